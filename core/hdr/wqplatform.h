@@ -26,7 +26,8 @@ enum class WQBoxAnswer
 
 // Shows a message box: text and caption go to standard error. When the box asks a question and
 // standard input is a terminal, the answer is read from it; otherwise the first button is taken.
-WQBoxAnswer WQMessageBox(const char* prmText, const char* prmCaption, WQBoxButtons prmButtons = WQBoxButtons::Ok);
+WQBoxAnswer WQMessageBox(const char* prmText, const char* prmCaption,
+                         WQBoxButtons prmButtons = WQBoxButtons::Ok);
 
 // The console window title. Linux terminals have no readable title, so this answers false ("no
 // title") unless a test has set one through WQSetConsoleTitle.
