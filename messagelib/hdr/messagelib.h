@@ -1,0 +1,139 @@
+// The message library: numbered, language-specific texts read from message files that a
+// configuration file names per language, and the process-wide default instance.
+#pragma once
+
+#include "wqcorestring.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <fstream>
+#include <map>
+
+class WQIniFile;
+
+// A file version that is never valid: the value with all bits set.
+constexpr std::uint32_t INVALIDFILEVERSION = 0xFFFFFFFFu;
+
+// Size of the record reader's buffer: a message text must be shorter than this.
+constexpr std::int32_t MSGRETURNBUFLEN = 2048;
+
+// Size of the buffer a message is formatted into (the result is cut to one less).
+constexpr std::size_t MSGFORMATBUFLEN = 3000;
+
+// Modes of OpenMessageFile.
+enum MessageFileMode
+{
+    MSGFILE_READ = 0,
+    MSGFILE_CREATE = 1,
+    MSGFILE_APPEND = 2
+};
+
+// Text returned for a number that the message file does not hold.
+extern const char* const MSG_NOT_FOUND_TEXT;
+
+// One message record of a message file, in memory.
+struct MsgStruct
+{
+    std::int32_t MsgId = 0;
+    std::int32_t MsgPos = 0; // file position at which the record starts
+    WQString MsgText;
+};
+
+// Record reading and writing on the binary message file: number and length as 4 big-endian
+// bytes each, then the text's bytes without a terminating zero.
+std::fstream& operator>>(std::fstream& s, MsgStruct& prmMsg);
+std::fstream& operator<<(std::fstream& s, const MsgStruct& prmMsg);
+
+class MessageLib
+{
+public:
+    // Configuration from the file named by MSGLIBINI, or "MsgFile.ini" in the current directory.
+    MessageLib();
+    // Configuration from the given file.
+    explicit MessageLib(const char* prmIniFilePathP);
+    ~MessageLib();
+
+    MessageLib(const MessageLib&) = delete;
+    MessageLib& operator=(const MessageLib&) = delete;
+
+    // Language selection through the configuration file.
+    bool SetLanguage(const WQString& prmCode);
+    WQString GetLanguage() const;
+    WQString GetFontName(const WQString& prmCode);
+    bool IsLanguageAvailable(const WQString& prmCode);
+
+    // The message file.
+    bool OpenMessageFile(int prmMode);
+    bool CloseMessageFile();
+    bool IsOpen() const;
+    bool IsWriting() const;
+    std::uint32_t ReadVersion();
+    void SetVersionToCreate(std::uint32_t prmVersion);
+    void BuildIndex();
+
+    // Lookups: the raw text ("" when absent), and the text formatted with printf rules.
+    void GetMessageText(WQString& prmOut, std::int32_t prmMsgId);
+    void GetMessage(WQString& prmOut, std::int32_t prmMsgId, ...);
+    void GetMessageV(WQString& prmOut, std::int32_t prmMsgId, va_list prmArgs);
+
+    // Appends one record to a file opened for creating or appending. A text of MSGRETURNBUFLEN
+    // bytes or more could never be read back and is refused.
+    bool WriteMessage(std::int32_t prmMsgId, const WQString& prmText);
+
+    // Names the message file directly (for the message compiler, which creates the files that
+    // the configuration names); the file must be closed.
+    void SetMessageFileName(const WQString& prmFileName);
+    WQString GetMessageFileName() const;
+    WQString GetIniFilePath() const;
+
+private:
+    typedef std::map<std::int32_t, std::int32_t> MsgIndex;
+
+    void InitIniFile();
+
+    WQString MessageFileName;
+    WQString languageCode;
+    MsgIndex* IndexP;
+    std::fstream MessageStream;
+    std::uint32_t MessageFileToCreateVersion;
+    bool writing_;
+    WQIniFile* iniFileP_;
+    bool fatalOnMissingMessage;
+    WQString iniFilePath;
+};
+
+// The process-wide default instance.
+bool InitMessageLib(const WQString& prmLanguage, const WQString& iniFilePath);
+void ReleaseMessageLib();
+MessageLib* GetDefaultMessageLib();
+bool IsMessageLibInitialised();
+
+// Shows the text followed by ": stopping program execution" and ends the process with code 1.
+[[noreturn]] void MessageLibFatal(const char* prmTextP);
+[[noreturn]] void MessageLibFatal(const WQString& prmText);
+
+// One message fetched from the default instance, as the SQL library uses it.
+class MessageText
+{
+public:
+    MessageText();
+    MessageText(const MessageText& prmOther);
+    MessageText& operator=(const MessageText& prmOther);
+    virtual ~MessageText();
+
+    virtual const char* GetText() const;
+
+    // Copies a zero-terminated text (null clears it); the number becomes -1.
+    void SetText(const char* prmTextP);
+    std::int32_t GetMsgId() const { return itsMsgId; }
+
+    // Fetches and formats message prmMsgId, drops one trailing period, keeps and returns it.
+    const char* Format(std::int32_t prmMsgId, va_list prmArgs);
+
+private:
+    char* itsTextP;
+    std::int32_t itsMsgId;
+};
+
+// The formatted catalogue text of a message number; the default instance must exist.
+WQString CatalogueText(std::int32_t prmMsgId, ...);

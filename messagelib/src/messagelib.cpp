@@ -1,0 +1,224 @@
+// Configuration of the message library, language selection and the default instance.
+#include "messagelib.h"
+
+#include "wqcoredebug.h"
+#include "wqinifile.h"
+#include "wqplatform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char* const INI_DEFAULT_NAME = "MsgFile.ini";
+const char* const LANGUAGE_FILES_SECTION = "Language Files";
+const char* const LANGUAGE_FONTS_SECTION = "Language Fonts";
+
+// The current directory as the fatal texts show it: at most 255 characters.
+WQString CurrentDirectory()
+{
+    std::string dir;
+    std::size_t size = 256;
+    for (;;)
+    {
+        dir.assign(size, '\0');
+        if (::getcwd(&dir[0], dir.size()) != nullptr)
+        {
+            dir.resize(dir.find('\0'));
+            break;
+        }
+        if (errno != ERANGE || size > 65536)
+        {
+            dir.clear();
+            break;
+        }
+        size *= 2;
+    }
+    if (dir.size() > 255)
+    {
+        dir.resize(255);
+    }
+    return WQString(dir.c_str());
+}
+
+bool PathExists(const char* prmPathP)
+{
+    struct stat info;
+    return prmPathP != nullptr && ::stat(prmPathP, &info) == 0;
+}
+
+} // namespace
+
+MessageLib* gblMsgLibDefaultInstanceP = nullptr;
+
+void MessageLibFatal(const char* prmTextP)
+{
+    WQString text(prmTextP != nullptr ? prmTextP : "");
+    text += ": stopping program execution";
+    WQMessageBox(text.c_str(), "Message Library Fatal Error", WQBoxButtons::Ok);
+    std::exit(1);
+}
+
+void MessageLibFatal(const WQString& prmText)
+{
+    // c_str(): texts composed in a WQStringStream end with a zero byte of their own.
+    MessageLibFatal(prmText.c_str());
+}
+
+MessageLib::MessageLib()
+    : IndexP(nullptr), MessageFileToCreateVersion(INVALIDFILEVERSION), writing_(false), iniFileP_(nullptr),
+      fatalOnMissingMessage(false)
+{
+    const char* envP = std::getenv("MSGLIBINI");
+    if (envP != nullptr)
+    {
+        if (!PathExists(envP))
+        {
+            MessageLibFatal(WQString("Environment variable for message lib is invalid: ") + envP);
+        }
+        iniFilePath = envP;
+    }
+    else
+    {
+        if (!PathExists(INI_DEFAULT_NAME))
+        {
+            MessageLibFatal(WQString("MsgFile.ini for message lib is not found in:") + CurrentDirectory());
+        }
+        iniFilePath = INI_DEFAULT_NAME;
+    }
+    InitIniFile();
+}
+
+MessageLib::MessageLib(const char* prmIniFilePathP)
+    : IndexP(nullptr), MessageFileToCreateVersion(INVALIDFILEVERSION), writing_(false), iniFileP_(nullptr),
+      fatalOnMissingMessage(false)
+{
+    const WQString path(prmIniFilePathP != nullptr ? prmIniFilePathP : "");
+    if (!PathExists(path.c_str()))
+    {
+        MessageLibFatal(path + " for message lib is not found in:" + CurrentDirectory());
+    }
+    iniFilePath = path;
+    InitIniFile();
+}
+
+void MessageLib::InitIniFile()
+{
+    iniFileP_ = new WQIniFile(iniFilePath.c_str());
+}
+
+MessageLib::~MessageLib()
+{
+    if (IsOpen())
+    {
+        CloseMessageFile();
+    }
+    delete iniFileP_;
+    delete IndexP;
+    if (gblMsgLibDefaultInstanceP == this)
+    {
+        gblMsgLibDefaultInstanceP = nullptr;
+    }
+}
+
+bool MessageLib::SetLanguage(const WQString& prmCode)
+{
+    if (prmCode.empty())
+    {
+        MessageLibFatal("Invalid (empty) language code");
+    }
+    const WQString file = iniFileP_->GetString(LANGUAGE_FILES_SECTION, prmCode, "");
+    if (file.empty())
+    {
+        WQStringStream text;
+        text << "Can't get message file name associated to language code '" << prmCode << "'" << WQEnds;
+        MessageLibFatal(text.str());
+    }
+    if (IsOpen())
+    {
+        CloseMessageFile();
+    }
+    SetMessageFileName(file);
+    languageCode = prmCode;
+
+    if (this != gblMsgLibDefaultInstanceP)
+    {
+        // A second instance makes sure the default one exists and speaks the same language.
+        if (!InitMessageLib(prmCode, iniFilePath))
+        {
+            std::cout << "ERROR INITIALIZING DEFAULT MESSAGE LIB" << std::endl;
+            WQASSERT(("Default assertion failed", 0));
+        }
+    }
+    return OpenMessageFile(MSGFILE_READ);
+}
+
+WQString MessageLib::GetLanguage() const
+{
+    return languageCode;
+}
+
+WQString MessageLib::GetFontName(const WQString& prmCode)
+{
+    const WQString code = prmCode.empty() ? GetLanguage() : prmCode;
+    if (code.empty())
+    {
+        MessageLibFatal("The current language code is NOT set");
+    }
+    const WQString font = iniFileP_->GetString(LANGUAGE_FONTS_SECTION, code, "");
+    if (font.empty())
+    {
+        // The text has no closing apostrophe.
+        MessageLibFatal(WQString("Can't get font name associated to language code '") + code);
+    }
+    return font;
+}
+
+bool MessageLib::IsLanguageAvailable(const WQString& prmCode)
+{
+    const WQString file = iniFileP_->GetString(LANGUAGE_FILES_SECTION, prmCode, "");
+    return !file.empty() && PathExists(file.c_str());
+}
+
+WQString MessageLib::GetIniFilePath() const
+{
+    return iniFilePath;
+}
+
+bool InitMessageLib(const WQString& prmLanguage, const WQString& iniFilePath)
+{
+    WQASSERT(prmLanguage.Length() == 3);
+    if (gblMsgLibDefaultInstanceP != nullptr && gblMsgLibDefaultInstanceP->GetLanguage() == prmLanguage)
+    {
+        return true;
+    }
+    if (gblMsgLibDefaultInstanceP == nullptr)
+    {
+        gblMsgLibDefaultInstanceP =
+            iniFilePath.empty() ? new MessageLib() : new MessageLib(iniFilePath.c_str());
+    }
+    return gblMsgLibDefaultInstanceP->SetLanguage(prmLanguage);
+}
+
+void ReleaseMessageLib()
+{
+    MessageLib* instanceP = gblMsgLibDefaultInstanceP;
+    gblMsgLibDefaultInstanceP = nullptr;
+    delete instanceP;
+}
+
+MessageLib* GetDefaultMessageLib()
+{
+    WQASSERT(gblMsgLibDefaultInstanceP != NULL);
+    return gblMsgLibDefaultInstanceP;
+}
+
+bool IsMessageLibInitialised()
+{
+    return gblMsgLibDefaultInstanceP != nullptr;
+}

@@ -1,0 +1,352 @@
+// Message files: the big-endian record format, the index from number to record, lookups and the
+// writer that produces the records the reader reads.
+#include "messagelib.h"
+
+#include "wqcoredebug.h"
+#include "wqplatform.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+const char* const MSG_NOT_FOUND_TEXT = "This message cannot be found, please update your message files";
+
+namespace
+{
+
+void PutBigEndian32(char* prmBytesP, std::uint32_t prmValue)
+{
+    prmBytesP[0] = static_cast<char>((prmValue >> 24) & 0xFFu);
+    prmBytesP[1] = static_cast<char>((prmValue >> 16) & 0xFFu);
+    prmBytesP[2] = static_cast<char>((prmValue >> 8) & 0xFFu);
+    prmBytesP[3] = static_cast<char>(prmValue & 0xFFu);
+}
+
+std::uint32_t GetBigEndian32(const char* prmBytesP)
+{
+    const unsigned char* bytesP = reinterpret_cast<const unsigned char*>(prmBytesP);
+    return (std::uint32_t(bytesP[0]) << 24) | (std::uint32_t(bytesP[1]) << 16) |
+           (std::uint32_t(bytesP[2]) << 8) | std::uint32_t(bytesP[3]);
+}
+
+// Reads exactly four bytes; false (and the stream at its end) when fewer arrive.
+bool ReadWord(std::fstream& prmStream, char* prmBytesP)
+{
+    prmStream.read(prmBytesP, 4);
+    return prmStream.gcount() == 4;
+}
+
+// Makes sure the file exists with permission bits 0644 before the stream opens it for writing:
+// the stream library itself cannot choose the mode of a file it creates.
+void CreateWithMode0644(const char* prmPathP)
+{
+    const int fd = ::open(prmPathP, O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0)
+    {
+        (void)::close(fd);
+    }
+}
+
+} // namespace
+
+std::fstream& operator>>(std::fstream& s, MsgStruct& prmMsg)
+{
+    WQASSERT(s.rdbuf()->is_open());
+    WQASSERT(s.good());
+    prmMsg.MsgText = "";
+    if (!s.good())
+    {
+        return s;
+    }
+
+    const std::streamoff start = s.tellg();
+    if (start < 0 || start > std::numeric_limits<std::int32_t>::max())
+    {
+        // No position a record could be found at again: end the read as at the end of the file.
+        s.setstate(std::ios::eofbit | std::ios::failbit);
+        return s;
+    }
+    prmMsg.MsgPos = static_cast<std::int32_t>(start);
+
+    char word[4];
+    if (!ReadWord(s, word))
+    {
+        return s;
+    }
+    prmMsg.MsgId = static_cast<std::int32_t>(GetBigEndian32(word));
+    if (!ReadWord(s, word))
+    {
+        return s;
+    }
+    const std::int32_t MsgLen = static_cast<std::int32_t>(GetBigEndian32(word));
+
+    if (MsgLen < 0)
+    {
+        // A negative length leaves no way to find the next record: report it and treat the rest
+        // of the file as cut off.
+        WQASSERT(MsgLen >= 0);
+        s.setstate(std::ios::eofbit | std::ios::failbit);
+        return s;
+    }
+    if (MsgLen >= MSGRETURNBUFLEN)
+    {
+        WQStringStream text;
+        text << "Message #" << prmMsg.MsgId << " is larger than MessageLib's read buffer..." << WQEnds;
+        WQMessageBox(text.str().c_str(), "MessageLib Fatal Error", WQBoxButtons::Ok);
+        WQASSERT(MsgLen < MSGRETURNBUFLEN);
+        // Step over the text so that a scan goes on with the next record; the text stays "".
+        s.ignore(MsgLen);
+        return s;
+    }
+
+    char buffer[MSGRETURNBUFLEN];
+    s.read(buffer, MsgLen);
+    if (s.gcount() != MsgLen)
+    {
+        return s;
+    }
+    buffer[MsgLen] = '\0';
+    prmMsg.MsgText = buffer;
+    return s;
+}
+
+std::fstream& operator<<(std::fstream& s, const MsgStruct& prmMsg)
+{
+    char header[8];
+    PutBigEndian32(header, static_cast<std::uint32_t>(prmMsg.MsgId));
+    PutBigEndian32(header + 4, static_cast<std::uint32_t>(prmMsg.MsgText.Length()));
+    s.write(header, sizeof header);
+    s.write(prmMsg.MsgText.data(), static_cast<std::streamsize>(prmMsg.MsgText.Length()));
+    return s;
+}
+
+bool MessageLib::OpenMessageFile(int prmMode)
+{
+    if (prmMode != MSGFILE_READ && prmMode != MSGFILE_CREATE && prmMode != MSGFILE_APPEND)
+    {
+        return false;
+    }
+    WQASSERT(MessageFileName != "");
+    if (MessageFileName.empty())
+    {
+        MessageLibFatal("Invalid (empty) message file name");
+    }
+    // A stream that is already open cannot be opened again; the caller closes it first.
+    WQASSERT(MessageStream.rdbuf()->is_open() == false);
+    if (MessageStream.is_open())
+    {
+        return false;
+    }
+
+    MessageStream.clear();
+    switch (prmMode)
+    {
+    case MSGFILE_READ:
+        MessageStream.open(MessageFileName.c_str(), std::ios::in | std::ios::binary);
+        break;
+    case MSGFILE_CREATE:
+        CreateWithMode0644(MessageFileName.c_str());
+        MessageStream.open(MessageFileName.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
+        break;
+    default:
+        CreateWithMode0644(MessageFileName.c_str());
+        MessageStream.open(MessageFileName.c_str(), std::ios::out | std::ios::binary | std::ios::app);
+        break;
+    }
+    if (!MessageStream.is_open())
+    {
+        MessageLibFatal(WQString("Can't open message file: ") + MessageFileName);
+    }
+
+    switch (prmMode)
+    {
+    case MSGFILE_READ:
+        delete IndexP;
+        IndexP = new MsgIndex;
+        BuildIndex();
+        break;
+    case MSGFILE_CREATE:
+    {
+        writing_ = true;
+        WQASSERT(MessageFileToCreateVersion != INVALIDFILEVERSION);
+        char version[4];
+        PutBigEndian32(version, MessageFileToCreateVersion);
+        MessageStream.write(version, sizeof version);
+        break;
+    }
+    default:
+        writing_ = true;
+        break;
+    }
+    return IsOpen();
+}
+
+bool MessageLib::CloseMessageFile()
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() != false);
+    MessageStream.close();
+    MessageStream.clear();
+    delete IndexP; // present only while the file was open for reading
+    IndexP = nullptr;
+    writing_ = false;
+    MessageFileToCreateVersion = INVALIDFILEVERSION;
+    SetMessageFileName("");
+    languageCode = "";
+    return !MessageStream.is_open();
+}
+
+bool MessageLib::IsOpen() const
+{
+    return MessageStream.is_open();
+}
+
+bool MessageLib::IsWriting() const
+{
+    return writing_;
+}
+
+std::uint32_t MessageLib::ReadVersion()
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() != false);
+    WQASSERT(IsWriting() == false);
+    if (!MessageStream.is_open())
+    {
+        MessageLibFatal("Can't read message file version: file is not open");
+    }
+    MessageStream.clear();
+    MessageStream.seekg(0, std::ios::beg);
+    char bytes[4] = {0, 0, 0, 0};
+    const bool whole = ReadWord(MessageStream, bytes);
+    const std::uint32_t Version = GetBigEndian32(bytes);
+    WQASSERT(Version != INVALIDFILEVERSION);
+    if (!whole)
+    {
+        MessageLibFatal("Can't read message file version");
+    }
+    return Version;
+}
+
+void MessageLib::SetVersionToCreate(std::uint32_t prmVersion)
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() == false);
+    WQASSERT(MessageFileToCreateVersion == INVALIDFILEVERSION);
+    MessageFileToCreateVersion = prmVersion;
+}
+
+void MessageLib::BuildIndex()
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() != false);
+    WQASSERT(IsWriting() == false);
+    if (!MessageStream.is_open() || IsWriting())
+    {
+        return;
+    }
+    if (IndexP == nullptr)
+    {
+        IndexP = new MsgIndex;
+    }
+    MessageStream.clear();
+    MessageStream.seekg(4, std::ios::beg);
+    while (!MessageStream.eof())
+    {
+        WQASSERT(MessageStream.good());
+        if (!MessageStream.good())
+        {
+            break;
+        }
+        MsgStruct MsgStruct;
+        MessageStream >> MsgStruct;
+        if (!MessageStream.good())
+        {
+            break; // the end of the file, or a record cut short
+        }
+        // insert() keeps an existing entry: the first record of a number wins.
+        IndexP->insert(MsgIndex::value_type(MsgStruct.MsgId, MsgStruct.MsgPos));
+    }
+}
+
+void MessageLib::GetMessageText(WQString& prmOut, std::int32_t prmMsgId)
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() != false);
+    WQASSERT(IsWriting() == false);
+    WQASSERT(IndexP != NULL);
+    prmOut = "";
+    if (!MessageStream.is_open() || IsWriting() || IndexP == nullptr)
+    {
+        return;
+    }
+    MessageStream.clear();
+    const MsgIndex::const_iterator itr = IndexP->find(prmMsgId);
+    if (itr != IndexP->end())
+    {
+        MessageStream.seekg((*itr).second, std::ios::beg);
+        MsgStruct MsgStruct;
+        MessageStream >> MsgStruct;
+        WQASSERT(((*itr).first) == MsgStruct.MsgId);
+        prmOut = MsgStruct.MsgText;
+        return;
+    }
+    if (fatalOnMissingMessage)
+    {
+        WQStringStream text;
+        text << "Can't read message text (message id: " << prmMsgId << ") from message file" << WQEnds;
+        MessageLibFatal(text.str());
+    }
+}
+
+void MessageLib::GetMessage(WQString& prmOut, std::int32_t prmMsgId, ...)
+{
+    va_list args;
+    va_start(args, prmMsgId);
+    GetMessageV(prmOut, prmMsgId, args);
+    va_end(args);
+}
+
+void MessageLib::GetMessageV(WQString& prmOut, std::int32_t prmMsgId, va_list prmArgs)
+{
+    WQString raw;
+    GetMessageText(raw, prmMsgId);
+    if (raw.c_str()[0] == '\0')
+    {
+        prmOut = MSG_NOT_FOUND_TEXT;
+        return;
+    }
+    char buffer[MSGFORMATBUFLEN];
+    buffer[0] = '\0';
+    (void)std::vsnprintf(buffer, sizeof buffer, raw.c_str(), prmArgs);
+    buffer[sizeof buffer - 1] = '\0';
+    prmOut = buffer;
+}
+
+bool MessageLib::WriteMessage(std::int32_t prmMsgId, const WQString& prmText)
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() != false);
+    WQASSERT(IsWriting() == true);
+    if (!MessageStream.is_open() || !IsWriting())
+    {
+        MessageLibFatal("Can't write message to file");
+    }
+    const std::size_t MsgLen = prmText.Length();
+    WQASSERT(MsgLen < MSGRETURNBUFLEN);
+    if (MsgLen >= static_cast<std::size_t>(MSGRETURNBUFLEN))
+    {
+        return false;
+    }
+    MsgStruct record;
+    record.MsgId = prmMsgId;
+    record.MsgText = prmText;
+    MessageStream << record;
+    return MessageStream.good();
+}
+
+void MessageLib::SetMessageFileName(const WQString& prmFileName)
+{
+    WQASSERT(MessageStream.rdbuf()->is_open() == false);
+    MessageFileName = prmFileName;
+}
+
+WQString MessageLib::GetMessageFileName() const
+{
+    return MessageFileName;
+}
