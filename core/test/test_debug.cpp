@@ -1,5 +1,6 @@
 #include "testenv.h"
 #include "wqcoredebug.h"
+#include "wqplatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST_F(ReportTest, NestedReportShowsItsDepth)
                 WQASSERT(gblScript.records.size() == 0);
             return 5;
         });
-    IgnorableAssertion(2);
+    WQASSERT(2 == 0);
     ASSERT_EQ(gblScript.records.size(), 2u);
     EXPECT_THAT(gblScript.records[0], StartsWith("DATE: "));
     EXPECT_THAT(gblScript.records[1], StartsWith("(1)DATE: "));
@@ -184,7 +185,7 @@ TEST_F(ReportTest, UnattendedRunShowsNothingAndContinues)
     EnvironmentGuard env({{"WQDEVENV", "1"}, {"WQDAEMON", "1"}});
     Script({3});
     const std::int32_t before = WQGetAssertionCount();
-    IgnorableAssertion(3);
+    WQASSERT(3 == 0);
     EXPECT_TRUE(gblScript.records.empty());
     EXPECT_EQ(WQGetAssertionCount(), before + 1);
     EXPECT_FALSE(WQReportError("f.cpp", 1, "text", false));
@@ -193,10 +194,15 @@ TEST_F(ReportTest, UnattendedRunShowsNothingAndContinues)
 TEST_F(ReportTest, EnvironmentIsReadOnceAndKept)
 {
     EnvironmentGuard env({{"WQDEVENV", "1"}, {"WQDAEMON", "1"}});
-    IgnorableAssertion(4);
+    WQASSERT(4 == 0);
     unsetenv("WQDEVENV"); // still a developer environment for this process
-    IgnorableAssertion(4);
+    WQASSERT(4 == 0);
     SUCCEED();
+}
+
+void DialogLibrarySite(int prmValue)
+{
+    WQASSERT(prmValue == 0);
 }
 
 TEST_F(ReportTest, DialogLibraryIsLoadedFromAFile)
@@ -204,10 +210,23 @@ TEST_F(ReportTest, DialogLibraryIsLoadedFromAFile)
     EnvironmentGuard env({{"WQDEVENV", "1"}, {"WQDAEMON", nullptr}, {"WQTEST_ASSERTBOX_ANSWER", "6"}});
     EXPECT_FALSE(WQLoadAssertDialog("libWQAssert-does-not-exist.so"));
     ASSERT_TRUE(WQLoadAssertDialog(WQTEST_ASSERTBOX_PATH));
-    IgnorableAssertion(5); // the library answers "always ignore"
-    const std::int32_t afterFirst = WQGetAssertionCount();
-    IgnorableAssertion(5);
-    EXPECT_EQ(WQGetAssertionCount(), afterFirst);
+    const std::int32_t before = WQGetAssertionCount();
+    DialogLibrarySite(1); // the library answers "always ignore"
+    DialogLibrarySite(1);
+    EXPECT_EQ(WQGetAssertionCount(), before + 1);
+
+    // The library saw the record and the caption.
+    void* libraryP = WQLoadLibrary(WQTEST_ASSERTBOX_PATH);
+    ASSERT_NE(libraryP, nullptr);
+    using TextFunction = const char* (*)();
+    auto lastCaption = reinterpret_cast<TextFunction>(WQGetProcAddress(libraryP, "WQTestLastCaption"));
+    auto lastRecord = reinterpret_cast<TextFunction>(WQGetProcAddress(libraryP, "WQTestLastRecord"));
+    ASSERT_NE(lastCaption, nullptr);
+    ASSERT_NE(lastRecord, nullptr);
+    EXPECT_STREQ(lastCaption(), "Abort, Debug, Ignore, Always ignore this assertion");
+    EXPECT_THAT(lastRecord(), HasSubstr("DBGERROR: Assertion failed: \"prmValue == 0\""));
+    WQFreeLibrary(libraryP);
+    WQSetAssertBox(nullptr);
 }
 
 TEST_F(ReportTest, ErrorLogHookReceivesTheReport)
@@ -237,7 +256,7 @@ TEST_F(ReportTest, AbortFromTheMessageBoxEndsTheProcess)
     EXPECT_DEATH(
         {
             StdinFromNull();
-            IgnorableAssertion(6);
+            WQASSERT(6 == 0);
         },
         "Abort = abort pgm, Retry = debug pgm, Ignore = continue pgm");
 }
@@ -248,7 +267,7 @@ TEST_F(ReportTest, AbortFromTheDialogEndsTheProcess)
     EXPECT_EXIT(
         {
             Script({3});
-            IgnorableAssertion(7);
+            WQASSERT(7 == 0);
         },
         ::testing::KilledBySignal(SIGABRT), "");
 }
@@ -259,7 +278,7 @@ TEST_F(ReportTest, DebugAnswerBreaksIntoTheDebugger)
     EXPECT_EXIT(
         {
             Script({4});
-            IgnorableAssertion(8);
+            WQASSERT(8 == 0);
         },
         ::testing::KilledBySignal(SIGTRAP), "");
 }

@@ -1,1 +1,78 @@
+#include "testenv.h"
+#include "wqplatform.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+
+namespace
+{
+TEST(WQPlatform, MessageBoxWithoutTerminalTakesTheFirstButton)
+{
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+    const struct
+    {
+        WQBoxButtons buttons;
+        WQBoxAnswer answer;
+    } cases[] = {
+        {WQBoxButtons::Ok, WQBoxAnswer::Ok},
+        {WQBoxButtons::OkCancel, WQBoxAnswer::Ok},
+        {WQBoxButtons::YesNo, WQBoxAnswer::Yes},
+        {WQBoxButtons::AbortRetryIgnore, WQBoxAnswer::Abort},
+    };
+    for (const auto& c : cases)
+    {
+        CaptureStdout();
+        CaptureStderr();
+        EXPECT_EQ(WQMessageBox("the text", "the caption", c.buttons), c.answer);
+        EXPECT_EQ(GetCapturedStderr(), "the caption\nthe text\n");
+        EXPECT_EQ(GetCapturedStdout(), "");
+    }
+}
+
+TEST(WQPlatform, ConsoleTitleIsAbsentUntilSet)
+{
+    std::string title = "unchanged";
+    EXPECT_FALSE(WQGetConsoleTitle(title));
+    EXPECT_EQ(title, "unchanged");
+    WQSetConsoleTitle("Command Prompt");
+    EXPECT_TRUE(WQGetConsoleTitle(title));
+    EXPECT_EQ(title, "Command Prompt");
+    WQSetConsoleTitle(nullptr);
+    EXPECT_FALSE(WQGetConsoleTitle(title));
+}
+
+TEST(WQPlatform, DebugOutputOnlyWhenSwitchedOn)
+{
+    {
+        EnvironmentGuard env({{"WQDEBUGOUTPUT", nullptr}});
+        CaptureStderr();
+        WQDebugOutput("hidden");
+        EXPECT_EQ(GetCapturedStderr(), "");
+    }
+    EnvironmentGuard env({{"WQDEBUGOUTPUT", "1"}});
+    CaptureStdout();
+    CaptureStderr();
+    WQDebugOutput("shown\n");
+    EXPECT_EQ(GetCapturedStderr(), "shown\n");
+    EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+TEST(WQPlatform, DynamicLoading)
+{
+    EXPECT_EQ(WQLoadLibrary("libdoes-not-exist.so"), nullptr);
+    EXPECT_EQ(WQLoadLibrary(nullptr), nullptr);
+    void* libraryP = WQLoadLibrary(WQTEST_ASSERTBOX_PATH);
+    ASSERT_NE(libraryP, nullptr);
+    EXPECT_NE(WQGetProcAddress(libraryP, "WQAssertBox"), nullptr);
+    EXPECT_EQ(WQGetProcAddress(libraryP, "NoSuchEntry"), nullptr);
+    WQFreeLibrary(libraryP);
+    WQFreeLibrary(nullptr);
+}
+} // namespace
