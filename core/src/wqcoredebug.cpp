@@ -11,8 +11,8 @@
 
 namespace
 {
-// Process-wide report state. Held in a function-local static so that reports made during the
-// static initialisation of other modules find it ready.
+// Process-wide report state. Made at first use and never destroyed, so that reports made during
+// the static initialisation or destruction of other modules find it in place.
 struct ReportState
 {
     bool environmentRead = false;
@@ -29,8 +29,8 @@ struct ReportState
 
 ReportState& State()
 {
-    static ReportState state;
-    return state;
+    static ReportState* const stateP = new ReportState;
+    return *stateP;
 }
 
 // Dialogs and records show at most this many bytes: a 4096-byte zero-filled buffer.
