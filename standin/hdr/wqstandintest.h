@@ -1,0 +1,50 @@
+// Test hooks of the stand-in engine: scripted failures and the statement journal.
+//
+// Both live in files beside the database ("<db>-wqfaults", "<db>-wqjournal"), so that a test in one
+// process can script a failure or read the statements that a program in another process sent.
+#ifndef WQSTANDINTEST_H
+#define WQSTANDINTEST_H
+
+#include <string>
+#include <vector>
+
+namespace wqstandin
+{
+
+// One scripted failure. kind: "statement" (execution of a statement whose text contains pattern),
+// "fetch" (a fetch from such a statement), "commit", "rollback" or "connect" (pattern ignored).
+// The nth matching event fails, and the times - 1 matching events after it fail too.
+struct Fault
+{
+    std::string kind = "statement";
+    std::string pattern; // case-insensitive substring; empty matches every text
+    int nth = 1;
+    int times = 1;
+    int native = 0;
+    std::string sqlState = "HY000";
+    std::string message;
+};
+
+std::string FaultsPath(const std::string& prmDatabasePath);
+void AddFault(const std::string& prmDatabasePath, const Fault& prmFault);
+std::vector<Fault> ListFaults(const std::string& prmDatabasePath);
+void ClearFaults(const std::string& prmDatabasePath);
+
+// One journal record. kind: "connect", "sql" (a statement execution, text as received),
+// "commit", "rollback", "disconnect". session identifies the session ("pid.number").
+struct JournalRecord
+{
+    std::string session;
+    std::string kind;
+    std::string text;
+};
+
+std::string JournalPath(const std::string& prmDatabasePath);
+std::vector<JournalRecord> ReadJournal(const std::string& prmDatabasePath);
+// The texts of the "sql" records, in order.
+std::vector<std::string> JournalStatements(const std::string& prmDatabasePath);
+void ClearJournal(const std::string& prmDatabasePath);
+
+} // namespace wqstandin
+
+#endif

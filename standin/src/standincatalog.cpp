@@ -1,0 +1,451 @@
+// The engine's own tables, the catalogue views each product serves, and the functions they use.
+#include "standininternal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace wqstandin
+{
+
+void Exec(sqlite3* prmDb, const std::string& prmSql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(prmDb, prmSql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+    {
+        const std::string text = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw Error(rc, "HY000", text);
+    }
+}
+
+std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& prmSql,
+                                            const std::vector<std::string>& prmParams)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(prmDb, prmSql.c_str(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+    for (size_t i = 0; i < prmParams.size(); ++i)
+        sqlite3_bind_text(stmt, static_cast<int>(i + 1), prmParams[i].c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::vector<std::string>> rows;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    {
+        std::vector<std::string> row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        {
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+        rows.push_back(row);
+    }
+    const std::string error = sqlite3_errmsg(prmDb);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw Error(rc, "HY000", error);
+    return rows;
+}
+
+bool IsUserTable(sqlite3* prmDb, const std::string& prmTable)
+{
+    return !Query(prmDb, "SELECT 1 FROM _wq_tables WHERE name = ?1", {prmTable}).empty();
+}
+
+namespace
+{
+
+// Engine tables. Constraints and indexes keep their state here; the SQLite objects that enforce them
+// (triggers, unique indexes named _wq_...) exist only while they are enabled.
+const char* const kEngineTables = R"SQL(
+CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE);
+CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE NOCASE,
+  table_name TEXT COLLATE NOCASE, type TEXT, columns TEXT, ref_table TEXT COLLATE NOCASE, ref_columns TEXT,
+  ref_constraint TEXT COLLATE NOCASE, check_expr TEXT, enabled INTEGER NOT NULL DEFAULT 1,
+  trusted INTEGER NOT NULL DEFAULT 1, filtering INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLLATE NOCASE,
+  table_name TEXT COLLATE NOCASE, is_unique INTEGER NOT NULL DEFAULT 0, clustered INTEGER NOT NULL DEFAULT 0,
+  constraint_name TEXT COLLATE NOCASE, enabled INTEGER NOT NULL DEFAULT 1, indid INTEGER,
+  tablespace TEXT, pct_increase INTEGER, filegroup TEXT, UNIQUE(name, table_name));
+CREATE TABLE _wq_index_columns(idxid INTEGER, position INTEGER, column_name TEXT COLLATE NOCASE,
+  descending INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(idxid, position));
+CREATE TABLE _wq_catalog(name TEXT PRIMARY KEY COLLATE NOCASE);
+INSERT INTO sqlite_sequence(name, seq) VALUES('_wq_tables', 99);
+CREATE TABLE m_dummy(dummy INTEGER);
+INSERT INTO m_dummy VALUES(0);
+INSERT INTO _wq_tables(name) VALUES('m_dummy');
+)SQL";
+
+const char* const kSqlServerViews = R"SQL(
+CREATE VIEW INFORMATION_SCHEMA_TABLES AS
+  SELECT 'master' AS table_catalog, 'dbo' AS table_schema, name COLLATE NOCASE AS table_name,
+         'BASE TABLE' AS table_type, tabid AS object_id FROM _wq_tables
+  UNION ALL SELECT 'master', 'dbo', name COLLATE NOCASE, 'VIEW', NULL FROM sqlite_master
+  WHERE type = 'view' AND name NOT IN (SELECT name FROM _wq_catalog);
+CREATE VIEW INFORMATION_SCHEMA_COLUMNS AS
+  SELECT 'master' AS table_catalog, 'dbo' AS table_schema, t.name COLLATE NOCASE AS table_name,
+         p.name COLLATE NOCASE AS column_name, p.cid + 1 AS ordinal_position, p.dflt_value AS column_default,
+         CASE WHEN p."notnull" THEN 'NO' ELSE 'YES' END AS is_nullable,
+         lower(rtrim(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END))
+           AS data_type,
+         CASE WHEN instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) END
+           AS character_maximum_length
+  FROM _wq_tables t, pragma_table_info(t.name) p;
+CREATE VIEW sysindexes AS
+  SELECT t.tabid AS id, i.indid AS indid, i.name COLLATE NOCASE AS name,
+         (CASE WHEN i.is_unique THEN 2 ELSE 0 END) | (CASE WHEN c.type = 'P' THEN 2048 ELSE 0 END) |
+         (CASE WHEN c.type = 'U' THEN 4096 ELSE 0 END) | (CASE WHEN i.clustered THEN 16 ELSE 0 END) AS status,
+         1 AS groupid, t.name COLLATE NOCASE AS tablename
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name
+  LEFT JOIN _wq_constraints c ON c.name = i.constraint_name;
+CREATE VIEW sysfilegroups AS SELECT 1 AS groupid, 'PRIMARY' AS groupname;
+CREATE VIEW sysusers AS SELECT 0 AS uid, 'public' AS name UNION ALL SELECT 1, 'dbo';
+CREATE VIEW sysobjects AS SELECT name COLLATE NOCASE AS name, tabid AS id, 'U' AS xtype, 'U' AS type
+  FROM _wq_tables;
+CREATE VIEW sys_foreign_keys AS
+  SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.tabid AS parent_object_id,
+         rt.tabid AS referenced_object_id, 'F' AS type, 'FOREIGN_KEY_CONSTRAINT' AS type_desc,
+         1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
+         c.table_name COLLATE NOCASE AS parent_table, c.ref_table COLLATE NOCASE AS referenced_table
+  FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name
+  LEFT JOIN _wq_tables rt ON rt.name = c.ref_table WHERE c.type = 'R';
+CREATE VIEW sys_check_constraints AS
+  SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.tabid AS parent_object_id, 'C' AS type,
+         'CHECK_CONSTRAINT' AS type_desc, '(' || c.check_expr || ')' AS definition,
+         1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted, c.table_name COLLATE NOCASE AS parent_table
+  FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type = 'C';
+CREATE VIEW sys_tables AS SELECT name COLLATE NOCASE AS name, tabid AS object_id FROM _wq_tables;
+INSERT INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
+  ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables');
+)SQL";
+
+const char* const kInformixViews = R"SQL(
+CREATE VIEW systables AS
+  SELECT lower(name) AS tabname, tabid, 'informix' AS owner, 'T' AS tabtype,
+         (SELECT count(*) FROM pragma_table_info(name)) AS ncols FROM _wq_tables;
+CREATE VIEW syscolumns AS
+  SELECT lower(p.name) AS colname, t.tabid AS tabid, p.cid + 1 AS colno, 0 AS coltype, 0 AS collength
+  FROM _wq_tables t, pragma_table_info(t.name) p;
+CREATE VIEW sysconstraints AS
+  SELECT c.constrid AS constrid, lower(c.name) AS constrname, 'informix' AS owner, t.tabid AS tabid,
+         c.type AS constrtype, lower(i.name) AS idxname
+  FROM _wq_constraints c JOIN _wq_tables t ON t.name = c.table_name
+  LEFT JOIN _wq_indexes i ON i.constraint_name = c.name;
+CREATE VIEW sysobjstate AS
+  SELECT 'C' AS objtype, 'informix' AS owner, lower(c.name) AS name, t.tabid AS tabid,
+         CASE WHEN c.filtering THEN 'F' WHEN c.enabled THEN 'E' ELSE 'D' END AS state
+  FROM _wq_constraints c JOIN _wq_tables t ON t.name = c.table_name
+  UNION ALL
+  SELECT 'I', 'informix', lower(i.name), t.tabid, CASE WHEN i.enabled THEN 'E' ELSE 'D' END
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name;
+CREATE VIEW sysreferences AS
+  SELECT c.constrid AS constrid, pc.constrid AS "primary", rt.tabid AS ptabid, 'R' AS updrule, 'R' AS delrule
+  FROM _wq_constraints c LEFT JOIN _wq_constraints pc ON pc.name = c.ref_constraint
+  LEFT JOIN _wq_tables rt ON rt.name = c.ref_table WHERE c.type = 'R';
+CREATE VIEW sysindexes AS
+  SELECT lower(i.name) AS idxname, 'informix' AS owner, t.tabid AS tabid,
+         CASE WHEN i.is_unique THEN 'U' ELSE 'D' END AS idxtype, CASE WHEN i.clustered THEN 'C' ELSE '-' END AS clustered
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name;
+INSERT INTO _wq_catalog VALUES ('systables'), ('syscolumns'), ('sysconstraints'), ('sysobjstate'),
+  ('sysreferences'), ('sysindexes');
+)SQL";
+
+const char* const kOracleViews = R"SQL(
+CREATE TABLE Dual(dummy TEXT);
+INSERT INTO Dual VALUES('X');
+CREATE VIEW user_tables AS SELECT upper(name) AS table_name, 'USERS' AS tablespace_name FROM _wq_tables
+  WHERE name <> 'm_dummy';
+CREATE VIEW user_constraints AS
+  SELECT 'WQ' AS owner, upper(c.name) AS constraint_name,
+         CASE c.type WHEN 'N' THEN 'C' ELSE c.type END AS constraint_type, upper(c.table_name) AS table_name,
+         CASE WHEN c.type = 'N' THEN '"' || upper(c.columns) || '" IS NOT NULL' ELSE c.check_expr END
+           AS search_condition,
+         CASE WHEN c.type = 'R' THEN 'WQ' END AS r_owner, upper(c.ref_constraint) AS r_constraint_name,
+         CASE WHEN c.enabled THEN 'ENABLED' ELSE 'DISABLED' END AS status,
+         CASE WHEN c.enabled AND c.trusted THEN 'VALIDATED' ELSE 'NOT VALIDATED' END AS validated,
+         upper(i.name) AS index_name
+  FROM _wq_constraints c LEFT JOIN _wq_indexes i ON i.constraint_name = c.name;
+CREATE VIEW user_cons_columns AS
+  SELECT 'WQ' AS owner, upper(c.name) AS constraint_name, upper(c.table_name) AS table_name,
+         upper(ic.column_name) AS column_name, ic.position AS position
+  FROM _wq_constraints c JOIN _wq_indexes i ON i.constraint_name = c.name
+  JOIN _wq_index_columns ic ON ic.idxid = i.idxid;
+CREATE VIEW user_indexes AS
+  SELECT upper(i.name) AS index_name, 'NORMAL' AS index_type, upper(i.table_name) AS table_name,
+         'TABLE' AS table_type, CASE WHEN i.is_unique THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS uniqueness,
+         upper(i.tablespace) AS tablespace_name, i.pct_increase AS pct_increase,
+         CASE WHEN i.enabled THEN 'VALID' ELSE 'UNUSABLE' END AS status
+  FROM _wq_indexes i LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
+  WHERE i.constraint_name IS NULL OR c.enabled;
+CREATE VIEW user_ind_columns AS
+  SELECT upper(i.name) AS index_name, upper(i.table_name) AS table_name, upper(ic.column_name) AS column_name,
+         ic.position AS column_position, CASE WHEN ic.descending THEN 'DESC' ELSE 'ASC' END AS descend
+  FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid
+  LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
+  WHERE i.constraint_name IS NULL OR c.enabled;
+CREATE VIEW USER_TAB_COLUMNS AS
+  SELECT upper(t.name) AS table_name, upper(p.name) AS column_name,
+         upper(rtrim(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END))
+           AS data_type,
+         CASE WHEN instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) END
+           AS data_length,
+         CASE WHEN EXISTS (SELECT 1 FROM _wq_constraints n WHERE n.table_name = t.name AND n.type = 'N'
+                           AND n.columns = p.name) THEN 'N' ELSE 'Y' END AS nullable,
+         p.cid + 1 AS column_id
+  FROM _wq_tables t, pragma_table_info(t.name) p WHERE t.name <> 'm_dummy';
+INSERT INTO _wq_catalog VALUES ('user_tables'), ('user_constraints'), ('user_cons_columns'), ('user_indexes'),
+  ('user_ind_columns'), ('USER_TAB_COLUMNS'), ('Dual');
+)SQL";
+
+// ---- functions ------------------------------------------------------------------------------------
+
+void EnforceFunction(sqlite3_context* prmContext, int, sqlite3_value**)
+{
+    const bool* flag = static_cast<const bool*>(sqlite3_user_data(prmContext));
+    sqlite3_result_int(prmContext, flag && *flag ? 1 : 0);
+}
+
+// index_col('table', index id, key number): the key column's name, NULL past the last one.
+void IndexColFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+{
+    sqlite3* db = sqlite3_context_db_handle(prmContext);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT ic.column_name FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid "
+            "WHERE i.table_name = ?1 AND i.indid = ?2 AND ic.position = ?3",
+            -1, &stmt, nullptr) != SQLITE_OK)
+    {
+        sqlite3_result_null(prmContext);
+        return;
+    }
+    sqlite3_bind_value(stmt, 1, prmArgs[0]);
+    sqlite3_bind_value(stmt, 2, prmArgs[1]);
+    sqlite3_bind_value(stmt, 3, prmArgs[2]);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        sqlite3_result_value(prmContext, sqlite3_column_value(stmt, 0));
+    else
+        sqlite3_result_null(prmContext);
+    sqlite3_finalize(stmt);
+}
+
+void LookupFunction(sqlite3_context* prmContext, const char* prmSql, sqlite3_value* prmArg)
+{
+    sqlite3* db = sqlite3_context_db_handle(prmContext);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, prmSql, -1, &stmt, nullptr) != SQLITE_OK)
+    {
+        sqlite3_result_null(prmContext);
+        return;
+    }
+    sqlite3_bind_value(stmt, 1, prmArg);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        sqlite3_result_value(prmContext, sqlite3_column_value(stmt, 0));
+    else
+        sqlite3_result_null(prmContext);
+    sqlite3_finalize(stmt);
+}
+
+void ObjectNameFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+{
+    LookupFunction(prmContext, "SELECT name FROM _wq_tables WHERE tabid = ?1", prmArgs[0]);
+}
+
+void ObjectIdFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+{
+    LookupFunction(prmContext, "SELECT tabid FROM _wq_tables WHERE name = ?1", prmArgs[0]);
+}
+
+void ConcatFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
+{
+    std::string out;
+    for (int i = 0; i < prmCount; ++i)
+    {
+        const unsigned char* text = sqlite3_value_text(prmArgs[i]);
+        if (text)
+            out += reinterpret_cast<const char*>(text);
+    }
+    sqlite3_result_text(prmContext, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+// DECODE(x, a1, r1, a2, r2, ..., default)
+void DecodeFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
+{
+    for (int i = 1; i + 1 < prmCount; i += 2)
+    {
+        const bool bothNull =
+            sqlite3_value_type(prmArgs[0]) == SQLITE_NULL && sqlite3_value_type(prmArgs[i]) == SQLITE_NULL;
+        const unsigned char* a = sqlite3_value_text(prmArgs[0]);
+        const unsigned char* b = sqlite3_value_text(prmArgs[i]);
+        if (bothNull ||
+            (a && b && std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0))
+        {
+            sqlite3_result_value(prmContext, prmArgs[i + 1]);
+            return;
+        }
+    }
+    if (prmCount % 2 == 0)
+        sqlite3_result_value(prmContext, prmArgs[prmCount - 1]);
+    else
+        sqlite3_result_null(prmContext);
+}
+
+// Oracle date format elements used by the library: YYYY, MM, DD, HH24, HH, MI, SS.
+bool ApplyOracleFormat(const std::string& prmText, const std::string& prmFormat, DateTime& prmOut)
+{
+    DateTime d;
+    size_t t = 0;
+    const std::string f = ToUpper(prmFormat);
+    auto number = [&](size_t prmDigits, int& prmField)
+    {
+        size_t n = 0;
+        int v = 0;
+        while (n < prmDigits && t < prmText.size() && std::isdigit(static_cast<unsigned char>(prmText[t])))
+        {
+            v = v * 10 + (prmText[t++] - '0');
+            ++n;
+        }
+        prmField = v;
+        return n > 0;
+    };
+    for (size_t i = 0; i < f.size();)
+    {
+        if (f.compare(i, 4, "YYYY") == 0)
+        {
+            if (!number(4, d.year))
+                return false;
+            i += 4;
+        }
+        else if (f.compare(i, 4, "HH24") == 0)
+        {
+            if (!number(2, d.hour))
+                return false;
+            i += 4;
+        }
+        else if (f.compare(i, 2, "MM") == 0 || f.compare(i, 2, "DD") == 0 || f.compare(i, 2, "MI") == 0 ||
+                 f.compare(i, 2, "SS") == 0 || f.compare(i, 2, "HH") == 0)
+        {
+            int& field = f[i] == 'M'   ? (f[i + 1] == 'M' ? d.month : d.minute)
+                         : f[i] == 'D' ? d.day
+                         : f[i] == 'S' ? d.second
+                                       : d.hour;
+            if (!number(2, field))
+                return false;
+            i += 2;
+        }
+        else
+        {
+            if (t < prmText.size())
+                ++t;
+            ++i;
+        }
+    }
+    prmOut = d;
+    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
+}
+
+void ToDateFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
+{
+    const unsigned char* text = sqlite3_value_text(prmArgs[0]);
+    if (!text)
+    {
+        sqlite3_result_null(prmContext);
+        return;
+    }
+    DateTime d;
+    const bool ok = prmCount > 1 && sqlite3_value_text(prmArgs[1])
+                        ? ApplyOracleFormat(reinterpret_cast<const char*>(text),
+                                            reinterpret_cast<const char*>(sqlite3_value_text(prmArgs[1])), d)
+                        : ParseDateTime(reinterpret_cast<const char*>(text), d);
+    if (!ok)
+    {
+        sqlite3_result_error(prmContext,
+                             "ORA-01858: a non-numeric character was found where a numeric was expected", -1);
+        return;
+    }
+    const std::string out = FormatDateTime(d);
+    sqlite3_result_text(prmContext, out.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void ToCharFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
+{
+    const unsigned char* text = sqlite3_value_text(prmArgs[0]);
+    DateTime d;
+    if (!text || prmCount < 2 || sqlite3_value_type(prmArgs[0]) != SQLITE_TEXT ||
+        !ParseDateTime(reinterpret_cast<const char*>(text), d))
+    {
+        if (text)
+            sqlite3_result_text(prmContext, reinterpret_cast<const char*>(text), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_result_null(prmContext);
+        return;
+    }
+    const std::string f = ToUpper(reinterpret_cast<const char*>(sqlite3_value_text(prmArgs[1])));
+    std::string out;
+    char buf[8];
+    for (size_t i = 0; i < f.size();)
+    {
+        if (f.compare(i, 4, "YYYY") == 0)
+        {
+            std::snprintf(buf, sizeof buf, "%04d", d.year);
+            i += 4;
+        }
+        else if (f.compare(i, 4, "HH24") == 0)
+        {
+            std::snprintf(buf, sizeof buf, "%02d", d.hour);
+            i += 4;
+        }
+        else if (f.compare(i, 2, "MM") == 0 || f.compare(i, 2, "DD") == 0 || f.compare(i, 2, "MI") == 0 ||
+                 f.compare(i, 2, "SS") == 0)
+        {
+            const int v = f[i] == 'M'   ? (f[i + 1] == 'M' ? d.month : d.minute)
+                          : f[i] == 'D' ? d.day
+                                        : d.second;
+            std::snprintf(buf, sizeof buf, "%02d", v);
+            i += 2;
+        }
+        else
+        {
+            buf[0] = f[i++];
+            buf[1] = '\0';
+        }
+        out += buf;
+    }
+    sqlite3_result_text(prmContext, out.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void CreateSchema(sqlite3* prmDb, Product prmProduct)
+{
+    Exec(prmDb, kEngineTables);
+    Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        Exec(prmDb, kSqlServerViews);
+        break;
+    case Product::Informix:
+        Exec(prmDb, kInformixViews);
+        break;
+    case Product::Oracle:
+        Exec(prmDb, kOracleViews);
+        break;
+    }
+}
+
+void RegisterFunctions(sqlite3* prmDb, Product, bool* prmEnforceFlag)
+{
+    const int utf8 = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    sqlite3_create_function(prmDb, "wq_enforce", 0, utf8, prmEnforceFlag, EnforceFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "index_col", 3, utf8, nullptr, IndexColFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "object_name", 1, utf8, nullptr, ObjectNameFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "object_id", 1, utf8, nullptr, ObjectIdFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "wq_concat", -1, utf8, nullptr, ConcatFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "wq_decode", -1, utf8, nullptr, DecodeFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "wq_to_date", -1, utf8, nullptr, ToDateFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "wq_to_char", -1, utf8, nullptr, ToCharFunction, nullptr, nullptr);
+}
+
+} // namespace wqstandin

@@ -1,0 +1,255 @@
+// Product names, values and dates, and the products' own error numbers and texts.
+#include "standininternal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace wqstandin
+{
+
+const char* ProductName(Product prmProduct)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return "Microsoft SQL Server";
+    case Product::Informix:
+        return "Informix";
+    case Product::Oracle:
+        return "Oracle";
+    }
+    return "";
+}
+
+const char* ProductKey(Product prmProduct)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return "sqlserver";
+    case Product::Informix:
+        return "informix";
+    case Product::Oracle:
+        return "oracle";
+    }
+    return "";
+}
+
+bool ParseProduct(const std::string& prmText, Product& prmProduct)
+{
+    for (Product p : {Product::SqlServer, Product::Informix, Product::Oracle})
+        if (strcasecmp(prmText.c_str(), ProductKey(p)) == 0 ||
+            strcasecmp(prmText.c_str(), ProductName(p)) == 0)
+        {
+            prmProduct = p;
+            return true;
+        }
+    return false;
+}
+
+std::int64_t Value::AsInt() const
+{
+    switch (type)
+    {
+    case ValueType::Integer:
+        return integer;
+    case ValueType::Real:
+        return static_cast<std::int64_t>(real);
+    case ValueType::Text:
+    case ValueType::Blob:
+        return std::strtoll(bytes.c_str(), nullptr, 10);
+    default:
+        return 0;
+    }
+}
+
+double Value::AsDouble() const
+{
+    switch (type)
+    {
+    case ValueType::Integer:
+        return static_cast<double>(integer);
+    case ValueType::Real:
+        return real;
+    case ValueType::Text:
+    case ValueType::Blob:
+        return std::strtod(bytes.c_str(), nullptr);
+    default:
+        return 0.0;
+    }
+}
+
+std::string Value::AsText() const
+{
+    switch (type)
+    {
+    case ValueType::Integer:
+        return std::to_string(integer);
+    case ValueType::Real:
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", real);
+        return buf;
+    }
+    case ValueType::Text:
+    case ValueType::Blob:
+        return bytes;
+    default:
+        return "";
+    }
+}
+
+bool ParseDateTime(const std::string& prmText, DateTime& prmOut)
+{
+    DateTime d;
+    int consumed = 0;
+    const char* s = prmText.c_str();
+    if (std::sscanf(s, "%4d-%2d-%2d%n", &d.year, &d.month, &d.day, &consumed) == 3 ||
+        std::sscanf(s, "%4d/%2d/%2d%n", &d.year, &d.month, &d.day, &consumed) == 3)
+    {
+    }
+    else if (std::sscanf(s, "%2d/%2d/%4d%n", &d.day, &d.month, &d.year, &consumed) == 3 && consumed == 10)
+    {
+    }
+    else
+        return false;
+    const char* rest = s + consumed;
+    if (*rest == ' ' || *rest == 'T')
+    {
+        int n = std::sscanf(rest + 1, "%2d:%2d:%2d", &d.hour, &d.minute, &d.second);
+        if (n < 2)
+            return false;
+    }
+    else if (*rest != '\0')
+        return false;
+    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59 ||
+        d.second > 61)
+        return false;
+    prmOut = d;
+    return true;
+}
+
+std::string FormatDateTime(const DateTime& prmValue)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", prmValue.year, prmValue.month,
+                  prmValue.day, prmValue.hour, prmValue.minute, prmValue.second);
+    return buf;
+}
+
+Error SyntaxError(Product prmProduct, const std::string& prmNear)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(102, "42000", "Incorrect syntax near '" + prmNear + "'.");
+    case Product::Informix:
+        return Error(-201, "42000", "A syntax error has occurred.");
+    case Product::Oracle:
+        return Error(900, "42000", "ORA-00900: invalid SQL statement");
+    }
+    return Error(0, "42000", "syntax error");
+}
+
+Error NoSuchTable(Product prmProduct, const std::string& prmTable)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(208, "42S02", "Invalid object name '" + prmTable + "'.");
+    case Product::Informix:
+        return Error(-206, "42S02",
+                     "The specified table (" + ToLower(prmTable) + ") is not in the database.");
+    case Product::Oracle:
+        return Error(942, "42S02", "ORA-00942: table or view does not exist");
+    }
+    return Error(0, "42S02", "no such table");
+}
+
+Error NameInUse(Product prmProduct, const std::string& prmName)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(2714, "42S01", "There is already an object named '" + prmName + "' in the database.");
+    case Product::Informix:
+        return Error(-310, "42S01", "Table (" + ToLower(prmName) + ") already exists in database.");
+    case Product::Oracle:
+        return Error(955, "42S01", "ORA-00955: name is already used by an existing object");
+    }
+    return Error(0, "42S01", "name in use");
+}
+
+Error LockError(Product prmProduct, bool prmTableLock, const std::string& prmTable)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(1222, "HYT00", "Lock request time out period exceeded.");
+    case Product::Informix:
+        if (prmTableLock)
+            return Error(-289, "HY000", "Cannot lock table (" + ToLower(prmTable) + ") in exclusive mode.");
+        return Error(-244, "HY000", "Could not do a physical-order read to fetch next row.");
+    case Product::Oracle:
+        return Error(54, "HY000",
+                     "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    }
+    return Error(0, "HY000", "lock");
+}
+
+Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMessage)
+{
+    auto after = [&](const char* prmPrefix) -> std::string
+    {
+        const size_t at = prmMessage.find(prmPrefix);
+        return at == std::string::npos ? std::string() : prmMessage.substr(at + std::strlen(prmPrefix));
+    };
+    if (prmMessage.rfind("no such table: ", 0) == 0)
+    {
+        std::string name = after("no such table: ");
+        if (name.rfind("main.", 0) == 0)
+            name = name.substr(5);
+        return NoSuchTable(prmProduct, name);
+    }
+    if (prmMessage.rfind("no such column: ", 0) == 0)
+    {
+        const std::string name = after("no such column: ");
+        switch (prmProduct)
+        {
+        case Product::SqlServer:
+            return Error(207, "42S22", "Invalid column name '" + name + "'.");
+        case Product::Informix:
+            return Error(-217, "42S22",
+                         "Column (" + ToLower(name) +
+                             ") not found in any table in the query (or SLV is undefined).");
+        case Product::Oracle:
+            return Error(904, "42S22", "ORA-00904: \"" + ToUpper(name) + "\": invalid identifier");
+        }
+    }
+    if (prmMessage.find("already exists") != std::string::npos)
+    {
+        std::string name = prmMessage;
+        const size_t sp = name.find(' ');
+        const size_t end = name.find(" already exists");
+        if (sp != std::string::npos && end != std::string::npos && end > sp)
+            name = name.substr(sp + 1, end - sp - 1);
+        return NameInUse(prmProduct, name);
+    }
+    if (prmMessage.find("syntax error") != std::string::npos ||
+        prmMessage.find("incomplete input") != std::string::npos)
+    {
+        std::string near;
+        const size_t q = prmMessage.find("near \"");
+        if (q != std::string::npos)
+            near = prmMessage.substr(q + 6, prmMessage.find('"', q + 6) - q - 6);
+        return SyntaxError(prmProduct, near);
+    }
+    if (prmCode == SQLITE_BUSY || prmCode == SQLITE_LOCKED)
+        return LockError(prmProduct, false, "");
+    // Anything else: the product's generic statement error with the engine's explanation.
+    Error e = SyntaxError(prmProduct, "");
+    return Error(e.native, "HY000", std::string(e.what()) + " (" + prmMessage + ")");
+}
+
+} // namespace wqstandin

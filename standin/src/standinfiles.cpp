@@ -1,0 +1,342 @@
+// Files beside a stand-in database: the statement journal, the scripted faults and the lock file.
+#include "standininternal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace wqstandin
+{
+
+namespace
+{
+
+std::string Escape(const std::string& prmText)
+{
+    std::string out;
+    for (char c : prmText)
+    {
+        switch (c)
+        {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& prmText)
+{
+    std::string out;
+    for (size_t i = 0; i < prmText.size(); ++i)
+    {
+        if (prmText[i] != '\\' || i + 1 == prmText.size())
+        {
+            out += prmText[i];
+            continue;
+        }
+        const char c = prmText[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& prmLine)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t tab = prmLine.find('\t', start);
+        fields.push_back(prmLine.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+// Holds an exclusive flock on an open file for the life of the object.
+class LockedFile
+{
+public:
+    explicit LockedFile(const std::string& prmPath, bool prmCreate)
+    {
+        fd_ = ::open(prmPath.c_str(), O_RDWR | O_CLOEXEC | (prmCreate ? O_CREAT : 0), 0644);
+        if (fd_ >= 0)
+            (void)::flock(fd_, LOCK_EX);
+    }
+    ~LockedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // closing drops the flock
+    }
+    bool IsOpen() const { return fd_ >= 0; }
+    std::string ReadAll()
+    {
+        std::string data;
+        char buf[4096];
+        (void)::lseek(fd_, 0, SEEK_SET);
+        ssize_t n;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0)
+            data.append(buf, static_cast<size_t>(n));
+        return data;
+    }
+    void Replace(const std::string& prmData)
+    {
+        if (::ftruncate(fd_, 0) != 0)
+            return;
+        (void)::lseek(fd_, 0, SEEK_SET);
+        size_t done = 0;
+        while (done < prmData.size())
+        {
+            const ssize_t n = ::write(fd_, prmData.data() + done, prmData.size() - done);
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::string FaultLine(const Fault& prmFault)
+{
+    return prmFault.kind + "\t" + Escape(prmFault.pattern) + "\t" + std::to_string(prmFault.nth) + "\t" +
+           std::to_string(prmFault.times) + "\t" + std::to_string(prmFault.native) + "\t" +
+           prmFault.sqlState + "\t" + Escape(prmFault.message) + "\n";
+}
+
+std::vector<Fault> ParseFaults(const std::string& prmData)
+{
+    std::vector<Fault> faults;
+    std::istringstream lines(prmData);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const std::vector<std::string> f = SplitTabs(line);
+        if (f.size() < 7)
+            continue;
+        Fault fault;
+        fault.kind = f[0];
+        fault.pattern = Unescape(f[1]);
+        fault.nth = std::atoi(f[2].c_str());
+        fault.times = std::atoi(f[3].c_str());
+        fault.native = std::atoi(f[4].c_str());
+        fault.sqlState = f[5];
+        fault.message = Unescape(f[6]);
+        faults.push_back(fault);
+    }
+    return faults;
+}
+
+} // namespace
+
+std::string FaultsPath(const std::string& prmDatabasePath)
+{
+    return prmDatabasePath + "-wqfaults";
+}
+std::string JournalPath(const std::string& prmDatabasePath)
+{
+    return prmDatabasePath + "-wqjournal";
+}
+
+void AddFault(const std::string& prmDatabasePath, const Fault& prmFault)
+{
+    LockedFile file(FaultsPath(prmDatabasePath), true);
+    if (!file.IsOpen())
+        throw Error(0, "HY000", "cannot write " + FaultsPath(prmDatabasePath));
+    file.Replace(file.ReadAll() + FaultLine(prmFault));
+}
+
+std::vector<Fault> ListFaults(const std::string& prmDatabasePath)
+{
+    LockedFile file(FaultsPath(prmDatabasePath), false);
+    return file.IsOpen() ? ParseFaults(file.ReadAll()) : std::vector<Fault>();
+}
+
+void ClearFaults(const std::string& prmDatabasePath)
+{
+    (void)::unlink(FaultsPath(prmDatabasePath).c_str());
+}
+
+void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const std::string& prmText)
+{
+    const std::string path = FaultsPath(prmDatabasePath);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0)
+        return; // the usual case: nothing scripted
+    LockedFile file(path, false);
+    if (!file.IsOpen())
+        return;
+    std::vector<Fault> faults = ParseFaults(file.ReadAll());
+    bool fired = false;
+    Fault firing;
+    std::string kept;
+    for (Fault& f : faults)
+    {
+        if (f.kind == prmKind && (f.pattern.empty() || ContainsNoCase(prmText, f.pattern)))
+        {
+            if (--f.nth <= 0)
+            {
+                if (!fired)
+                {
+                    fired = true;
+                    firing = f;
+                }
+                f.nth = 1;
+                if (--f.times <= 0)
+                    continue; // used up: dropped from the file
+            }
+        }
+        kept += FaultLine(f);
+    }
+    file.Replace(kept);
+    if (fired)
+        throw Error(firing.native, firing.sqlState, firing.message);
+}
+
+void AppendJournal(const std::string& prmDatabasePath, const std::string& prmSession, const char* prmKind,
+                   const std::string& prmText)
+{
+    const std::string line = prmSession + "\t" + prmKind + "\t" + Escape(prmText) + "\n";
+    const int fd =
+        ::open(JournalPath(prmDatabasePath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return; // a journal that cannot be written must not fail the statement
+    // One write per record, so that records of several processes never interleave.
+    (void)::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+std::vector<JournalRecord> ReadJournal(const std::string& prmDatabasePath)
+{
+    std::vector<JournalRecord> records;
+    std::ifstream in(JournalPath(prmDatabasePath));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const size_t a = line.find('\t');
+        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos)
+            continue;
+        records.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), Unescape(line.substr(b + 1))});
+    }
+    return records;
+}
+
+std::vector<std::string> JournalStatements(const std::string& prmDatabasePath)
+{
+    std::vector<std::string> texts;
+    for (const JournalRecord& r : ReadJournal(prmDatabasePath))
+        if (r.kind == "sql")
+            texts.push_back(r.text);
+    return texts;
+}
+
+void ClearJournal(const std::string& prmDatabasePath)
+{
+    const int fd = ::open(JournalPath(prmDatabasePath).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// ---- locks ---------------------------------------------------------------------------------------
+
+namespace
+{
+
+off_t LockOffset(const std::string& prmName)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (char c : ToUpper(prmName))
+    {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return static_cast<off_t>(1 + (h % (1ULL << 40)));
+}
+
+int MaxWaitMs()
+{
+    const char* env = std::getenv("WQSTANDIN_MAX_LOCK_WAIT_MS");
+    return env && *env ? std::atoi(env) : 60000;
+}
+
+} // namespace
+
+LockFile::LockFile(const std::string& prmDatabasePath)
+{
+    fd_ = ::open((prmDatabasePath + "-wqlock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
+LockFile::~LockFile()
+{
+    ReleaseAll();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs)
+{
+    if (fd_ < 0 || prmMode == LockMode::None)
+        return true;
+    std::map<std::string, LockMode>& held = held_;
+    const std::string key = ToUpper(prmName);
+    const auto it = held.find(key);
+    if (it != held.end() && (it->second == LockMode::Exclusive || it->second == prmMode))
+        return true; // asking again must not downgrade what is held
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = prmMode == LockMode::Exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LockOffset(prmName);
+    fl.l_len = 1;
+    const int limit = prmWaitMs < 0 ? MaxWaitMs() : prmWaitMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+    {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            return true; // no lock support on this file system: behave as if uncontended
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    held[key] = prmMode;
+    return true;
+}
+
+void LockFile::ReleaseAll()
+{
+    if (fd_ < 0)
+        return;
+    held_.clear();
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+} // namespace wqstandin

@@ -1,0 +1,147 @@
+// Internal pieces of the stand-in engine shared between its source files.
+#ifndef STANDININTERNAL_H
+#define STANDININTERNAL_H
+
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wqstandin
+{
+
+// ---- SQL text ------------------------------------------------------------------------------------
+
+enum class TokenKind
+{
+    Word,   // identifier or keyword
+    Quoted, // "quoted identifier" (or [bracketed] on SQL Server), text without the quotes
+    String, // 'literal', text without the quotes, '' undoubled
+    Number,
+    Parameter, // ? or :n / :name
+    Punct
+};
+
+struct Token
+{
+    TokenKind kind;
+    std::string text;
+    bool Is(const char* prmWord) const; // case-insensitive word or punctuation match
+    std::string Upper() const;
+};
+
+// Splits a statement into tokens; comments and blanks are dropped. Throws Error on an unclosed
+// literal (native code per product, filled in by the caller through SyntaxError).
+std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct);
+// Writes tokens back as SQLite text.
+std::string Untokenize(const std::vector<Token>& prmTokens, size_t prmBegin = 0, size_t prmEnd = SIZE_MAX);
+std::string QuoteIdent(const std::string& prmName);
+std::string QuoteLiteral(const std::string& prmText);
+std::string ToUpper(std::string prmText);
+std::string ToLower(std::string prmText);
+bool ContainsNoCase(const std::string& prmText, const std::string& prmPattern);
+
+enum class LockMode
+{
+    None,
+    Shared,
+    Exclusive
+};
+
+struct LockRequest
+{
+    std::string table;
+    LockMode mode = LockMode::Exclusive;
+};
+
+// Result of translating a DML or query statement into SQLite.
+struct Translation
+{
+    std::string sql;
+    int parameterCount = 0;
+    std::vector<LockRequest> locks;
+    int waitMs = -2; // -2: the session's lock time-out; -1 without limit; 0 no wait; else ms
+    bool isQuery = false;
+    bool isSearchedWrite = false;
+    bool isInsert = false;
+    std::string targetTable; // INSERT/UPDATE/DELETE target
+};
+
+// Translates a product statement (SELECT, INSERT, UPDATE, DELETE, other pass-through) into SQLite.
+Translation TranslateDml(const std::vector<Token>& prmTokens, Product prmProduct);
+// Translates an expression (check constraint, default) into SQLite.
+std::string TranslateExpression(const std::vector<Token>& prmTokens, Product prmProduct);
+
+// ---- errors --------------------------------------------------------------------------------------
+
+Error SyntaxError(Product prmProduct, const std::string& prmNear);
+Error NoSuchTable(Product prmProduct, const std::string& prmTable);
+Error NameInUse(Product prmProduct, const std::string& prmName);
+Error LockError(Product prmProduct, bool prmTable, const std::string& prmTable2);
+// Maps an SQLite failure (code and message) onto the product's error.
+Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMessage);
+
+// ---- database files ------------------------------------------------------------------------------
+
+// Scripted failure check: throws the fault's Error when one fires for this event.
+void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const std::string& prmText);
+void AppendJournal(const std::string& prmDatabasePath, const std::string& prmSession, const char* prmKind,
+                   const std::string& prmText);
+
+// ---- locks ---------------------------------------------------------------------------------------
+
+// Open-file-description locks on "<db>-wqlock": one per session, held until commit or rollback.
+class LockFile
+{
+public:
+    explicit LockFile(const std::string& prmDatabasePath);
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    // Waits up to prmWaitMs (-1: without limit) for the lock; false when it stays taken.
+    bool Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs);
+    void ReleaseAll();
+
+private:
+    int fd_ = -1;
+    std::map<std::string, LockMode> held_;
+};
+
+// ---- catalogue and schema ------------------------------------------------------------------------
+
+// Engine tables, catalogue views and one-row tables of a new database.
+void CreateSchema(sqlite3* prmDb, Product prmProduct);
+// Functions the views and triggers use (index_col, object_name, wq_enforce, ...).
+void RegisterFunctions(sqlite3* prmDb, Product prmProduct, bool* prmEnforceFlag);
+
+struct SchemaContext
+{
+    sqlite3* db;
+    Product product;
+    std::string user;
+    std::string database; // database name used in messages
+};
+
+// Statements that change the schema or the state of constraints and indexes. Returns false when
+// the tokens are not such a statement. Runs inside the caller's SQLite transaction.
+bool ExecuteSchemaStatement(SchemaContext& prmContext, const std::vector<Token>& prmTokens);
+// The error for an SQLite constraint failure (trigger tag or unique index) as the product words it.
+Error ConstraintFailure(SchemaContext& prmContext, const std::string& prmSqliteMessage,
+                        const std::string& prmVerb);
+bool IsUserTable(sqlite3* prmDb, const std::string& prmTable);
+
+// ---- small SQLite helpers ------------------------------------------------------------------------
+
+void Exec(sqlite3* prmDb, const std::string& prmSql);
+// Runs a query with text parameters and returns its rows as text (NULL as empty, flagged).
+std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& prmSql,
+                                            const std::vector<std::string>& prmParams = {});
+
+} // namespace wqstandin
+
+#endif

@@ -1,0 +1,814 @@
+// Sessions and statements of the stand-in engine: execution, transactions, locks, journal and faults.
+//
+// Every statement runs as its own SQLite transaction, so that several sessions can hold uncommitted
+// work at once as on the products (one session reserving identifiers while another has open inserts).
+// A session's transaction is kept as an undo log, written by temporary triggers that only this
+// session's SQLite connection has; rollback replays it backwards. Other sessions therefore see
+// uncommitted rows (read uncommitted), while locking reads and lock statements take real locks.
+#include "standininternal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <set>
+
+namespace wqstandin
+{
+
+namespace
+{
+
+std::string NewSessionId()
+{
+    static std::atomic<int> counter{0};
+    return std::to_string(::getpid()) + "." + std::to_string(++counter);
+}
+
+std::string BaseName(const std::string& prmPath)
+{
+    std::string name = prmPath.substr(prmPath.find_last_of('/') + 1);
+    const size_t dot = name.find('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+Value ColumnValue(sqlite3_stmt* prmStmt, int prmColumn)
+{
+    switch (sqlite3_column_type(prmStmt, prmColumn))
+    {
+    case SQLITE_INTEGER:
+        return Value::Int(sqlite3_column_int64(prmStmt, prmColumn));
+    case SQLITE_FLOAT:
+        return Value::Double(sqlite3_column_double(prmStmt, prmColumn));
+    case SQLITE_TEXT:
+        return Value::Text(std::string(reinterpret_cast<const char*>(sqlite3_column_text(prmStmt, prmColumn)),
+                                       static_cast<size_t>(sqlite3_column_bytes(prmStmt, prmColumn))));
+    case SQLITE_BLOB:
+    {
+        const void* data = sqlite3_column_blob(prmStmt, prmColumn);
+        const int size = sqlite3_column_bytes(prmStmt, prmColumn);
+        return Value::Blob(data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                                : "");
+    }
+    default:
+        return Value::Null();
+    }
+}
+
+void BindValue(sqlite3_stmt* prmStmt, int prmPosition, const Value& prmValue)
+{
+    switch (prmValue.type)
+    {
+    case ValueType::Integer:
+        sqlite3_bind_int64(prmStmt, prmPosition, prmValue.integer);
+        break;
+    case ValueType::Real:
+        sqlite3_bind_double(prmStmt, prmPosition, prmValue.real);
+        break;
+    case ValueType::Text:
+        sqlite3_bind_text(prmStmt, prmPosition, prmValue.bytes.data(),
+                          static_cast<int>(prmValue.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case ValueType::Blob:
+        sqlite3_bind_blob(prmStmt, prmPosition, prmValue.bytes.data(),
+                          static_cast<int>(prmValue.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_bind_null(prmStmt, prmPosition);
+    }
+}
+
+int DefaultLockTimeout(Product prmProduct)
+{
+    // SQL Server and Oracle wait for a lock without limit, Informix does not wait unless told to.
+    return prmProduct == Product::Informix ? 0 : -1;
+}
+
+class SessionImpl;
+
+class StatementImpl : public Statement
+{
+public:
+    StatementImpl(SessionImpl& prmSession, const std::string& prmText);
+    int ParameterCount() const override { return translation_.parameterCount; }
+    void Bind(int prmPosition, const Value& prmValue) override
+    {
+        if (prmPosition < 1)
+            throw Error(0, "07009", "Invalid parameter number");
+        if (static_cast<size_t>(prmPosition) > params_.size())
+            params_.resize(static_cast<size_t>(prmPosition));
+        params_[static_cast<size_t>(prmPosition) - 1] = prmValue;
+    }
+    void ClearParameters() override { params_.clear(); }
+    void Execute() override;
+    std::int64_t RowsAffected() const override { return rowsAffected_; }
+    bool IsSearchedWrite() const override { return kind_ == Kind::Dml && translation_.isSearchedWrite; }
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+    bool Fetch(std::vector<Value>& prmRow) override;
+    void CloseCursor() override
+    {
+        rows_.clear();
+        next_ = 0;
+    }
+    const std::string& Text() const override { return text_; }
+
+private:
+    enum class Kind
+    {
+        Empty,
+        Dml,
+        Schema,
+        Session,
+        Lock,
+        Unlock,
+        Truncate,
+        Commit,
+        Rollback,
+        Begin
+    };
+
+    void Classify();
+    void RunDml();
+    void RunSession();
+    void RunLock();
+    void RunTruncate();
+    void Describe();
+
+    SessionImpl& session_;
+    std::string text_;
+    std::vector<Token> tokens_;
+    std::exception_ptr tokenError_;
+    Kind kind_ = Kind::Empty;
+    Translation translation_;
+    std::vector<Value> params_;
+    std::vector<std::vector<Value>> rows_;
+    size_t next_ = 0;
+    std::vector<ColumnInfo> columns_;
+    std::int64_t rowsAffected_ = -1;
+};
+
+class SessionImpl : public Session
+{
+public:
+    SessionImpl(const std::string& prmPath, const std::string& prmUser, const std::string&)
+        : path_(prmPath), user_(prmUser), id_(NewSessionId()), locks_(prmPath)
+    {
+        struct stat st;
+        if (::stat(prmPath.c_str(), &st) != 0)
+            throw Error(0, "08001", "stand-in database " + prmPath + " does not exist");
+        if (sqlite3_open_v2(prmPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+            SQLITE_OK)
+        {
+            const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw Error(0, "08001", "stand-in database " + prmPath + ": " + message);
+        }
+        try
+        {
+            sqlite3_busy_timeout(db_, 10000);
+            Exec(db_,
+                 "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF;");
+            const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = 'product'");
+            if (rows.empty() || !ParseProduct(rows[0][0], product_))
+                throw Error(0, "08001", prmPath + " is not a stand-in database");
+            lockTimeout_ = DefaultLockTimeout(product_);
+            RegisterFunctions(db_, product_, &enforce_);
+            AppendJournal(path_, id_, "connect", user_);
+            CheckFault(path_, "connect", user_);
+            Exec(db_, "CREATE TEMP TABLE _wq_undo(seq INTEGER PRIMARY KEY, sql TEXT NOT NULL)");
+        }
+        catch (...)
+        {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
+
+    ~SessionImpl() override
+    {
+        if (db_)
+        {
+            try
+            {
+                // Closing a session without commit discards its work, as the products do.
+                ReplayUndo();
+            }
+            catch (const Error&)
+            {
+                // Nothing can be reported from here; what could not be undone stays.
+            }
+            AppendJournal(path_, id_, "disconnect", "");
+            sqlite3_close(db_);
+        }
+    }
+
+    Product GetProduct() const override { return product_; }
+    const std::string& DatabasePath() const override { return path_; }
+    const std::string& UserName() const override { return user_; }
+    std::unique_ptr<Statement> Prepare(const std::string& prmText) override
+    {
+        return std::unique_ptr<Statement>(new StatementImpl(*this, prmText));
+    }
+    void SetAutoCommit(bool prmOn) override
+    {
+        if (prmOn && !autoCommit_)
+            EndTransaction(false);
+        autoCommit_ = prmOn;
+    }
+    bool AutoCommit() const override { return autoCommit_; }
+    void Commit() override
+    {
+        AppendJournal(path_, id_, "commit", "");
+        CheckFault(path_, "commit", "");
+        EndTransaction(false);
+    }
+    void Rollback() override
+    {
+        AppendJournal(path_, id_, "rollback", "");
+        CheckFault(path_, "rollback", "");
+        ReplayUndo();
+        EndTransaction(false);
+    }
+    void SetIsolation(int prmLevel) override { isolation_ = prmLevel; }
+    int Isolation() const override { return isolation_; }
+    void SetLockTimeout(int prmMilliseconds) override { lockTimeout_ = prmMilliseconds; }
+    int LockTimeout() const override { return lockTimeout_; }
+
+    // ---- used by statements ------------------------------------------------------------------------
+
+    sqlite3* Db() const { return db_; }
+    const std::string& Id() const { return id_; }
+    LockFile& Locks() { return locks_; }
+    std::string DatabaseName() const { return BaseName(path_); }
+    SchemaContext Context() { return SchemaContext{db_, product_, user_, DatabaseName()}; }
+
+    // Ends the transaction: the undo log is dropped (its work stays) and the locks are released.
+    void EndTransaction(bool)
+    {
+        (void)sqlite3_exec(db_, "DELETE FROM temp._wq_undo", nullptr, nullptr, nullptr);
+        locks_.ReleaseAll();
+    }
+
+    void AfterStatement()
+    {
+        if (autoCommit_)
+            EndTransaction(false);
+    }
+
+    // Temporary triggers that write this session's undo log for one table.
+    void EnsureUndo(const std::string& prmTable)
+    {
+        if (prmTable.empty() || !IsUserTable(db_, prmTable))
+            return;
+        const std::string key = ToUpper(prmTable);
+        const std::string trigger = "_wq_undo_" + std::to_string(std::hash<std::string>()(key));
+        if (!Query(db_, "SELECT 1 FROM temp.sqlite_master WHERE name = ?1", {trigger + "_i"}).empty())
+            return;
+        const auto names = Query(db_, "SELECT name FROM _wq_tables WHERE name = ?1", {prmTable});
+        const std::string table = names[0][0];
+        std::vector<std::string> cols;
+        for (const auto& r : Query(db_, "SELECT name FROM pragma_table_info(?1)", {table}))
+            cols.push_back(r[0]);
+        const std::string qt = "main." + QuoteIdent(table);
+        std::string insertCols, insertVals, updateSet;
+        for (const std::string& c : cols)
+        {
+            insertCols += ", " + QuoteIdent(c);
+            insertVals += " || ', ' || quote(OLD." + QuoteIdent(c) + ")";
+            updateSet +=
+                " || " + QuoteLiteral(", " + QuoteIdent(c) + " = ") + " || quote(OLD." + QuoteIdent(c) + ")";
+        }
+        const std::string on = " ON " + qt + " BEGIN INSERT INTO _wq_undo(sql) VALUES(";
+        Exec(db_, "CREATE TEMP TRIGGER " + QuoteIdent(trigger + "_i") + " AFTER INSERT" + on +
+                      QuoteLiteral("DELETE FROM " + qt + " WHERE rowid = ") + " || NEW.rowid); END");
+        Exec(db_, "CREATE TEMP TRIGGER " + QuoteIdent(trigger + "_d") + " AFTER DELETE" + on +
+                      QuoteLiteral("INSERT INTO " + qt + "(rowid" + insertCols + ") VALUES(") +
+                      " || OLD.rowid" + insertVals + " || ')'); END");
+        Exec(db_, "CREATE TEMP TRIGGER " + QuoteIdent(trigger + "_u") + " AFTER UPDATE" + on +
+                      QuoteLiteral("UPDATE " + qt + " SET rowid = ") + " || OLD.rowid" + updateSet + " || " +
+                      QuoteLiteral(" WHERE rowid = ") + " || NEW.rowid); END");
+    }
+
+    // Schema changes make the undo triggers stale; they are made again when next needed.
+    void DropUndoTriggers()
+    {
+        for (const auto& r : Query(db_, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name "
+                                        "LIKE '\\_wq\\_undo\\_%' ESCAPE '\\'"))
+            Exec(db_, "DROP TRIGGER IF EXISTS temp." + QuoteIdent(r[0]));
+    }
+
+    void ReplayUndo()
+    {
+        const auto steps = Query(db_, "SELECT sql FROM temp._wq_undo ORDER BY seq DESC");
+        if (steps.empty())
+            return;
+        enforce_ = false;
+        try
+        {
+            Exec(db_, "BEGIN IMMEDIATE");
+            for (const auto& s : steps)
+                Exec(db_, s[0]);
+            Exec(db_, "DELETE FROM temp._wq_undo");
+            Exec(db_, "COMMIT");
+        }
+        catch (...)
+        {
+            (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            enforce_ = true;
+            throw;
+        }
+        enforce_ = true;
+    }
+
+private:
+    std::string path_;
+    std::string user_;
+    std::string id_;
+    sqlite3* db_ = nullptr;
+    Product product_ = Product::SqlServer;
+    bool autoCommit_ = true;
+    bool enforce_ = true;
+    int isolation_ = 2;
+    int lockTimeout_ = -1;
+    LockFile locks_;
+};
+
+// Runs prmWork as one SQLite write transaction.
+template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
+{
+    const int rc = sqlite3_exec(prmDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+    try
+    {
+        prmWork();
+        Exec(prmDb, "COMMIT");
+    }
+    catch (...)
+    {
+        (void)sqlite3_exec(prmDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+StatementImpl::StatementImpl(SessionImpl& prmSession, const std::string& prmText)
+    : session_(prmSession), text_(prmText)
+{
+    try
+    {
+        tokens_ = Tokenize(prmText, session_.GetProduct());
+        Classify();
+    }
+    catch (const Error&)
+    {
+        tokenError_ = std::current_exception();
+    }
+}
+
+void StatementImpl::Classify()
+{
+    const std::vector<Token>& t = tokens_;
+    auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
+    if (t.empty())
+        kind_ = Kind::Empty;
+    else if (is(0, "COMMIT"))
+        kind_ = Kind::Commit;
+    else if (is(0, "ROLLBACK"))
+        kind_ = Kind::Rollback;
+    else if (is(0, "BEGIN") && (t.size() == 1 || is(1, "WORK") || is(1, "TRAN") || is(1, "TRANSACTION")))
+        kind_ = Kind::Begin;
+    else if (is(0, "LOCK") && is(1, "TABLE"))
+        kind_ = Kind::Lock;
+    else if (is(0, "UNLOCK") && is(1, "TABLE"))
+        kind_ = Kind::Unlock;
+    else if (is(0, "TRUNCATE"))
+        kind_ = Kind::Truncate;
+    else if ((is(0, "SET") && !is(1, "CONSTRAINTS") && !is(1, "INDEXES")) ||
+             (is(0, "ALTER") && is(1, "SESSION")))
+        kind_ = Kind::Session;
+    else if ((is(0, "CREATE") && (is(1, "TABLE") || is(1, "INDEX") || is(1, "UNIQUE") || is(1, "CLUSTERED") ||
+                                  is(1, "NONCLUSTERED") || is(1, "DISTINCT"))) ||
+             (is(0, "DROP") && (is(1, "TABLE") || is(1, "INDEX"))) || (is(0, "ALTER") && is(1, "TABLE")) ||
+             (is(0, "SET") && (is(1, "CONSTRAINTS") || is(1, "INDEXES"))))
+        kind_ = Kind::Schema;
+    else
+    {
+        kind_ = Kind::Dml;
+        translation_ = TranslateDml(tokens_, session_.GetProduct());
+        if (translation_.isQuery)
+            Describe();
+    }
+}
+
+// Column names of a query, known before it runs (SQLNumResultCols after SQLPrepare).
+void StatementImpl::Describe()
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(session_.Db(), translation_.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return; // reported when executed
+    columns_.clear();
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+    {
+        const char* decl = sqlite3_column_decltype(stmt, c);
+        columns_.push_back({sqlite3_column_name(stmt, c), decl ? decl : ""});
+    }
+    sqlite3_finalize(stmt);
+}
+
+void StatementImpl::Execute()
+{
+    rows_.clear();
+    next_ = 0;
+    rowsAffected_ = -1;
+    AppendJournal(session_.DatabasePath(), session_.Id(), "sql", text_);
+    CheckFault(session_.DatabasePath(), "statement", text_);
+    if (tokenError_)
+        std::rethrow_exception(tokenError_);
+    const Product product = session_.GetProduct();
+    switch (kind_)
+    {
+    case Kind::Empty:
+        throw SyntaxError(product, "");
+    case Kind::Commit:
+        session_.Commit();
+        return;
+    case Kind::Rollback:
+        session_.Rollback();
+        return;
+    case Kind::Begin:
+        return;
+    case Kind::Session:
+        RunSession();
+        return;
+    case Kind::Lock:
+        RunLock();
+        session_.AfterStatement();
+        return;
+    case Kind::Unlock:
+        return;
+    case Kind::Truncate:
+        RunTruncate();
+        return;
+    case Kind::Schema:
+    {
+        // Oracle commits before and after every DDL statement.
+        if (product == Product::Oracle)
+            session_.EndTransaction(false);
+        SchemaContext context = session_.Context();
+        try
+        {
+            WriteTransaction(session_.Db(), [&] { (void)ExecuteSchemaStatement(context, tokens_); });
+        }
+        catch (...)
+        {
+            session_.DropUndoTriggers();
+            throw;
+        }
+        session_.DropUndoTriggers();
+        if (product == Product::Oracle)
+            session_.EndTransaction(false);
+        session_.AfterStatement();
+        return;
+    }
+    case Kind::Dml:
+        RunDml();
+        session_.AfterStatement();
+        return;
+    }
+}
+
+void StatementImpl::RunDml()
+{
+    const Product product = session_.GetProduct();
+    const int wait = translation_.waitMs == -2 ? session_.LockTimeout() : translation_.waitMs;
+    for (const LockRequest& lock : translation_.locks)
+        if (!session_.Locks().Acquire(lock.table, lock.mode, wait))
+            throw LockError(product, false, lock.table);
+    sqlite3* db = session_.Db();
+    const bool writes = !translation_.isQuery;
+    if (writes)
+        session_.EnsureUndo(translation_.targetTable);
+    if (writes && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw MapSqliteError(product, sqlite3_errcode(db), sqlite3_errmsg(db));
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, translation_.sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
+        {
+            const char* name = sqlite3_bind_parameter_name(stmt, p);
+            const int position = name ? std::atoi(name + 1) : p;
+            if (position >= 1 && static_cast<size_t>(position) <= params_.size())
+                BindValue(stmt, p, params_[static_cast<size_t>(position) - 1]);
+        }
+        columns_.clear();
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        {
+            const char* decl = sqlite3_column_decltype(stmt, c);
+            columns_.push_back({sqlite3_column_name(stmt, c), decl ? decl : ""});
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        {
+            std::vector<Value> row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                row.push_back(ColumnValue(stmt, c));
+            rows_.push_back(std::move(row));
+        }
+    }
+    const int code = sqlite3_errcode(db);
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+    {
+        rows_.clear();
+        if (writes)
+            (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((code & 0xff) == SQLITE_CONSTRAINT)
+        {
+            SchemaContext context = session_.Context();
+            const std::string verb = translation_.isInsert ? "INSERT" : tokens_[0].Upper();
+            throw ConstraintFailure(context, message, verb);
+        }
+        throw MapSqliteError(product, code, message);
+    }
+    if (writes)
+    {
+        rowsAffected_ = sqlite3_changes64(db);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        {
+            const std::string error = sqlite3_errmsg(db);
+            (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw MapSqliteError(product, SQLITE_ERROR, error);
+        }
+    }
+}
+
+void StatementImpl::RunSession()
+{
+    const std::vector<Token>& t = tokens_;
+    const Product product = session_.GetProduct();
+    auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
+    auto isolationFrom = [&](size_t i) -> int
+    {
+        if (is(i, "READ") && is(i + 1, "UNCOMMITTED"))
+            return 1;
+        if (is(i, "READ") && is(i + 1, "COMMITTED"))
+            return 2;
+        if (is(i, "REPEATABLE") && is(i + 1, "READ"))
+            return 4;
+        if (is(i, "SERIALIZABLE") || is(i, "SNAPSHOT"))
+            return 8;
+        if (is(i, "DIRTY") && is(i + 1, "READ"))
+            return 1;
+        if (is(i, "COMMITTED") && is(i + 1, "READ"))
+            return 2;
+        if (is(i, "CURSOR") && is(i + 1, "STABILITY"))
+            return 4;
+        return 0;
+    };
+    if (is(0, "ALTER"))
+    {
+        if (product != Product::Oracle || !is(2, "SET") || t.size() < 6 || !t[4].Is("="))
+            throw Error(922, "42000", "ORA-00922: missing or invalid option");
+        return; // NLS settings: dates and numbers are always exchanged in the library's forms
+    }
+    if (is(1, "TRANSACTION"))
+    {
+        if (is(2, "READ") && (is(3, "ONLY") || is(3, "WRITE")) && product == Product::Oracle)
+            return;
+        const int level = is(2, "ISOLATION") && is(3, "LEVEL") ? isolationFrom(4) : 0;
+        const bool oracleOk = level == 2 || level == 8;
+        if (level == 0 || (product == Product::Oracle && !oracleOk))
+        {
+            if (product == Product::Oracle)
+                throw Error(2179, "42000",
+                            "ORA-02179: valid options: ISOLATION LEVEL { SERIALIZABLE | READ COMMITTED }");
+            throw SyntaxError(product, t.size() > 4 ? t[4].text : t.back().text);
+        }
+        session_.SetIsolation(level);
+        return;
+    }
+    if (product == Product::SqlServer)
+    {
+        if (is(1, "LOCK_TIMEOUT"))
+        {
+            size_t i = 2;
+            bool negative = false;
+            if (is(i, "-"))
+            {
+                negative = true;
+                ++i;
+            }
+            if (i >= t.size() || t[i].kind != TokenKind::Number)
+                throw SyntaxError(product, i < t.size() ? t[i].text : "LOCK_TIMEOUT");
+            const int value = std::atoi(t[i].text.c_str());
+            session_.SetLockTimeout(negative ? -1 : value);
+            return;
+        }
+        static const char* const options[] = {"NOCOUNT",           "ANSI_NULLS",
+                                              "ANSI_WARNINGS",     "ANSI_PADDING",
+                                              "QUOTED_IDENTIFIER", "CONCAT_NULL_YIELDS_NULL",
+                                              "ARITHABORT",        "DATEFORMAT",
+                                              "LANGUAGE",          "IMPLICIT_TRANSACTIONS",
+                                              "XACT_ABORT",        "TEXTSIZE",
+                                              "DEADLOCK_PRIORITY", "DATEFIRST",
+                                              "ANSI_DEFAULTS"};
+        for (const char* o : options)
+            if (is(1, o))
+                return;
+    }
+    if (product == Product::Informix)
+    {
+        if (is(1, "LOCK") && is(2, "MODE") && is(3, "TO"))
+        {
+            if (is(4, "NOT") && is(5, "WAIT"))
+                session_.SetLockTimeout(0);
+            else if (is(4, "WAIT"))
+                session_.SetLockTimeout(t.size() > 5 && t[5].kind == TokenKind::Number
+                                            ? std::atoi(t[5].text.c_str()) * 1000
+                                            : -1);
+            else
+                throw SyntaxError(product, t.size() > 4 ? t[4].text : "");
+            return;
+        }
+        if (is(1, "ISOLATION"))
+        {
+            const int level = isolationFrom(is(2, "TO") ? 3 : 2);
+            if (level == 0)
+                throw SyntaxError(product, t.size() > 2 ? t[2].text : "");
+            session_.SetIsolation(level);
+            return;
+        }
+        if (is(1, "EXPLAIN") || is(1, "PDQPRIORITY") || is(1, "OPTIMIZATION") || is(1, "DEFERRED_PREPARE"))
+            return;
+    }
+    throw SyntaxError(product, t.size() > 1 ? t[1].text : t[0].text);
+}
+
+void StatementImpl::RunLock()
+{
+    // LOCK TABLE t [, u] IN SHARE | EXCLUSIVE | ROW SHARE ... MODE [NOWAIT | WAIT n]
+    const Product product = session_.GetProduct();
+    size_t i = 2;
+    std::vector<std::string> tables;
+    while (i < tokens_.size() && !tokens_[i].Is("IN"))
+    {
+        if (tokens_[i].kind == TokenKind::Word || tokens_[i].kind == TokenKind::Quoted)
+        {
+            if (i + 1 < tokens_.size() && tokens_[i + 1].Is("."))
+            {
+                i += 2;
+                continue;
+            }
+            tables.push_back(tokens_[i].text);
+        }
+        ++i;
+    }
+    if (tables.empty() || i >= tokens_.size())
+        throw SyntaxError(product, i < tokens_.size() ? tokens_[i].text : "TABLE");
+    LockMode mode = LockMode::Exclusive;
+    int wait = session_.LockTimeout();
+    for (size_t k = i + 1; k < tokens_.size(); ++k)
+    {
+        if (tokens_[k].Is("SHARE") && k + 1 < tokens_.size() && tokens_[k + 1].Is("MODE") &&
+            !(k > 0 && tokens_[k - 1].Is("EXCLUSIVE")))
+            mode = LockMode::Shared;
+        if (tokens_[k].Is("NOWAIT"))
+            wait = 0;
+        if (tokens_[k].Is("WAIT") && k + 1 < tokens_.size() && tokens_[k + 1].kind == TokenKind::Number)
+            wait = std::atoi(tokens_[k + 1].text.c_str()) * 1000;
+    }
+    for (const std::string& table : tables)
+    {
+        if (!IsUserTable(session_.Db(), table))
+            throw NoSuchTable(product, table);
+        if (!session_.Locks().Acquire(table, mode, wait))
+            throw LockError(product, true, table);
+    }
+}
+
+void StatementImpl::RunTruncate()
+{
+    // TRUNCATE [TABLE] t [DROP STORAGE | REUSE STORAGE | ...]: all rows go.
+    const Product product = session_.GetProduct();
+    size_t i = 1;
+    if (i < tokens_.size() && tokens_[i].Is("TABLE"))
+        ++i;
+    if (i >= tokens_.size())
+        throw SyntaxError(product, "TRUNCATE");
+    std::string table = tokens_[i].text;
+    if (i + 2 < tokens_.size() && tokens_[i + 1].Is("."))
+        table = tokens_[i + 2].text;
+    if (!IsUserTable(session_.Db(), table))
+        throw NoSuchTable(product, table);
+    if (product == Product::Oracle)
+        session_.EndTransaction(false);
+    translation_ = Translation();
+    translation_.sql = "DELETE FROM " + QuoteIdent(table);
+    translation_.targetTable = table;
+    translation_.locks.push_back({table, LockMode::Exclusive});
+    translation_.isSearchedWrite = false;
+    const std::vector<Token> saved = tokens_;
+    tokens_ = {Token{TokenKind::Word, "DELETE"}};
+    try
+    {
+        RunDml();
+    }
+    catch (...)
+    {
+        tokens_ = saved;
+        throw;
+    }
+    tokens_ = saved;
+    rowsAffected_ = -1;
+    if (product == Product::Oracle)
+        session_.EndTransaction(false);
+    session_.AfterStatement();
+}
+
+bool StatementImpl::Fetch(std::vector<Value>& prmRow)
+{
+    CheckFault(session_.DatabasePath(), "fetch", text_);
+    if (next_ >= rows_.size())
+        return false;
+    prmRow = rows_[next_++];
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Session> Session::Open(const std::string& prmPath, const std::string& prmUser,
+                                       const std::string& prmPassword)
+{
+    return std::unique_ptr<Session>(new SessionImpl(prmPath, prmUser, prmPassword));
+}
+
+std::vector<std::vector<Value>> Session::Run(const std::string& prmText)
+{
+    std::unique_ptr<Statement> stmt = Prepare(prmText);
+    stmt->Execute();
+    std::vector<std::vector<Value>> rows;
+    std::vector<Value> row;
+    if (!stmt->Columns().empty())
+        while (stmt->Fetch(row))
+            rows.push_back(row);
+    return rows;
+}
+
+void CreateDatabase(const std::string& prmPath, Product prmProduct)
+{
+    struct stat st;
+    if (::stat(prmPath.c_str(), &st) == 0 && st.st_size > 0)
+        throw Error(0, "HY000", prmPath + " exists already");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+    {
+        const std::string message = db ? sqlite3_errmsg(db) : "cannot create";
+        sqlite3_close(db);
+        throw Error(0, "HY000", prmPath + ": " + message);
+    }
+    try
+    {
+        Exec(db, "PRAGMA journal_mode = WAL");
+        WriteTransaction(db, [&] { CreateSchema(db, prmProduct); });
+    }
+    catch (...)
+    {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+Product DatabaseProduct(const std::string& prmPath)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        throw Error(0, "HY000", "cannot open " + prmPath);
+    }
+    Product product = Product::SqlServer;
+    bool ok = false;
+    try
+    {
+        const auto rows = Query(db, "SELECT value FROM _wq_meta WHERE key = 'product'");
+        ok = !rows.empty() && ParseProduct(rows[0][0], product);
+    }
+    catch (const Error&)
+    {
+    }
+    sqlite3_close(db);
+    if (!ok)
+        throw Error(0, "HY000", prmPath + " is not a stand-in database");
+    return product;
+}
+
+} // namespace wqstandin
