@@ -1,0 +1,151 @@
+// One logged-on session with one database, through the Oracle call interface (backend 0) or ODBC
+// (backend 1); the process's default connection and the registry of connected logins.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sqloptable.h"
+#include "sqlutilities.h"
+#include "wqcorestring.h"
+
+class DatabaseConnection;
+class SQLSelect;
+class SQLUpdate;
+class WQDateTime;
+
+// What a log-on used; copied into the registry. Two records match on user name and data source.
+struct ConnectionRecord
+{
+    WQString userName;
+    WQString password;
+    WQString dataSource;
+    DatabaseConnection* seqConnectionP = nullptr;
+    DatabaseConnection* ownerP = nullptr;
+
+    bool Matches(const ConnectionRecord& prmOther) const
+    {
+        return userName == prmOther.userName && dataSource == prmOther.dataSource;
+    }
+};
+
+class DatabaseConnection
+{
+public:
+    DatabaseConnection(bool prmMakeDefault, int prmBackendIndex, bool prmWithoutSeqConnection);
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+    ~DatabaseConnection();
+
+    // Checks the settings and logs on; raises SQLException.
+    void Connect(const char* prmUserNameP, const char* prmPasswordP, const char* prmDataSourceNameP,
+                 const char* prmDatabaseP);
+    // Reads the settings from a command line and connects (defined by the tool).
+    void ConnectFromArguments(int prmArgc, char** prmArgv);
+
+    static DatabaseConnection* DefaultConnection();
+
+    // The operations of the table, dispatched by the backend index.
+    bool BackendReady();
+    bool Commit();
+    bool Rollback();
+    WQString GetSystemTableName();
+    bool HasAutoIncrementIdentityFields();
+    void ConnectBackend(const char* prmUserNameP, const char* prmPasswordP, const char* prmDataSourceNameP,
+                        const char* prmDatabaseP);
+    void SetAutoCommit(bool prmAutoCommit);
+    bool CommitClosesCursors();
+    void AllocateHandles();
+    void Disconnect();
+    WQString GetColumnName(const WQString& prmTableName, int prmPosition);
+    bool LoadLibrary();
+    bool UnloadLibrary();
+
+    bool IsUsingAutoCommit() const { return autoCommit_; }
+    bool AutoCommitIfCommitClosesCursors();
+
+    // Identifiers from M_Sequence, on a sequence connection: the first of prmCount identifiers.
+    SQLId ReserveIds(const WQString& prmTableName, int prmCount);
+    // The server's current date and time.
+    static void GetSystemDate(WQDateTime& prmDateTime, DatabaseConnection* prmConnectionP = nullptr);
+
+    const WQString& GetProductName() const { return productName_; }
+    const WQString& GetUserName() const { return userName_; }
+    bool IsConnected() const { return connected_; }
+    bool IsSeqConnection() const { return isSeqConnection_; }
+    DatabaseConnection* GetSeqConnection() const { return seqConnectionP_; }
+    void* GetHandles() const { return handlesP_; }
+    std::int32_t GetBackendIndex() const { return backendIndex_; }
+    void SetBackendIndex(std::int32_t prmBackendIndex) { backendIndex_ = prmBackendIndex; }
+
+    // The registry, for inspection: one record per connected connection that is not a sequence
+    // connection, in order of registration (null before the first connection is constructed).
+    static const std::vector<ConnectionRecord>* Registry();
+
+private:
+    // Constructs a sequence connection.
+    explicit DatabaseConnection(int prmBackendIndex);
+    void FillOperationTable();
+    void ReleaseSeqConnection();
+    // What both backends do after a successful log-on and session set-up: the login record, the
+    // sequence connection (own or shared) and the registry entry.
+    void RegisterLogin(const char* prmUserNameP, const char* prmPasswordP, const char* prmDataSourceNameP,
+                       const char* prmDatabaseP);
+
+    // Oracle call interface halves (sql/oracle).
+    bool OracleBackendReady();
+    bool OracleCommit();
+    bool OracleRollback();
+    WQString OracleGetSystemTableName();
+    bool OracleHasAutoIncrementIdentityFields();
+    void OracleConnectBackend(const char* prmUserNameP, const char* prmPasswordP, const char* prmHostNameP,
+                              const char* prmDatabaseP);
+    void OracleSetAutoCommit(bool prmAutoCommit);
+    bool OracleCommitClosesCursors();
+    void OracleAllocateHandles();
+    void OracleDisconnect();
+    WQString OracleGetColumnName(const WQString& prmTableName, int prmPosition);
+    bool OracleLoadLibrary();
+    bool OracleUnloadLibrary();
+
+    // ODBC halves (sql/odbc).
+    bool OdbcBackendReady();
+    bool OdbcCommit();
+    bool OdbcRollback();
+    WQString OdbcGetSystemTableName();
+    bool OdbcHasAutoIncrementIdentityFields();
+    void OdbcConnectBackend(const char* prmUserNameP, const char* prmPasswordP,
+                            const char* prmDataSourceNameP, const char* prmDatabaseP);
+    void OdbcSetAutoCommit(bool prmAutoCommit);
+    bool OdbcCommitClosesCursors();
+    void OdbcAllocateHandles();
+    void OdbcDisconnect();
+    WQString OdbcGetColumnName(const WQString& prmTableName, int prmPosition);
+    bool OdbcLoadLibrary();
+    bool OdbcUnloadLibrary();
+    bool OdbcEndTransaction(bool prmCommit);
+
+    using BoolOp = bool (DatabaseConnection::*)();
+    using TextOp = WQString (DatabaseConnection::*)();
+    using ConnectOp = void (DatabaseConnection::*)(const char*, const char*, const char*, const char*);
+    using SetAutoCommitOp = void (DatabaseConnection::*)(bool);
+    using VoidOp = void (DatabaseConnection::*)();
+    using ColumnNameOp = WQString (DatabaseConnection::*)(const WQString&, int);
+
+    SQLOperationTable<DatabaseConnection, 13> itsOps;
+    std::int32_t backendIndex_;
+    WQString productName_;
+    bool withoutSeqConnection_;
+    ConnectionRecord loginRecord_;
+    DatabaseConnection* seqConnectionP_;
+    void* handlesP_;
+    bool autoCommit_;
+    bool connected_;
+    bool isSeqConnection_;
+    WQString userName_;
+    SQLSelect* seqSelectP_;
+    SQLUpdate* seqUpdateP_;
+
+    friend class SQLStatement;
+    friend class SQLTransaction;
+};

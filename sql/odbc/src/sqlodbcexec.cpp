@@ -1,0 +1,538 @@
+// ODBC statement execution, parameter and column binding, fetch, parameter arrays and the column
+// name lookup of the connection.
+#include <cstring>
+
+#include "sqldate.h"
+#include "sqlexception.h"
+#include "sqlodbcinternal.h"
+#include "wqcoredebug.h"
+#include "wqplatform.h"
+
+namespace
+{
+SQLHSTMT HandleOf(const SQLStatement* prmStatementP)
+{
+    return OdbcStatementHandle(prmStatementP);
+}
+} // namespace
+
+// ---- statement handle
+
+void SQLStatement::OdbcOpenCursor()
+{
+    SQLHSTMT* holderP = new SQLHSTMT(SQL_NULL_HSTMT);
+    cursorP_ = holderP;
+    OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
+    SQLRETURN rc = SQLAllocStmt(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, holderP);
+    if (rc != SQL_SUCCESS)
+    {
+        // The constructor fails: the holder goes now, the diagnostics come from the connection.
+        delete holderP;
+        cursorP_ = nullptr;
+        ThrowError();
+    }
+    (void)SQLSetStmtAttr(*holderP, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    (void)SQLSetStmtAttr(*holderP, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY),
+                         0);
+}
+
+void SQLStatement::OdbcCloseCursor()
+{
+    SQLHSTMT* holderP = static_cast<SQLHSTMT*>(cursorP_);
+    if (holderP == nullptr)
+    {
+        return;
+    }
+    if (DatabaseConnection::DefaultConnection() != nullptr && databaseConnectionP->IsConnected())
+    {
+        (void)SQLFreeStmt(*holderP, SQL_DROP);
+    }
+    delete holderP;
+    cursorP_ = nullptr;
+}
+
+void SQLStatement::OdbcCancelCursor()
+{
+    (void)SQLFreeStmt(HandleOf(this), SQL_CLOSE);
+}
+
+// ---- plain statement
+
+void SQLStatement::OdbcReplaceConcatenation()
+{
+    if (statementText.empty() || databaseConnectionP->GetProductName() != ODBC_SQLSERVER)
+    {
+        return;
+    }
+    std::size_t pos = statementText.Find("||");
+    while (pos != WQNPOS)
+    {
+        statementText.erase(pos, 2);
+        statementText.insert(pos, "+");
+        pos = statementText.Find("||", pos);
+    }
+}
+
+void SQLStatement::OdbcPrepare()
+{
+    WQASSERT(!isPrepared);
+    OdbcReplaceConcatenation();
+    isPrepared = true;
+}
+
+void SQLStatement::OdbcPrepareAtDriver()
+{
+    if (!HasBindVariables())
+    {
+        return;
+    }
+    SQLHSTMT statement = HandleOf(this);
+    (void)SQLFreeStmt(statement, SQL_CLOSE);
+    SQLRETURN rc =
+        SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())), SQL_NTS);
+    // A text the driver cannot prepare is a database failure with the driver's own text.
+    if (!(rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO))
+    {
+        ThrowError();
+    }
+    BindVariables();
+}
+
+void SQLStatement::OdbcExecute()
+{
+    if (!isPrepared)
+    {
+        Prepare();
+    }
+    SQLHSTMT statement = HandleOf(this);
+    SQLRETURN rc;
+    if (HasBindVariables())
+    {
+        RefreshDateVariables();
+        (void)SQLFreeStmt(statement, SQL_CLOSE);
+        rc = SQLExecute(statement);
+    }
+    else
+    {
+        rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())),
+                           static_cast<SQLINTEGER>(statementText.size()));
+    }
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+    {
+        ThrowError();
+    }
+    SQLLEN rowCount = 0;
+    (void)SQLRowCount(statement, &rowCount);
+}
+
+void SQLStatement::OdbcBindVariables()
+{
+    SQLHSTMT statement = HandleOf(this);
+    SQLUSMALLINT parameter = 0;
+    for (auto dynIter = dynAssignV.begin(); dynIter != dynAssignV.end(); ++dynIter)
+    {
+        DynamicVariable& variable = *dynIter;
+        ++parameter;
+        SQLRETURN rc = SQL_ERROR;
+        switch (variable.type)
+        {
+        case SQL_STRING_T:
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_CHAR,
+                                  static_cast<SQLULEN>(variable.length), 0, variable.valueP, variable.length,
+                                  nullptr);
+            break;
+        case SQL_INT_T:
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                  variable.valueP, 0, nullptr);
+            break;
+        case SQL_ULONG_T:
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_ULONG, SQL_INTEGER, 0, 0,
+                                  variable.valueP, 0, nullptr);
+            if (rc != SQL_SUCCESS)
+            {
+                rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                      variable.valueP, 0, nullptr);
+            }
+            break;
+        case SQL_DOUBLE_T:
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                  variable.valueP, 0, nullptr);
+            break;
+        case SQL_DATE_T:
+        {
+            SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19,
+                                  0, dateP->PrivateDataP(), 16, dateP->IndicatorP());
+            break;
+        }
+        case SQL_ID_T:
+        {
+            void* valueP = variable.valueP;
+            SQLIndicator* indicatorP = variable.indicatorArrayP;
+            if (indicatorP == nullptr)
+            {
+                SQLId* idP = static_cast<SQLId*>(variable.valueP);
+                valueP = idP->ValueP();
+                indicatorP = idP->IndicatorP();
+            }
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                  valueP, 0, indicatorP);
+            break;
+        }
+        case SQL_NULLINT_T:
+        {
+            SQLNullableInt* valueP = static_cast<SQLNullableInt*>(variable.valueP);
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                  valueP->ValueP(), 0, valueP->IndicatorP());
+            break;
+        }
+        case SQL_LONGRAW_T:
+            // The length travels in the indicator: binary data is not zero-terminated.
+            variable.lengthIndicator = variable.length;
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                  static_cast<SQLULEN>(variable.length), 0, variable.valueP, variable.length,
+                                  &variable.lengthIndicator);
+            break;
+        case SQL_DATETIME_T:
+        {
+            WQASSERT((*dynIter).externalDataTypeP != 0);
+            SQLDate* dateP = variable.externalDataTypeP;
+            if (dateP != nullptr)
+            {
+                rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
+                                      19, 0, dateP->PrivateDataP(), 16, dateP->IndicatorP());
+            }
+            break;
+        }
+        case SQL_LONG_T:
+            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_FLOAT, 0, 0,
+                                  variable.valueP, 0, nullptr);
+            break;
+        default:
+            WQASSERT(("Default assertion failed", 0));
+            rc = SQL_ERROR;
+            break;
+        }
+        if (rc != SQL_SUCCESS)
+        {
+            ThrowError();
+        }
+    }
+}
+
+WQString SQLStatement::OdbcNewBindVariable(void* prmValueP, std::int32_t prmType, std::int32_t prmLength,
+                                           SQLDate* prmInternalDateP)
+{
+    dynAssignV.emplace_back(prmValueP, prmType, prmLength, prmInternalDateP);
+    return WQString("?");
+}
+
+// ---- selects
+
+void SQLSelect::OdbcExecute()
+{
+    SQLStatement::OdbcExecute();
+}
+
+bool SQLSelect::OdbcFetch()
+{
+    if (boundRowsetSize_ != 1)
+    {
+        OdbcBindColumnsTo(1);
+    }
+    SQLRETURN rc = SQLFetch(HandleOf(this));
+    bool rowCame = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+    if (!rowCame && rc != SQL_NO_DATA)
+    {
+        ThrowError();
+    }
+    AfterFetch(rc == SQL_NO_DATA);
+    return rowCame;
+}
+
+namespace
+{
+// Per-row sizes of the values that a multi-row fetch stages for the value objects.
+std::size_t StagedSize(std::int32_t prmType)
+{
+    switch (prmType)
+    {
+    case SQL_DATE_T:
+        return sizeof(TIMESTAMP_STRUCT);
+    case SQL_ID_T:
+    case SQL_NULLINT_T:
+        return sizeof(std::int32_t);
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+bool SQLSelect::OdbcFetchRows(int& prmNumRows)
+{
+    if (prmNumRows == 1)
+    {
+        return Fetch();
+    }
+    if (prmNumRows < 1)
+    {
+        throw SQLException("FetchRows needs a row count of at least 1", this, 0);
+    }
+    SQLHSTMT statement = HandleOf(this);
+    std::size_t rows = static_cast<std::size_t>(prmNumRows);
+    (void)SQLSetStmtOption(statement, SQL_BIND_TYPE, SQL_BIND_BY_COLUMN);
+    (void)SQLSetStmtOption(statement, SQL_ROWSET_SIZE, rows);
+    if (boundRowsetSize_ != rows)
+    {
+        OdbcBindColumnsTo(rows);
+    }
+    SQLULEN fetched = 0;
+    SQLRETURN rc = SQLExtendedFetch(statement, SQL_FETCH_NEXT, static_cast<SQLLEN>(rows), &fetched, nullptr);
+    bool rowsCame = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+    if (!rowsCame && rc != SQL_NO_DATA)
+    {
+        ThrowError();
+    }
+    if (!rowsCame)
+    {
+        fetched = 0;
+    }
+    // Dates, identifiers and nullable integers arrive in staging arrays and go to the value objects.
+    for (std::size_t column = 0; column < bindingsV.size(); ++column)
+    {
+        ColumnBinding& binding = bindingsV[column];
+        std::size_t size = StagedSize(binding.dataType);
+        if (size == 0 || binding.dataP == nullptr)
+        {
+            continue;
+        }
+        const unsigned char* stagedP = rowsetStagingV_[column].data();
+        for (std::size_t row = 0; row < fetched; ++row)
+        {
+            bool isNull = IsNullIndicator(rowsetIndicatorsV_[column * rows + row]);
+            switch (binding.dataType)
+            {
+            case SQL_DATE_T:
+            {
+                SQLDate& date = static_cast<SQLDate*>(binding.dataP)[row];
+                if (isNull)
+                {
+                    date.SetNull();
+                }
+                else
+                {
+                    std::memcpy(date.PrivateDataP(), stagedP + row * size, size);
+                    date.MarkFetchedValue();
+                }
+                break;
+            }
+            case SQL_ID_T:
+            {
+                SQLId& id = static_cast<SQLId*>(binding.dataP)[row];
+                std::int32_t value = SQLId::INV_ID;
+                if (!isNull)
+                {
+                    std::memcpy(&value, stagedP + row * size, size);
+                }
+                id = value;
+                break;
+            }
+            case SQL_NULLINT_T:
+            {
+                SQLNullableInt& number = static_cast<SQLNullableInt*>(binding.dataP)[row];
+                if (isNull)
+                {
+                    number.SetNull();
+                }
+                else
+                {
+                    std::int32_t value = 0;
+                    std::memcpy(&value, stagedP + row * size, size);
+                    number.SetValue(value);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    prmNumRows = static_cast<int>(fetched);
+    return rowsCame;
+}
+
+void SQLSelect::OdbcBindColumns()
+{
+    OdbcBindColumnsTo(1);
+}
+
+void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
+{
+    SQLHSTMT statement = HandleOf(this);
+    bool rowset = prmRowsetSize > 1;
+    if (rowset)
+    {
+        rowsetIndicatorsV_.assign(prmRowsetSize * bindingsV.size(), 0);
+        rowsetStagingV_.assign(bindingsV.size(), std::vector<unsigned char>());
+    }
+    else
+    {
+        rowsetIndicatorsV_.clear();
+        rowsetStagingV_.clear();
+    }
+    SQLUSMALLINT column = 0;
+    for (std::size_t index = 0; index < bindingsV.size(); ++index)
+    {
+        ColumnBinding& binding = bindingsV[index];
+        ++column;
+        SQLLEN* indicatorP = rowset ? &rowsetIndicatorsV_[index * prmRowsetSize] : &binding.lengthIndicator;
+        SQLPOINTER dataP = binding.dataP;
+        SQLSMALLINT cType = SQL_C_DEFAULT;
+        SQLLEN bufferLength = 0;
+        bool known = true;
+        switch (binding.dataType)
+        {
+        case SQL_STRING_T:
+            cType = SQL_C_CHAR;
+            bufferLength = binding.bufferLength;
+            break;
+        case SQL_INT_T:
+            cType = SQL_C_SLONG;
+            break;
+        case SQL_ULONG_T:
+            cType = SQL_C_ULONG;
+            break;
+        case SQL_DOUBLE_T:
+            cType = SQL_C_DOUBLE;
+            break;
+        case SQL_DATE_T:
+            cType = SQL_C_TIMESTAMP;
+            bufferLength = 16;
+            dataP = binding.dataP != nullptr ? static_cast<SQLDate*>(binding.dataP)->PrivateDataP() : nullptr;
+            break;
+        case SQL_ID_T:
+            cType = SQL_C_LONG;
+            dataP = binding.dataP != nullptr ? static_cast<SQLId*>(binding.dataP)->ValueP() : nullptr;
+            break;
+        case SQL_NULLINT_T:
+            cType = SQL_C_SLONG;
+            dataP =
+                binding.dataP != nullptr ? static_cast<SQLNullableInt*>(binding.dataP)->ValueP() : nullptr;
+            break;
+        case SQL_LONGRAW_T:
+            cType = SQL_C_BINARY;
+            bufferLength = binding.bufferLength;
+            break;
+        case SQL_DATETIME_T:
+        case SQL_LONG_T:
+            cType = SQL_C_LONG;
+            break;
+        default:
+            WQASSERT(("Default assertion failed", 0));
+            known = false;
+            break;
+        }
+        if (!known)
+        {
+            ThrowError();
+        }
+        if (rowset && StagedSize(binding.dataType) > 0)
+        {
+            // The value objects are not laid out as arrays of driver values: stage them.
+            if (binding.originalWQDateTimeP != nullptr || binding.targetIdP != nullptr)
+            {
+                throw SQLException(
+                    "FetchRows cannot deliver into a date-time or integer target; bind arrays of "
+                    "SQLDate, SQLId or SQLNullableInt",
+                    this, 0);
+            }
+            rowsetStagingV_[index].assign(prmRowsetSize * StagedSize(binding.dataType), 0);
+            dataP = rowsetStagingV_[index].data();
+        }
+        SQLRETURN rc = SQLBindCol(statement, column, cType, dataP, bufferLength, indicatorP);
+        if (rc != SQL_SUCCESS)
+        {
+            ThrowError();
+        }
+    }
+    boundRowsetSize_ = rowset ? prmRowsetSize : 1;
+}
+
+bool SQLSelect::OdbcIsNullIndicator(SQLIndicator prmIndicator)
+{
+    return prmIndicator == SQL_NULL_DATA;
+}
+
+// ---- parameter arrays of an update
+
+int SQLUpdate::OdbcExecuteArray(int prmNumElem, int /*prmRowOffset*/)
+{
+    SQLHSTMT statement = HandleOf(this);
+    arrayFlag_ = true;
+    (void)SQLParamOptions(statement, static_cast<SQLULEN>(prmNumElem), nullptr);
+    try
+    {
+        Execute();
+    }
+    catch (...)
+    {
+        arrayFlag_ = false;
+        (void)SQLParamOptions(statement, 1, nullptr);
+        throw;
+    }
+    arrayFlag_ = false;
+    // Later single executions send one set of values again.
+    (void)SQLParamOptions(statement, 1, nullptr);
+    return prmNumElem;
+}
+
+// ---- column names
+
+WQString DatabaseConnection::OdbcGetColumnName(const WQString& prmTableName, int prmPosition)
+{
+    char columnName[40] = {};
+    SQLSelect select(this);
+    if (productName_ == ODBC_INFORMIX)
+    {
+        WQString tableName(prmTableName);
+        tableName.ToLower();
+        select.BindColumn("c.colname", columnName, sizeof(columnName));
+        select.AddTable("systables t, syscolumns c");
+        select.WhereClause() << "t.tabname=" << SQLQuoteLiteral(tableName.c_str()) << " AND "
+                             << "t.tabid=c.tabid"
+                             << " AND "
+                             << "c.colno=" << prmPosition;
+        select.Execute();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            try
+            {
+                (void)select.Fetch();
+                break;
+            }
+            catch (const SQLException& prmException)
+            {
+                int code = prmException.GetNativeCode();
+                // Informix reports a busy catalogue with these codes; the read is tried again.
+                if (code == -211 || (code >= -246 && code <= -243))
+                {
+                    WQSleep(3000);
+                    continue;
+                }
+                throw;
+            }
+        }
+    }
+    else if (productName_ == ODBC_SQLSERVER)
+    {
+        select.BindColumn("column_name", columnName, sizeof(columnName));
+        select.AddTable("INFORMATION_SCHEMA.COLUMNS");
+        select.WhereClause() << "table_name"
+                             << " = " << SQLQuoteLiteral(prmTableName.c_str()) << " AND "
+                             << "ordinal_position = " << prmPosition;
+        select.Execute();
+        (void)select.Fetch();
+    }
+    columnName[sizeof(columnName) - 1] = '\0';
+    return WQString(columnName);
+}

@@ -1,0 +1,379 @@
+// SQL generation for the products behind ODBC (Microsoft SQL Server, Informix, Oracle): selects with
+// their locking rules, inserts with identifiers, updates, deletes, outer joins and date values.
+#include "sqldate.h"
+#include "sqlexception.h"
+#include "sqlodbcinternal.h"
+#include "sqltransact.h"
+#include "wqcoredate.h"
+#include "wqcoredebug.h"
+
+namespace
+{
+bool ContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
+{
+    for (const char* keywordP : prmKeywords)
+    {
+        if (prmText.find(keywordP) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasNoDot(const WQString& prmField)
+{
+    return prmField.find('.') == std::string::npos;
+}
+} // namespace
+
+// ---- selects
+
+void SQLSelect::OdbcPrepare()
+{
+    WQString dbmsName = databaseConnectionP->GetProductName();
+    SQLStatement::OdbcPrepare();
+    SQLHSTMT statement = OdbcStatementHandle(this);
+
+    statementText = "SELECT ";
+    if (distinct_)
+    {
+        statementText += "DISTINCT ";
+    }
+    statementText += columnList_;
+    if (!fromClause.empty())
+    {
+        statementText += " FROM ";
+        statementText += fromClause;
+        if (dbmsName == ODBC_SQLSERVER && forUpdate_)
+        {
+            statementText += " (UPDLOCK) ";
+            (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
+                                 reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
+            (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
+                                 reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK), 0);
+        }
+    }
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    if (!trailingClause_.empty())
+    {
+        statementText += " ";
+        statementText += trailingClause_;
+    }
+
+    if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
+    {
+        if (dbmsName == ODBC_INFORMIX)
+        {
+            bool refused =
+                ContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
+                ContainsAny(whereClause.Text(), {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"}) ||
+                ContainsAny(statementText, {"GROUP BY"}) || fromClause.find(',') != std::string::npos ||
+                distinct_;
+            if (!refused)
+            {
+                statementText += " FOR UPDATE";
+                // Informix locks the rows ahead of the select with an update that changes nothing.
+                WQString firstColumn = databaseConnectionP->GetColumnName(fromClause, 1);
+                SQLStatement rowLock(databaseConnectionP);
+                rowLock << "UPDATE " << fromClause << " SET " << firstColumn << " = " << firstColumn;
+                if (!whereClause.Text().empty())
+                {
+                    rowLock << " WHERE " << whereClause.Text();
+                }
+                else
+                {
+                    rowLock << " WHERE 1=1";
+                }
+                rowLock.Execute();
+            }
+        }
+        else if (dbmsName == ODBC_SQLSERVER)
+        {
+            // The lock is the table hint written after the table list.
+        }
+        else if (dbmsName == ODBC_ORACLE)
+        {
+            bool refused = ContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV",
+                                                     "SUM", "VARIANCE"}) ||
+                           ContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
+                           ContainsAny(statementText, {"GROUP BY"}) || distinct_;
+            if (!refused)
+            {
+                statementText += " FOR UPDATE";
+            }
+        }
+        else
+        {
+            WQString message = "unsupported RDBMS: " + dbmsName;
+            throw SQLException(message.c_str(), nullptr, 0, WQString());
+        }
+    }
+
+    OdbcReplaceConcatenation();
+    if (orderByPositions_)
+    {
+        WQString upper(statementText);
+        upper.ToUpper();
+        if (upper.find("ORDER BY") != std::string::npos)
+        {
+            OrderByPositions(statementText, columnList_);
+        }
+    }
+    OdbcPrepareAtDriver();
+    BindColumns();
+}
+
+void SQLPlainSelect::OdbcPrepare()
+{
+    SQLStatement::OdbcPrepare();
+    statementText = "SELECT ";
+    if (distinct_)
+    {
+        statementText += "DISTINCT ";
+    }
+    statementText += columnList_;
+    statementText += " FROM ";
+    statementText += fromClause.empty() ? databaseConnectionP->GetSystemTableName() : fromClause;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    if (!trailingClause_.empty())
+    {
+        statementText += " ";
+        statementText += trailingClause_;
+    }
+    OdbcReplaceConcatenation();
+}
+
+void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
+                              const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
+{
+    WQASSERT(prmMainTableName.Length() > 0 && prmOptionalFKTable.Length() > 0 &&
+             prmLinkedFieldTable1.Length() > 0);
+    WQString field2 = prmLinkedFieldTable2.empty() ? prmLinkedFieldTable1 : prmLinkedFieldTable2;
+    OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
+    char ret[5] = {};
+    SQLSMALLINT length = 0;
+    (void)SQLGetInfo(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, SQL_OUTER_JOINS, ret,
+                     sizeof(ret), &length);
+    WQASSERT(ret[0] == 'Y');
+
+    WQString field1Text =
+        (HasNoDot(prmLinkedFieldTable1) ? prmMainTableName + "." : WQString()) + prmLinkedFieldTable1;
+    WQString field2Text = (HasNoDot(field2) ? prmOptionalFKTable + "." : WQString()) + field2;
+    if (databaseConnectionP->GetProductName().find(ODBC_ORACLE) == std::string::npos)
+    {
+        WQString join = "{oj " + prmMainTableName + " LEFT OUTER JOIN " + prmOptionalFKTable + " ON " +
+                        field1Text + " = " + field2Text + "} ";
+        AppendToList(fromClause, join);
+        return;
+    }
+    if (fromClause.find(prmMainTableName) == std::string::npos)
+    {
+        AppendToList(fromClause, prmMainTableName);
+    }
+    if (fromClause.find(prmOptionalFKTable) == std::string::npos)
+    {
+        AppendToList(fromClause, prmOptionalFKTable);
+    }
+    if (!whereClause.Text().empty())
+    {
+        whereClause.Text() += " AND ";
+    }
+    whereClause.Text() += field1Text + " = " + field2Text + "(+)";
+}
+
+// ---- inserts, updates, deletes
+
+void SQLInsert::OdbcPrepare()
+{
+    WQASSERT(fromClause.length() > 0);
+    SQLStatement::OdbcPrepare();
+    PrepareIdentity();
+    statementText += "INSERT INTO ";
+    statementText += fromClause;
+    statementText += " (";
+    if (!valueList_.empty())
+    {
+        statementText += columnList_;
+        statementText += ") VALUES (";
+        statementText += valueList_;
+        statementText += ")";
+    }
+    else
+    {
+        statementText += columnList_;
+        statementText += ") ";
+        statementText += subSelectText_;
+    }
+    OdbcReplaceConcatenation();
+    OdbcPrepareAtDriver();
+}
+
+void SQLInsert::OdbcBindVariables()
+{
+    SQLStatement::OdbcBindVariables();
+}
+
+void SQLUpdate::OdbcPrepare()
+{
+    WQASSERT(fromClause.length() > 0);
+    SQLStatement::OdbcPrepare();
+    statementText += "UPDATE ";
+    statementText += fromClause;
+    statementText += " SET ";
+    statementText += assignmentList_;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    OdbcReplaceConcatenation();
+    OdbcPrepareAtDriver();
+}
+
+void SQLDelete::OdbcPrepare()
+{
+    WQASSERT(fromClause.length() > 0);
+    SQLStatement::OdbcPrepare();
+    statementText += "DELETE FROM ";
+    statementText += fromClause;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    OdbcReplaceConcatenation();
+    OdbcPrepareAtDriver();
+}
+
+void SQLInsertUpdate::OdbcAssignSystemDate(const char* prmColumnNameP)
+{
+    AddAssignment(prmColumnNameP, "{fn NOW()}");
+}
+
+void SQLInsertUpdate::OdbcAssignDateTime(const char* prmColumnNameP, const WQDateTime& prmValue)
+{
+    WQString value = WQString("{ts '") + prmValue.Format("%Y-%m-%d %H:%M:%S") + "'}";
+    AddAssignment(prmColumnNameP, value.c_str());
+}
+
+// ---- identifiers and row arrays of an insert
+
+void SQLInsert::OdbcGetInsertedId(SQLId& prmRetId)
+{
+    constexpr std::int32_t INV_ID = SQLId::INV_ID;
+    Execute();
+    prmRetId = identifier_;
+    WQASSERT(prmRetId != INV_ID);
+}
+
+int SQLInsert::OdbcInsertRows(int prmRowStride, int prmNumElem, int prmFirstRow, SQLId* prmRetIdV)
+{
+    SQLHSTMT statement = OdbcStatementHandle(this);
+    arrayFlag_ = true;
+    rowStride_ = prmRowStride;
+    // Rows of a structure: every parameter is one field of it, the structure's size apart.
+    (void)SQLSetStmtAttr(
+        statement, SQL_ATTR_PARAM_BIND_TYPE,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(prmRowStride > 0 ? prmRowStride : 0)), 0);
+    (void)SQLParamOptions(statement, static_cast<SQLULEN>(prmNumElem), nullptr);
+    auto restore = [&]()
+    {
+        arrayFlag_ = false;
+        (void)SQLParamOptions(statement, 1, nullptr);
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE,
+                             reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    };
+    try
+    {
+        if (prmRetIdV != nullptr && !identityColumn.empty())
+        {
+            AssignIds(prmRetIdV, prmNumElem, prmFirstRow);
+        }
+        Execute();
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+    restore();
+    return prmNumElem;
+}
+
+void SQLInsert::OdbcAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRow)
+{
+    WQASSERT(prmRetIdV != 0 && identityColumn.Length() > 0 &&
+             !GetDatabaseConnectionP()->HasAutoIncrementIdentityFields());
+    if (prmRetIdV == nullptr || identityColumn.empty() || prmNumElem <= prmFirstRow)
+    {
+        return;
+    }
+    DatabaseConnection* seqP = databaseConnectionP->GetSeqConnection();
+    if (seqP == nullptr || !seqP->IsConnected())
+    {
+        throw SQLException("no sequence connection to reserve identifiers from", nullptr, 0, WQString());
+    }
+    SQLId first = seqP->ReserveIds(fromClause, prmNumElem - prmFirstRow);
+    auto element = [&](int prmRow) -> SQLId&
+    {
+        if (rowStride_ > 0)
+        {
+            return *reinterpret_cast<SQLId*>(reinterpret_cast<unsigned char*>(prmRetIdV) +
+                                             static_cast<std::size_t>(prmRow) *
+                                                 static_cast<std::size_t>(rowStride_));
+        }
+        return prmRetIdV[prmRow];
+    };
+    for (int row = prmFirstRow; row < prmNumElem; ++row)
+    {
+        element(row) = first.GetValue() + (row - prmFirstRow);
+    }
+    if (rowStride_ == 0)
+    {
+        // Column-wise parameters need the values side by side: copy them out of the objects.
+        const std::int32_t* boundValuesP = idValuesV_.data();
+        idValuesV_.assign(static_cast<std::size_t>(prmNumElem), SQLId::INV_ID);
+        idIndicatorsV_.assign(static_cast<std::size_t>(prmNumElem), SQL_INDICATOR_NULL);
+        for (int row = 0; row < prmNumElem; ++row)
+        {
+            idValuesV_[static_cast<std::size_t>(row)] = prmRetIdV[row].GetValue();
+            idIndicatorsV_[static_cast<std::size_t>(row)] = *prmRetIdV[row].IndicatorP();
+        }
+        // A prepared insert whose arrays moved binds again.
+        if (isPrepared && boundValuesP != idValuesV_.data())
+        {
+            for (DynamicVariable& variable : dynAssignV)
+            {
+                if (variable.indicatorArrayP != nullptr)
+                {
+                    variable.valueP = idValuesV_.data();
+                    variable.indicatorArrayP = idIndicatorsV_.data();
+                }
+            }
+            BindVariables();
+        }
+    }
+    if (!isPrepared)
+    {
+        WQString placeholder;
+        if (rowStride_ > 0)
+        {
+            placeholder = NewBindVariable(prmRetIdV, SQL_ID_T, -1, nullptr);
+        }
+        else
+        {
+            placeholder = NewBindVariable(idValuesV_.data(), SQL_ID_T, -1, nullptr);
+            dynAssignV.back().indicatorArrayP = idIndicatorsV_.data();
+        }
+        AddAssignment(identityColumn.c_str(), placeholder.c_str());
+    }
+}

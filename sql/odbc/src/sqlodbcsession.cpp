@@ -1,0 +1,351 @@
+// The ODBC session: log-on and session settings, auto-commit, commit and rollback, the handles,
+// driver diagnostics turned into SQLException, and the isolation level of transaction scopes.
+#include <iostream>
+
+#include "messagelib.h"
+#include "sqlexception.h"
+#include "sqlodbcinternal.h"
+#include "sqltransact.h"
+#include "wqcoredebug.h"
+#include "wqplatform.h"
+
+OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement)
+{
+    OdbcDiagnostic diagnostic;
+    OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
+    SQLHENV environment = handlesP != nullptr ? handlesP->environment : SQL_NULL_HENV;
+    SQLHDBC connection = handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC;
+    SQLCHAR state[6] = {};
+    SQLCHAR text[512] = {};
+    SQLSMALLINT length = 0;
+    SQLINTEGER native = 0;
+    SQLRETURN rc = SQLError(environment, connection, prmStatement, state, &native, text, 511, &length);
+    if (OdbcSucceeded(rc))
+    {
+        text[sizeof(text) - 1] = '\0';
+        diagnostic.message = reinterpret_cast<const char*>(text);
+        diagnostic.nativeCode = native;
+        diagnostic.found = true;
+    }
+    else
+    {
+        // No record: a valid text that says so.
+        diagnostic.message = "no diagnostic record from the driver";
+        diagnostic.nativeCode = 0;
+    }
+    return diagnostic;
+}
+
+namespace
+{
+// A connection-string value: braced, with "}" doubled, when it holds ";", "{" or "}".
+WQString ConnectionValue(const char* prmValueP)
+{
+    WQString value(prmValueP != nullptr ? prmValueP : "");
+    if (value.find_first_of(";{}") == std::string::npos)
+    {
+        return value;
+    }
+    WQString braced("{");
+    for (char c : value)
+    {
+        braced += c;
+        if (c == '}')
+        {
+            braced += '}';
+        }
+    }
+    braced += "}";
+    return braced;
+}
+
+// The title check of the original console programs: a parenthesis in the title stops the log-on.
+bool TitleHasParenthesis()
+{
+    std::string title;
+    if (!WQGetConsoleTitle(title))
+    {
+        return false;
+    }
+    return title.find('(') != std::string::npos || title.find(')') != std::string::npos;
+}
+} // namespace
+
+WQString OdbcConnectionString(const char* prmUserNameP, const char* prmPasswordP,
+                              const char* prmDataSourceNameP, const char* prmDatabaseP)
+{
+    WQString text("DSN=");
+    text += ConnectionValue(prmDataSourceNameP);
+    text += ";UID=";
+    text += ConnectionValue(prmUserNameP);
+    text += ";PWD=";
+    text += ConnectionValue(prmPasswordP);
+    text += ";DATABASE=";
+    text += ConnectionValue(prmDatabaseP);
+    return text;
+}
+
+bool DatabaseConnection::OdbcBackendReady()
+{
+    return true;
+}
+
+bool DatabaseConnection::OdbcLoadLibrary()
+{
+    return true;
+}
+
+bool DatabaseConnection::OdbcUnloadLibrary()
+{
+    return true;
+}
+
+WQString DatabaseConnection::OdbcGetSystemTableName()
+{
+    return WQString("m_dummy");
+}
+
+bool DatabaseConnection::OdbcHasAutoIncrementIdentityFields()
+{
+    return false;
+}
+
+void DatabaseConnection::OdbcAllocateHandles()
+{
+    // A record left by an earlier, failed log-on is released first.
+    if (handlesP_ != nullptr && !connected_)
+    {
+        OdbcDisconnect();
+    }
+    if (handlesP_ == nullptr)
+    {
+        handlesP_ = new OdbcHandles();
+    }
+}
+
+void DatabaseConnection::OdbcDisconnect()
+{
+    OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
+    if (handlesP == nullptr)
+    {
+        return;
+    }
+    if (connected_ && handlesP->connection != SQL_NULL_HDBC)
+    {
+        (void)SQLDisconnect(handlesP->connection);
+    }
+    // The handles of a log-on that failed are freed too.
+    if (handlesP->connection != SQL_NULL_HDBC)
+    {
+        (void)SQLFreeConnect(handlesP->connection);
+    }
+    if (handlesP->environment != SQL_NULL_HENV)
+    {
+        (void)SQLFreeEnv(handlesP->environment);
+    }
+    delete handlesP;
+    handlesP_ = nullptr;
+}
+
+void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char* prmPasswordP,
+                                            const char* prmDataSourceNameP, const char* prmDatabaseP)
+{
+    WQASSERT(prmUserNameP != 0 && prmPasswordP != 0 && prmDataSourceNameP != 0);
+    if (prmUserNameP == nullptr || prmPasswordP == nullptr || prmDataSourceNameP == nullptr)
+    {
+        return;
+    }
+    const char* databaseP = prmDatabaseP != nullptr ? prmDatabaseP : "";
+    if (TitleHasParenthesis())
+    {
+        (void)WQMessageBox("Error in Application title... The specified name contains parenthesis.\n"
+                           "Please change the name under the program manager icon.",
+                           "Application name error", WQBoxButtons::Ok);
+        return;
+    }
+    std::cout << CatalogueText(226004, databaseP, prmDataSourceNameP, prmUserNameP) << std::flush;
+
+    OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
+    if (handlesP == nullptr)
+    {
+        OdbcAllocateHandles();
+        handlesP = static_cast<OdbcHandles*>(handlesP_);
+    }
+    (void)SQLSetEnvAttr(SQL_NULL_HENV, SQL_ATTR_CONNECTION_POOLING,
+                        reinterpret_cast<SQLPOINTER>(SQL_CP_ONE_PER_DRIVER), SQL_IS_UINTEGER);
+    (void)SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handlesP->environment);
+    (void)SQLSetEnvAttr(handlesP->environment, SQL_ATTR_ODBC_VERSION,
+                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_UINTEGER);
+    (void)SQLAllocHandle(SQL_HANDLE_DBC, handlesP->environment, &handlesP->connection);
+    (void)SQLSetConnectAttr(handlesP->connection, SQL_ATTR_ODBC_CURSORS,
+                            reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), SQL_IS_UINTEGER);
+
+    WQString connectionString =
+        OdbcConnectionString(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
+    SQLCHAR outBuffer[300] = {};
+    SQLSMALLINT outLength = 0;
+    SQLRETURN rc = SQLDriverConnect(handlesP->connection, nullptr,
+                                    reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
+                                    static_cast<SQLSMALLINT>(connectionString.size()), outBuffer, 300,
+                                    &outLength, SQL_DRIVER_NOPROMPT);
+    // The completed connection string carries the password: it is not kept.
+    std::fill(std::begin(outBuffer), std::end(outBuffer), static_cast<SQLCHAR>(0));
+    std::fill(connectionString.begin(), connectionString.end(), '\0');
+    if (!OdbcSucceeded(rc))
+    {
+        std::cout << CatalogueText(226003) << std::endl;
+        OdbcDiagnostic first = OdbcReadError(this, SQL_NULL_HSTMT);
+        WQString statementText = CatalogueText(226007) + "\n" + first.message;
+        OdbcDiagnostic second = OdbcReadError(this, SQL_NULL_HSTMT);
+        // Drivers often give one record only: the exception then carries the first one's code.
+        if (!second.found)
+        {
+            second.message = CatalogueText(226003);
+            second.nativeCode = first.nativeCode;
+        }
+        throw SQLException(second.message.c_str(), nullptr, second.nativeCode, statementText);
+    }
+
+    userName_ = prmUserNameP;
+    SQLCHAR dbmsName[50] = {};
+    SQLSMALLINT nameLength = 0;
+    (void)SQLGetInfo(handlesP->connection, SQL_DBMS_NAME, dbmsName, sizeof(dbmsName), &nameLength);
+    dbmsName[sizeof(dbmsName) - 1] = '\0';
+    productName_ = reinterpret_cast<const char*>(dbmsName);
+    productName_.ToUpper();
+    std::cout << CatalogueText(226001) << std::endl;
+
+    connected_ = true;
+    SetAutoCommit(false);
+    (void)SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT);
+    (void)SQLSetConnectOption(handlesP->connection, SQL_TXN_ISOLATION, SQL_TXN_READ_COMMITTED);
+
+    if (productName_ == ODBC_SQLSERVER)
+    {
+        SQLStatement lockTimeout(this);
+        lockTimeout << "SET LOCK_TIMEOUT 2000";
+        lockTimeout.Execute();
+    }
+    RegisterLogin(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
+}
+
+void DatabaseConnection::OdbcSetAutoCommit(bool prmAutoCommit)
+{
+    OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
+    if (handlesP != nullptr)
+    {
+        (void)SQLSetConnectOption(handlesP->connection, SQL_AUTOCOMMIT,
+                                  prmAutoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF);
+    }
+    autoCommit_ = prmAutoCommit;
+    WQASSERT(IsUsingAutoCommit() == prmAutoCommit);
+}
+
+bool DatabaseConnection::OdbcEndTransaction(bool prmCommit)
+{
+    if (autoCommit_)
+    {
+        return false;
+    }
+    OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
+    SQLRETURN rc = handlesP != nullptr ? SQLTransact(handlesP->environment, handlesP->connection,
+                                                     prmCommit ? SQL_COMMIT : SQL_ROLLBACK)
+                                       : SQL_INVALID_HANDLE;
+    if (!OdbcSucceeded(rc))
+    {
+        OdbcDiagnostic diagnostic = OdbcReadError(this, SQL_NULL_HSTMT);
+        throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode,
+                           WQString(prmCommit ? "Commit Error" : "Rollback Error"));
+    }
+    return true;
+}
+
+bool DatabaseConnection::OdbcCommit()
+{
+    return OdbcEndTransaction(true);
+}
+
+bool DatabaseConnection::OdbcRollback()
+{
+    return OdbcEndTransaction(false);
+}
+
+bool DatabaseConnection::OdbcCommitClosesCursors()
+{
+    OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
+    SQLUSMALLINT behaviour = SQL_CB_DELETE;
+    if (handlesP != nullptr)
+    {
+        (void)SQLGetInfo(handlesP->connection, SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof(behaviour),
+                         nullptr);
+    }
+    return behaviour != SQL_CB_PRESERVE;
+}
+
+// ---- statement diagnostics
+
+void SQLStatement::OdbcThrowError()
+{
+    OdbcDiagnostic diagnostic = OdbcReadError(databaseConnectionP, OdbcStatementHandle(this));
+    WQString message =
+        diagnostic.message + "(Error: " + WQString(std::to_string(diagnostic.nativeCode)) + ")";
+    throw SQLException(message.c_str(), this, diagnostic.nativeCode, statementText);
+}
+
+void SQLStatement::OdbcThrowErrorWithText(const WQString& prmText)
+{
+    OdbcDiagnostic diagnostic = OdbcReadError(databaseConnectionP, OdbcStatementHandle(this));
+    throw SQLException(prmText.c_str(), this, diagnostic.nativeCode, statementText);
+}
+
+int SQLStatement::OdbcGetErrorCode()
+{
+    return OdbcReadError(databaseConnectionP, OdbcStatementHandle(this)).nativeCode;
+}
+
+// ---- isolation level of a transaction scope
+
+bool SQLTransaction::OdbcSetIsolationLevel(int prmLevel)
+{
+    if (IsNested())
+    {
+        return false;
+    }
+    SQLUINTEGER wanted = 26;
+    switch (prmLevel)
+    {
+    case 1:
+        wanted = SQL_TXN_READ_UNCOMMITTED;
+        break;
+    case 2:
+        wanted = SQL_TXN_READ_COMMITTED;
+        break;
+    case 3:
+        wanted = SQL_TXN_REPEATABLE_READ;
+        break;
+    case 4:
+        wanted = SQL_TXN_SERIALIZABLE;
+        break;
+    default:
+        break;
+    }
+    OdbcHandles* handlesP = OdbcHandlesOf(itsConnectP);
+    SQLHDBC connection = handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC;
+    // The driver writes 4 bytes; the buffer is 8 so that a wider write cannot harm.
+    SQLULEN current = 0;
+    SQLRETURN rc = SQLGetConnectOption(connection, SQL_TXN_ISOLATION, &current);
+    if (!OdbcSucceeded(rc) || static_cast<SQLUINTEGER>(current) != wanted)
+    {
+        rc = SQLSetConnectOption(connection, SQL_TXN_ISOLATION, wanted);
+    }
+    else
+    {
+        rc = SQL_SUCCESS;
+    }
+    if (rc != SQL_SUCCESS)
+    {
+        OdbcDiagnostic diagnostic = OdbcReadError(itsConnectP, SQL_NULL_HSTMT);
+        throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, WQString());
+    }
+    return true;
+}

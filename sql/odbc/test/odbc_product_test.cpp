@@ -1,0 +1,352 @@
+// The SQL that the generators write for each product behind ODBC, read back from the stand-in's
+// statement journal: locking selects and their refusals, "||" on SQL Server, ORDER BY positions,
+// sub-selects, identity inserts, chunked deletes and IN lists, session statements, column names.
+#include <gtest/gtest.h>
+
+#include "databaseconnection.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "sqltestsupport.h"
+#include "sqltransact.h"
+#include "wqcoredebug.h"
+
+using sqltest::DataSource;
+
+namespace
+{
+class ProductTest : public ::testing::Test
+{
+protected:
+    void Open(const std::string& prmProduct, bool prmWithSequence = false)
+    {
+        itsSource = sqltest::StandinSource(prmProduct);
+        itsDatabase = sqltest::FreshDatabase(itsSource);
+        itsConnectionP = sqltest::Connect(itsSource, itsDatabase, true, !prmWithSequence);
+        sqltest::Run(*itsConnectionP, "CREATE TABLE t (c1 INTEGER, a INTEGER, b VARCHAR(20), x INTEGER)");
+        sqltest::Run(*itsConnectionP, "CREATE TABLE u (c1 INTEGER, a INTEGER)");
+        sqltest::Run(*itsConnectionP, "INSERT INTO t (c1, a, b, x) VALUES (1, 10, 'p', 1)");
+        sqltest::Run(*itsConnectionP, "INSERT INTO t (c1, a, b, x) VALUES (2, 20, 'q', 2)");
+        sqltest::ClearJournal(itsDatabase);
+    }
+
+    void TearDown() override { itsConnectionP.reset(); }
+
+    std::vector<std::string> Journal() { return sqltest::Journal(itsDatabase); }
+
+    DataSource itsSource;
+    std::string itsDatabase;
+    std::unique_ptr<DatabaseConnection> itsConnectionP;
+};
+} // namespace
+
+TEST_F(ProductTest, SqlServerSessionGetsALockTimeout)
+{
+    WQ_REQUIRE_ODBC();
+    DataSource source = sqltest::StandinSource("sqlserver");
+    std::string database = sqltest::FreshDatabase(source);
+    auto connectionP = sqltest::Connect(source, database);
+    EXPECT_EQ(connectionP->GetProductName(), "MICROSOFT SQL SERVER");
+    EXPECT_TRUE(sqltest::Contains(sqltest::Journal(database), "SET LOCK_TIMEOUT 2000"));
+
+    DataSource informix = sqltest::StandinSource("informix");
+    std::string informixDatabase = sqltest::FreshDatabase(informix);
+    auto informixP = sqltest::Connect(informix, informixDatabase, false);
+    EXPECT_EQ(informixP->GetProductName(), "INFORMIX");
+    EXPECT_TRUE(sqltest::Journal(informixDatabase).empty());
+}
+
+TEST_F(ProductTest, SqlServerLockingSelectUsesTheTableHint)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLSelect select(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("t"));
+    select.WhereClause() << "x = 1";
+    select.SetForUpdate();
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(a, 10);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"SELECT a FROM t (UPDLOCK)  WHERE x = 1"}));
+}
+
+TEST_F(ProductTest, SqlServerConcatenationBecomesPlus)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLSelect select(itsConnectionP.get());
+    char text[41] = {};
+    select.BindColumn("b || '-' || b", text, sizeof(text));
+    select.AddTable(WQString("t"));
+    select.WhereClause() << "x = 2";
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"SELECT b + '-' + b FROM t WHERE x = 2"}));
+
+    SQLStatement plain(itsConnectionP.get());
+    plain << "UPDATE t SET b = b || 'z' WHERE x = 1";
+    plain.Execute();
+    EXPECT_EQ(Journal().back(), "UPDATE t SET b = b + 'z' WHERE x = 1");
+}
+
+TEST_F(ProductTest, InformixKeepsConcatenationAndLocksRowsWithAnUpdateFirst)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    {
+        SQLSelect select(itsConnectionP.get());
+        char text[41] = {};
+        select.BindColumn("b || 'x'", text, sizeof(text));
+        select.AddTable(WQString("t"));
+        select.WhereClause() << "x = 1";
+        select.Execute();
+        ASSERT_TRUE(select.Fetch());
+        EXPECT_STREQ(text, "px");
+    }
+    EXPECT_EQ(Journal().back(), "SELECT b || 'x' FROM t WHERE x = 1");
+
+    sqltest::ClearJournal(itsDatabase);
+    SQLSelect locking(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    locking.BindColumn("a", &a, &aIfNull);
+    locking.AddTable(WQString("t"));
+    locking.WhereClause() << "x = 1";
+    locking.SetForUpdate();
+    locking.Execute();
+    ASSERT_TRUE(locking.Fetch());
+    std::vector<std::string> journal = Journal();
+    ASSERT_GE(journal.size(), 3u) << "column lookup, row lock, select";
+    EXPECT_NE(journal[0].find("t.tabname='t'"), std::string::npos) << journal[0];
+    EXPECT_EQ(journal[journal.size() - 2], "UPDATE t SET c1 = c1 WHERE x = 1");
+    EXPECT_EQ(journal.back(), "SELECT a FROM t WHERE x = 1 FOR UPDATE");
+
+    sqltest::ClearJournal(itsDatabase);
+    SQLSelect everything(itsConnectionP.get());
+    everything.BindColumn("a", &a, &aIfNull);
+    everything.AddTable(WQString("t"));
+    everything.SetForUpdate();
+    everything.Execute();
+    journal = Journal();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[journal.size() - 2], "UPDATE t SET c1 = c1 WHERE 1=1");
+    EXPECT_EQ(journal.back(), "SELECT a FROM t FOR UPDATE");
+}
+
+TEST_F(ProductTest, InformixRefusesTheLockWhereItCannotTakeOne)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    struct Case
+    {
+        const char* columns;
+        const char* tables;
+        const char* where;
+        bool distinct;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"t.a", "t,u", "t.c1 = u.c1", false, "SELECT t.a FROM t,u WHERE t.c1 = u.c1"},
+        {"a", "t", "x = 1", true, "SELECT DISTINCT a FROM t WHERE x = 1"},
+        {"COUNT(*)", "t", "x = 1", false, "SELECT COUNT(*) FROM t WHERE x = 1"},
+        {"a", "t", "x IN (SELECT x FROM u ORDER BY x)", false,
+         "SELECT a FROM t WHERE x IN (SELECT x FROM u ORDER BY x)"},
+    };
+    for (const Case& c : cases)
+    {
+        sqltest::ClearJournal(itsDatabase);
+        SQLSelect select(itsConnectionP.get());
+        select.AddColumn(c.columns);
+        select.AddTable(WQString(c.tables));
+        select.WhereClause() << c.where;
+        select.SetDistinct(c.distinct);
+        select.SetForUpdate();
+        try
+        {
+            select.Execute();
+        }
+        catch (const SQLException&)
+        {
+            // Some of these texts may not run on the stand-in; the text sent is what counts.
+        }
+        EXPECT_EQ(Journal(), (std::vector<std::string>{c.expected})) << c.expected;
+    }
+}
+
+TEST_F(ProductTest, OracleThroughOdbcLocksWithForUpdateUnlessRefused)
+{
+    WQ_REQUIRE_ODBC();
+    Open("oracle");
+    SQLSelect select(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("t"));
+    select.WhereClause() << "x = 1";
+    select.SetForUpdate();
+    select.Execute();
+    EXPECT_EQ(Journal().back(), "SELECT a FROM t WHERE x = 1 FOR UPDATE");
+
+    SQLSelect counted(itsConnectionP.get());
+    counted.BindColumn("COUNT(*)", &a, &aIfNull);
+    counted.AddTable(WQString("t"));
+    counted.SetForUpdate();
+    counted.Execute();
+    EXPECT_EQ(Journal().back(), "SELECT COUNT(*) FROM t");
+}
+
+TEST_F(ProductTest, LockingReadsOfAScopeLockToo)
+{
+    WQ_REQUIRE_ODBC();
+    Open("oracle");
+    SQLTransaction scope(itsConnectionP.get());
+    scope.lockReads = true;
+    SQLSelect select(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("t"));
+    select.Execute();
+    EXPECT_EQ(Journal().back(), "SELECT a FROM t FOR UPDATE");
+    scope.Rollback();
+}
+
+TEST_F(ProductTest, OrderByNamesBecomePositionsAndSubSelectsAreParenthesised)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLSelect inner(itsConnectionP.get());
+    inner.AddColumn("c1");
+    inner.AddTable(WQString("u"));
+    SQLSelect select(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    char b[21] = {};
+    select.BindColumn("a", &a, &aIfNull);
+    select.BindColumn("b", b, sizeof(b));
+    select.AddTable(WQString("t"));
+    select.WhereClause() << "c1 NOT IN " << &inner;
+    select.AddOrder(WQString("ORDER BY b DESC, a"));
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(a, 20);
+    EXPECT_EQ(Journal().back(),
+              "SELECT a,b FROM t WHERE c1 NOT IN (SELECT c1 FROM u) ORDER BY 2 DESC, 1 ASC");
+    // A sub-select is generated once: appending it again breaks the precondition.
+    WQString again;
+    EXPECT_THROW(again << &inner, WQException);
+}
+
+TEST_F(ProductTest, UnknownProductRefusesOnlyLockingSelects)
+{
+    WQ_REQUIRE_ODBC();
+    DataSource source = sqltest::SqliteSource();
+    auto connectionP = sqltest::Connect(source, sqltest::FreshDatabase(source));
+    EXPECT_EQ(connectionP->GetProductName(), "SQLITE");
+    sqltest::Run(*connectionP, "CREATE TABLE t (a INTEGER)");
+    SQLSelect select(connectionP.get());
+    select.AddColumn("a");
+    select.AddTable(WQString("t"));
+    select.SetForUpdate();
+    try
+    {
+        select.Execute();
+        FAIL() << "a locking select ran";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_STREQ(prmException.GetText(), "unsupported RDBMS: SQLITE");
+    }
+    SQLSelect plain(connectionP.get());
+    plain.AddColumn("a");
+    plain.AddTable(WQString("t"));
+    EXPECT_NO_THROW(plain.Execute());
+}
+
+TEST_F(ProductTest, PlainSelectReadsFromTheOneRowTable)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLPlainSelect plain;
+    plain.AddColumn("a || b");
+    plain.Prepare();
+    EXPECT_EQ(plain.GetText(), "SELECT a + b FROM m_dummy");
+    EXPECT_TRUE(Journal().empty()); // nothing is sent
+}
+
+TEST_F(ProductTest, ColumnNamesFromTheCatalogue)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    EXPECT_EQ(itsConnectionP->GetColumnName(WQString("t"), 2), "a");
+    EXPECT_EQ(itsConnectionP->GetColumnName(WQString("t"), 9), "");
+    EXPECT_EQ(itsConnectionP->GetColumnName(WQString("t'x"), 1), "");
+
+    DataSource informix = sqltest::StandinSource("informix");
+    std::string database = sqltest::FreshDatabase(informix);
+    auto informixP = sqltest::Connect(informix, database, false);
+    sqltest::Run(*informixP, "CREATE TABLE mytable (first_col INTEGER, second_col INTEGER)");
+    sqltest::ClearJournal(database);
+    EXPECT_EQ(informixP->GetColumnName(WQString("MyTable"), 2), "second_col");
+    ASSERT_FALSE(sqltest::Journal(database).empty());
+    EXPECT_NE(sqltest::Journal(database).back().find("t.tabname='mytable'"), std::string::npos);
+}
+
+TEST_F(ProductTest, DeleteInChunksRunsOneDeletePer254Values)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    for (int count : {508, 509})
+    {
+        sqltest::ClearJournal(itsDatabase);
+        std::vector<std::int32_t> values;
+        for (int i = 1; i <= count; ++i)
+        {
+            values.push_back(i);
+        }
+        SQLDelete::DeleteInChunks(WQString("t"), WQString("c1"), values, itsConnectionP.get());
+        std::vector<std::string> journal = Journal();
+        ASSERT_EQ(journal.size(), count == 508 ? 2u : 3u);
+        EXPECT_EQ(journal[0].rfind("DELETE FROM t WHERE c1 IN (1,2,", 0), 0u) << journal[0];
+        EXPECT_NE(journal[0].find(",254)"), std::string::npos);
+        EXPECT_EQ(journal[1].rfind("DELETE FROM t WHERE c1 IN (255,", 0), 0u) << journal[1];
+    }
+    (void)itsConnectionP->Commit();
+    SQLSelect remaining(itsConnectionP.get());
+    int count = -1;
+    const int countIfNull = -1;
+    remaining.BindColumn("COUNT(*)", &count, &countIfNull);
+    remaining.AddTable(WQString("t"));
+    remaining.Execute();
+    ASSERT_TRUE(remaining.Fetch());
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(ProductTest, LiteralAssignmentsAreCorrectSql)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("t"));
+    insert.Assign("c1", 3);
+    insert.Assign("b", "it's");
+    insert.Assign("a", SQLId());
+    insert.Execute();
+    EXPECT_EQ(Journal().back(), "INSERT INTO t (c1,b,a) VALUES (3,'it''s',NULL)");
+    EXPECT_EQ(insert.GetText(), ""); // reset after running without variables
+
+    SQLUpdate update(itsConnectionP.get());
+    update.AddTable(WQString("t"));
+    update.Assign("a", 5);
+    update.Assign("b", "x");
+    update.WhereClause() << "c1 = 3";
+    WQString description;
+    update.Prepare();
+    update.Describe(description, false);
+    EXPECT_EQ(description,
+              "UPDATE\nTABLE(S): t\nFIELDS ASSIGNATION:\n\ta = 5\n\tb = 'x'\nWHERE CLAUSE: c1 = 3\n");
+    update.Execute();
+    EXPECT_EQ(Journal().back(), "UPDATE t SET a=5,b='x' WHERE c1 = 3");
+}

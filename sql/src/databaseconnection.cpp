@@ -1,0 +1,410 @@
+// Connections: life cycle, the per-backend operation table, the default connection, the registry,
+// the sequence connections with identifier reservation, and the server date.
+#include "databaseconnection.h"
+
+#include <algorithm>
+
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "wqcoredate.h"
+#include "wqcoredebug.h"
+
+namespace
+{
+DatabaseConnection* gblDefaultConnectionP = nullptr;
+std::vector<ConnectionRecord>* gblRegistryP = nullptr;
+
+const char* ConnectionClass()
+{
+    return "DatabaseConnection";
+}
+} // namespace
+
+DatabaseConnection::DatabaseConnection(bool prmMakeDefault, int prmBackendIndex, bool prmWithoutSeqConnection)
+    : backendIndex_(prmBackendIndex), withoutSeqConnection_(prmWithoutSeqConnection),
+      seqConnectionP_(nullptr), handlesP_(nullptr), autoCommit_(false), connected_(false),
+      isSeqConnection_(false), seqSelectP_(nullptr), seqUpdateP_(nullptr)
+{
+    FillOperationTable();
+    if (gblRegistryP == nullptr)
+    {
+        gblRegistryP = new std::vector<ConnectionRecord>();
+    }
+    if (!prmWithoutSeqConnection)
+    {
+        seqConnectionP_ = new DatabaseConnection(prmBackendIndex);
+    }
+    if (prmMakeDefault)
+    {
+        gblDefaultConnectionP = this;
+    }
+}
+
+DatabaseConnection::DatabaseConnection(int prmBackendIndex)
+    : backendIndex_(prmBackendIndex), withoutSeqConnection_(true), seqConnectionP_(nullptr),
+      handlesP_(nullptr), autoCommit_(false), connected_(false), isSeqConnection_(true), seqSelectP_(nullptr),
+      seqUpdateP_(nullptr)
+{
+    FillOperationTable();
+}
+
+void DatabaseConnection::FillOperationTable()
+{
+    itsOps.Fill<BoolOp>(0, &DatabaseConnection::OracleBackendReady, &DatabaseConnection::OdbcBackendReady);
+    itsOps.Fill<BoolOp>(1, &DatabaseConnection::OracleCommit, &DatabaseConnection::OdbcCommit);
+    itsOps.Fill<BoolOp>(2, &DatabaseConnection::OracleRollback, &DatabaseConnection::OdbcRollback);
+    itsOps.Fill<TextOp>(3, &DatabaseConnection::OracleGetSystemTableName,
+                        &DatabaseConnection::OdbcGetSystemTableName);
+    itsOps.Fill<BoolOp>(4, &DatabaseConnection::OracleHasAutoIncrementIdentityFields,
+                        &DatabaseConnection::OdbcHasAutoIncrementIdentityFields);
+    itsOps.Fill<ConnectOp>(5, &DatabaseConnection::OracleConnectBackend,
+                           &DatabaseConnection::OdbcConnectBackend);
+    itsOps.Fill<SetAutoCommitOp>(6, &DatabaseConnection::OracleSetAutoCommit,
+                                 &DatabaseConnection::OdbcSetAutoCommit);
+    itsOps.Fill<BoolOp>(7, &DatabaseConnection::OracleCommitClosesCursors,
+                        &DatabaseConnection::OdbcCommitClosesCursors);
+    itsOps.Fill<VoidOp>(8, &DatabaseConnection::OracleAllocateHandles,
+                        &DatabaseConnection::OdbcAllocateHandles);
+    itsOps.Fill<VoidOp>(9, &DatabaseConnection::OracleDisconnect, &DatabaseConnection::OdbcDisconnect);
+    itsOps.Fill<ColumnNameOp>(10, &DatabaseConnection::OracleGetColumnName,
+                              &DatabaseConnection::OdbcGetColumnName);
+    itsOps.Fill<BoolOp>(11, &DatabaseConnection::OracleLoadLibrary, &DatabaseConnection::OdbcLoadLibrary);
+    itsOps.Fill<BoolOp>(12, &DatabaseConnection::OracleUnloadLibrary, &DatabaseConnection::OdbcUnloadLibrary);
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    // Nothing may leave the destructor: a failure of the backend's log-off is shown and dropped.
+    try
+    {
+        if (!isSeqConnection_ && connected_)
+        {
+            if (gblRegistryP != nullptr)
+            {
+                auto found =
+                    std::find_if(gblRegistryP->begin(), gblRegistryP->end(),
+                                 [this](const ConnectionRecord& prmRecord)
+                                 { return prmRecord.Matches(loginRecord_) && prmRecord.ownerP == this; });
+                if (found != gblRegistryP->end())
+                {
+                    gblRegistryP->erase(found);
+                }
+            }
+            ReleaseSeqConnection();
+        }
+        else if (!isSeqConnection_ && seqConnectionP_ != nullptr)
+        {
+            // Never connected: the sequence connection it constructed is its own alone.
+            delete seqConnectionP_;
+            seqConnectionP_ = nullptr;
+        }
+        if (isSeqConnection_ && connected_)
+        {
+            delete seqSelectP_;
+            seqSelectP_ = nullptr;
+            delete seqUpdateP_;
+            seqUpdateP_ = nullptr;
+        }
+        if (gblDefaultConnectionP == this && gblRegistryP != nullptr)
+        {
+            if (gblRegistryP->empty())
+            {
+                gblDefaultConnectionP = nullptr;
+            }
+            else
+            {
+                DatabaseConnection* nextP = nullptr;
+                for (const ConnectionRecord& record : *gblRegistryP)
+                {
+                    if (record.ownerP != this && record.userName == loginRecord_.userName &&
+                        record.dataSource == loginRecord_.dataSource &&
+                        record.password == loginRecord_.password)
+                    {
+                        nextP = record.ownerP;
+                        break;
+                    }
+                }
+                gblDefaultConnectionP = nextP != nullptr ? nextP : gblRegistryP->front().ownerP;
+            }
+        }
+        else if (gblDefaultConnectionP == this)
+        {
+            gblDefaultConnectionP = nullptr;
+        }
+        Disconnect();
+        if (gblRegistryP != nullptr && gblRegistryP->empty() && !isSeqConnection_)
+        {
+            delete gblRegistryP;
+            gblRegistryP = nullptr;
+            connected_ = false;
+            (void)UnloadLibrary();
+        }
+    }
+    catch (const SQLException& prmException)
+    {
+        prmException.Show();
+    }
+    catch (...)
+    {
+    }
+}
+
+void DatabaseConnection::ReleaseSeqConnection()
+{
+    if (seqConnectionP_ == nullptr)
+    {
+        return;
+    }
+    bool stillShared = false;
+    if (gblRegistryP != nullptr)
+    {
+        for (const ConnectionRecord& record : *gblRegistryP)
+        {
+            if (record.Matches(loginRecord_))
+            {
+                stillShared = true;
+                break;
+            }
+        }
+    }
+    if (!stillShared)
+    {
+        delete seqConnectionP_;
+    }
+    seqConnectionP_ = nullptr;
+}
+
+DatabaseConnection* DatabaseConnection::DefaultConnection()
+{
+    return gblDefaultConnectionP;
+}
+
+const std::vector<ConnectionRecord>* DatabaseConnection::Registry()
+{
+    return gblRegistryP;
+}
+
+void DatabaseConnection::Connect(const char* prmUserNameP, const char* prmPasswordP,
+                                 const char* prmDataSourceNameP, const char* prmDatabaseP)
+{
+    (void)LoadLibrary();
+    AllocateHandles();
+    if (prmUserNameP == nullptr || *prmUserNameP == '\0')
+    {
+        throw SQLException("Invalid USERNAME: length must be greater than 0", nullptr, 0, WQString());
+    }
+    if (prmPasswordP == nullptr || *prmPasswordP == '\0')
+    {
+        throw SQLException("Invalid PASSWORD: length must be greater than 0", nullptr, 0, WQString());
+    }
+    if (prmDataSourceNameP == nullptr || *prmDataSourceNameP == '\0')
+    {
+        throw SQLException("Invalid DATASOURCE: length must be greater than 0", nullptr, 0, WQString());
+    }
+    ConnectBackend(prmUserNameP, prmPasswordP, prmDataSourceNameP,
+                   prmDatabaseP != nullptr ? prmDatabaseP : "");
+}
+
+void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prmPasswordP,
+                                       const char* prmDataSourceNameP, const char* prmDatabaseP)
+{
+    loginRecord_.userName = prmUserNameP;
+    loginRecord_.password = prmPasswordP;
+    loginRecord_.dataSource = prmDataSourceNameP;
+    if (isSeqConnection_)
+    {
+        return;
+    }
+    if (gblRegistryP == nullptr)
+    {
+        gblRegistryP = new std::vector<ConnectionRecord>();
+    }
+    if (!withoutSeqConnection_ && seqConnectionP_ != nullptr)
+    {
+        auto shared = std::find_if(gblRegistryP->begin(), gblRegistryP->end(),
+                                   [this](const ConnectionRecord& prmRecord)
+                                   { return prmRecord.Matches(loginRecord_); });
+        if (shared != gblRegistryP->end() && shared->seqConnectionP != nullptr)
+        {
+            delete seqConnectionP_;
+            seqConnectionP_ = shared->seqConnectionP;
+        }
+        else
+        {
+            seqConnectionP_->SetBackendIndex(backendIndex_);
+            const char* databaseP = backendIndex_ == SQL_BACKEND_ODBC ? prmDatabaseP : "";
+            seqConnectionP_->Connect(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
+            seqConnectionP_->seqSelectP_ = new SQLSelect(seqConnectionP_);
+            seqConnectionP_->seqUpdateP_ = new SQLUpdate(seqConnectionP_);
+        }
+    }
+    loginRecord_.seqConnectionP = seqConnectionP_;
+    loginRecord_.ownerP = this;
+    gblRegistryP->push_back(loginRecord_);
+}
+
+// ---- dispatch
+
+bool DatabaseConnection::BackendReady()
+{
+    return (this->*itsOps.Get<BoolOp>(0, backendIndex_, ConnectionClass()))();
+}
+
+bool DatabaseConnection::Commit()
+{
+    return (this->*itsOps.Get<BoolOp>(1, backendIndex_, ConnectionClass()))();
+}
+
+bool DatabaseConnection::Rollback()
+{
+    return (this->*itsOps.Get<BoolOp>(2, backendIndex_, ConnectionClass()))();
+}
+
+WQString DatabaseConnection::GetSystemTableName()
+{
+    return (this->*itsOps.Get<TextOp>(3, backendIndex_, ConnectionClass()))();
+}
+
+bool DatabaseConnection::HasAutoIncrementIdentityFields()
+{
+    return (this->*itsOps.Get<BoolOp>(4, backendIndex_, ConnectionClass()))();
+}
+
+void DatabaseConnection::ConnectBackend(const char* prmUserNameP, const char* prmPasswordP,
+                                        const char* prmDataSourceNameP, const char* prmDatabaseP)
+{
+    (this->*itsOps.Get<ConnectOp>(5, backendIndex_, ConnectionClass()))(prmUserNameP, prmPasswordP,
+                                                                        prmDataSourceNameP, prmDatabaseP);
+}
+
+void DatabaseConnection::SetAutoCommit(bool prmAutoCommit)
+{
+    (this->*itsOps.Get<SetAutoCommitOp>(6, backendIndex_, ConnectionClass()))(prmAutoCommit);
+}
+
+bool DatabaseConnection::CommitClosesCursors()
+{
+    return (this->*itsOps.Get<BoolOp>(7, backendIndex_, ConnectionClass()))();
+}
+
+void DatabaseConnection::AllocateHandles()
+{
+    (this->*itsOps.Get<VoidOp>(8, backendIndex_, ConnectionClass()))();
+}
+
+void DatabaseConnection::Disconnect()
+{
+    (this->*itsOps.Get<VoidOp>(9, backendIndex_, ConnectionClass()))();
+}
+
+WQString DatabaseConnection::GetColumnName(const WQString& prmTableName, int prmPosition)
+{
+    return (this->*itsOps.Get<ColumnNameOp>(10, backendIndex_, ConnectionClass()))(prmTableName, prmPosition);
+}
+
+bool DatabaseConnection::LoadLibrary()
+{
+    return (this->*itsOps.Get<BoolOp>(11, backendIndex_, ConnectionClass()))();
+}
+
+bool DatabaseConnection::UnloadLibrary()
+{
+    return (this->*itsOps.Get<BoolOp>(12, backendIndex_, ConnectionClass()))();
+}
+
+bool DatabaseConnection::AutoCommitIfCommitClosesCursors()
+{
+    if (CommitClosesCursors())
+    {
+        SetAutoCommit(true);
+        return true;
+    }
+    return false;
+}
+
+// ---- identifiers and the server date
+
+SQLId DatabaseConnection::ReserveIds(const WQString& prmTableName, int prmCount)
+{
+    WQASSERT(IsSeqConnection());
+    WQASSERT(seqSelectP_ != 0 && seqUpdateP_ != 0);
+    int seqTmp = 0;
+    int indicator = 0;
+    WQString tableName(prmTableName);
+    tableName.ToUpper();
+    // The table name travels as a literal: its apostrophes are doubled.
+    WQString condition = "M_Sequence.TableName=" + SQLQuoteLiteral(tableName.c_str());
+
+    SQLSelect& select = *seqSelectP_;
+    select.BindColumn("M_Sequence.Curval", &seqTmp, &indicator);
+    select.AddTable("M_Sequence");
+    select.WhereClause() << condition;
+    select.SetForUpdate();
+    select.Execute();
+    (void)select.Fetch();
+    select.Reset();
+
+    WQASSERT(seqTmp != 0);
+    seqTmp += prmCount;
+
+    SQLUpdate& update = *seqUpdateP_;
+    update.Assign("M_Sequence.CurVal", seqTmp);
+    update.AddTable("M_Sequence");
+    update.WhereClause() << condition;
+    update.Execute();
+
+    (void)Commit();
+    select.Reset();
+    return SQLId(seqTmp - prmCount);
+}
+
+void DatabaseConnection::GetSystemDate(WQDateTime& prmDateTime, DatabaseConnection* prmConnectionP)
+{
+    if (prmConnectionP == nullptr)
+    {
+        prmConnectionP = DefaultConnection();
+    }
+    WQASSERT(prmConnectionP != 0);
+    if (prmConnectionP == nullptr)
+    {
+        return;
+    }
+    switch (prmConnectionP->GetBackendIndex())
+    {
+    case SQL_BACKEND_ORACLE:
+    {
+        SQLSelect dbproc(prmConnectionP);
+        WQASSERT(dbproc.GetDatabaseConnectionP()->GetSystemTableName().Length() > 0);
+        dbproc.BindColumn("SYSDATE", &prmDateTime);
+        dbproc.AddTable(dbproc.GetDatabaseConnectionP()->GetSystemTableName());
+        dbproc.Execute();
+        (void)dbproc.Fetch();
+        break;
+    }
+    case SQL_BACKEND_ODBC:
+    {
+        SQLSelect dbproc(prmConnectionP);
+        WQASSERT(dbproc.GetDatabaseConnectionP() != 0);
+        dbproc.BindColumn("{fn NOW()}", &prmDateTime);
+        WQString systemTable = dbproc.GetDatabaseConnectionP()->GetSystemTableName();
+        if (!systemTable.empty())
+        {
+            dbproc.AddTable(systemTable);
+        }
+        try
+        {
+            dbproc.Execute();
+        }
+        catch (const SQLException& prmException)
+        {
+            // The failure is shown and the read goes on, as callers of the server date expect.
+            prmException.Show();
+        }
+        (void)dbproc.Fetch();
+        break;
+    }
+    default:
+        WQASSERT(("Default assertion failed", 0));
+        break;
+    }
+}

@@ -1,0 +1,334 @@
+// SQL dates in the backends' binary forms, their conversions and SQL literals.
+#include "sqldate.h"
+
+#include <cstring>
+
+#include <sql.h>
+#include <sqltypes.h>
+
+#include "databaseconnection.h"
+#include "wqcoredate.h"
+#include "wqcoredebug.h"
+
+static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "TIMESTAMP_STRUCT is 16 bytes");
+static_assert(sizeof(SQLIndicator) == sizeof(SQLLEN), "indicator storage is SQLLEN");
+
+std::uint32_t SQLDate::PRIVATE_DATA_SIZE = 16;
+
+namespace
+{
+std::int32_t BackendOf(DatabaseConnection* prmConnectionP)
+{
+    if (prmConnectionP == nullptr)
+    {
+        prmConnectionP = DatabaseConnection::DefaultConnection();
+    }
+    return prmConnectionP != nullptr ? prmConnectionP->GetBackendIndex() : SQL_BACKEND_ORACLE;
+}
+
+bool BreakDown(std::int32_t prmTime, struct tm& prmFields)
+{
+    time_t t = static_cast<time_t>(prmTime);
+    return gmtime_r(&t, &prmFields) != nullptr;
+}
+} // namespace
+
+SQLDate::SQLDate(DatabaseConnection* prmConnectionP)
+{
+    Construct(BackendOf(prmConnectionP));
+    SetNull();
+}
+
+SQLDate::SQLDate(const SQLDate& prmOther)
+{
+    Construct(prmOther.backendIndex_);
+    SetNull();
+    Assign(prmOther);
+}
+
+SQLDate::SQLDate(const WQDateTime& prmDateTime)
+{
+    Construct(BackendOf(nullptr));
+    SetNull();
+    SetFromTime(prmDateTime.GetSeconds());
+}
+
+SQLDate& SQLDate::operator=(const SQLDate& prmOther)
+{
+    if (this != &prmOther)
+    {
+        Assign(prmOther);
+    }
+    return *this;
+}
+
+void SQLDate::Construct(std::int32_t prmBackendIndex)
+{
+    std::memset(privateDataP, 0, sizeof(privateDataP));
+    lengthIndicator_ = SQL_INDICATOR_NULL;
+    valueFlag_ = false;
+    backendIndex_ = prmBackendIndex;
+    if (backendIndex_ == SQL_BACKEND_ORACLE)
+    {
+        PRIVATE_DATA_SIZE = 7;
+    }
+    else if (backendIndex_ == SQL_BACKEND_ODBC)
+    {
+        PRIVATE_DATA_SIZE = 16;
+    }
+    WQASSERT(sizeof(privateDataP) >= PRIVATE_DATA_SIZE);
+    FillOperationTable();
+}
+
+void SQLDate::FillOperationTable()
+{
+    itsOps.Fill<SetFromTimeOp>(0, &SQLDate::OracleSetFromTime, &SQLDate::OdbcSetFromTime);
+    itsOps.Fill<SetFromFieldsOp>(1, &SQLDate::OracleSetFromFields, &SQLDate::OdbcSetFromFields);
+    itsOps.Fill<ToFieldsOp>(2, &SQLDate::OracleToFields, &SQLDate::OdbcToFields);
+    itsOps.Fill<ToSQLTextOp>(3, &SQLDate::OracleToSQLText, &SQLDate::OdbcToSQLText);
+    itsOps.Fill<SetNullOp>(4, &SQLDate::OracleSetNull, &SQLDate::OdbcSetNull);
+}
+
+// ---- dispatch
+
+void SQLDate::SetFromTime(std::int32_t prmTime)
+{
+    (this->*itsOps.Get<SetFromTimeOp>(0, backendIndex_, "SQLDate"))(prmTime);
+}
+
+void SQLDate::SetFromFields(const struct tm& prmStructTM)
+{
+    (this->*itsOps.Get<SetFromFieldsOp>(1, backendIndex_, "SQLDate"))(prmStructTM);
+}
+
+bool SQLDate::ToFields(struct tm* prmTmTime) const
+{
+    return (this->*itsOps.Get<ToFieldsOp>(2, backendIndex_, "SQLDate"))(prmTmTime);
+}
+
+WQString SQLDate::ToSQLText() const
+{
+    return (this->*itsOps.Get<ToSQLTextOp>(3, backendIndex_, "SQLDate"))();
+}
+
+void SQLDate::SetNull()
+{
+    (this->*itsOps.Get<SetNullOp>(4, backendIndex_, "SQLDate"))();
+}
+
+// ---- common
+
+void SQLDate::Set(std::int32_t prmTime)
+{
+    valueFlag_ = true;
+    if (prmTime != 0)
+    {
+        SetFromTime(prmTime);
+    }
+    else
+    {
+        SetNull();
+    }
+}
+
+void SQLDate::Assign(const SQLDate& prmOther)
+{
+    SetFromTime(prmOther.ToTime());
+}
+
+std::int32_t SQLDate::ToTime() const
+{
+    if (IsNull())
+    {
+        return 0;
+    }
+    struct tm fields = {};
+    if (!ToFields(&fields))
+    {
+        return 0;
+    }
+    // The count whose UTC breakdown gives back the stored wall-clock fields.
+    return static_cast<std::int32_t>(timegm(&fields));
+}
+
+void SQLDate::ToDateTime(WQDateTime& prmDateTime) const
+{
+    prmDateTime.SetSeconds(IsNull() ? 0 : ToTime());
+}
+
+WQString SQLDate::Format(const char* prmFormatP) const
+{
+    if (IsNull())
+    {
+        return WQString();
+    }
+    return WQString(WQDateTime(ToTime()).Format(prmFormatP));
+}
+
+bool SQLDate::IsEqual(const SQLDate& prmObj) const
+{
+    WQASSERT(!IsNull() && !prmObj.IsNull());
+    return Format("%x") == prmObj.Format("%x");
+}
+
+bool SQLDate::SetFromText(const char* prmDateTextP, const char* prmFmtP)
+{
+    WQASSERT(prmDateTextP != 0 && prmFmtP != 0 && strlen(prmFmtP) > 0);
+    if (prmDateTextP == nullptr || prmFmtP == nullptr)
+    {
+        return false;
+    }
+    if (*prmDateTextP != '\0')
+    {
+        WQDateTime dateTime;
+        dateTime.Parse(prmDateTextP, prmFmtP);
+        SetFromTime(dateTime.GetSeconds());
+    }
+    return Format(prmFmtP) == prmDateTextP;
+}
+
+void SQLDate::MarkFetchedValue()
+{
+    valueFlag_ = true;
+    SQLSetIndicatorValue(lengthIndicator_);
+}
+
+// ---- Oracle form
+
+void SQLDate::OracleSetFromTime(std::int32_t prmTime)
+{
+    if (prmTime == 0)
+    {
+        SetNull();
+        return;
+    }
+    struct tm fields = {};
+    if (!BreakDown(prmTime, fields))
+    {
+        SetNull();
+        return;
+    }
+    struct tm* tmpTmDateP = &fields;
+    OracleSetFromFields(fields);
+    WQASSERT(tmpTmDateP->tm_mday == ((OracleDateFormat*)privateDataP)->day);
+}
+
+void SQLDate::OracleSetFromFields(const struct tm& prmStructTM)
+{
+    valueFlag_ = true;
+    lengthIndicator_ = SQL_INDICATOR_VALUE;
+    OracleDateFormat* dateP = reinterpret_cast<OracleDateFormat*>(privateDataP);
+    int years = prmStructTM.tm_year; // since 1900
+    dateP->century = static_cast<unsigned char>(years >= 100 ? 120 : 119);
+    dateP->year = static_cast<unsigned char>(years < 100 ? years + 100 : years);
+    dateP->month = static_cast<unsigned char>(prmStructTM.tm_mon + 1);
+    dateP->day = static_cast<unsigned char>(prmStructTM.tm_mday);
+    dateP->hour = static_cast<unsigned char>(prmStructTM.tm_hour + 1);
+    dateP->minute = static_cast<unsigned char>(prmStructTM.tm_min + 1);
+    dateP->second = static_cast<unsigned char>(prmStructTM.tm_sec + 1);
+    WQASSERT(prmStructTM.tm_mday == ((OracleDateFormat*)privateDataP)->day);
+}
+
+bool SQLDate::OracleToFields(struct tm* prmTmTime) const
+{
+    if (IsNull() || prmTmTime == nullptr)
+    {
+        return false;
+    }
+    const OracleDateFormat* dateP = reinterpret_cast<const OracleDateFormat*>(privateDataP);
+    prmTmTime->tm_year = dateP->century * 100 + dateP->year - 12000;
+    prmTmTime->tm_mon = dateP->month - 1;
+    prmTmTime->tm_mday = dateP->day;
+    prmTmTime->tm_hour = dateP->hour - 1;
+    prmTmTime->tm_min = dateP->minute - 1;
+    prmTmTime->tm_sec = dateP->second - 1;
+    prmTmTime->tm_wday = 0;
+    prmTmTime->tm_yday = 0;
+    prmTmTime->tm_isdst = -1;
+    return true;
+}
+
+WQString SQLDate::OracleToSQLText() const
+{
+    if (IsNull())
+    {
+        return WQString("NULL");
+    }
+    return "'" + Format("%d/%m/%Y %H:%M:%S") + "'";
+}
+
+void SQLDate::OracleSetNull()
+{
+    std::memset(privateDataP, 0, sizeof(OracleDateFormat));
+    lengthIndicator_ = SQL_INDICATOR_NULL;
+    valueFlag_ = false;
+}
+
+// ---- ODBC form
+
+void SQLDate::OdbcSetFromTime(std::int32_t prmTime)
+{
+    if (prmTime == 0)
+    {
+        SetNull();
+        return;
+    }
+    struct tm fields = {};
+    if (!BreakDown(prmTime, fields))
+    {
+        SetNull();
+        return;
+    }
+    OdbcSetFromFields(fields);
+}
+
+void SQLDate::OdbcSetFromFields(const struct tm& prmStructTM)
+{
+    valueFlag_ = true;
+    lengthIndicator_ = SQL_INDICATOR_VALUE;
+    TIMESTAMP_STRUCT* stampP = reinterpret_cast<TIMESTAMP_STRUCT*>(privateDataP);
+    stampP->year = static_cast<SQLSMALLINT>(prmStructTM.tm_year + 1900);
+    stampP->month = static_cast<SQLUSMALLINT>(prmStructTM.tm_mon + 1);
+    stampP->day = static_cast<SQLUSMALLINT>(prmStructTM.tm_mday);
+    stampP->hour = static_cast<SQLUSMALLINT>(prmStructTM.tm_hour);
+    stampP->minute = static_cast<SQLUSMALLINT>(prmStructTM.tm_min);
+    stampP->second = static_cast<SQLUSMALLINT>(prmStructTM.tm_sec);
+    stampP->fraction = 0;
+}
+
+bool SQLDate::OdbcToFields(struct tm* prmTmTime) const
+{
+    if (IsNull() || prmTmTime == nullptr)
+    {
+        return false;
+    }
+    const TIMESTAMP_STRUCT* stampP = reinterpret_cast<const TIMESTAMP_STRUCT*>(privateDataP);
+    prmTmTime->tm_sec = stampP->second;
+    prmTmTime->tm_min = stampP->minute;
+    prmTmTime->tm_hour = stampP->hour;
+    prmTmTime->tm_mday = stampP->day;
+    prmTmTime->tm_mon = stampP->month - 1;
+    prmTmTime->tm_year = stampP->year - 1900;
+    prmTmTime->tm_wday = 0;
+    prmTmTime->tm_yday = 0;
+    prmTmTime->tm_isdst = -1;
+    WQASSERT(((TIMESTAMP_STRUCT*)privateDataP)->second == prmTmTime->tm_sec);
+    WQASSERT(((TIMESTAMP_STRUCT*)privateDataP)->day == prmTmTime->tm_mday);
+    return true;
+}
+
+WQString SQLDate::OdbcToSQLText() const
+{
+    if (IsNull())
+    {
+        return WQString("NULL");
+    }
+    return "{ts '" + Format("%Y-%m-%d %H:%M:%S") + "'}";
+}
+
+void SQLDate::OdbcSetNull()
+{
+    std::memset(privateDataP, 0, sizeof(TIMESTAMP_STRUCT));
+    lengthIndicator_ = SQL_INDICATOR_NULL;
+    valueFlag_ = false;
+}

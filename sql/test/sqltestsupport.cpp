@@ -1,0 +1,170 @@
+// Test support: data sources, fresh databases, connections and the stand-in's journal.
+#include "sqltestsupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+namespace sqltest
+{
+namespace
+{
+bool UnderCi()
+{
+    const char* ciP = std::getenv("CI");
+    return ciP != nullptr && std::string(ciP) == "true";
+}
+
+struct DirectoryHolder
+{
+    std::string path;
+    ~DirectoryHolder()
+    {
+        if (!path.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+} // namespace
+
+bool OdbcConfigured(std::string& prmReason)
+{
+    if (std::getenv("ODBCINI") != nullptr && std::getenv("ODBCSYSINI") != nullptr)
+    {
+        return true;
+    }
+    prmReason = "no test ODBC configuration: run the tests under scripts/with-services";
+    if (UnderCi())
+    {
+        ADD_FAILURE() << prmReason;
+    }
+    return false;
+}
+
+DataSource SqliteSource()
+{
+    return DataSource{"SQLite", "wq_sqlite", "u", "p", "sqlite", false};
+}
+
+DataSource StandinSource(const std::string& prmProduct)
+{
+    std::string label = prmProduct == "sqlserver"  ? "SqlServer"
+                        : prmProduct == "informix" ? "Informix"
+                                                   : "Oracle";
+    return DataSource{"Standin" + label, "wq_" + prmProduct, "u", "p", prmProduct, true};
+}
+
+std::vector<DataSource> CommonDataSources()
+{
+    std::vector<DataSource> sources{SqliteSource()};
+    const char* pgP = std::getenv("WQ_PG_DSN");
+    if (pgP != nullptr && *pgP != '\0')
+    {
+        sources.push_back(DataSource{"PostgreSQL", pgP, "u", "p", "postgresql", false});
+    }
+    // The stand-in products join the suite once their driver serves it.
+    if (std::getenv("WQ_SQL_TEST_STANDIN") != nullptr)
+    {
+        sources.push_back(StandinSource("sqlserver"));
+        sources.push_back(StandinSource("informix"));
+    }
+    return sources;
+}
+
+std::string TestDirectory()
+{
+    static DirectoryHolder gblDirectory;
+    if (gblDirectory.path.empty())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wqsql-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        char* madeP = mkdtemp(buffer.data());
+        gblDirectory.path = madeP != nullptr ? madeP : "/tmp";
+    }
+    return gblDirectory.path;
+}
+
+std::string UniqueName(const std::string& prmStem)
+{
+    static int gblCounter = 0;
+    return prmStem + "_" + std::to_string(getpid()) + "_" + std::to_string(++gblCounter);
+}
+
+std::string FreshDatabase(const DataSource& prmSource)
+{
+    if (prmSource.product == "postgresql")
+    {
+        // The driver takes an empty DATABASE= as "no database" (then the user's): name the server's.
+        return "d";
+    }
+    std::string path = TestDirectory() + "/" + UniqueName(prmSource.product) + ".db";
+    if (prmSource.IsStandin())
+    {
+        wqstandin::Product product = wqstandin::Product::SqlServer;
+        wqstandin::ParseProduct(prmSource.product, product);
+        wqstandin::CreateDatabase(path, product);
+    }
+    return path;
+}
+
+std::unique_ptr<DatabaseConnection> Connect(const DataSource& prmSource, const std::string& prmDatabase,
+                                            bool prmMakeDefault, bool prmWithoutSeqConnection)
+{
+    auto connectionP =
+        std::make_unique<DatabaseConnection>(prmMakeDefault, SQL_BACKEND_ODBC, prmWithoutSeqConnection);
+    connectionP->Connect(prmSource.user.c_str(), prmSource.password.c_str(), prmSource.dsn.c_str(),
+                         prmDatabase.c_str());
+    return connectionP;
+}
+
+void Run(DatabaseConnection& prmConnection, const std::string& prmText)
+{
+    SQLStatement statement(&prmConnection);
+    statement << prmText.c_str();
+    statement.Execute();
+    (void)prmConnection.Commit();
+}
+
+std::vector<std::string> Journal(const std::string& prmDatabase)
+{
+    return wqstandin::JournalStatements(prmDatabase);
+}
+
+void ClearJournal(const std::string& prmDatabase)
+{
+    wqstandin::ClearJournal(prmDatabase);
+}
+
+int JournalCount(const std::string& prmDatabase, const std::string& prmKind)
+{
+    int count = 0;
+    for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(prmDatabase))
+    {
+        if (record.kind == prmKind)
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool Contains(const std::vector<std::string>& prmTexts, const std::string& prmText)
+{
+    for (const std::string& text : prmTexts)
+    {
+        if (text == prmText)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace sqltest

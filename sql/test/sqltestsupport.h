@@ -1,0 +1,77 @@
+// What the tests of the SQL library share: the data sources of the test run, fresh databases,
+// connections made for one test, and the stand-in's statement journal.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "databaseconnection.h"
+#include "wqcorestring.h"
+
+namespace sqltest
+{
+// One data source of the test run and what its product can do.
+struct DataSource
+{
+    std::string label; // test name suffix
+    std::string dsn;   // ODBC data source name
+    std::string user;
+    std::string password;
+    std::string product; // "sqlite", "postgresql", "sqlserver", "informix", "oracle"
+    bool standin = false;
+
+    bool IsStandin() const { return standin; }
+};
+
+inline void PrintTo(const DataSource& prmSource, std::ostream* prmStreamP)
+{
+    *prmStreamP << prmSource.label;
+}
+
+// The data sources of the common suite: the real SQLite and PostgreSQL drivers and the stand-in
+// products. PostgreSQL is listed only when the test services started it.
+std::vector<DataSource> CommonDataSources();
+DataSource StandinSource(const std::string& prmProduct);
+DataSource SqliteSource();
+
+// Skips the test (or fails it under CI=true) when the ODBC test configuration is missing.
+bool OdbcConfigured(std::string& prmReason);
+
+// A directory of this test, removed at the end of the process.
+std::string TestDirectory();
+
+// A fresh database for the source: a new file for SQLite and the stand-ins (passed as DATABASE=),
+// the shared server database for PostgreSQL (""), whose tables the tests name uniquely.
+std::string FreshDatabase(const DataSource& prmSource);
+
+// A name unique to this process, for tables on a shared server.
+std::string UniqueName(const std::string& prmStem);
+
+// Connects a new connection (the default connection when prmMakeDefault).
+std::unique_ptr<DatabaseConnection> Connect(const DataSource& prmSource, const std::string& prmDatabase,
+                                            bool prmMakeDefault = true, bool prmWithoutSeqConnection = true);
+
+// Runs a statement text directly on the connection and commits.
+void Run(DatabaseConnection& prmConnection, const std::string& prmText);
+
+// The statements the stand-in received for the database, and clearing them.
+std::vector<std::string> Journal(const std::string& prmDatabase);
+void ClearJournal(const std::string& prmDatabase);
+// The commits the stand-in received.
+int JournalCount(const std::string& prmDatabase, const std::string& prmKind);
+
+bool Contains(const std::vector<std::string>& prmTexts, const std::string& prmText);
+} // namespace sqltest
+
+#define WQ_REQUIRE_ODBC()                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        std::string reason_;                                                                                 \
+        if (!sqltest::OdbcConfigured(reason_))                                                               \
+        {                                                                                                    \
+            GTEST_SKIP() << reason_;                                                                         \
+        }                                                                                                    \
+    } while (0)
