@@ -196,7 +196,8 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
     std::string kept;
     for (Fault& f : faults)
     {
-        if (f.kind == prmKind && (f.pattern.empty() || ContainsNoCase(prmText, f.pattern)))
+        const bool textual = f.kind == "statement" || f.kind == "fetch";
+        if (f.kind == prmKind && (!textual || f.pattern.empty() || ContainsNoCase(prmText, f.pattern)))
         {
             if (--f.nth <= 0)
             {

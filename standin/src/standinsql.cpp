@@ -450,7 +450,8 @@ struct Translator
             }
             if (Keyword(t, i))
                 continue;
-            if (i + 1 < in.size() && in[i + 1].Is("("))
+            const bool hinted = i + 2 < in.size() && in[i + 1].Is("(") && IsTableHint(in[i + 2]);
+            if (i + 1 < in.size() && in[i + 1].Is("(") && !hinted)
             {
                 Function(t, i);
                 continue;

@@ -1,0 +1,529 @@
+// The engine through its C++ interface: catalogues, constraint statements, locks, faults, journal,
+// transactions and the products' dialects.
+#include "standintestutil.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+using wqstandin::Error;
+using wqstandin::Product;
+using wqstandin::Session;
+using wqstandin::Value;
+
+namespace
+{
+
+using Rows = std::vector<std::vector<Value>>;
+
+std::string Cell(const Rows &prmRows, size_t prmRow = 0, size_t prmColumn = 0)
+{
+    if (prmRow >= prmRows.size() || prmColumn >= prmRows[prmRow].size())
+        return "<none>";
+    return prmRows[prmRow][prmColumn].IsNull() ? "NULL" : prmRows[prmRow][prmColumn].AsText();
+}
+
+// Runs prmText expecting a failure; answers the native code (0 when it did not fail).
+int FailureCode(Session &prmSession, const std::string &prmText, std::string *prmMessage = nullptr)
+{
+    try
+    {
+        prmSession.Run(prmText);
+    }
+    catch (const Error &e)
+    {
+        if (prmMessage)
+            *prmMessage = e.what();
+        return e.native;
+    }
+    return 0;
+}
+
+// What differs between the products in the tests below.
+struct ProductCase
+{
+    Product product;
+    const char *name;
+    const char *parentDdl;
+    const char *childDdl;          // foreign key fk_cust from orders to customer
+    const char *fkStateQuery;      // one row: the state of fk_cust
+    const char *enabledState;      // value of the state column when enabled
+    const char *disabledState;
+    const char *disableFk;
+    const char *enableFk;
+    int validationError;           // enabling over a violating row, 0 when the product does not check
+    const char *lockingSelect;     // takes a lock on customer
+    const char *lockingSelectNoWait;
+    int lockError;
+};
+
+const ProductCase kCases[] = {
+    {Product::SqlServer, "sqlserver", "create table customer (id int primary key, name varchar(30) not null)",
+     "create table orders (id int primary key, cust_id int constraint fk_cust references customer(id), qty int)",
+     "select is_disabled, is_not_trusted from sys.foreign_keys where name = 'fk_cust'", "0", "1",
+     "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL", 0,
+     "SELECT name FROM customer (UPDLOCK)  WHERE id = 1", "SELECT name FROM customer WITH (UPDLOCK, NOWAIT) WHERE id = 1",
+     1222},
+    {Product::Informix, "informix", "create table customer (id integer primary key, name char(30) not null)",
+     "create table orders (id integer primary key, cust_id integer references customer(id) constraint fk_cust, qty "
+     "integer)",
+     "select os.state from sysconstraints c, sysobjstate os where c.constrname = os.name and c.constrname = 'fk_cust'",
+     "E", "D", "set constraints fk_cust disabled", "set constraints fk_cust enabled", -971,
+     "select name from customer where id = 1 FOR UPDATE", "select name from customer where id = 1 FOR UPDATE", -244},
+    {Product::Oracle, "oracle", "create table customer (id number(10) primary key, name varchar2(30) not null)",
+     "create table orders (id number(10) primary key, cust_id number(10) constraint fk_cust references customer(id), "
+     "qty number(5))",
+     "select status from user_constraints where constraint_name = 'FK_CUST'", "ENABLED", "DISABLED",
+     "alter table ORDERS disable constraint FK_CUST cascade ", "alter table orders enable constraint FK_CUST", 2298,
+     "SELECT name FROM customer WHERE id = 1 FOR UPDATE", "SELECT name FROM customer WHERE id = 1 FOR UPDATE NOWAIT",
+     54},
+};
+
+void PrintTo(const ProductCase &prmCase, std::ostream *prmOut) { *prmOut << prmCase.name; }
+
+class EngineTest : public ::testing::TestWithParam<ProductCase>
+{
+protected:
+    void SetUp() override
+    {
+        path_ = dir_.File(std::string(GetParam().name) + ".db");
+        wqstandin::CreateDatabase(path_, GetParam().product);
+        session_ = Session::Open(path_, "scott", "tiger");
+        session_->Run(GetParam().parentDdl);
+        session_->Run(GetParam().childDdl);
+        session_->Run("insert into customer values (1, 'Ann')");
+        session_->Run("insert into orders values (10, 1, 5)");
+    }
+    std::unique_ptr<Session> Open() { return Session::Open(path_, "scott", "tiger"); }
+
+    TempDir dir_;
+    std::string path_;
+    std::unique_ptr<Session> session_;
+};
+
+TEST_P(EngineTest, ProductIsStoredInTheDatabase)
+{
+    EXPECT_EQ(wqstandin::DatabaseProduct(path_), GetParam().product);
+    EXPECT_EQ(session_->GetProduct(), GetParam().product);
+    EXPECT_THROW(wqstandin::CreateDatabase(path_, GetParam().product), Error);
+}
+
+TEST_P(EngineTest, ForeignKeyStateFollowsTheProductStatements)
+{
+    const ProductCase &c = GetParam();
+    EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.enabledState);
+    EXPECT_NE(FailureCode(*session_, "insert into orders values (11, 99, 1)"), 0) << "enabled key not enforced";
+
+    session_->Run(c.disableFk);
+    EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.disabledState);
+    session_->Run("insert into orders values (11, 99, 1)"); // allowed while disabled
+
+    std::string message;
+    const int code = FailureCode(*session_, c.enableFk, &message);
+    EXPECT_EQ(code, c.validationError) << message;
+    if (c.validationError != 0)
+        EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.disabledState);
+    else
+    {
+        // SQL Server: enabled again without checking the rows, and so not trusted.
+        const Rows rows = session_->Run(c.fkStateQuery);
+        EXPECT_EQ(Cell(rows, 0, 0), "0");
+        EXPECT_EQ(Cell(rows, 0, 1), "1");
+        EXPECT_EQ(FailureCode(*session_, "ALTER TABLE orders WITH CHECK CHECK CONSTRAINT fk_cust"), 547);
+    }
+    session_->Run("delete from orders where id = 11");
+    session_->Run(c.enableFk);
+    EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.enabledState);
+    EXPECT_NE(FailureCode(*session_, "insert into orders values (12, 98, 1)"), 0);
+}
+
+TEST_P(EngineTest, CatalogueListsTablesColumnsAndKeys)
+{
+    switch (GetParam().product)
+    {
+    case Product::SqlServer:
+    {
+        const Rows tables = session_->Run("SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE "
+                                          "TABLE'  AND  table_schema != 'INFORMATION_SCHEMA'  AND  table_name != "
+                                          "'dtproperties' ");
+        std::vector<std::string> names;
+        for (const auto &r : tables)
+            names.push_back(r[0].AsText());
+        EXPECT_NE(std::find(names.begin(), names.end(), "orders"), names.end());
+        EXPECT_EQ(Cell(session_->Run("SELECT column_name FROM INFORMATION_SCHEMA.COLUMNS WHERE table_name = 'ORDERS' "
+                                     "AND ordinal_position = 2")),
+                  "cust_id");
+        break;
+    }
+    case Product::Informix:
+        EXPECT_EQ(Cell(session_->Run("SELECT c.colname FROM systables t, syscolumns c WHERE t.tabname='orders' AND "
+                                     "t.tabid=c.tabid AND c.colno=2")),
+                  "cust_id");
+        EXPECT_EQ(Cell(session_->Run("SELECT constrname FROM sysconstraints WHERE constrid in (select constrid from "
+                                     "sysreferences where ptabid = (select tabid from systables where tabname= "
+                                     "'customer'))")),
+                  "fk_cust");
+        EXPECT_EQ(Cell(session_->Run("SELECT constrname FROM sysconstraints WHERE  tabid = (select tabid from systables  "
+                                     "where tabname = 'orders') AND constrtype='R'")),
+                  "fk_cust");
+        break;
+    case Product::Oracle:
+        EXPECT_EQ(Cell(session_->Run("select column_name from USER_TAB_COLUMNS where table_name = 'ORDERS' and "
+                                     "column_id = 2")),
+                  "CUST_ID");
+        // Check (not null), primary keys, then the foreign key, in the order the constraint types sort.
+        const Rows rows = session_->Run("SELECT constraint_name,table_name,status FROM user_constraints WHERE "
+                                        "constraint_type in ('C','U','P','R')  ORDER BY  constraint_type ");
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(Cell(rows, 3, 0), "FK_CUST");
+        EXPECT_EQ(Cell(rows, 3, 1), "ORDERS");
+        break;
+    }
+}
+
+TEST_P(EngineTest, DroppedTableLeavesTheCatalogue)
+{
+    session_->Run("create table scratch (a integer, b integer)");
+    session_->Run("create index ix_scratch on scratch (a)");
+    session_->Run("drop table scratch");
+    EXPECT_NE(FailureCode(*session_, "select * from scratch"), 0);
+    session_->Run("create table scratch (a integer)");
+    session_->Run("create index ix_scratch on scratch (a)"); // the name is free again
+}
+
+TEST_P(EngineTest, ScriptedFailureCarriesItsCodeAndMessage)
+{
+    wqstandin::Fault f;
+    f.pattern = "from orders";
+    f.nth = 2;
+    f.native = 4711;
+    f.message = "scripted failure";
+    wqstandin::AddFault(path_, f);
+    session_->Run("select id from orders"); // first match passes
+    std::string message;
+    EXPECT_EQ(FailureCode(*session_, "select id from ORDERS", &message), 4711);
+    EXPECT_EQ(message, "scripted failure");
+    session_->Run("select id from orders"); // used up
+    EXPECT_TRUE(wqstandin::ListFaults(path_).empty());
+
+    f.kind = "commit";
+    f.nth = 1;
+    f.native = 3113;
+    wqstandin::AddFault(path_, f);
+    try
+    {
+        session_->Commit();
+        FAIL() << "commit should fail";
+    }
+    catch (const Error &e)
+    {
+        EXPECT_EQ(e.native, 3113);
+    }
+    f.kind = "fetch";
+    f.native = 77;
+    wqstandin::AddFault(path_, f);
+    auto stmt = session_->Prepare("select id from orders");
+    stmt->Execute();
+    std::vector<Value> row;
+    EXPECT_THROW(stmt->Fetch(row), Error);
+    f.kind = "connect";
+    f.native = 12541;
+    wqstandin::AddFault(path_, f);
+    EXPECT_THROW(Open(), Error);
+    EXPECT_NO_THROW(Open());
+}
+
+TEST_P(EngineTest, JournalKeepsEveryStatementInOrder)
+{
+    wqstandin::ClearJournal(path_);
+    session_->Run("select id from orders");
+    auto stmt = session_->Prepare("update orders set qty = ? where id = ?");
+    for (int i = 0; i < 2; ++i)
+    {
+        stmt->Bind(1, Value::Int(i));
+        stmt->Bind(2, Value::Int(10));
+        stmt->Execute();
+    }
+    (void)FailureCode(*session_, "select\nbroken from");
+    const std::vector<std::string> texts = wqstandin::JournalStatements(path_);
+    const std::vector<std::string> expected = {"select id from orders", "update orders set qty = ? where id = ?",
+                                               "update orders set qty = ? where id = ?", "select\nbroken from"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_P(EngineTest, LockHeldByOneSessionStopsAnother)
+{
+    const ProductCase &c = GetParam();
+    auto other = Open();
+    session_->SetAutoCommit(false);
+    other->SetAutoCommit(false);
+    if (c.product == Product::SqlServer)
+        other->Run("SET LOCK_TIMEOUT 0");
+    session_->Run(c.lockingSelect);
+    EXPECT_EQ(FailureCode(*other, c.lockingSelectNoWait), c.lockError);
+    session_->Commit();
+    EXPECT_EQ(FailureCode(*other, c.lockingSelectNoWait), 0);
+    other->Rollback();
+
+    // Lock statements hold the table until the transaction ends.
+    const std::string lockText = c.product == Product::Oracle ? "lock table customer in exclusive mode nowait"
+                                                               : "lock table customer in exclusive mode";
+    if (c.product != Product::SqlServer)
+    {
+        session_->Run(lockText);
+        EXPECT_NE(FailureCode(*other, lockText), 0);
+        session_->Rollback();
+        EXPECT_EQ(FailureCode(*other, lockText), 0);
+        other->Commit();
+    }
+}
+
+TEST_P(EngineTest, LockReachesAnotherProcess)
+{
+    const ProductCase &c = GetParam();
+    session_.reset(); // no database connection crosses the fork
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int status = 1;
+        std::unique_ptr<Session> s;
+        try
+        {
+            s = Open();
+            s->SetAutoCommit(false);
+            s->Run(c.lockingSelect);
+            status = 0;
+        }
+        catch (...)
+        {
+        }
+        char byte = static_cast<char>(status);
+        (void)::write(ready[1], &byte, 1);
+        (void)::read(done[0], &byte, 1); // hold the lock until told
+        ::_exit(status);
+    }
+    char byte = 1;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 0);
+    auto mine = Open();
+    mine->SetAutoCommit(false);
+    if (c.product == Product::SqlServer)
+        mine->Run("SET LOCK_TIMEOUT 0");
+    EXPECT_EQ(FailureCode(*mine, c.lockingSelectNoWait), c.lockError);
+    (void)::write(done[1], &byte, 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(FailureCode(*mine, c.lockingSelectNoWait), 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+TEST_P(EngineTest, RollbackUndoesAndSessionsWriteSideBySide)
+{
+    auto other = Open();
+    session_->SetAutoCommit(false);
+    other->SetAutoCommit(false);
+    session_->Run("create table counter (name varchar(20), val integer)");
+    session_->Run("insert into counter values ('ORDERS', 100)");
+    session_->Commit();
+    // One session keeps an insert open while the other advances a counter and commits.
+    session_->Run("insert into customer values (2, 'Bob')");
+    other->Run("update counter set val = 105 where name = 'ORDERS'");
+    other->Commit();
+    session_->Run("update customer set name = 'Robert' where id = 2");
+    session_->Run("delete from orders");
+    session_->Rollback();
+    EXPECT_EQ(Cell(session_->Run("select count(*) from customer")), "1");
+    EXPECT_EQ(Cell(session_->Run("select count(*) from orders")), "1");
+    EXPECT_EQ(Cell(session_->Run("select val from counter")), "105");
+    // Work that is never committed is gone when the session ends.
+    other->Run("insert into customer values (3, 'Cy')");
+    other.reset();
+    EXPECT_EQ(Cell(session_->Run("select count(*) from customer")), "1");
+}
+
+TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
+{
+    const Product p = GetParam().product;
+    session_->Run("create index ix_qty on orders (qty, cust_id)");
+    switch (p)
+    {
+    case Product::SqlServer:
+    {
+        const Rows ix = session_->Run("SELECT sysindexes.indid,groupname FROM sysindexes, sysfilegroups WHERE "
+                                      "sysindexes.groupid = sysfilegroups.groupid AND sysindexes.name='ix_qty' AND "
+                                      "sysindexes.status & 2=0 AND sysindexes.status & 2048=0");
+        ASSERT_EQ(ix.size(), 1u);
+        EXPECT_EQ(Cell(ix, 0, 1), "PRIMARY");
+        const std::string id = Cell(ix);
+        EXPECT_EQ(Cell(session_->Run("SELECT index_col('orders', " + id + ", 2) FROM sysusers WHERE uid=0")), "cust_id");
+        EXPECT_EQ(Cell(session_->Run("SELECT index_col('orders', " + id + ", 3) FROM sysusers WHERE uid=0")), "NULL");
+        // The primary key's index is never offered.
+        EXPECT_TRUE(session_->Run("SELECT sysindexes.indid FROM sysindexes WHERE sysindexes.status & 2048=0 AND "
+                                  "sysindexes.status & 2=0 AND name <> 'ix_qty'")
+                        .empty());
+        EXPECT_EQ(FailureCode(*session_, "create index ix_qty on orders(qty) on PRIMARY"), 1913);
+        session_->Run("drop index orders.ix_qty");
+        session_->Run("create index ix_qty on orders(qty,cust_id) on PRIMARY");
+        break;
+    }
+    case Product::Informix:
+    {
+        const std::string query = "SELECT os.name,os.state FROM sysobjstate os WHERE os.name='ix_qty' AND os.state = ";
+        EXPECT_EQ(session_->Run(query + "'E'").size(), 1u);
+        session_->Run("set indexes IX_QTY disabled");
+        EXPECT_EQ(session_->Run(query + "'D'").size(), 1u);
+        session_->Run("set indexes IX_QTY enabled");
+        EXPECT_EQ(session_->Run(query + "'E'").size(), 1u);
+        break;
+    }
+    case Product::Oracle:
+    {
+        session_->Run("create unique index ix_name on customer (name) tablespace users storage (pctincrease 50)");
+        const Rows rows = session_->Run("SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,"
+                                        "i.PCT_INCREASE,c.COLUMN_NAME FROM user_indexes i, user_ind_columns c WHERE "
+                                        "i.INDEX_NAME='IX_NAME' AND i.INDEX_NAME = c.INDEX_NAME");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Cell(rows, 0, 2), "UNIQUE");
+        EXPECT_EQ(Cell(rows, 0, 3), "USERS");
+        EXPECT_EQ(Cell(rows, 0, 4), "50");
+        EXPECT_EQ(Cell(rows, 0, 5), "NAME");
+        session_->Run("DROP INDEX IX_NAME");
+        EXPECT_TRUE(session_->Run("SELECT INDEX_NAME FROM user_indexes WHERE INDEX_NAME='IX_NAME'").empty());
+        session_->Run("CREATE UNIQUE INDEX IX_NAME ON CUSTOMER (NAME ASC) TABLESPACE USERS STORAGE (PCTINCREASE 50)");
+        EXPECT_EQ(FailureCode(*session_, "CREATE INDEX IX_NAME ON CUSTOMER (NAME)"), 955);
+        break;
+    }
+    }
+}
+
+TEST_P(EngineTest, SessionStatementsOfTheProduct)
+{
+    switch (GetParam().product)
+    {
+    case Product::SqlServer:
+        session_->Run("SET LOCK_TIMEOUT 2000");
+        EXPECT_EQ(session_->LockTimeout(), 2000);
+        session_->Run("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE");
+        EXPECT_EQ(session_->Isolation(), 8);
+        EXPECT_EQ(FailureCode(*session_, "SET NONSENSE ON"), 102);
+        break;
+    case Product::Informix:
+        session_->Run("set lock mode to wait 5");
+        EXPECT_EQ(session_->LockTimeout(), 5000);
+        session_->Run("set isolation to dirty read");
+        EXPECT_EQ(session_->Isolation(), 1);
+        break;
+    case Product::Oracle:
+        session_->Run("ALTER SESSION SET NLS_NUMERIC_CHARACTERS='.,'");
+        session_->Run("ALTER SESSION SET NLS_DATE_FORMAT='DD/MM/YYYY HH24:MI:SS'");
+        session_->Run("ALTER SESSION SET NLS_SORT=BINARY");
+        session_->Run("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+        EXPECT_EQ(FailureCode(*session_, "SET TRANSACTION ISOLATION LEVEL "), 2179);
+        break;
+    }
+}
+
+TEST_P(EngineTest, DialectDatesPlaceholdersAndFunctions)
+{
+    const Product p = GetParam().product;
+    session_->Run("create table stamps (id integer, at date, label varchar(20))");
+    session_->Run("insert into stamps values (1, {ts '2024-01-31 10:05:07'}, 'a')");
+    session_->Run("insert into stamps (id, at) values (2, {fn NOW()})");
+    EXPECT_EQ(Cell(session_->Run("select at from stamps where id = 1")), "2024-01-31 10:05:07");
+    wqstandin::DateTime now;
+    EXPECT_TRUE(wqstandin::ParseDateTime(Cell(session_->Run("select at from stamps where id = 2")), now));
+    EXPECT_EQ(Cell(session_->Run("SELECT {fn NOW()} FROM m_dummy")).size(), 19u);
+    if (p == Product::Oracle)
+    {
+        session_->Run("insert into stamps values (3, To_Date('2024/01/31 10:05:00','YYYY/MM/DD HH24:MI:SS'), 'b')");
+        session_->Run("insert into stamps values (4, '31/12/1999 23:59:59', 'c')");
+        EXPECT_EQ(Cell(session_->Run("select at from stamps where id = 3")), "2024-01-31 10:05:00");
+        EXPECT_EQ(Cell(session_->Run("select at from stamps where id = 4")), "1999-12-31 23:59:59");
+        EXPECT_EQ(Cell(session_->Run("SELECT 1 FROM Dual")), "1");
+        EXPECT_EQ(Cell(session_->Run("SELECT SYSDATE FROM Dual")).size(), 19u);
+        auto stmt = session_->Prepare("select label from stamps where id = :2 or id = :1");
+        EXPECT_EQ(stmt->ParameterCount(), 2);
+        stmt->Bind(1, Value::Int(99));
+        stmt->Bind(2, Value::Int(3));
+        stmt->Execute();
+        std::vector<Value> row;
+        ASSERT_TRUE(stmt->Fetch(row));
+        EXPECT_EQ(row[0].AsText(), "b");
+        session_->Run("TRUNCATE TABLE stamps DROP STORAGE");
+        EXPECT_EQ(Cell(session_->Run("select count(*) from stamps")), "0");
+    }
+    if (p == Product::SqlServer)
+    {
+        EXPECT_EQ(Cell(session_->Run("select label + 'x' from stamps where id = 1")), "ax");
+        EXPECT_EQ(Cell(session_->Run("select top 1 id from stamps order by id desc")), "2");
+        EXPECT_EQ(Cell(session_->Run("select count(*) from dbo.stamps")), "2");
+    }
+    if (p == Product::Informix)
+    {
+        EXPECT_EQ(Cell(session_->Run("select first 1 id from stamps order by id desc")), "2");
+        EXPECT_EQ(Cell(session_->Run("select TODAY from m_dummy")).size(), 10u);
+        EXPECT_EQ(Cell(session_->Run("select CURRENT YEAR TO SECOND from m_dummy")).size(), 19u);
+    }
+    auto stmt = session_->Prepare("update stamps set label = ? where id = ?");
+    stmt->Bind(1, Value::Text("z"));
+    stmt->Bind(2, Value::Int(42));
+    stmt->Execute();
+    EXPECT_TRUE(stmt->IsSearchedWrite());
+    EXPECT_EQ(stmt->RowsAffected(), 0);
+}
+
+TEST_P(EngineTest, ErrorsCarryTheProductsCodes)
+{
+    struct
+    {
+        const char *text;
+        int sqlserver, informix, oracle;
+    } const cases[] = {
+        {"select * from no_such_table", 208, -206, 942},
+        {"select no_such_column from orders", 207, -217, 904},
+        {"selct 1", 102, -201, 900},
+        {"insert into customer values (1, 'Dup')", 2627, -268, 1},
+        {"delete from customer where id = 1", 547, -692, 2292},
+        {"create table orders (x integer)", 2714, -310, 955},
+    };
+    for (const auto &c : cases)
+    {
+        const int expected = GetParam().product == Product::SqlServer ? c.sqlserver
+                             : GetParam().product == Product::Informix ? c.informix
+                                                                       : c.oracle;
+        EXPECT_EQ(FailureCode(*session_, c.text), expected) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, EngineTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ProductCase> &prmInfo) { return prmInfo.param.name; });
+
+TEST(EngineTool, CreatesRunsAndScriptsFromTheShell)
+{
+    TempDir dir;
+    const std::string db = dir.File("tool.db");
+    const std::string tool = WQSTANDIN_TOOL;
+    auto run = [&](const std::string &prmArgs) { return std::system((tool + " " + prmArgs + " >/dev/null 2>&1").c_str()); };
+    EXPECT_EQ(run("create '" + db + "' informix"), 0);
+    EXPECT_EQ(run("sql '" + db + "' 'create table t (a integer)' 'insert into t values (1)'"), 0);
+    EXPECT_EQ(run("fault '" + db + "' statement 'from t' -244 'Could not do a physical-order read'"), 0);
+    EXPECT_NE(run("sql '" + db + "' 'select a from t'"), 0);
+    EXPECT_EQ(run("sql '" + db + "' 'select a from t'"), 0);
+    EXPECT_EQ(wqstandin::JournalStatements(db).size(), 4u);
+    EXPECT_EQ(run("journal '" + db + "' --clear"), 0);
+    EXPECT_TRUE(wqstandin::JournalStatements(db).empty());
+    EXPECT_EQ(wqstandin::DatabaseProduct(db), Product::Informix);
+}
+
+} // namespace
