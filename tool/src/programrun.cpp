@@ -1,0 +1,110 @@
+#include "programrun.h"
+
+#include <cctype>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "connectionsettings.h"
+#include "databaseconnection.h"
+#include "messagelib.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "wqcoredebug.h"
+
+void HidePasswordArguments(int prmArgc, char** prmArgv)
+{
+    static const char key[] = "psw:";
+    const size_t keyLength = sizeof key - 1;
+    for (int i = 1; i < prmArgc; ++i)
+    {
+        char* argumentP = prmArgv[i];
+        if (argumentP == nullptr)
+            continue;
+        // The key is found in any case, like the parser finds it.
+        for (char* p = argumentP; *p != '\0'; ++p)
+        {
+            if (strncasecmp(p, key, keyLength) == 0)
+            {
+                for (char* q = p + keyLength; *q != '\0'; ++q)
+                    *q = '*';
+                break;
+            }
+        }
+    }
+}
+
+void DatabaseConnection::ConnectFromArguments(int prmArgc, char** prmArgv)
+{
+    const ConnectionSettings settings = ParseConnectionArguments(prmArgc, prmArgv);
+    HidePasswordArguments(prmArgc, prmArgv);
+
+    if (settings.backendChoice != BackendChoice::Unchanged)
+    {
+        const std::int32_t backend = static_cast<std::int32_t>(settings.backendChoice);
+        SetBackendIndex(backend);
+        if (GetSeqConnection() != nullptr)
+            GetSeqConnection()->SetBackendIndex(backend);
+    }
+    Connect(settings.userName.c_str(), settings.password.c_str(), settings.dataSource.c_str(),
+            settings.database.c_str());
+}
+
+namespace
+{
+void ReportConnectFailure(const SQLException& prmError)
+{
+    std::cout.flush();
+    std::cerr << prmError.GetText() << std::endl;
+}
+} // namespace
+
+int RunEnableConstraints(int prmArgc, char** prmArgv)
+{
+    (void)InitMessageLib(WQString("ENU"), WQString(""));
+    DatabaseConnection* connectionP = new DatabaseConnection(true, 0, false);
+
+    // The statement outlives the connection: with no default connection left, its destruction only
+    // frees its own memory.
+    std::optional<SQLStatement> statement;
+    int status = TOOL_OPERATION_RAN;
+    try
+    {
+        connectionP->ConnectFromArguments(prmArgc, prmArgv);
+        statement.emplace(connectionP);
+    }
+    catch (const SQLException& e)
+    {
+        ReportConnectFailure(e);
+        status = TOOL_CONNECT_FAILED;
+    }
+
+    if (statement)
+    {
+        try
+        {
+            if (!statement->EnableAllConstraints())
+                std::cerr << "enableconstraints: not every constraint could be enabled; run again with "
+                             "QUILLDBG=1 to trace the failed statements to QuillDBG.txt"
+                          << std::endl;
+        }
+        catch (const SQLException& e)
+        {
+            // The one report of a failed operation: its full text, no line end.
+            std::cout << e.GetText();
+            std::cout.flush();
+        }
+    }
+
+    try
+    {
+        delete connectionP;
+    }
+    catch (const SQLException& e)
+    {
+        std::cout.flush();
+        std::cerr << e.GetText() << std::endl;
+    }
+    ReleaseMessageLib();
+    return status;
+}
