@@ -448,6 +448,12 @@ struct Translator
                     continue;
                 }
             }
+            if (expectTable && !At(i + 1, "."))
+            {
+                NoteTable(t.text);
+                out.push_back(t);
+                continue;
+            }
             if (Keyword(t, i))
                 continue;
             const bool hinted = i + 2 < in.size() && in[i + 1].Is("(") && IsTableHint(in[i + 2]);

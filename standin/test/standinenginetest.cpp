@@ -22,7 +22,7 @@ namespace
 
 using Rows = std::vector<std::vector<Value>>;
 
-std::string Cell(const Rows &prmRows, size_t prmRow = 0, size_t prmColumn = 0)
+std::string Cell(const Rows& prmRows, size_t prmRow = 0, size_t prmColumn = 0)
 {
     if (prmRow >= prmRows.size() || prmColumn >= prmRows[prmRow].size())
         return "<none>";
@@ -30,13 +30,13 @@ std::string Cell(const Rows &prmRows, size_t prmRow = 0, size_t prmColumn = 0)
 }
 
 // Runs prmText expecting a failure; answers the native code (0 when it did not fail).
-int FailureCode(Session &prmSession, const std::string &prmText, std::string *prmMessage = nullptr)
+int FailureCode(Session& prmSession, const std::string& prmText, std::string* prmMessage = nullptr)
 {
     try
     {
         prmSession.Run(prmText);
     }
-    catch (const Error &e)
+    catch (const Error& e)
     {
         if (prmMessage)
             *prmMessage = e.what();
@@ -49,43 +49,52 @@ int FailureCode(Session &prmSession, const std::string &prmText, std::string *pr
 struct ProductCase
 {
     Product product;
-    const char *name;
-    const char *parentDdl;
-    const char *childDdl;          // foreign key fk_cust from orders to customer
-    const char *fkStateQuery;      // one row: the state of fk_cust
-    const char *enabledState;      // value of the state column when enabled
-    const char *disabledState;
-    const char *disableFk;
-    const char *enableFk;
-    int validationError;           // enabling over a violating row, 0 when the product does not check
-    const char *lockingSelect;     // takes a lock on customer
-    const char *lockingSelectNoWait;
+    const char* name;
+    const char* parentDdl;
+    const char* childDdl;     // foreign key fk_cust from orders to customer
+    const char* fkStateQuery; // one row: the state of fk_cust
+    const char* enabledState; // value of the state column when enabled
+    const char* disabledState;
+    const char* disableFk;
+    const char* enableFk;
+    int validationError;       // enabling over a violating row, 0 when the product does not check
+    const char* lockingSelect; // takes a lock on customer
+    const char* lockingSelectNoWait;
     int lockError;
 };
 
 const ProductCase kCases[] = {
     {Product::SqlServer, "sqlserver", "create table customer (id int primary key, name varchar(30) not null)",
-     "create table orders (id int primary key, cust_id int constraint fk_cust references customer(id), qty int)",
+     "create table orders (id int primary key, cust_id int constraint fk_cust references customer(id), qty "
+     "int)",
      "select is_disabled, is_not_trusted from sys.foreign_keys where name = 'fk_cust'", "0", "1",
      "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL", 0,
-     "SELECT name FROM customer (UPDLOCK)  WHERE id = 1", "SELECT name FROM customer WITH (UPDLOCK, NOWAIT) WHERE id = 1",
-     1222},
+     "SELECT name FROM customer (UPDLOCK)  WHERE id = 1",
+     "SELECT name FROM customer WITH (UPDLOCK, NOWAIT) WHERE id = 1", 1222},
     {Product::Informix, "informix", "create table customer (id integer primary key, name char(30) not null)",
-     "create table orders (id integer primary key, cust_id integer references customer(id) constraint fk_cust, qty "
+     "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+     "fk_cust, qty "
      "integer)",
-     "select os.state from sysconstraints c, sysobjstate os where c.constrname = os.name and c.constrname = 'fk_cust'",
+     "select os.state from sysconstraints c, sysobjstate os where c.constrname = os.name and c.constrname = "
+     "'fk_cust'",
      "E", "D", "set constraints fk_cust disabled", "set constraints fk_cust enabled", -971,
-     "select name from customer where id = 1 FOR UPDATE", "select name from customer where id = 1 FOR UPDATE", -244},
-    {Product::Oracle, "oracle", "create table customer (id number(10) primary key, name varchar2(30) not null)",
-     "create table orders (id number(10) primary key, cust_id number(10) constraint fk_cust references customer(id), "
+     "select name from customer where id = 1 FOR UPDATE", "select name from customer where id = 1 FOR UPDATE",
+     -244},
+    {Product::Oracle, "oracle",
+     "create table customer (id number(10) primary key, name varchar2(30) not null)",
+     "create table orders (id number(10) primary key, cust_id number(10) constraint fk_cust references "
+     "customer(id), "
      "qty number(5))",
      "select status from user_constraints where constraint_name = 'FK_CUST'", "ENABLED", "DISABLED",
-     "alter table ORDERS disable constraint FK_CUST cascade ", "alter table orders enable constraint FK_CUST", 2298,
-     "SELECT name FROM customer WHERE id = 1 FOR UPDATE", "SELECT name FROM customer WHERE id = 1 FOR UPDATE NOWAIT",
-     54},
+     "alter table ORDERS disable constraint FK_CUST cascade ", "alter table orders enable constraint FK_CUST",
+     2298, "SELECT name FROM customer WHERE id = 1 FOR UPDATE",
+     "SELECT name FROM customer WHERE id = 1 FOR UPDATE NOWAIT", 54},
 };
 
-void PrintTo(const ProductCase &prmCase, std::ostream *prmOut) { *prmOut << prmCase.name; }
+void PrintTo(const ProductCase& prmCase, std::ostream* prmOut)
+{
+    *prmOut << prmCase.name;
+}
 
 class EngineTest : public ::testing::TestWithParam<ProductCase>
 {
@@ -116,9 +125,10 @@ TEST_P(EngineTest, ProductIsStoredInTheDatabase)
 
 TEST_P(EngineTest, ForeignKeyStateFollowsTheProductStatements)
 {
-    const ProductCase &c = GetParam();
+    const ProductCase& c = GetParam();
     EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.enabledState);
-    EXPECT_NE(FailureCode(*session_, "insert into orders values (11, 99, 1)"), 0) << "enabled key not enforced";
+    EXPECT_NE(FailureCode(*session_, "insert into orders values (11, 99, 1)"), 0)
+        << "enabled key not enforced";
 
     session_->Run(c.disableFk);
     EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.disabledState);
@@ -149,37 +159,44 @@ TEST_P(EngineTest, CatalogueListsTablesColumnsAndKeys)
     {
     case Product::SqlServer:
     {
-        const Rows tables = session_->Run("SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE "
-                                          "TABLE'  AND  table_schema != 'INFORMATION_SCHEMA'  AND  table_name != "
-                                          "'dtproperties' ");
+        const Rows tables =
+            session_->Run("SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE "
+                          "TABLE'  AND  table_schema != 'INFORMATION_SCHEMA'  AND  table_name != "
+                          "'dtproperties' ");
         std::vector<std::string> names;
-        for (const auto &r : tables)
+        for (const auto& r : tables)
             names.push_back(r[0].AsText());
         EXPECT_NE(std::find(names.begin(), names.end(), "orders"), names.end());
-        EXPECT_EQ(Cell(session_->Run("SELECT column_name FROM INFORMATION_SCHEMA.COLUMNS WHERE table_name = 'ORDERS' "
-                                     "AND ordinal_position = 2")),
+        EXPECT_EQ(Cell(session_->Run(
+                      "SELECT column_name FROM INFORMATION_SCHEMA.COLUMNS WHERE table_name = 'ORDERS' "
+                      "AND ordinal_position = 2")),
                   "cust_id");
         break;
     }
     case Product::Informix:
-        EXPECT_EQ(Cell(session_->Run("SELECT c.colname FROM systables t, syscolumns c WHERE t.tabname='orders' AND "
-                                     "t.tabid=c.tabid AND c.colno=2")),
-                  "cust_id");
-        EXPECT_EQ(Cell(session_->Run("SELECT constrname FROM sysconstraints WHERE constrid in (select constrid from "
-                                     "sysreferences where ptabid = (select tabid from systables where tabname= "
-                                     "'customer'))")),
+        EXPECT_EQ(
+            Cell(session_->Run("SELECT c.colname FROM systables t, syscolumns c WHERE t.tabname='orders' AND "
+                               "t.tabid=c.tabid AND c.colno=2")),
+            "cust_id");
+        EXPECT_EQ(Cell(session_->Run(
+                      "SELECT constrname FROM sysconstraints WHERE constrid in (select constrid from "
+                      "sysreferences where ptabid = (select tabid from systables where tabname= "
+                      "'customer'))")),
                   "fk_cust");
-        EXPECT_EQ(Cell(session_->Run("SELECT constrname FROM sysconstraints WHERE  tabid = (select tabid from systables  "
-                                     "where tabname = 'orders') AND constrtype='R'")),
+        EXPECT_EQ(Cell(session_->Run(
+                      "SELECT constrname FROM sysconstraints WHERE  tabid = (select tabid from systables  "
+                      "where tabname = 'orders') AND constrtype='R'")),
                   "fk_cust");
         break;
     case Product::Oracle:
-        EXPECT_EQ(Cell(session_->Run("select column_name from USER_TAB_COLUMNS where table_name = 'ORDERS' and "
-                                     "column_id = 2")),
-                  "CUST_ID");
+        EXPECT_EQ(
+            Cell(session_->Run("select column_name from USER_TAB_COLUMNS where table_name = 'ORDERS' and "
+                               "column_id = 2")),
+            "CUST_ID");
         // Check (not null), primary keys, then the foreign key, in the order the constraint types sort.
-        const Rows rows = session_->Run("SELECT constraint_name,table_name,status FROM user_constraints WHERE "
-                                        "constraint_type in ('C','U','P','R')  ORDER BY  constraint_type ");
+        const Rows rows =
+            session_->Run("SELECT constraint_name,table_name,status FROM user_constraints WHERE "
+                          "constraint_type in ('C','U','P','R')  ORDER BY  constraint_type ");
         ASSERT_EQ(rows.size(), 4u);
         EXPECT_EQ(Cell(rows, 3, 0), "FK_CUST");
         EXPECT_EQ(Cell(rows, 3, 1), "ORDERS");
@@ -221,7 +238,7 @@ TEST_P(EngineTest, ScriptedFailureCarriesItsCodeAndMessage)
         session_->Commit();
         FAIL() << "commit should fail";
     }
-    catch (const Error &e)
+    catch (const Error& e)
     {
         EXPECT_EQ(e.native, 3113);
     }
@@ -252,14 +269,15 @@ TEST_P(EngineTest, JournalKeepsEveryStatementInOrder)
     }
     (void)FailureCode(*session_, "select\nbroken from");
     const std::vector<std::string> texts = wqstandin::JournalStatements(path_);
-    const std::vector<std::string> expected = {"select id from orders", "update orders set qty = ? where id = ?",
-                                               "update orders set qty = ? where id = ?", "select\nbroken from"};
+    const std::vector<std::string> expected = {
+        "select id from orders", "update orders set qty = ? where id = ?",
+        "update orders set qty = ? where id = ?", "select\nbroken from"};
     EXPECT_EQ(texts, expected);
 }
 
 TEST_P(EngineTest, LockHeldByOneSessionStopsAnother)
 {
-    const ProductCase &c = GetParam();
+    const ProductCase& c = GetParam();
     auto other = Open();
     session_->SetAutoCommit(false);
     other->SetAutoCommit(false);
@@ -273,7 +291,7 @@ TEST_P(EngineTest, LockHeldByOneSessionStopsAnother)
 
     // Lock statements hold the table until the transaction ends.
     const std::string lockText = c.product == Product::Oracle ? "lock table customer in exclusive mode nowait"
-                                                               : "lock table customer in exclusive mode";
+                                                              : "lock table customer in exclusive mode";
     if (c.product != Product::SqlServer)
     {
         session_->Run(lockText);
@@ -286,7 +304,7 @@ TEST_P(EngineTest, LockHeldByOneSessionStopsAnother)
 
 TEST_P(EngineTest, LockReachesAnotherProcess)
 {
-    const ProductCase &c = GetParam();
+    const ProductCase& c = GetParam();
     session_.reset(); // no database connection crosses the fork
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -360,17 +378,21 @@ TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
     {
     case Product::SqlServer:
     {
-        const Rows ix = session_->Run("SELECT sysindexes.indid,groupname FROM sysindexes, sysfilegroups WHERE "
-                                      "sysindexes.groupid = sysfilegroups.groupid AND sysindexes.name='ix_qty' AND "
-                                      "sysindexes.status & 2=0 AND sysindexes.status & 2048=0");
+        const Rows ix =
+            session_->Run("SELECT sysindexes.indid,groupname FROM sysindexes, sysfilegroups WHERE "
+                          "sysindexes.groupid = sysfilegroups.groupid AND sysindexes.name='ix_qty' AND "
+                          "sysindexes.status & 2=0 AND sysindexes.status & 2048=0");
         ASSERT_EQ(ix.size(), 1u);
         EXPECT_EQ(Cell(ix, 0, 1), "PRIMARY");
         const std::string id = Cell(ix);
-        EXPECT_EQ(Cell(session_->Run("SELECT index_col('orders', " + id + ", 2) FROM sysusers WHERE uid=0")), "cust_id");
-        EXPECT_EQ(Cell(session_->Run("SELECT index_col('orders', " + id + ", 3) FROM sysusers WHERE uid=0")), "NULL");
+        EXPECT_EQ(Cell(session_->Run("SELECT index_col('orders', " + id + ", 2) FROM sysusers WHERE uid=0")),
+                  "cust_id");
+        EXPECT_EQ(Cell(session_->Run("SELECT index_col('orders', " + id + ", 3) FROM sysusers WHERE uid=0")),
+                  "NULL");
         // The primary key's index is never offered.
-        EXPECT_TRUE(session_->Run("SELECT sysindexes.indid FROM sysindexes WHERE sysindexes.status & 2048=0 AND "
-                                  "sysindexes.status & 2=0 AND name <> 'ix_qty'")
+        EXPECT_TRUE(session_
+                        ->Run("SELECT sysindexes.indid FROM sysindexes WHERE sysindexes.status & 2048=0 AND "
+                              "sysindexes.status & 2=0 AND name <> 'ix_qty'")
                         .empty());
         EXPECT_EQ(FailureCode(*session_, "create index ix_qty on orders(qty) on PRIMARY"), 1913);
         session_->Run("drop index orders.ix_qty");
@@ -379,7 +401,8 @@ TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
     }
     case Product::Informix:
     {
-        const std::string query = "SELECT os.name,os.state FROM sysobjstate os WHERE os.name='ix_qty' AND os.state = ";
+        const std::string query =
+            "SELECT os.name,os.state FROM sysobjstate os WHERE os.name='ix_qty' AND os.state = ";
         EXPECT_EQ(session_->Run(query + "'E'").size(), 1u);
         session_->Run("set indexes IX_QTY disabled");
         EXPECT_EQ(session_->Run(query + "'D'").size(), 1u);
@@ -389,10 +412,12 @@ TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
     }
     case Product::Oracle:
     {
-        session_->Run("create unique index ix_name on customer (name) tablespace users storage (pctincrease 50)");
-        const Rows rows = session_->Run("SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,"
-                                        "i.PCT_INCREASE,c.COLUMN_NAME FROM user_indexes i, user_ind_columns c WHERE "
-                                        "i.INDEX_NAME='IX_NAME' AND i.INDEX_NAME = c.INDEX_NAME");
+        session_->Run(
+            "create unique index ix_name on customer (name) tablespace users storage (pctincrease 50)");
+        const Rows rows =
+            session_->Run("SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,"
+                          "i.PCT_INCREASE,c.COLUMN_NAME FROM user_indexes i, user_ind_columns c WHERE "
+                          "i.INDEX_NAME='IX_NAME' AND i.INDEX_NAME = c.INDEX_NAME");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(Cell(rows, 0, 2), "UNIQUE");
         EXPECT_EQ(Cell(rows, 0, 3), "USERS");
@@ -400,7 +425,8 @@ TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
         EXPECT_EQ(Cell(rows, 0, 5), "NAME");
         session_->Run("DROP INDEX IX_NAME");
         EXPECT_TRUE(session_->Run("SELECT INDEX_NAME FROM user_indexes WHERE INDEX_NAME='IX_NAME'").empty());
-        session_->Run("CREATE UNIQUE INDEX IX_NAME ON CUSTOMER (NAME ASC) TABLESPACE USERS STORAGE (PCTINCREASE 50)");
+        session_->Run(
+            "CREATE UNIQUE INDEX IX_NAME ON CUSTOMER (NAME ASC) TABLESPACE USERS STORAGE (PCTINCREASE 50)");
         EXPECT_EQ(FailureCode(*session_, "CREATE INDEX IX_NAME ON CUSTOMER (NAME)"), 955);
         break;
     }
@@ -446,7 +472,8 @@ TEST_P(EngineTest, DialectDatesPlaceholdersAndFunctions)
     EXPECT_EQ(Cell(session_->Run("SELECT {fn NOW()} FROM m_dummy")).size(), 19u);
     if (p == Product::Oracle)
     {
-        session_->Run("insert into stamps values (3, To_Date('2024/01/31 10:05:00','YYYY/MM/DD HH24:MI:SS'), 'b')");
+        session_->Run(
+            "insert into stamps values (3, To_Date('2024/01/31 10:05:00','YYYY/MM/DD HH24:MI:SS'), 'b')");
         session_->Run("insert into stamps values (4, '31/12/1999 23:59:59', 'c')");
         EXPECT_EQ(Cell(session_->Run("select at from stamps where id = 3")), "2024-01-31 10:05:00");
         EXPECT_EQ(Cell(session_->Run("select at from stamps where id = 4")), "1999-12-31 23:59:59");
@@ -487,7 +514,7 @@ TEST_P(EngineTest, ErrorsCarryTheProductsCodes)
 {
     struct
     {
-        const char *text;
+        const char* text;
         int sqlserver, informix, oracle;
     } const cases[] = {
         {"select * from no_such_table", 208, -206, 942},
@@ -497,9 +524,9 @@ TEST_P(EngineTest, ErrorsCarryTheProductsCodes)
         {"delete from customer where id = 1", 547, -692, 2292},
         {"create table orders (x integer)", 2714, -310, 955},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
-        const int expected = GetParam().product == Product::SqlServer ? c.sqlserver
+        const int expected = GetParam().product == Product::SqlServer  ? c.sqlserver
                              : GetParam().product == Product::Informix ? c.informix
                                                                        : c.oracle;
         EXPECT_EQ(FailureCode(*session_, c.text), expected) << c.text;
@@ -507,14 +534,16 @@ TEST_P(EngineTest, ErrorsCarryTheProductsCodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, EngineTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ProductCase> &prmInfo) { return prmInfo.param.name; });
+                         [](const ::testing::TestParamInfo<ProductCase>& prmInfo)
+                         { return prmInfo.param.name; });
 
 TEST(EngineTool, CreatesRunsAndScriptsFromTheShell)
 {
     TempDir dir;
     const std::string db = dir.File("tool.db");
     const std::string tool = WQSTANDIN_TOOL;
-    auto run = [&](const std::string &prmArgs) { return std::system((tool + " " + prmArgs + " >/dev/null 2>&1").c_str()); };
+    auto run = [&](const std::string& prmArgs)
+    { return std::system((tool + " " + prmArgs + " >/dev/null 2>&1").c_str()); };
     EXPECT_EQ(run("create '" + db + "' informix"), 0);
     EXPECT_EQ(run("sql '" + db + "' 'create table t (a integer)' 'insert into t values (1)'"), 0);
     EXPECT_EQ(run("fault '" + db + "' statement 'from t' -244 'Could not do a physical-order read'"), 0);

@@ -16,8 +16,9 @@ class TempDir
 public:
     TempDir()
     {
-        std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/wqstandinXXXXXX";
-        char *made = ::mkdtemp(&pattern[0]);
+        std::string pattern =
+            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/wqstandinXXXXXX";
+        char* made = ::mkdtemp(&pattern[0]);
         path_ = made ? made : "";
     }
     ~TempDir()
@@ -25,8 +26,8 @@ public:
         if (!path_.empty())
             (void)std::system(("rm -rf '" + path_ + "'").c_str());
     }
-    const std::string &Path() const { return path_; }
-    std::string File(const std::string &prmName) const { return path_ + "/" + prmName; }
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& prmName) const { return path_ + "/" + prmName; }
 
 private:
     std::string path_;

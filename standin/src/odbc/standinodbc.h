@@ -38,17 +38,17 @@ struct Handle
     std::vector<Diag> diags;
 
     void ClearDiags() { diags.clear(); }
-    SQLRETURN Fail(const char *prmState, const std::string &prmMessage, SQLINTEGER prmNative = 0)
+    SQLRETURN Fail(const char* prmState, const std::string& prmMessage, SQLINTEGER prmNative = 0)
     {
         diags.push_back({prmState, prmNative, prmMessage});
         return SQL_ERROR;
     }
-    SQLRETURN Fail(const wqstandin::Error &prmError)
+    SQLRETURN Fail(const wqstandin::Error& prmError)
     {
         diags.push_back({prmError.sqlState, prmError.native, prmError.what()});
         return SQL_ERROR;
     }
-    SQLRETURN Info(const char *prmState, const std::string &prmMessage)
+    SQLRETURN Info(const char* prmState, const std::string& prmMessage)
     {
         diags.push_back({prmState, 0, prmMessage});
         return SQL_SUCCESS_WITH_INFO;
@@ -61,19 +61,19 @@ struct Env : Handle
 {
     Env() : Handle(Kind::Env) {}
     SQLINTEGER version = SQL_OV_ODBC3;
-    std::set<struct Dbc *> connections;
+    std::set<struct Dbc*> connections;
 };
 
 struct Dbc : Handle
 {
-    explicit Dbc(Env *prmEnv) : Handle(Kind::Dbc), env(prmEnv) {}
-    Env *env;
+    explicit Dbc(Env* prmEnv) : Handle(Kind::Dbc), env(prmEnv) {}
+    Env* env;
     std::unique_ptr<wqstandin::Session> session;
     bool autoCommit = true;
     SQLUINTEGER isolation = SQL_TXN_READ_COMMITTED;
     bool refuseULong = false;
     std::string dsn;
-    std::set<Stmt *> statements;
+    std::set<Stmt*> statements;
 
     // Closes the result sets of the connection's statements when the product's cursors do not
     // survive the end of a transaction.
@@ -87,7 +87,7 @@ struct ParamBinding
     SQLULEN columnSize = 0;
     SQLPOINTER buffer = nullptr;
     SQLLEN bufferLength = 0;
-    SQLLEN *indicator = nullptr;
+    SQLLEN* indicator = nullptr;
 };
 
 struct ColumnBinding
@@ -95,13 +95,13 @@ struct ColumnBinding
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLPOINTER buffer = nullptr;
     SQLLEN bufferLength = 0;
-    SQLLEN *indicator = nullptr;
+    SQLLEN* indicator = nullptr;
 };
 
 struct Stmt : Handle
 {
-    explicit Stmt(Dbc *prmDbc) : Handle(Kind::Stmt), dbc(prmDbc) {}
-    Dbc *dbc;
+    explicit Stmt(Dbc* prmDbc) : Handle(Kind::Stmt), dbc(prmDbc) {}
+    Dbc* dbc;
     std::unique_ptr<wqstandin::Statement> statement;
     bool hasResult = false;
     std::vector<wqstandin::Value> row; // last row of a one-row fetch, for SQLGetData
@@ -114,17 +114,17 @@ struct Stmt : Handle
     // Attributes.
     SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
     SQLULEN concurrency = SQL_CONCUR_READ_ONLY;
-    SQLULEN rowArraySize = 1;  // SQLFetch
-    SQLULEN rowsetSize = 1;    // SQLExtendedFetch
+    SQLULEN rowArraySize = 1; // SQLFetch
+    SQLULEN rowsetSize = 1;   // SQLExtendedFetch
     SQLULEN rowBindType = SQL_BIND_BY_COLUMN;
-    SQLULEN *rowsFetchedPtr = nullptr;
-    SQLUSMALLINT *rowStatusPtr = nullptr;
-    SQLLEN *rowBindOffsetPtr = nullptr;
+    SQLULEN* rowsFetchedPtr = nullptr;
+    SQLUSMALLINT* rowStatusPtr = nullptr;
+    SQLLEN* rowBindOffsetPtr = nullptr;
     SQLULEN paramsetSize = 1;
     SQLULEN paramBindType = SQL_PARAM_BIND_BY_COLUMN;
-    SQLULEN *paramsProcessedPtr = nullptr;
-    SQLUSMALLINT *paramStatusPtr = nullptr;
-    SQLLEN *paramBindOffsetPtr = nullptr;
+    SQLULEN* paramsProcessedPtr = nullptr;
+    SQLUSMALLINT* paramStatusPtr = nullptr;
+    SQLLEN* paramBindOffsetPtr = nullptr;
     SQLULEN queryTimeout = 0, maxRows = 0, maxLength = 0, noScan = 0, retrieveData = 1, keysetSize = 0;
 
     void CloseCursor()
@@ -139,18 +139,19 @@ struct Stmt : Handle
 
 // Writes one fetched value into an application buffer of the given C type. Returns SQL_SUCCESS,
 // SQL_SUCCESS_WITH_INFO (text or bytes cut: 01004) or SQL_ERROR with a diagnostic on prmOwner.
-SQLRETURN WriteValue(Handle &prmOwner, const wqstandin::Value &prmValue, SQLSMALLINT prmCType, SQLPOINTER prmBuffer,
-                     SQLLEN prmBufferLength, SQLLEN *prmIndicator, SQLLEN prmOffset = 0);
+SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMALLINT prmCType,
+                     SQLPOINTER prmBuffer, SQLLEN prmBufferLength, SQLLEN* prmIndicator,
+                     SQLLEN prmOffset = 0);
 // Size of one element of a fixed-size C type, 0 for text and bytes.
 SQLLEN FixedSize(SQLSMALLINT prmCType);
 // Copies a text into an ODBC character buffer; answers SQL_SUCCESS_WITH_INFO when it was cut.
-SQLRETURN CopyText(Handle &prmOwner, const std::string &prmText, SQLCHAR *prmBuffer, SQLLEN prmBufferLength,
-                   SQLLEN *prmLength);
+SQLRETURN CopyText(Handle& prmOwner, const std::string& prmText, SQLCHAR* prmBuffer, SQLLEN prmBufferLength,
+                   SQLLEN* prmLength);
 
-template <typename T> T *Cast(SQLHANDLE prmHandle, Kind prmKind)
+template <typename T> T* Cast(SQLHANDLE prmHandle, Kind prmKind)
 {
-    Handle *h = static_cast<Handle *>(prmHandle);
-    return h && h->kind == prmKind ? static_cast<T *>(h) : nullptr;
+    Handle* h = static_cast<Handle*>(prmHandle);
+    return h && h->kind == prmKind ? static_cast<T*>(h) : nullptr;
 }
 
 } // namespace wqstandinodbc

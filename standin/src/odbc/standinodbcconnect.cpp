@@ -15,7 +15,7 @@ namespace
 {
 
 // KEY=value;KEY={va;lue} with "}}" standing for "}" inside braces. Keys in upper case.
-std::map<std::string, std::string> ParseConnectionString(const std::string &prmText)
+std::map<std::string, std::string> ParseConnectionString(const std::string& prmText)
 {
     std::map<std::string, std::string> out;
     size_t i = 0;
@@ -27,7 +27,7 @@ std::map<std::string, std::string> ParseConnectionString(const std::string &prmT
         std::string key = prmText.substr(i, eq - i);
         while (!key.empty() && key.front() == ' ')
             key.erase(0, 1);
-        for (char &c : key)
+        for (char& c : key)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::string value;
         size_t j = eq + 1;
@@ -64,7 +64,7 @@ std::map<std::string, std::string> ParseConnectionString(const std::string &prmT
     return out;
 }
 
-std::string DsnValue(const std::string &prmDsn, const char *prmKey)
+std::string DsnValue(const std::string& prmDsn, const char* prmKey)
 {
     char buffer[1024] = "";
     if (prmDsn.empty())
@@ -73,18 +73,20 @@ std::string DsnValue(const std::string &prmDsn, const char *prmKey)
     return buffer;
 }
 
-std::string Text(SQLCHAR *prmText, SQLINTEGER prmLength)
+std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength)
 {
     if (!prmText)
         return "";
     if (prmLength == SQL_NTS)
-        return reinterpret_cast<const char *>(prmText);
-    return std::string(reinterpret_cast<const char *>(prmText), static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
+        return reinterpret_cast<const char*>(prmText);
+    return std::string(reinterpret_cast<const char*>(prmText),
+                       static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
 }
 
-SQLRETURN Connect(Dbc *prmDbc, const std::map<std::string, std::string> &prmKeys)
+SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys)
 {
-    auto key = [&](const char *prmName) {
+    auto key = [&](const char* prmName)
+    {
         const auto it = prmKeys.find(prmName);
         return it == prmKeys.end() ? std::string() : it->second;
     };
@@ -99,7 +101,8 @@ SQLRETURN Connect(Dbc *prmDbc, const std::map<std::string, std::string> &prmKeys
     if (refuse.empty())
         refuse = DsnValue(dsn, "RefuseULong");
     if (database.empty())
-        return prmDbc->Fail("08001", "No stand-in database: set Database in the DSN or DATABASE= in the connection string");
+        return prmDbc->Fail(
+            "08001", "No stand-in database: set Database in the DSN or DATABASE= in the connection string");
     wqstandin::Product product;
     const bool productGiven = !productText.empty();
     if (productGiven && !wqstandin::ParseProduct(productText, product))
@@ -111,16 +114,17 @@ SQLRETURN Connect(Dbc *prmDbc, const std::map<std::string, std::string> &prmKeys
         {
             // A database named for the first time is created, playing the DSN's product.
             if (!productGiven)
-                return prmDbc->Fail("08001", "Stand-in database " + database + " does not exist and no Product is given");
+                return prmDbc->Fail("08001", "Stand-in database " + database +
+                                                 " does not exist and no Product is given");
             wqstandin::CreateDatabase(database, product);
         }
         else if (productGiven && wqstandin::DatabaseProduct(database) != product)
             return prmDbc->Fail("08001", "Stand-in database " + database + " plays " +
-                                             wqstandin::ProductName(wqstandin::DatabaseProduct(database)) + ", not " +
-                                             wqstandin::ProductName(product));
+                                             wqstandin::ProductName(wqstandin::DatabaseProduct(database)) +
+                                             ", not " + wqstandin::ProductName(product));
         prmDbc->session = wqstandin::Session::Open(database, key("UID"), key("PWD"));
     }
-    catch (const wqstandin::Error &e)
+    catch (const wqstandin::Error& e)
     {
         return prmDbc->Fail(e.sqlState == "HY000" ? "08001" : e.sqlState.c_str(), e.what(), e.native);
     }
@@ -131,17 +135,18 @@ SQLRETURN Connect(Dbc *prmDbc, const std::map<std::string, std::string> &prmKeys
     return SQL_SUCCESS;
 }
 
-SQLRETURN InfoText(Dbc *prmDbc, const std::string &prmText, SQLPOINTER prmValue, SQLSMALLINT prmBufferLength,
-                   SQLSMALLINT *prmLength)
+SQLRETURN InfoText(Dbc* prmDbc, const std::string& prmText, SQLPOINTER prmValue, SQLSMALLINT prmBufferLength,
+                   SQLSMALLINT* prmLength)
 {
     SQLLEN length = 0;
-    const SQLRETURN rc = CopyText(*prmDbc, prmText, static_cast<SQLCHAR *>(prmValue), prmBufferLength, &length);
+    const SQLRETURN rc =
+        CopyText(*prmDbc, prmText, static_cast<SQLCHAR*>(prmValue), prmBufferLength, &length);
     if (prmLength)
         *prmLength = static_cast<SQLSMALLINT>(length);
     return rc;
 }
 
-template <typename T> SQLRETURN InfoNumber(T prmValue, SQLPOINTER prmOut, SQLSMALLINT *prmLength)
+template <typename T> SQLRETURN InfoNumber(T prmValue, SQLPOINTER prmOut, SQLSMALLINT* prmLength)
 {
     if (prmOut)
         std::memcpy(prmOut, &prmValue, sizeof prmValue);
@@ -155,264 +160,271 @@ template <typename T> SQLRETURN InfoNumber(T prmValue, SQLPOINTER prmOut, SQLSMA
 extern "C"
 {
 
-SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND, SQLCHAR *InConnectionString,
-                                   SQLSMALLINT StringLength1, SQLCHAR *OutConnectionString, SQLSMALLINT BufferLength,
-                                   SQLSMALLINT *StringLength2Ptr, SQLUSMALLINT)
-{
-    Dbc *dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-    if (!dbc)
-        return SQL_INVALID_HANDLE;
-    dbc->ClearDiags();
-    if (dbc->session)
-        return dbc->Fail("08002", "Connection name in use");
-    const std::string in = Text(InConnectionString, StringLength1);
-    const SQLRETURN rc = Connect(dbc, ParseConnectionString(in));
-    if (rc != SQL_SUCCESS)
-        return rc;
-    SQLLEN length = 0;
-    const SQLRETURN copied = CopyText(*dbc, in, OutConnectionString, BufferLength, &length);
-    if (StringLength2Ptr)
-        *StringLength2Ptr = static_cast<SQLSMALLINT>(length);
-    return OutConnectionString ? copied : SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR *ServerName, SQLSMALLINT NameLength1, SQLCHAR *UserName,
-                             SQLSMALLINT NameLength2, SQLCHAR *Authentication, SQLSMALLINT NameLength3)
-{
-    Dbc *dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-    if (!dbc)
-        return SQL_INVALID_HANDLE;
-    dbc->ClearDiags();
-    if (dbc->session)
-        return dbc->Fail("08002", "Connection name in use");
-    std::map<std::string, std::string> keys;
-    keys["DSN"] = Text(ServerName, NameLength1);
-    keys["UID"] = Text(UserName, NameLength2);
-    keys["PWD"] = Text(Authentication, NameLength3);
-    return Connect(dbc, keys);
-}
-
-SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
-{
-    Dbc *dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-    if (!dbc)
-        return SQL_INVALID_HANDLE;
-    dbc->ClearDiags();
-    for (Stmt *s : dbc->statements)
-        delete s;
-    dbc->statements.clear();
-    dbc->session.reset(); // work not committed is rolled back
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER)
-{
-    Dbc *dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-    if (!dbc)
-        return SQL_INVALID_HANDLE;
-    dbc->ClearDiags();
-    const SQLULEN number = reinterpret_cast<SQLULEN>(Value);
-    try
+    SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND, SQLCHAR* InConnectionString,
+                                       SQLSMALLINT StringLength1, SQLCHAR* OutConnectionString,
+                                       SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT)
     {
+        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        dbc->ClearDiags();
+        if (dbc->session)
+            return dbc->Fail("08002", "Connection name in use");
+        const std::string in = Text(InConnectionString, StringLength1);
+        const SQLRETURN rc = Connect(dbc, ParseConnectionString(in));
+        if (rc != SQL_SUCCESS)
+            return rc;
+        SQLLEN length = 0;
+        const SQLRETURN copied = CopyText(*dbc, in, OutConnectionString, BufferLength, &length);
+        if (StringLength2Ptr)
+            *StringLength2Ptr = static_cast<SQLSMALLINT>(length);
+        return OutConnectionString ? copied : SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
+                                 SQLCHAR* UserName, SQLSMALLINT NameLength2, SQLCHAR* Authentication,
+                                 SQLSMALLINT NameLength3)
+    {
+        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        dbc->ClearDiags();
+        if (dbc->session)
+            return dbc->Fail("08002", "Connection name in use");
+        std::map<std::string, std::string> keys;
+        keys["DSN"] = Text(ServerName, NameLength1);
+        keys["UID"] = Text(UserName, NameLength2);
+        keys["PWD"] = Text(Authentication, NameLength3);
+        return Connect(dbc, keys);
+    }
+
+    SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
+    {
+        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        dbc->ClearDiags();
+        for (Stmt* s : dbc->statements)
+            delete s;
+        dbc->statements.clear();
+        dbc->session.reset(); // work not committed is rolled back
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                        SQLINTEGER)
+    {
+        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        dbc->ClearDiags();
+        const SQLULEN number = reinterpret_cast<SQLULEN>(Value);
+        try
+        {
+            switch (Attribute)
+            {
+            case SQL_ATTR_AUTOCOMMIT:
+                dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
+                if (dbc->session)
+                    dbc->session->SetAutoCommit(dbc->autoCommit);
+                return SQL_SUCCESS;
+            case SQL_ATTR_TXN_ISOLATION:
+                if (number != SQL_TXN_READ_UNCOMMITTED && number != SQL_TXN_READ_COMMITTED &&
+                    number != SQL_TXN_REPEATABLE_READ && number != SQL_TXN_SERIALIZABLE)
+                    return dbc->Fail("HY024", "Invalid attribute value");
+                dbc->isolation = static_cast<SQLUINTEGER>(number);
+                if (dbc->session)
+                    dbc->session->SetIsolation(static_cast<int>(number));
+                return SQL_SUCCESS;
+            case SQL_ATTR_ODBC_CURSORS:
+            case SQL_ATTR_LOGIN_TIMEOUT:
+            case SQL_ATTR_CONNECTION_TIMEOUT:
+            case SQL_ATTR_ACCESS_MODE:
+            case SQL_ATTR_CURRENT_CATALOG:
+            case SQL_ATTR_QUIET_MODE:
+            case SQL_ATTR_PACKET_SIZE:
+            case SQL_ATTR_TRACE:
+            case SQL_ATTR_TRACEFILE:
+                return SQL_SUCCESS;
+            default:
+                return dbc->Fail("HY092", "Invalid attribute/option identifier");
+            }
+        }
+        catch (const wqstandin::Error& e)
+        {
+            return dbc->Fail(e);
+        }
+    }
+
+    SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                        SQLINTEGER BufferLength, SQLINTEGER* StringLength)
+    {
+        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        dbc->ClearDiags();
+        SQLUINTEGER answer = 0;
         switch (Attribute)
         {
         case SQL_ATTR_AUTOCOMMIT:
-            dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
-            if (dbc->session)
-                dbc->session->SetAutoCommit(dbc->autoCommit);
-            return SQL_SUCCESS;
+            answer = dbc->autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+            break;
         case SQL_ATTR_TXN_ISOLATION:
-            if (number != SQL_TXN_READ_UNCOMMITTED && number != SQL_TXN_READ_COMMITTED &&
-                number != SQL_TXN_REPEATABLE_READ && number != SQL_TXN_SERIALIZABLE)
-                return dbc->Fail("HY024", "Invalid attribute value");
-            dbc->isolation = static_cast<SQLUINTEGER>(number);
-            if (dbc->session)
-                dbc->session->SetIsolation(static_cast<int>(number));
-            return SQL_SUCCESS;
-        case SQL_ATTR_ODBC_CURSORS:
+            answer = dbc->isolation;
+            break;
+        case SQL_ATTR_CONNECTION_DEAD:
+            answer = dbc->session ? SQL_CD_FALSE : SQL_CD_TRUE;
+            break;
+        case SQL_ATTR_ACCESS_MODE:
+            answer = SQL_MODE_READ_WRITE;
+            break;
         case SQL_ATTR_LOGIN_TIMEOUT:
         case SQL_ATTR_CONNECTION_TIMEOUT:
-        case SQL_ATTR_ACCESS_MODE:
+            answer = 0;
+            break;
         case SQL_ATTR_CURRENT_CATALOG:
-        case SQL_ATTR_QUIET_MODE:
-        case SQL_ATTR_PACKET_SIZE:
-        case SQL_ATTR_TRACE:
-        case SQL_ATTR_TRACEFILE:
-            return SQL_SUCCESS;
+        {
+            SQLLEN length = 0;
+            const std::string name = dbc->session ? dbc->session->DatabasePath() : "";
+            const SQLRETURN rc = CopyText(*dbc, name, static_cast<SQLCHAR*>(Value), BufferLength, &length);
+            if (StringLength)
+                *StringLength = static_cast<SQLINTEGER>(length);
+            return rc;
+        }
         default:
             return dbc->Fail("HY092", "Invalid attribute/option identifier");
         }
-    }
-    catch (const wqstandin::Error &e)
-    {
-        return dbc->Fail(e);
-    }
-}
-
-SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                                    SQLINTEGER BufferLength, SQLINTEGER *StringLength)
-{
-    Dbc *dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-    if (!dbc)
-        return SQL_INVALID_HANDLE;
-    dbc->ClearDiags();
-    SQLUINTEGER answer = 0;
-    switch (Attribute)
-    {
-    case SQL_ATTR_AUTOCOMMIT:
-        answer = dbc->autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-        break;
-    case SQL_ATTR_TXN_ISOLATION:
-        answer = dbc->isolation;
-        break;
-    case SQL_ATTR_CONNECTION_DEAD:
-        answer = dbc->session ? SQL_CD_FALSE : SQL_CD_TRUE;
-        break;
-    case SQL_ATTR_ACCESS_MODE:
-        answer = SQL_MODE_READ_WRITE;
-        break;
-    case SQL_ATTR_LOGIN_TIMEOUT:
-    case SQL_ATTR_CONNECTION_TIMEOUT:
-        answer = 0;
-        break;
-    case SQL_ATTR_CURRENT_CATALOG:
-    {
-        SQLLEN length = 0;
-        const std::string name = dbc->session ? dbc->session->DatabasePath() : "";
-        const SQLRETURN rc = CopyText(*dbc, name, static_cast<SQLCHAR *>(Value), BufferLength, &length);
+        if (Value)
+            *static_cast<SQLUINTEGER*>(Value) = answer;
         if (StringLength)
-            *StringLength = static_cast<SQLINTEGER>(length);
-        return rc;
+            *StringLength = sizeof answer;
+        return SQL_SUCCESS;
     }
-    default:
-        return dbc->Fail("HY092", "Invalid attribute/option identifier");
-    }
-    if (Value)
-        *static_cast<SQLUINTEGER *>(Value) = answer;
-    if (StringLength)
-        *StringLength = sizeof answer;
-    return SQL_SUCCESS;
-}
 
-SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
-                             SQLSMALLINT BufferLength, SQLSMALLINT *StringLength)
-{
-    Dbc *dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-    if (!dbc)
-        return SQL_INVALID_HANDLE;
-    dbc->ClearDiags();
-    if (!dbc->session && InfoType != SQL_DRIVER_ODBC_VER && InfoType != SQL_DRIVER_NAME && InfoType != SQL_DRIVER_VER)
-        return dbc->Fail("08003", "Connection not open");
-    const wqstandin::Product product = dbc->session ? dbc->session->GetProduct() : wqstandin::Product::SqlServer;
-    auto text = [&](const std::string &prmText) { return InfoText(dbc, prmText, InfoValue, BufferLength, StringLength); };
-    switch (InfoType)
+    SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
+                                 SQLSMALLINT BufferLength, SQLSMALLINT* StringLength)
     {
-    case SQL_DBMS_NAME:
-        return text(wqstandin::ProductName(product));
-    case SQL_DBMS_VER:
-        return text(product == wqstandin::Product::SqlServer ? "08.00.2039"
-                    : product == wqstandin::Product::Informix ? "09.40.0000"
-                                                               : "07.03.0000");
-    case SQL_DRIVER_NAME:
-        return text("libwqstandinodbc.so");
-    case SQL_DRIVER_VER:
-        return text("01.00.0000");
-    case SQL_DRIVER_ODBC_VER:
-        return text("03.00");
-    case SQL_DATA_SOURCE_NAME:
-        return text(dbc->dsn);
-    case SQL_SERVER_NAME:
-        return text("standin");
-    case SQL_DATABASE_NAME:
-        return text(dbc->session->DatabasePath());
-    case SQL_USER_NAME:
-        return text(dbc->session->UserName());
-    case SQL_OUTER_JOINS:
-    case SQL_MULTIPLE_ACTIVE_TXN:
-    case SQL_ACCESSIBLE_TABLES:
-    case SQL_ACCESSIBLE_PROCEDURES:
-    case SQL_COLUMN_ALIAS:
-    case SQL_EXPRESSIONS_IN_ORDERBY:
-        return text("Y");
-    case SQL_DATA_SOURCE_READ_ONLY:
-    case SQL_NEED_LONG_DATA_LEN:
-    case SQL_PROCEDURES:
-    case SQL_ROW_UPDATES:
-    case SQL_ORDER_BY_COLUMNS_IN_SELECT:
-    case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
-        return text("N");
-    case SQL_IDENTIFIER_QUOTE_CHAR:
-        return text("\"");
-    case SQL_SEARCH_PATTERN_ESCAPE:
-        return text("\\");
-    case SQL_CATALOG_NAME_SEPARATOR:
-        return text(".");
-    case SQL_CATALOG_TERM:
-        return text("database");
-    case SQL_SCHEMA_TERM:
-        return text("owner");
-    case SQL_TABLE_TERM:
-        return text("table");
-    case SQL_PROCEDURE_TERM:
-        return text("procedure");
-    case SQL_KEYWORDS:
-    case SQL_SPECIAL_CHARACTERS:
-        return text("");
-    case SQL_CURSOR_COMMIT_BEHAVIOR:
-    case SQL_CURSOR_ROLLBACK_BEHAVIOR:
-        return InfoNumber<SQLUSMALLINT>(product == wqstandin::Product::SqlServer ? SQL_CB_CLOSE : SQL_CB_PRESERVE,
-                                        InfoValue, StringLength);
-    case SQL_TXN_CAPABLE:
-        return InfoNumber<SQLUSMALLINT>(SQL_TC_ALL, InfoValue, StringLength);
-    case SQL_MAX_CONCURRENT_ACTIVITIES:
-    case SQL_MAX_DRIVER_CONNECTIONS:
-    case SQL_ACTIVE_ENVIRONMENTS:
-    case SQL_FILE_USAGE:
-    case SQL_CONCAT_NULL_BEHAVIOR:
-        return InfoNumber<SQLUSMALLINT>(0, InfoValue, StringLength);
-    case SQL_MAX_COLUMN_NAME_LEN:
-    case SQL_MAX_TABLE_NAME_LEN:
-    case SQL_MAX_IDENTIFIER_LEN:
-    case SQL_MAX_SCHEMA_NAME_LEN:
-    case SQL_MAX_CATALOG_NAME_LEN:
-        return InfoNumber<SQLUSMALLINT>(128, InfoValue, StringLength);
-    case SQL_DEFAULT_TXN_ISOLATION:
-        return InfoNumber<SQLUINTEGER>(SQL_TXN_READ_COMMITTED, InfoValue, StringLength);
-    case SQL_TXN_ISOLATION_OPTION:
-        return InfoNumber<SQLUINTEGER>(SQL_TXN_READ_UNCOMMITTED | SQL_TXN_READ_COMMITTED | SQL_TXN_REPEATABLE_READ |
-                                           SQL_TXN_SERIALIZABLE,
-                                       InfoValue, StringLength);
-    case SQL_GETDATA_EXTENSIONS:
-        return InfoNumber<SQLUINTEGER>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND, InfoValue, StringLength);
-    case SQL_SCROLL_OPTIONS:
-        return InfoNumber<SQLUINTEGER>(SQL_SO_FORWARD_ONLY | SQL_SO_STATIC, InfoValue, StringLength);
-    case SQL_PARAM_ARRAY_ROW_COUNTS:
-        return InfoNumber<SQLUINTEGER>(SQL_PARC_BATCH, InfoValue, StringLength);
-    case SQL_PARAM_ARRAY_SELECTS:
-        return InfoNumber<SQLUINTEGER>(SQL_PAS_NO_SELECT, InfoValue, StringLength);
-    case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1:
-    case SQL_STATIC_CURSOR_ATTRIBUTES1:
-        return InfoNumber<SQLUINTEGER>(SQL_CA1_NEXT, InfoValue, StringLength);
-    case SQL_ASYNC_MODE:
-    case SQL_BOOKMARK_PERSISTENCE:
-    case SQL_POS_OPERATIONS:
-    case SQL_LOCK_TYPES:
-    case SQL_STATIC_SENSITIVITY:
-    case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2:
-    case SQL_STATIC_CURSOR_ATTRIBUTES2:
-    case SQL_DYNAMIC_CURSOR_ATTRIBUTES1:
-    case SQL_DYNAMIC_CURSOR_ATTRIBUTES2:
-    case SQL_KEYSET_CURSOR_ATTRIBUTES1:
-    case SQL_KEYSET_CURSOR_ATTRIBUTES2:
-    case SQL_MAX_ASYNC_CONCURRENT_STATEMENTS:
-        return InfoNumber<SQLUINTEGER>(0, InfoValue, StringLength);
-    case SQL_ODBC_INTERFACE_CONFORMANCE:
-        return InfoNumber<SQLUINTEGER>(SQL_OIC_CORE, InfoValue, StringLength);
-    case SQL_SQL_CONFORMANCE:
-        return InfoNumber<SQLUINTEGER>(SQL_SC_SQL92_ENTRY, InfoValue, StringLength);
-    default:
-        return dbc->Fail("HY096", "Information type out of range");
+        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        dbc->ClearDiags();
+        if (!dbc->session && InfoType != SQL_DRIVER_ODBC_VER && InfoType != SQL_DRIVER_NAME &&
+            InfoType != SQL_DRIVER_VER)
+            return dbc->Fail("08003", "Connection not open");
+        const wqstandin::Product product =
+            dbc->session ? dbc->session->GetProduct() : wqstandin::Product::SqlServer;
+        auto text = [&](const std::string& prmText)
+        { return InfoText(dbc, prmText, InfoValue, BufferLength, StringLength); };
+        switch (InfoType)
+        {
+        case SQL_DBMS_NAME:
+            return text(wqstandin::ProductName(product));
+        case SQL_DBMS_VER:
+            return text(product == wqstandin::Product::SqlServer  ? "08.00.2039"
+                        : product == wqstandin::Product::Informix ? "09.40.0000"
+                                                                  : "07.03.0000");
+        case SQL_DRIVER_NAME:
+            return text("libwqstandinodbc.so");
+        case SQL_DRIVER_VER:
+            return text("01.00.0000");
+        case SQL_DRIVER_ODBC_VER:
+            return text("03.00");
+        case SQL_DATA_SOURCE_NAME:
+            return text(dbc->dsn);
+        case SQL_SERVER_NAME:
+            return text("standin");
+        case SQL_DATABASE_NAME:
+            return text(dbc->session->DatabasePath());
+        case SQL_USER_NAME:
+            return text(dbc->session->UserName());
+        case SQL_OUTER_JOINS:
+        case SQL_MULTIPLE_ACTIVE_TXN:
+        case SQL_ACCESSIBLE_TABLES:
+        case SQL_ACCESSIBLE_PROCEDURES:
+        case SQL_COLUMN_ALIAS:
+        case SQL_EXPRESSIONS_IN_ORDERBY:
+            return text("Y");
+        case SQL_DATA_SOURCE_READ_ONLY:
+        case SQL_NEED_LONG_DATA_LEN:
+        case SQL_PROCEDURES:
+        case SQL_ROW_UPDATES:
+        case SQL_ORDER_BY_COLUMNS_IN_SELECT:
+        case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
+            return text("N");
+        case SQL_IDENTIFIER_QUOTE_CHAR:
+            return text("\"");
+        case SQL_SEARCH_PATTERN_ESCAPE:
+            return text("\\");
+        case SQL_CATALOG_NAME_SEPARATOR:
+            return text(".");
+        case SQL_CATALOG_TERM:
+            return text("database");
+        case SQL_SCHEMA_TERM:
+            return text("owner");
+        case SQL_TABLE_TERM:
+            return text("table");
+        case SQL_PROCEDURE_TERM:
+            return text("procedure");
+        case SQL_KEYWORDS:
+        case SQL_SPECIAL_CHARACTERS:
+            return text("");
+        case SQL_CURSOR_COMMIT_BEHAVIOR:
+        case SQL_CURSOR_ROLLBACK_BEHAVIOR:
+            return InfoNumber<SQLUSMALLINT>(product == wqstandin::Product::SqlServer ? SQL_CB_CLOSE
+                                                                                     : SQL_CB_PRESERVE,
+                                            InfoValue, StringLength);
+        case SQL_TXN_CAPABLE:
+            return InfoNumber<SQLUSMALLINT>(SQL_TC_ALL, InfoValue, StringLength);
+        case SQL_MAX_CONCURRENT_ACTIVITIES:
+        case SQL_MAX_DRIVER_CONNECTIONS:
+        case SQL_ACTIVE_ENVIRONMENTS:
+        case SQL_FILE_USAGE:
+        case SQL_CONCAT_NULL_BEHAVIOR:
+            return InfoNumber<SQLUSMALLINT>(0, InfoValue, StringLength);
+        case SQL_MAX_COLUMN_NAME_LEN:
+        case SQL_MAX_TABLE_NAME_LEN:
+        case SQL_MAX_IDENTIFIER_LEN:
+        case SQL_MAX_SCHEMA_NAME_LEN:
+        case SQL_MAX_CATALOG_NAME_LEN:
+            return InfoNumber<SQLUSMALLINT>(128, InfoValue, StringLength);
+        case SQL_DEFAULT_TXN_ISOLATION:
+            return InfoNumber<SQLUINTEGER>(SQL_TXN_READ_COMMITTED, InfoValue, StringLength);
+        case SQL_TXN_ISOLATION_OPTION:
+            return InfoNumber<SQLUINTEGER>(SQL_TXN_READ_UNCOMMITTED | SQL_TXN_READ_COMMITTED |
+                                               SQL_TXN_REPEATABLE_READ | SQL_TXN_SERIALIZABLE,
+                                           InfoValue, StringLength);
+        case SQL_GETDATA_EXTENSIONS:
+            return InfoNumber<SQLUINTEGER>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND, InfoValue,
+                                           StringLength);
+        case SQL_SCROLL_OPTIONS:
+            return InfoNumber<SQLUINTEGER>(SQL_SO_FORWARD_ONLY | SQL_SO_STATIC, InfoValue, StringLength);
+        case SQL_PARAM_ARRAY_ROW_COUNTS:
+            return InfoNumber<SQLUINTEGER>(SQL_PARC_BATCH, InfoValue, StringLength);
+        case SQL_PARAM_ARRAY_SELECTS:
+            return InfoNumber<SQLUINTEGER>(SQL_PAS_NO_SELECT, InfoValue, StringLength);
+        case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1:
+        case SQL_STATIC_CURSOR_ATTRIBUTES1:
+            return InfoNumber<SQLUINTEGER>(SQL_CA1_NEXT, InfoValue, StringLength);
+        case SQL_ASYNC_MODE:
+        case SQL_BOOKMARK_PERSISTENCE:
+        case SQL_POS_OPERATIONS:
+        case SQL_LOCK_TYPES:
+        case SQL_STATIC_SENSITIVITY:
+        case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2:
+        case SQL_STATIC_CURSOR_ATTRIBUTES2:
+        case SQL_DYNAMIC_CURSOR_ATTRIBUTES1:
+        case SQL_DYNAMIC_CURSOR_ATTRIBUTES2:
+        case SQL_KEYSET_CURSOR_ATTRIBUTES1:
+        case SQL_KEYSET_CURSOR_ATTRIBUTES2:
+        case SQL_MAX_ASYNC_CONCURRENT_STATEMENTS:
+            return InfoNumber<SQLUINTEGER>(0, InfoValue, StringLength);
+        case SQL_ODBC_INTERFACE_CONFORMANCE:
+            return InfoNumber<SQLUINTEGER>(SQL_OIC_CORE, InfoValue, StringLength);
+        case SQL_SQL_CONFORMANCE:
+            return InfoNumber<SQLUINTEGER>(SQL_SC_SQL92_ENTRY, InfoValue, StringLength);
+        default:
+            return dbc->Fail("HY096", "Information type out of range");
+        }
     }
-}
 
 } // extern "C"

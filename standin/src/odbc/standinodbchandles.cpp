@@ -19,7 +19,7 @@ void Dbc::EndTransaction(bool prmCommit)
         session->Rollback();
     // SQL Server closes cursors at the end of a transaction; the other two keep them.
     if (session->GetProduct() == wqstandin::Product::SqlServer)
-        for (Stmt *s : statements)
+        for (Stmt* s : statements)
             s->CloseCursor();
 }
 
@@ -61,8 +61,8 @@ SQLLEN FixedSize(SQLSMALLINT prmCType)
     }
 }
 
-SQLRETURN CopyText(Handle &prmOwner, const std::string &prmText, SQLCHAR *prmBuffer, SQLLEN prmBufferLength,
-                   SQLLEN *prmLength)
+SQLRETURN CopyText(Handle& prmOwner, const std::string& prmText, SQLCHAR* prmBuffer, SQLLEN prmBufferLength,
+                   SQLLEN* prmLength)
 {
     if (prmLength)
         *prmLength = static_cast<SQLLEN>(prmText.size());
@@ -75,8 +75,8 @@ SQLRETURN CopyText(Handle &prmOwner, const std::string &prmText, SQLCHAR *prmBuf
     return n < prmText.size() ? prmOwner.Info("01004", "String data, right truncated") : SQL_SUCCESS;
 }
 
-SQLRETURN WriteValue(Handle &prmOwner, const wqstandin::Value &prmValue, SQLSMALLINT prmCType, SQLPOINTER prmBuffer,
-                     SQLLEN prmBufferLength, SQLLEN *prmIndicator, SQLLEN prmOffset)
+SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMALLINT prmCType,
+                     SQLPOINTER prmBuffer, SQLLEN prmBufferLength, SQLLEN* prmIndicator, SQLLEN prmOffset)
 {
     if (prmValue.IsNull())
     {
@@ -97,9 +97,11 @@ SQLRETURN WriteValue(Handle &prmOwner, const wqstandin::Value &prmValue, SQLSMAL
     {
         std::string bytes = prmValue.AsText();
         if (prmOffset > 0)
-            bytes = prmOffset < static_cast<SQLLEN>(bytes.size()) ? bytes.substr(static_cast<size_t>(prmOffset)) : "";
+            bytes = prmOffset < static_cast<SQLLEN>(bytes.size())
+                        ? bytes.substr(static_cast<size_t>(prmOffset))
+                        : "";
         if (prmCType == SQL_C_CHAR)
-            return CopyText(prmOwner, bytes, static_cast<SQLCHAR *>(prmBuffer), prmBufferLength, prmIndicator);
+            return CopyText(prmOwner, bytes, static_cast<SQLCHAR*>(prmBuffer), prmBufferLength, prmIndicator);
         if (prmIndicator)
             *prmIndicator = static_cast<SQLLEN>(bytes.size());
         const size_t room = prmBufferLength > 0 ? static_cast<size_t>(prmBufferLength) : 0;
@@ -110,37 +112,37 @@ SQLRETURN WriteValue(Handle &prmOwner, const wqstandin::Value &prmValue, SQLSMAL
     }
     case SQL_C_SLONG:
     case SQL_C_LONG:
-        *static_cast<SQLINTEGER *>(prmBuffer) = static_cast<SQLINTEGER>(prmValue.AsInt());
+        *static_cast<SQLINTEGER*>(prmBuffer) = static_cast<SQLINTEGER>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_ULONG:
-        *static_cast<SQLUINTEGER *>(prmBuffer) = static_cast<SQLUINTEGER>(prmValue.AsInt());
+        *static_cast<SQLUINTEGER*>(prmBuffer) = static_cast<SQLUINTEGER>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_SSHORT:
     case SQL_C_SHORT:
-        *static_cast<SQLSMALLINT *>(prmBuffer) = static_cast<SQLSMALLINT>(prmValue.AsInt());
+        *static_cast<SQLSMALLINT*>(prmBuffer) = static_cast<SQLSMALLINT>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_USHORT:
-        *static_cast<SQLUSMALLINT *>(prmBuffer) = static_cast<SQLUSMALLINT>(prmValue.AsInt());
+        *static_cast<SQLUSMALLINT*>(prmBuffer) = static_cast<SQLUSMALLINT>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_STINYINT:
     case SQL_C_TINYINT:
-        *static_cast<SQLSCHAR *>(prmBuffer) = static_cast<SQLSCHAR>(prmValue.AsInt());
+        *static_cast<SQLSCHAR*>(prmBuffer) = static_cast<SQLSCHAR>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_UTINYINT:
     case SQL_C_BIT:
-        *static_cast<SQLCHAR *>(prmBuffer) = static_cast<SQLCHAR>(prmValue.AsInt());
+        *static_cast<SQLCHAR*>(prmBuffer) = static_cast<SQLCHAR>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_SBIGINT:
-        *static_cast<SQLBIGINT *>(prmBuffer) = static_cast<SQLBIGINT>(prmValue.AsInt());
+        *static_cast<SQLBIGINT*>(prmBuffer) = static_cast<SQLBIGINT>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_UBIGINT:
-        *static_cast<SQLUBIGINT *>(prmBuffer) = static_cast<SQLUBIGINT>(prmValue.AsInt());
+        *static_cast<SQLUBIGINT*>(prmBuffer) = static_cast<SQLUBIGINT>(prmValue.AsInt());
         return SQL_SUCCESS;
     case SQL_C_DOUBLE:
-        *static_cast<SQLDOUBLE *>(prmBuffer) = prmValue.AsDouble();
+        *static_cast<SQLDOUBLE*>(prmBuffer) = prmValue.AsDouble();
         return SQL_SUCCESS;
     case SQL_C_FLOAT:
-        *static_cast<SQLREAL *>(prmBuffer) = static_cast<SQLREAL>(prmValue.AsDouble());
+        *static_cast<SQLREAL*>(prmBuffer) = static_cast<SQLREAL>(prmValue.AsDouble());
         return SQL_SUCCESS;
     case SQL_C_TIMESTAMP:
     case SQL_C_TYPE_TIMESTAMP:
@@ -154,7 +156,7 @@ SQLRETURN WriteValue(Handle &prmOwner, const wqstandin::Value &prmValue, SQLSMAL
             return prmOwner.Fail("22018", "Invalid character value for cast specification");
         if (prmCType == SQL_C_TIMESTAMP || prmCType == SQL_C_TYPE_TIMESTAMP)
         {
-            SQL_TIMESTAMP_STRUCT *ts = static_cast<SQL_TIMESTAMP_STRUCT *>(prmBuffer);
+            SQL_TIMESTAMP_STRUCT* ts = static_cast<SQL_TIMESTAMP_STRUCT*>(prmBuffer);
             ts->year = static_cast<SQLSMALLINT>(d.year);
             ts->month = static_cast<SQLUSMALLINT>(d.month);
             ts->day = static_cast<SQLUSMALLINT>(d.day);
@@ -165,14 +167,14 @@ SQLRETURN WriteValue(Handle &prmOwner, const wqstandin::Value &prmValue, SQLSMAL
         }
         else if (prmCType == SQL_C_DATE || prmCType == SQL_C_TYPE_DATE)
         {
-            SQL_DATE_STRUCT *ds = static_cast<SQL_DATE_STRUCT *>(prmBuffer);
+            SQL_DATE_STRUCT* ds = static_cast<SQL_DATE_STRUCT*>(prmBuffer);
             ds->year = static_cast<SQLSMALLINT>(d.year);
             ds->month = static_cast<SQLUSMALLINT>(d.month);
             ds->day = static_cast<SQLUSMALLINT>(d.day);
         }
         else
         {
-            SQL_TIME_STRUCT *t = static_cast<SQL_TIME_STRUCT *>(prmBuffer);
+            SQL_TIME_STRUCT* t = static_cast<SQL_TIME_STRUCT*>(prmBuffer);
             t->hour = static_cast<SQLUSMALLINT>(d.hour);
             t->minute = static_cast<SQLUSMALLINT>(d.minute);
             t->second = static_cast<SQLUSMALLINT>(d.second);
@@ -192,266 +194,267 @@ static_assert(sizeof(SQLLEN) == 8, "64-bit lengths and indicators");
 extern "C"
 {
 
-SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE *OutputHandle)
-{
-    if (!OutputHandle)
-        return SQL_ERROR;
-    try
+    SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE* OutputHandle)
+    {
+        if (!OutputHandle)
+            return SQL_ERROR;
+        try
+        {
+            switch (HandleType)
+            {
+            case SQL_HANDLE_ENV:
+                *OutputHandle = new Env();
+                return SQL_SUCCESS;
+            case SQL_HANDLE_DBC:
+            {
+                Env* env = Cast<Env>(InputHandle, Kind::Env);
+                if (!env)
+                    return SQL_INVALID_HANDLE;
+                Dbc* dbc = new Dbc(env);
+                env->connections.insert(dbc);
+                *OutputHandle = dbc;
+                return SQL_SUCCESS;
+            }
+            case SQL_HANDLE_STMT:
+            {
+                Dbc* dbc = Cast<Dbc>(InputHandle, Kind::Dbc);
+                if (!dbc)
+                    return SQL_INVALID_HANDLE;
+                if (!dbc->session)
+                    return dbc->Fail("08003", "Connection not open");
+                Stmt* stmt = new Stmt(dbc);
+                dbc->statements.insert(stmt);
+                *OutputHandle = stmt;
+                return SQL_SUCCESS;
+            }
+            default:
+                return SQL_ERROR;
+            }
+        }
+        catch (const std::exception&)
+        {
+            return SQL_ERROR;
+        }
+    }
+
+    SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle)
     {
         switch (HandleType)
         {
         case SQL_HANDLE_ENV:
-            *OutputHandle = new Env();
-            return SQL_SUCCESS;
-        case SQL_HANDLE_DBC:
         {
-            Env *env = Cast<Env>(InputHandle, Kind::Env);
+            Env* env = Cast<Env>(Handle, Kind::Env);
             if (!env)
                 return SQL_INVALID_HANDLE;
-            Dbc *dbc = new Dbc(env);
-            env->connections.insert(dbc);
-            *OutputHandle = dbc;
+            if (!env->connections.empty())
+                return env->Fail("HY010", "Function sequence error");
+            delete env;
+            return SQL_SUCCESS;
+        }
+        case SQL_HANDLE_DBC:
+        {
+            Dbc* dbc = Cast<Dbc>(Handle, Kind::Dbc);
+            if (!dbc)
+                return SQL_INVALID_HANDLE;
+            for (Stmt* s : dbc->statements)
+                delete s;
+            dbc->env->connections.erase(dbc);
+            delete dbc;
             return SQL_SUCCESS;
         }
         case SQL_HANDLE_STMT:
         {
-            Dbc *dbc = Cast<Dbc>(InputHandle, Kind::Dbc);
-            if (!dbc)
+            Stmt* stmt = Cast<Stmt>(Handle, Kind::Stmt);
+            if (!stmt)
                 return SQL_INVALID_HANDLE;
-            if (!dbc->session)
-                return dbc->Fail("08003", "Connection not open");
-            Stmt *stmt = new Stmt(dbc);
-            dbc->statements.insert(stmt);
-            *OutputHandle = stmt;
+            stmt->dbc->statements.erase(stmt);
+            delete stmt;
             return SQL_SUCCESS;
         }
         default:
             return SQL_ERROR;
         }
     }
-    catch (const std::exception &)
-    {
-        return SQL_ERROR;
-    }
-}
 
-SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle)
-{
-    switch (HandleType)
+    SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                    SQLINTEGER)
     {
-    case SQL_HANDLE_ENV:
-    {
-        Env *env = Cast<Env>(Handle, Kind::Env);
+        Env* env = Cast<Env>(EnvironmentHandle, Kind::Env);
         if (!env)
             return SQL_INVALID_HANDLE;
-        if (!env->connections.empty())
-            return env->Fail("HY010", "Function sequence error");
-        delete env;
-        return SQL_SUCCESS;
+        env->ClearDiags();
+        switch (Attribute)
+        {
+        case SQL_ATTR_ODBC_VERSION:
+            env->version = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(Value));
+            return SQL_SUCCESS;
+        case SQL_ATTR_CONNECTION_POOLING:
+        case SQL_ATTR_CP_MATCH:
+        case SQL_ATTR_OUTPUT_NTS:
+            return SQL_SUCCESS;
+        default:
+            return env->Fail("HY092", "Invalid attribute/option identifier");
+        }
     }
-    case SQL_HANDLE_DBC:
-    {
-        Dbc *dbc = Cast<Dbc>(Handle, Kind::Dbc);
-        if (!dbc)
-            return SQL_INVALID_HANDLE;
-        for (Stmt *s : dbc->statements)
-            delete s;
-        dbc->env->connections.erase(dbc);
-        delete dbc;
-        return SQL_SUCCESS;
-    }
-    case SQL_HANDLE_STMT:
-    {
-        Stmt *stmt = Cast<Stmt>(Handle, Kind::Stmt);
-        if (!stmt)
-            return SQL_INVALID_HANDLE;
-        stmt->dbc->statements.erase(stmt);
-        delete stmt;
-        return SQL_SUCCESS;
-    }
-    default:
-        return SQL_ERROR;
-    }
-}
 
-SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER)
-{
-    Env *env = Cast<Env>(EnvironmentHandle, Kind::Env);
-    if (!env)
-        return SQL_INVALID_HANDLE;
-    env->ClearDiags();
-    switch (Attribute)
+    SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                    SQLINTEGER, SQLINTEGER* StringLength)
     {
-    case SQL_ATTR_ODBC_VERSION:
-        env->version = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(Value));
-        return SQL_SUCCESS;
-    case SQL_ATTR_CONNECTION_POOLING:
-    case SQL_ATTR_CP_MATCH:
-    case SQL_ATTR_OUTPUT_NTS:
-        return SQL_SUCCESS;
-    default:
-        return env->Fail("HY092", "Invalid attribute/option identifier");
-    }
-}
-
-SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER,
-                                SQLINTEGER *StringLength)
-{
-    Env *env = Cast<Env>(EnvironmentHandle, Kind::Env);
-    if (!env)
-        return SQL_INVALID_HANDLE;
-    SQLINTEGER answer = 0;
-    switch (Attribute)
-    {
-    case SQL_ATTR_ODBC_VERSION:
-        answer = env->version;
-        break;
-    case SQL_ATTR_OUTPUT_NTS:
-        answer = SQL_TRUE;
-        break;
-    default:
-        return env->Fail("HY092", "Invalid attribute/option identifier");
-    }
-    if (Value)
-        *static_cast<SQLINTEGER *>(Value) = answer;
-    if (StringLength)
-        *StringLength = sizeof answer;
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType)
-{
-    std::vector<Dbc *> targets;
-    wqstandinodbc::Handle *owner = nullptr;
-    if (HandleType == SQL_HANDLE_ENV)
-    {
-        Env *env = Cast<Env>(Handle, Kind::Env);
+        Env* env = Cast<Env>(EnvironmentHandle, Kind::Env);
         if (!env)
             return SQL_INVALID_HANDLE;
-        owner = env;
-        targets.assign(env->connections.begin(), env->connections.end());
+        SQLINTEGER answer = 0;
+        switch (Attribute)
+        {
+        case SQL_ATTR_ODBC_VERSION:
+            answer = env->version;
+            break;
+        case SQL_ATTR_OUTPUT_NTS:
+            answer = SQL_TRUE;
+            break;
+        default:
+            return env->Fail("HY092", "Invalid attribute/option identifier");
+        }
+        if (Value)
+            *static_cast<SQLINTEGER*>(Value) = answer;
+        if (StringLength)
+            *StringLength = sizeof answer;
+        return SQL_SUCCESS;
     }
-    else if (HandleType == SQL_HANDLE_DBC)
+
+    SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType)
     {
-        Dbc *dbc = Cast<Dbc>(Handle, Kind::Dbc);
-        if (!dbc)
+        std::vector<Dbc*> targets;
+        wqstandinodbc::Handle* owner = nullptr;
+        if (HandleType == SQL_HANDLE_ENV)
+        {
+            Env* env = Cast<Env>(Handle, Kind::Env);
+            if (!env)
+                return SQL_INVALID_HANDLE;
+            owner = env;
+            targets.assign(env->connections.begin(), env->connections.end());
+        }
+        else if (HandleType == SQL_HANDLE_DBC)
+        {
+            Dbc* dbc = Cast<Dbc>(Handle, Kind::Dbc);
+            if (!dbc)
+                return SQL_INVALID_HANDLE;
+            owner = dbc;
+            targets.push_back(dbc);
+        }
+        else
+            return SQL_ERROR;
+        owner->ClearDiags();
+        if (CompletionType != SQL_COMMIT && CompletionType != SQL_ROLLBACK)
+            return owner->Fail("HY012", "Invalid transaction operation code");
+        for (Dbc* dbc : targets)
+        {
+            if (!dbc->session)
+            {
+                if (HandleType == SQL_HANDLE_DBC)
+                    return dbc->Fail("08003", "Connection not open");
+                continue;
+            }
+            try
+            {
+                dbc->EndTransaction(CompletionType == SQL_COMMIT);
+            }
+            catch (const wqstandin::Error& e)
+            {
+                dbc->Fail(e);
+                if (owner != dbc)
+                    owner->Fail(e);
+                return SQL_ERROR;
+            }
+        }
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                    SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
+                                    SQLSMALLINT BufferLength, SQLSMALLINT* TextLength)
+    {
+        (void)HandleType;
+        wqstandinodbc::Handle* h = static_cast<wqstandinodbc::Handle*>(Handle);
+        if (!h)
             return SQL_INVALID_HANDLE;
-        owner = dbc;
-        targets.push_back(dbc);
+        if (RecNumber < 1)
+            return SQL_ERROR;
+        if (static_cast<size_t>(RecNumber) > h->diags.size())
+            return SQL_NO_DATA;
+        const Diag d = h->diags[static_cast<size_t>(RecNumber) - 1];
+        if (Sqlstate)
+        {
+            std::snprintf(reinterpret_cast<char*>(Sqlstate), 6, "%-5.5s", d.state.c_str());
+        }
+        if (NativeError)
+            *NativeError = d.native;
+        SQLLEN length = 0;
+        const SQLRETURN rc = CopyText(*h, d.message, MessageText, BufferLength, &length);
+        if (rc == SQL_SUCCESS_WITH_INFO)
+            h->diags.pop_back(); // the cut is reported by the return code alone
+        if (TextLength)
+            *TextLength = static_cast<SQLSMALLINT>(length);
+        return rc;
     }
-    else
-        return SQL_ERROR;
-    owner->ClearDiags();
-    if (CompletionType != SQL_COMMIT && CompletionType != SQL_ROLLBACK)
-        return owner->Fail("HY012", "Invalid transaction operation code");
-    for (Dbc *dbc : targets)
+
+    SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                      SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo,
+                                      SQLSMALLINT BufferLength, SQLSMALLINT* StringLength)
     {
-        if (!dbc->session)
+        wqstandinodbc::Handle* h = static_cast<wqstandinodbc::Handle*>(Handle);
+        if (!h)
+            return SQL_INVALID_HANDLE;
+        if (RecNumber == 0)
         {
-            if (HandleType == SQL_HANDLE_DBC)
-                return dbc->Fail("08003", "Connection not open");
-            continue;
-        }
-        try
-        {
-            dbc->EndTransaction(CompletionType == SQL_COMMIT);
-        }
-        catch (const wqstandin::Error &e)
-        {
-            dbc->Fail(e);
-            if (owner != dbc)
-                owner->Fail(e);
+            if (DiagIdentifier == SQL_DIAG_NUMBER)
+            {
+                if (DiagInfo)
+                    *static_cast<SQLINTEGER*>(DiagInfo) = static_cast<SQLINTEGER>(h->diags.size());
+                return SQL_SUCCESS;
+            }
+            if (DiagIdentifier == SQL_DIAG_ROW_COUNT && HandleType == SQL_HANDLE_STMT)
+            {
+                if (DiagInfo)
+                    *static_cast<SQLLEN*>(DiagInfo) = static_cast<Stmt*>(h)->rowCount;
+                return SQL_SUCCESS;
+            }
             return SQL_ERROR;
         }
-    }
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber, SQLCHAR *Sqlstate,
-                                SQLINTEGER *NativeError, SQLCHAR *MessageText, SQLSMALLINT BufferLength,
-                                SQLSMALLINT *TextLength)
-{
-    (void)HandleType;
-    wqstandinodbc::Handle *h = static_cast<wqstandinodbc::Handle *>(Handle);
-    if (!h)
-        return SQL_INVALID_HANDLE;
-    if (RecNumber < 1)
-        return SQL_ERROR;
-    if (static_cast<size_t>(RecNumber) > h->diags.size())
-        return SQL_NO_DATA;
-    const Diag d = h->diags[static_cast<size_t>(RecNumber) - 1];
-    if (Sqlstate)
-    {
-        std::snprintf(reinterpret_cast<char *>(Sqlstate), 6, "%-5.5s", d.state.c_str());
-    }
-    if (NativeError)
-        *NativeError = d.native;
-    SQLLEN length = 0;
-    const SQLRETURN rc = CopyText(*h, d.message, MessageText, BufferLength, &length);
-    if (rc == SQL_SUCCESS_WITH_INFO)
-        h->diags.pop_back(); // the cut is reported by the return code alone
-    if (TextLength)
-        *TextLength = static_cast<SQLSMALLINT>(length);
-    return rc;
-}
-
-SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                  SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo, SQLSMALLINT BufferLength,
-                                  SQLSMALLINT *StringLength)
-{
-    wqstandinodbc::Handle *h = static_cast<wqstandinodbc::Handle *>(Handle);
-    if (!h)
-        return SQL_INVALID_HANDLE;
-    if (RecNumber == 0)
-    {
-        if (DiagIdentifier == SQL_DIAG_NUMBER)
+        if (RecNumber < 0 || static_cast<size_t>(RecNumber) > h->diags.size())
+            return SQL_NO_DATA;
+        const Diag d = h->diags[static_cast<size_t>(RecNumber) - 1];
+        SQLLEN length = 0;
+        SQLRETURN rc = SQL_SUCCESS;
+        switch (DiagIdentifier)
         {
+        case SQL_DIAG_NATIVE:
             if (DiagInfo)
-                *static_cast<SQLINTEGER *>(DiagInfo) = static_cast<SQLINTEGER>(h->diags.size());
+                *static_cast<SQLINTEGER*>(DiagInfo) = d.native;
             return SQL_SUCCESS;
+        case SQL_DIAG_SQLSTATE:
+            rc = CopyText(*h, d.state, static_cast<SQLCHAR*>(DiagInfo), BufferLength, &length);
+            break;
+        case SQL_DIAG_MESSAGE_TEXT:
+            rc = CopyText(*h, d.message, static_cast<SQLCHAR*>(DiagInfo), BufferLength, &length);
+            break;
+        case SQL_DIAG_CLASS_ORIGIN:
+        case SQL_DIAG_SUBCLASS_ORIGIN:
+            rc = CopyText(*h, d.state.rfind("IM", 0) == 0 ? "ODBC 3.0" : "ISO 9075",
+                          static_cast<SQLCHAR*>(DiagInfo), BufferLength, &length);
+            break;
+        case SQL_DIAG_CONNECTION_NAME:
+        case SQL_DIAG_SERVER_NAME:
+            rc = CopyText(*h, "", static_cast<SQLCHAR*>(DiagInfo), BufferLength, &length);
+            break;
+        default:
+            return SQL_ERROR;
         }
-        if (DiagIdentifier == SQL_DIAG_ROW_COUNT && HandleType == SQL_HANDLE_STMT)
-        {
-            if (DiagInfo)
-                *static_cast<SQLLEN *>(DiagInfo) = static_cast<Stmt *>(h)->rowCount;
-            return SQL_SUCCESS;
-        }
-        return SQL_ERROR;
+        if (rc == SQL_SUCCESS_WITH_INFO)
+            h->diags.pop_back();
+        if (StringLength)
+            *StringLength = static_cast<SQLSMALLINT>(length);
+        return rc;
     }
-    if (RecNumber < 0 || static_cast<size_t>(RecNumber) > h->diags.size())
-        return SQL_NO_DATA;
-    const Diag d = h->diags[static_cast<size_t>(RecNumber) - 1];
-    SQLLEN length = 0;
-    SQLRETURN rc = SQL_SUCCESS;
-    switch (DiagIdentifier)
-    {
-    case SQL_DIAG_NATIVE:
-        if (DiagInfo)
-            *static_cast<SQLINTEGER *>(DiagInfo) = d.native;
-        return SQL_SUCCESS;
-    case SQL_DIAG_SQLSTATE:
-        rc = CopyText(*h, d.state, static_cast<SQLCHAR *>(DiagInfo), BufferLength, &length);
-        break;
-    case SQL_DIAG_MESSAGE_TEXT:
-        rc = CopyText(*h, d.message, static_cast<SQLCHAR *>(DiagInfo), BufferLength, &length);
-        break;
-    case SQL_DIAG_CLASS_ORIGIN:
-    case SQL_DIAG_SUBCLASS_ORIGIN:
-        rc = CopyText(*h, d.state.rfind("IM", 0) == 0 ? "ODBC 3.0" : "ISO 9075", static_cast<SQLCHAR *>(DiagInfo),
-                      BufferLength, &length);
-        break;
-    case SQL_DIAG_CONNECTION_NAME:
-    case SQL_DIAG_SERVER_NAME:
-        rc = CopyText(*h, "", static_cast<SQLCHAR *>(DiagInfo), BufferLength, &length);
-        break;
-    default:
-        return SQL_ERROR;
-    }
-    if (rc == SQL_SUCCESS_WITH_INFO)
-        h->diags.pop_back();
-    if (StringLength)
-        *StringLength = static_cast<SQLSMALLINT>(length);
-    return rc;
-}
 
 } // extern "C"

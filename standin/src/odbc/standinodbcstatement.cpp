@@ -10,22 +10,23 @@ namespace
 {
 
 // Address of element prmRow of a bound buffer, column-wise (element size) or row-wise (bind type).
-char *Element(SQLPOINTER prmBase, SQLLEN *prmOffsetPtr, SQLULEN prmBindType, SQLLEN prmElementSize, SQLULEN prmRow)
+char* Element(SQLPOINTER prmBase, SQLLEN* prmOffsetPtr, SQLULEN prmBindType, SQLLEN prmElementSize,
+              SQLULEN prmRow)
 {
     if (!prmBase)
         return nullptr;
-    char *base = static_cast<char *>(prmBase) + (prmOffsetPtr ? *prmOffsetPtr : 0);
+    char* base = static_cast<char*>(prmBase) + (prmOffsetPtr ? *prmOffsetPtr : 0);
     const SQLULEN stride = prmBindType > 0 ? prmBindType : static_cast<SQLULEN>(prmElementSize);
     return base + stride * prmRow;
 }
 
-SQLLEN *Indicator(SQLLEN *prmBase, SQLLEN *prmOffsetPtr, SQLULEN prmBindType, SQLULEN prmRow)
+SQLLEN* Indicator(SQLLEN* prmBase, SQLLEN* prmOffsetPtr, SQLULEN prmBindType, SQLULEN prmRow)
 {
     if (!prmBase)
         return nullptr;
-    char *base = reinterpret_cast<char *>(prmBase) + (prmOffsetPtr ? *prmOffsetPtr : 0);
+    char* base = reinterpret_cast<char*>(prmBase) + (prmOffsetPtr ? *prmOffsetPtr : 0);
     const SQLULEN stride = prmBindType > 0 ? prmBindType : sizeof(SQLLEN);
-    return reinterpret_cast<SQLLEN *>(base + stride * prmRow);
+    return reinterpret_cast<SQLLEN*>(base + stride * prmRow);
 }
 
 SQLSMALLINT DefaultCType(SQLSMALLINT prmSqlType)
@@ -66,13 +67,16 @@ std::string Two(int prmValue)
 }
 
 // The value of parameter binding prmBinding for parameter set prmRow.
-bool ReadParam(Stmt &prmStmt, const ParamBinding &prmBinding, SQLULEN prmRow, wqstandin::Value &prmOut)
+bool ReadParam(Stmt& prmStmt, const ParamBinding& prmBinding, SQLULEN prmRow, wqstandin::Value& prmOut)
 {
-    const SQLSMALLINT cType = prmBinding.cType == SQL_C_DEFAULT ? DefaultCType(prmBinding.sqlType) : prmBinding.cType;
+    const SQLSMALLINT cType =
+        prmBinding.cType == SQL_C_DEFAULT ? DefaultCType(prmBinding.sqlType) : prmBinding.cType;
     const SQLLEN fixed = FixedSize(cType);
     const SQLLEN element = fixed > 0 ? fixed : prmBinding.bufferLength;
-    const char *p = Element(prmBinding.buffer, prmStmt.paramBindOffsetPtr, prmStmt.paramBindType, element, prmRow);
-    const SQLLEN *ind = Indicator(prmBinding.indicator, prmStmt.paramBindOffsetPtr, prmStmt.paramBindType, prmRow);
+    const char* p =
+        Element(prmBinding.buffer, prmStmt.paramBindOffsetPtr, prmStmt.paramBindType, element, prmRow);
+    const SQLLEN* ind =
+        Indicator(prmBinding.indicator, prmStmt.paramBindOffsetPtr, prmStmt.paramBindType, prmRow);
     if ((ind && *ind == SQL_NULL_DATA) || !p)
     {
         prmOut = wqstandin::Value::Null();
@@ -89,49 +93,50 @@ bool ReadParam(Stmt &prmStmt, const ParamBinding &prmBinding, SQLULEN prmRow, wq
         else if (cType == SQL_C_BINARY)
             length = static_cast<size_t>(prmBinding.bufferLength > 0 ? prmBinding.bufferLength : 0);
         else
-            length = prmBinding.bufferLength > 0 ? strnlen(p, static_cast<size_t>(prmBinding.bufferLength)) : std::strlen(p);
+            length = prmBinding.bufferLength > 0 ? strnlen(p, static_cast<size_t>(prmBinding.bufferLength))
+                                                 : std::strlen(p);
         prmOut = cType == SQL_C_CHAR ? wqstandin::Value::Text(std::string(p, length))
                                      : wqstandin::Value::Blob(std::string(p, length));
         return true;
     }
     case SQL_C_SLONG:
     case SQL_C_LONG:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLINTEGER *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLINTEGER*>(p));
         return true;
     case SQL_C_ULONG:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLUINTEGER *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLUINTEGER*>(p));
         return true;
     case SQL_C_SSHORT:
     case SQL_C_SHORT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLSMALLINT *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLSMALLINT*>(p));
         return true;
     case SQL_C_USHORT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLUSMALLINT *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLUSMALLINT*>(p));
         return true;
     case SQL_C_STINYINT:
     case SQL_C_TINYINT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLSCHAR *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLSCHAR*>(p));
         return true;
     case SQL_C_UTINYINT:
     case SQL_C_BIT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLCHAR *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLCHAR*>(p));
         return true;
     case SQL_C_SBIGINT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLBIGINT *>(p));
+        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLBIGINT*>(p));
         return true;
     case SQL_C_UBIGINT:
-        prmOut = wqstandin::Value::Int(static_cast<std::int64_t>(*reinterpret_cast<const SQLUBIGINT *>(p)));
+        prmOut = wqstandin::Value::Int(static_cast<std::int64_t>(*reinterpret_cast<const SQLUBIGINT*>(p)));
         return true;
     case SQL_C_DOUBLE:
-        prmOut = wqstandin::Value::Double(*reinterpret_cast<const SQLDOUBLE *>(p));
+        prmOut = wqstandin::Value::Double(*reinterpret_cast<const SQLDOUBLE*>(p));
         return true;
     case SQL_C_FLOAT:
-        prmOut = wqstandin::Value::Double(*reinterpret_cast<const SQLREAL *>(p));
+        prmOut = wqstandin::Value::Double(*reinterpret_cast<const SQLREAL*>(p));
         return true;
     case SQL_C_TIMESTAMP:
     case SQL_C_TYPE_TIMESTAMP:
     {
-        const SQL_TIMESTAMP_STRUCT *ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT *>(p);
+        const SQL_TIMESTAMP_STRUCT* ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(p);
         wqstandin::DateTime d{ts->year, ts->month, ts->day, ts->hour, ts->minute, ts->second};
         prmOut = wqstandin::Value::Text(wqstandin::FormatDateTime(d));
         return true;
@@ -139,14 +144,14 @@ bool ReadParam(Stmt &prmStmt, const ParamBinding &prmBinding, SQLULEN prmRow, wq
     case SQL_C_DATE:
     case SQL_C_TYPE_DATE:
     {
-        const SQL_DATE_STRUCT *ds = reinterpret_cast<const SQL_DATE_STRUCT *>(p);
+        const SQL_DATE_STRUCT* ds = reinterpret_cast<const SQL_DATE_STRUCT*>(p);
         prmOut = wqstandin::Value::Text(std::to_string(ds->year) + "-" + Two(ds->month) + "-" + Two(ds->day));
         return true;
     }
     case SQL_C_TIME:
     case SQL_C_TYPE_TIME:
     {
-        const SQL_TIME_STRUCT *t = reinterpret_cast<const SQL_TIME_STRUCT *>(p);
+        const SQL_TIME_STRUCT* t = reinterpret_cast<const SQL_TIME_STRUCT*>(p);
         prmOut = wqstandin::Value::Text(Two(t->hour) + ":" + Two(t->minute) + ":" + Two(t->second));
         return true;
     }
@@ -155,9 +160,9 @@ bool ReadParam(Stmt &prmStmt, const ParamBinding &prmBinding, SQLULEN prmRow, wq
     }
 }
 
-SQLRETURN Execute(Stmt *prmStmt)
+SQLRETURN Execute(Stmt* prmStmt)
 {
-    wqstandin::Statement &st = *prmStmt->statement;
+    wqstandin::Statement& st = *prmStmt->statement;
     prmStmt->CloseCursor();
     prmStmt->rowCount = -1;
     const int needed = st.ParameterCount();
@@ -169,7 +174,7 @@ SQLRETURN Execute(Stmt *prmStmt)
     bool counted = false;
     for (SQLULEN row = 0; row < sets; ++row)
     {
-        for (const auto &b : prmStmt->params)
+        for (const auto& b : prmStmt->params)
         {
             wqstandin::Value v;
             if (!ReadParam(*prmStmt, b.second, row, v))
@@ -180,7 +185,7 @@ SQLRETURN Execute(Stmt *prmStmt)
         {
             st.Execute();
         }
-        catch (const wqstandin::Error &e)
+        catch (const wqstandin::Error& e)
         {
             if (prmStmt->paramStatusPtr)
                 prmStmt->paramStatusPtr[row] = SQL_PARAM_ERROR;
@@ -206,7 +211,7 @@ SQLRETURN Execute(Stmt *prmStmt)
     return SQL_SUCCESS;
 }
 
-SQLRETURN FetchRows(Stmt *prmStmt, SQLULEN prmRows, SQLULEN *prmFetched, SQLUSMALLINT *prmStatus)
+SQLRETURN FetchRows(Stmt* prmStmt, SQLULEN prmRows, SQLULEN* prmFetched, SQLUSMALLINT* prmStatus)
 {
     if (!prmStmt->statement || !prmStmt->hasResult)
         return prmStmt->Fail("24000", "Invalid cursor state");
@@ -224,18 +229,19 @@ SQLRETURN FetchRows(Stmt *prmStmt, SQLULEN prmRows, SQLULEN *prmFetched, SQLUSMA
             if (!prmStmt->statement->Fetch(row))
                 break;
         }
-        catch (const wqstandin::Error &e)
+        catch (const wqstandin::Error& e)
         {
             return prmStmt->Fail(e);
         }
-        for (const auto &c : prmStmt->columns)
+        for (const auto& c : prmStmt->columns)
         {
             if (c.first < 1 || c.first > row.size())
                 return prmStmt->Fail("07009", "Invalid descriptor index");
             const SQLLEN fixed = FixedSize(c.second.cType);
-            char *target = Element(c.second.buffer, prmStmt->rowBindOffsetPtr, prmStmt->rowBindType,
+            char* target = Element(c.second.buffer, prmStmt->rowBindOffsetPtr, prmStmt->rowBindType,
                                    fixed > 0 ? fixed : c.second.bufferLength, fetched);
-            SQLLEN *ind = Indicator(c.second.indicator, prmStmt->rowBindOffsetPtr, prmStmt->rowBindType, fetched);
+            SQLLEN* ind =
+                Indicator(c.second.indicator, prmStmt->rowBindOffsetPtr, prmStmt->rowBindType, fetched);
             const SQLRETURN rc =
                 WriteValue(*prmStmt, row[c.first - 1], c.second.cType, target, c.second.bufferLength, ind);
             if (rc == SQL_ERROR)
@@ -257,7 +263,7 @@ SQLRETURN FetchRows(Stmt *prmStmt, SQLULEN prmRows, SQLULEN *prmFetched, SQLUSMA
     return fetched == 0 ? SQL_NO_DATA : result;
 }
 
-SQLSMALLINT SqlTypeOf(const std::string &prmDeclared)
+SQLSMALLINT SqlTypeOf(const std::string& prmDeclared)
 {
     std::string t;
     for (char c : prmDeclared)
@@ -269,31 +275,33 @@ SQLSMALLINT SqlTypeOf(const std::string &prmDeclared)
     if (t.find("DATE") != std::string::npos || t.find("TIME") != std::string::npos)
         return SQL_TYPE_TIMESTAMP;
     if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos ||
-        t.find("DOUB") != std::string::npos || t.find("NUM") != std::string::npos || t.find("DEC") != std::string::npos)
+        t.find("DOUB") != std::string::npos || t.find("NUM") != std::string::npos ||
+        t.find("DEC") != std::string::npos)
         return SQL_DOUBLE;
-    if (t.find("BLOB") != std::string::npos || t.find("BINARY") != std::string::npos || t.find("RAW") != std::string::npos ||
-        t.find("BYTE") != std::string::npos)
+    if (t.find("BLOB") != std::string::npos || t.find("BINARY") != std::string::npos ||
+        t.find("RAW") != std::string::npos || t.find("BYTE") != std::string::npos)
         return SQL_LONGVARBINARY;
     return SQL_VARCHAR;
 }
 
-std::string Text(SQLCHAR *prmText, SQLINTEGER prmLength)
+std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength)
 {
     if (!prmText)
         return "";
     if (prmLength == SQL_NTS)
-        return reinterpret_cast<const char *>(prmText);
-    return std::string(reinterpret_cast<const char *>(prmText), static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
+        return reinterpret_cast<const char*>(prmText);
+    return std::string(reinterpret_cast<const char*>(prmText),
+                       static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
 }
 
-SQLRETURN Prepare(Stmt *prmStmt, const std::string &prmText)
+SQLRETURN Prepare(Stmt* prmStmt, const std::string& prmText)
 {
     prmStmt->CloseCursor();
     try
     {
         prmStmt->statement = prmStmt->dbc->session->Prepare(prmText);
     }
-    catch (const wqstandin::Error &e)
+    catch (const wqstandin::Error& e)
     {
         return prmStmt->Fail(e);
     }
@@ -305,391 +313,398 @@ SQLRETURN Prepare(Stmt *prmStmt, const std::string &prmText)
 extern "C"
 {
 
-SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    const SQLULEN n = reinterpret_cast<SQLULEN>(Value);
-    switch (Attribute)
+    SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                     SQLINTEGER)
     {
-    case SQL_ATTR_CURSOR_TYPE:
-        s->cursorType = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_CONCURRENCY:
-        s->concurrency = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_ROW_ARRAY_SIZE:
-        s->rowArraySize = n;
-        return SQL_SUCCESS;
-    case SQL_ROWSET_SIZE:
-        s->rowsetSize = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_ROW_BIND_TYPE:
-        s->rowBindType = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_ROWS_FETCHED_PTR:
-        s->rowsFetchedPtr = static_cast<SQLULEN *>(Value);
-        return SQL_SUCCESS;
-    case SQL_ATTR_ROW_STATUS_PTR:
-        s->rowStatusPtr = static_cast<SQLUSMALLINT *>(Value);
-        return SQL_SUCCESS;
-    case SQL_ATTR_ROW_BIND_OFFSET_PTR:
-        s->rowBindOffsetPtr = static_cast<SQLLEN *>(Value);
-        return SQL_SUCCESS;
-    case SQL_ATTR_PARAMSET_SIZE:
-        s->paramsetSize = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_PARAM_BIND_TYPE:
-        s->paramBindType = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_PARAMS_PROCESSED_PTR:
-        s->paramsProcessedPtr = static_cast<SQLULEN *>(Value);
-        return SQL_SUCCESS;
-    case SQL_ATTR_PARAM_STATUS_PTR:
-        s->paramStatusPtr = static_cast<SQLUSMALLINT *>(Value);
-        return SQL_SUCCESS;
-    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
-        s->paramBindOffsetPtr = static_cast<SQLLEN *>(Value);
-        return SQL_SUCCESS;
-    case SQL_ATTR_QUERY_TIMEOUT:
-        s->queryTimeout = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_MAX_ROWS:
-        s->maxRows = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_MAX_LENGTH:
-        s->maxLength = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_NOSCAN:
-        s->noScan = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_RETRIEVE_DATA:
-        s->retrieveData = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_KEYSET_SIZE:
-        s->keysetSize = n;
-        return SQL_SUCCESS;
-    case SQL_ATTR_USE_BOOKMARKS:
-    case SQL_ATTR_ASYNC_ENABLE:
-    case SQL_ATTR_CURSOR_SCROLLABLE:
-    case SQL_ATTR_CURSOR_SENSITIVITY:
-    case SQL_ATTR_ENABLE_AUTO_IPD:
-    case SQL_ATTR_SIMULATE_CURSOR:
-        return n == 0 ? SQL_SUCCESS : s->Info("01S02", "Option value changed");
-    default:
-        return s->Fail("HY092", "Invalid attribute/option identifier");
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        const SQLULEN n = reinterpret_cast<SQLULEN>(Value);
+        switch (Attribute)
+        {
+        case SQL_ATTR_CURSOR_TYPE:
+            s->cursorType = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_CONCURRENCY:
+            s->concurrency = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_ROW_ARRAY_SIZE:
+            s->rowArraySize = n;
+            return SQL_SUCCESS;
+        case SQL_ROWSET_SIZE:
+            s->rowsetSize = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_ROW_BIND_TYPE:
+            s->rowBindType = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_ROWS_FETCHED_PTR:
+            s->rowsFetchedPtr = static_cast<SQLULEN*>(Value);
+            return SQL_SUCCESS;
+        case SQL_ATTR_ROW_STATUS_PTR:
+            s->rowStatusPtr = static_cast<SQLUSMALLINT*>(Value);
+            return SQL_SUCCESS;
+        case SQL_ATTR_ROW_BIND_OFFSET_PTR:
+            s->rowBindOffsetPtr = static_cast<SQLLEN*>(Value);
+            return SQL_SUCCESS;
+        case SQL_ATTR_PARAMSET_SIZE:
+            s->paramsetSize = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_PARAM_BIND_TYPE:
+            s->paramBindType = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_PARAMS_PROCESSED_PTR:
+            s->paramsProcessedPtr = static_cast<SQLULEN*>(Value);
+            return SQL_SUCCESS;
+        case SQL_ATTR_PARAM_STATUS_PTR:
+            s->paramStatusPtr = static_cast<SQLUSMALLINT*>(Value);
+            return SQL_SUCCESS;
+        case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+            s->paramBindOffsetPtr = static_cast<SQLLEN*>(Value);
+            return SQL_SUCCESS;
+        case SQL_ATTR_QUERY_TIMEOUT:
+            s->queryTimeout = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_MAX_ROWS:
+            s->maxRows = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_MAX_LENGTH:
+            s->maxLength = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_NOSCAN:
+            s->noScan = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_RETRIEVE_DATA:
+            s->retrieveData = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_KEYSET_SIZE:
+            s->keysetSize = n;
+            return SQL_SUCCESS;
+        case SQL_ATTR_USE_BOOKMARKS:
+        case SQL_ATTR_ASYNC_ENABLE:
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+        case SQL_ATTR_ENABLE_AUTO_IPD:
+        case SQL_ATTR_SIMULATE_CURSOR:
+            return n == 0 ? SQL_SUCCESS : s->Info("01S02", "Option value changed");
+        default:
+            return s->Fail("HY092", "Invalid attribute/option identifier");
+        }
     }
-}
 
-SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER,
-                                 SQLINTEGER *StringLength)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    SQLULEN answer = 0;
-    switch (Attribute)
+    SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                     SQLINTEGER, SQLINTEGER* StringLength)
     {
-    case SQL_ATTR_CURSOR_TYPE:
-        answer = s->cursorType;
-        break;
-    case SQL_ATTR_CONCURRENCY:
-        answer = s->concurrency;
-        break;
-    case SQL_ATTR_ROW_ARRAY_SIZE:
-        answer = s->rowArraySize;
-        break;
-    case SQL_ROWSET_SIZE:
-        answer = s->rowsetSize;
-        break;
-    case SQL_ATTR_ROW_BIND_TYPE:
-        answer = s->rowBindType;
-        break;
-    case SQL_ATTR_PARAMSET_SIZE:
-        answer = s->paramsetSize;
-        break;
-    case SQL_ATTR_PARAM_BIND_TYPE:
-        answer = s->paramBindType;
-        break;
-    case SQL_ATTR_QUERY_TIMEOUT:
-        answer = s->queryTimeout;
-        break;
-    case SQL_ATTR_MAX_ROWS:
-        answer = s->maxRows;
-        break;
-    case SQL_ATTR_MAX_LENGTH:
-        answer = s->maxLength;
-        break;
-    case SQL_ATTR_NOSCAN:
-        answer = s->noScan;
-        break;
-    case SQL_ATTR_RETRIEVE_DATA:
-        answer = s->retrieveData;
-        break;
-    case SQL_ATTR_KEYSET_SIZE:
-        answer = s->keysetSize;
-        break;
-    case SQL_ATTR_USE_BOOKMARKS:
-    case SQL_ATTR_ASYNC_ENABLE:
-        answer = 0;
-        break;
-    default:
-        return s->Fail("HY092", "Invalid attribute/option identifier");
-    }
-    if (Value)
-        *static_cast<SQLULEN *>(Value) = answer;
-    if (StringLength)
-        *StringLength = sizeof answer;
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR *StatementText, SQLINTEGER TextLength)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    return Prepare(s, Text(StatementText, TextLength));
-}
-
-SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (!s->statement)
-        return s->Fail("HY010", "Function sequence error");
-    return Execute(s);
-}
-
-SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR *StatementText, SQLINTEGER TextLength)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    const SQLRETURN rc = Prepare(s, Text(StatementText, TextLength));
-    return rc == SQL_SUCCESS ? Execute(s) : rc;
-}
-
-SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN *RowCount)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (RowCount)
-        *RowCount = s->rowCount;
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT *ColumnCount)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (ColumnCount)
-        *ColumnCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->Columns().size()) : 0;
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT *ParameterCount)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (ParameterCount)
-        *ParameterCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->ParameterCount()) : 0;
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLCHAR *ColumnName,
-                                 SQLSMALLINT BufferLength, SQLSMALLINT *NameLength, SQLSMALLINT *DataType,
-                                 SQLULEN *ColumnSize, SQLSMALLINT *DecimalDigits, SQLSMALLINT *Nullable)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (!s->statement || ColumnNumber < 1 || ColumnNumber > s->statement->Columns().size())
-        return s->Fail("07009", "Invalid descriptor index");
-    const wqstandin::ColumnInfo &c = s->statement->Columns()[ColumnNumber - 1];
-    SQLLEN length = 0;
-    const SQLRETURN rc = CopyText(*s, c.name, ColumnName, BufferLength, &length);
-    if (NameLength)
-        *NameLength = static_cast<SQLSMALLINT>(length);
-    const SQLSMALLINT type = SqlTypeOf(c.declaredType);
-    if (DataType)
-        *DataType = type;
-    if (ColumnSize)
-        *ColumnSize = type == SQL_INTEGER ? 10 : type == SQL_DOUBLE ? 15 : type == SQL_TYPE_TIMESTAMP ? 19 : 255;
-    if (DecimalDigits)
-        *DecimalDigits = 0;
-    if (Nullable)
-        *Nullable = SQL_NULLABLE_UNKNOWN;
-    return rc;
-}
-
-SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber, SQLSMALLINT InputOutputType,
-                                   SQLSMALLINT ValueType, SQLSMALLINT ParameterType, SQLULEN ColumnSize,
-                                   SQLSMALLINT, SQLPOINTER ParameterValuePtr, SQLLEN BufferLength,
-                                   SQLLEN *StrLen_or_IndPtr)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (ParameterNumber < 1)
-        return s->Fail("07009", "Invalid descriptor index");
-    if (InputOutputType != SQL_PARAM_INPUT)
-        return s->Fail("HYC00", "Optional feature not implemented: output parameters");
-    if (ValueType == SQL_C_ULONG && s->dbc->refuseULong)
-        return s->Fail("HY003", "Invalid application buffer type");
-    const SQLSMALLINT effective = ValueType == SQL_C_DEFAULT ? DefaultCType(ParameterType) : ValueType;
-    if (effective != SQL_C_CHAR && effective != SQL_C_BINARY && FixedSize(effective) == 0)
-        return s->Fail("HY003", "Invalid application buffer type");
-    ParamBinding b;
-    b.cType = ValueType;
-    b.sqlType = ParameterType;
-    b.columnSize = ColumnSize;
-    b.buffer = ParameterValuePtr;
-    b.bufferLength = BufferLength;
-    b.indicator = StrLen_or_IndPtr;
-    s->params[ParameterNumber] = b;
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
-                             SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN *StrLen_or_Ind)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (ColumnNumber < 1)
-        return s->Fail("07009", "Invalid descriptor index");
-    if (!TargetValue && !StrLen_or_Ind)
-    {
-        s->columns.erase(ColumnNumber);
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        SQLULEN answer = 0;
+        switch (Attribute)
+        {
+        case SQL_ATTR_CURSOR_TYPE:
+            answer = s->cursorType;
+            break;
+        case SQL_ATTR_CONCURRENCY:
+            answer = s->concurrency;
+            break;
+        case SQL_ATTR_ROW_ARRAY_SIZE:
+            answer = s->rowArraySize;
+            break;
+        case SQL_ROWSET_SIZE:
+            answer = s->rowsetSize;
+            break;
+        case SQL_ATTR_ROW_BIND_TYPE:
+            answer = s->rowBindType;
+            break;
+        case SQL_ATTR_PARAMSET_SIZE:
+            answer = s->paramsetSize;
+            break;
+        case SQL_ATTR_PARAM_BIND_TYPE:
+            answer = s->paramBindType;
+            break;
+        case SQL_ATTR_QUERY_TIMEOUT:
+            answer = s->queryTimeout;
+            break;
+        case SQL_ATTR_MAX_ROWS:
+            answer = s->maxRows;
+            break;
+        case SQL_ATTR_MAX_LENGTH:
+            answer = s->maxLength;
+            break;
+        case SQL_ATTR_NOSCAN:
+            answer = s->noScan;
+            break;
+        case SQL_ATTR_RETRIEVE_DATA:
+            answer = s->retrieveData;
+            break;
+        case SQL_ATTR_KEYSET_SIZE:
+            answer = s->keysetSize;
+            break;
+        case SQL_ATTR_USE_BOOKMARKS:
+        case SQL_ATTR_ASYNC_ENABLE:
+            answer = 0;
+            break;
+        default:
+            return s->Fail("HY092", "Invalid attribute/option identifier");
+        }
+        if (Value)
+            *static_cast<SQLULEN*>(Value) = answer;
+        if (StringLength)
+            *StringLength = sizeof answer;
         return SQL_SUCCESS;
     }
-    if (TargetType != SQL_C_CHAR && TargetType != SQL_C_BINARY && TargetType != SQL_C_DEFAULT &&
-        FixedSize(TargetType) == 0)
-        return s->Fail("HY003", "Invalid application buffer type");
-    ColumnBinding b;
-    b.cType = TargetType;
-    b.buffer = TargetValue;
-    b.bufferLength = BufferLength;
-    b.indicator = StrLen_or_Ind;
-    s->columns[ColumnNumber] = b;
-    return SQL_SUCCESS;
-}
 
-SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    return FetchRows(s, s->rowArraySize, s->rowsFetchedPtr, s->rowStatusPtr);
-}
-
-SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT StatementHandle, SQLUSMALLINT FetchOrientation, SQLLEN,
-                                   SQLULEN *RowCountPtr, SQLUSMALLINT *RowStatusArray)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (FetchOrientation != SQL_FETCH_NEXT)
-        return s->Fail("HY106", "Fetch type out of range");
-    return FetchRows(s, s->rowsetSize, RowCountPtr, RowStatusArray);
-}
-
-SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
-                             SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN *StrLen_or_Ind)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (!s->haveRow)
-        return s->Fail("24000", "Invalid cursor state");
-    if (ColumnNumber < 1 || ColumnNumber > s->row.size())
-        return s->Fail("07009", "Invalid descriptor index");
-    const wqstandin::Value &v = s->row[ColumnNumber - 1];
-    const bool pieces = (TargetType == SQL_C_CHAR || TargetType == SQL_C_BINARY || TargetType == SQL_C_DEFAULT) && !v.IsNull();
-    SQLLEN &offset = s->getDataOffset[ColumnNumber];
-    if (offset < 0)
-        return SQL_NO_DATA;
-    const SQLRETURN rc = WriteValue(*s, v, TargetType, TargetValue, BufferLength, StrLen_or_Ind, offset);
-    if (pieces && rc == SQL_SUCCESS_WITH_INFO)
-        offset += TargetType == SQL_C_BINARY ? BufferLength : BufferLength - 1;
-    else if (rc != SQL_ERROR)
-        offset = -1;
-    return rc;
-}
-
-SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    switch (Option)
+    SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
     {
-    case SQL_CLOSE:
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        return Prepare(s, Text(StatementText, TextLength));
+    }
+
+    SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (!s->statement)
+            return s->Fail("HY010", "Function sequence error");
+        return Execute(s);
+    }
+
+    SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        const SQLRETURN rc = Prepare(s, Text(StatementText, TextLength));
+        return rc == SQL_SUCCESS ? Execute(s) : rc;
+    }
+
+    SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (RowCount)
+            *RowCount = s->rowCount;
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (ColumnCount)
+            *ColumnCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->Columns().size()) : 0;
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (ParameterCount)
+            *ParameterCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->ParameterCount()) : 0;
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLCHAR* ColumnName,
+                                     SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
+                                     SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (!s->statement || ColumnNumber < 1 || ColumnNumber > s->statement->Columns().size())
+            return s->Fail("07009", "Invalid descriptor index");
+        const wqstandin::ColumnInfo& c = s->statement->Columns()[ColumnNumber - 1];
+        SQLLEN length = 0;
+        const SQLRETURN rc = CopyText(*s, c.name, ColumnName, BufferLength, &length);
+        if (NameLength)
+            *NameLength = static_cast<SQLSMALLINT>(length);
+        const SQLSMALLINT type = SqlTypeOf(c.declaredType);
+        if (DataType)
+            *DataType = type;
+        if (ColumnSize)
+            *ColumnSize = type == SQL_INTEGER          ? 10
+                          : type == SQL_DOUBLE         ? 15
+                          : type == SQL_TYPE_TIMESTAMP ? 19
+                                                       : 255;
+        if (DecimalDigits)
+            *DecimalDigits = 0;
+        if (Nullable)
+            *Nullable = SQL_NULLABLE_UNKNOWN;
+        return rc;
+    }
+
+    SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
+                                       SQLSMALLINT InputOutputType, SQLSMALLINT ValueType,
+                                       SQLSMALLINT ParameterType, SQLULEN ColumnSize, SQLSMALLINT,
+                                       SQLPOINTER ParameterValuePtr, SQLLEN BufferLength,
+                                       SQLLEN* StrLen_or_IndPtr)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (ParameterNumber < 1)
+            return s->Fail("07009", "Invalid descriptor index");
+        if (InputOutputType != SQL_PARAM_INPUT)
+            return s->Fail("HYC00", "Optional feature not implemented: output parameters");
+        if (ValueType == SQL_C_ULONG && s->dbc->refuseULong)
+            return s->Fail("HY003", "Invalid application buffer type");
+        const SQLSMALLINT effective = ValueType == SQL_C_DEFAULT ? DefaultCType(ParameterType) : ValueType;
+        if (effective != SQL_C_CHAR && effective != SQL_C_BINARY && FixedSize(effective) == 0)
+            return s->Fail("HY003", "Invalid application buffer type");
+        ParamBinding b;
+        b.cType = ValueType;
+        b.sqlType = ParameterType;
+        b.columnSize = ColumnSize;
+        b.buffer = ParameterValuePtr;
+        b.bufferLength = BufferLength;
+        b.indicator = StrLen_or_IndPtr;
+        s->params[ParameterNumber] = b;
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
+                                 SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (ColumnNumber < 1)
+            return s->Fail("07009", "Invalid descriptor index");
+        if (!TargetValue && !StrLen_or_Ind)
+        {
+            s->columns.erase(ColumnNumber);
+            return SQL_SUCCESS;
+        }
+        if (TargetType != SQL_C_CHAR && TargetType != SQL_C_BINARY && TargetType != SQL_C_DEFAULT &&
+            FixedSize(TargetType) == 0)
+            return s->Fail("HY003", "Invalid application buffer type");
+        ColumnBinding b;
+        b.cType = TargetType;
+        b.buffer = TargetValue;
+        b.bufferLength = BufferLength;
+        b.indicator = StrLen_or_Ind;
+        s->columns[ColumnNumber] = b;
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        return FetchRows(s, s->rowArraySize, s->rowsFetchedPtr, s->rowStatusPtr);
+    }
+
+    SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT StatementHandle, SQLUSMALLINT FetchOrientation, SQLLEN,
+                                       SQLULEN* RowCountPtr, SQLUSMALLINT* RowStatusArray)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (FetchOrientation != SQL_FETCH_NEXT)
+            return s->Fail("HY106", "Fetch type out of range");
+        return FetchRows(s, s->rowsetSize, RowCountPtr, RowStatusArray);
+    }
+
+    SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
+                                 SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (!s->haveRow)
+            return s->Fail("24000", "Invalid cursor state");
+        if (ColumnNumber < 1 || ColumnNumber > s->row.size())
+            return s->Fail("07009", "Invalid descriptor index");
+        const wqstandin::Value& v = s->row[ColumnNumber - 1];
+        const bool pieces =
+            (TargetType == SQL_C_CHAR || TargetType == SQL_C_BINARY || TargetType == SQL_C_DEFAULT) &&
+            !v.IsNull();
+        SQLLEN& offset = s->getDataOffset[ColumnNumber];
+        if (offset < 0)
+            return SQL_NO_DATA;
+        const SQLRETURN rc = WriteValue(*s, v, TargetType, TargetValue, BufferLength, StrLen_or_Ind, offset);
+        if (pieces && rc == SQL_SUCCESS_WITH_INFO)
+            offset += TargetType == SQL_C_BINARY ? BufferLength : BufferLength - 1;
+        else if (rc != SQL_ERROR)
+            offset = -1;
+        return rc;
+    }
+
+    SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        switch (Option)
+        {
+        case SQL_CLOSE:
+            s->CloseCursor();
+            return SQL_SUCCESS;
+        case SQL_DROP:
+            s->dbc->statements.erase(s);
+            delete s;
+            return SQL_SUCCESS;
+        case SQL_UNBIND:
+            s->columns.clear();
+            return SQL_SUCCESS;
+        case SQL_RESET_PARAMS:
+            s->params.clear();
+            return SQL_SUCCESS;
+        default:
+            return s->Fail("HY092", "Invalid attribute/option identifier");
+        }
+    }
+
+    SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        if (!s->hasResult)
+            return s->Fail("24000", "Invalid cursor state");
         s->CloseCursor();
         return SQL_SUCCESS;
-    case SQL_DROP:
-        s->dbc->statements.erase(s);
-        delete s;
-        return SQL_SUCCESS;
-    case SQL_UNBIND:
-        s->columns.clear();
-        return SQL_SUCCESS;
-    case SQL_RESET_PARAMS:
-        s->params.clear();
-        return SQL_SUCCESS;
-    default:
-        return s->Fail("HY092", "Invalid attribute/option identifier");
     }
-}
 
-SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    if (!s->hasResult)
-        return s->Fail("24000", "Invalid cursor state");
-    s->CloseCursor();
-    return SQL_SUCCESS;
-}
+    SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        return SQL_SUCCESS;
+    }
 
-SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle)
-{
-    Stmt *s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-    if (!s)
-        return SQL_INVALID_HANDLE;
-    s->ClearDiags();
-    return SQL_NO_DATA;
-}
+    SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle)
+    {
+        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (!s)
+            return SQL_INVALID_HANDLE;
+        s->ClearDiags();
+        return SQL_NO_DATA;
+    }
 
 } // extern "C"
