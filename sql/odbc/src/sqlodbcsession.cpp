@@ -132,6 +132,12 @@ void DatabaseConnection::OdbcDisconnect()
     }
     if (connected_ && handlesP->connection != SQL_NULL_HDBC)
     {
+        // Work that was never committed is dropped: a driver refuses to disconnect (25000) while a
+        // transaction is open, and the session would live on with its locks.
+        if (!autoCommit_)
+        {
+            (void)SQLTransact(handlesP->environment, handlesP->connection, SQL_ROLLBACK);
+        }
         (void)SQLDisconnect(handlesP->connection);
     }
     // The handles of a log-on that failed are freed too.
