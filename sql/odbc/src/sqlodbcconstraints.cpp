@@ -1,33 +1,332 @@
-// Constraint enabling and disabling on the ODBC backend.
-// Not written yet: each operation raises a clear SQLException instead.
+// Constraint enabling and disabling on the ODBC backend, for Microsoft SQL Server and Informix.
+//
+// Each operation reads the catalogue first, builds the whole list of DDL texts, and only then runs
+// them one by one on a plain statement of the same connection: no DDL statement runs while the
+// catalogue query still has rows to deliver. Names from the catalogue or the caller go through
+// SQLDDLName, so a name that is not an ordinary identifier cannot change what a statement does.
+#include <optional>
+#include <vector>
+
+#include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
+#include "sqlstatement.h"
+#include "wqcoredebug.h"
+#include "wqplatform.h"
+
+// How long a fetch of the Informix catalogue is retried while another session holds a lock on it:
+// a pause between attempts and a cap on consecutive lock errors, after which the lock error is
+// raised, so that a lock held for good cannot hang the caller. About half a minute by default.
+void OdbcSetCatalogueLockRetry(int prmMaxAttempts, unsigned prmPauseMilliseconds);
 
 namespace
 {
-[[noreturn]] void NotAvailable(const char* prmOperationP)
+int gblCatalogueLockRetries = 300;
+unsigned gblCatalogueLockPauseMs = 100;
+
+enum class OdbcProduct
 {
-    WQString message = WQString("schema operation not available yet on the ODBC backend: ") + prmOperationP;
-    throw SQLException(message.c_str(), nullptr, 0, WQString());
+    SqlServer,
+    Informix,
+    Other
+};
+
+OdbcProduct ProductOf(const DatabaseConnection* prmConnectionP)
+{
+    const WQString& name = prmConnectionP->GetProductName();
+    if (name == ODBC_SQLSERVER)
+        return OdbcProduct::SqlServer;
+    if (name == ODBC_INFORMIX)
+        return OdbcProduct::Informix;
+    return OdbcProduct::Other;
+}
+
+// Informix's lock errors: the row or table is locked by another session.
+bool IsInformixLockError(int prmNativeCode)
+{
+    return prmNativeCode == -246 || prmNativeCode == -245 || prmNativeCode == -244 || prmNativeCode == -243 ||
+           prmNativeCode == -211;
+}
+
+// One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one.
+struct DDLEntry
+{
+    WQString text;
+    std::optional<SQLException> refusal;
+};
+
+// Builds an entry from pieces around one name; a refused name makes a refused entry.
+DDLEntry MakeEntry(const char* prmBeforeP, const WQString& prmName, const char* prmAfterP,
+                   WQString (*prmWriteNameP)(const WQString&))
+{
+    DDLEntry entry;
+    try
+    {
+        entry.text << prmBeforeP << prmWriteNameP(prmName) << prmAfterP;
+    }
+    catch (const SQLException& e)
+    {
+        entry.text = "";
+        entry.refusal = e;
+    }
+    return entry;
+}
+
+WQString SqlServerName(const WQString& prmName)
+{
+    return SQLDDLName(prmName, SQLDDLDialect::SqlServer);
+}
+
+WQString InformixName(const WQString& prmName)
+{
+    return SQLDDLName(prmName, SQLDDLDialect::Informix);
+}
+
+// Runs one entry on the DDL statement, which is left empty for the next one.
+void RunEntry(SQLStatement& prmDDL, const DDLEntry& prmEntry)
+{
+    if (prmEntry.refusal)
+        throw *prmEntry.refusal;
+    prmDDL.Reset();
+    try
+    {
+        prmDDL << prmEntry.text;
+        prmDDL.Execute();
+    }
+    catch (...)
+    {
+        prmDDL.Reset();
+        throw;
+    }
+    prmDDL.Reset();
+}
+
+// Runs the list in order, skipping empty entries. A failing entry makes the result false and the
+// run goes on with the next one; with prmStopAtFailure its exception leaves instead.
+bool RunEntries(DatabaseConnection* prmConnectionP, const std::vector<DDLEntry>& prmEntriesV,
+                bool prmStopAtFailure)
+{
+    bool result = true;
+    SQLStatement ddl(prmConnectionP);
+    for (const DDLEntry& entry : prmEntriesV)
+    {
+        if (entry.text.empty() && !entry.refusal)
+            continue;
+        if (prmStopAtFailure)
+        {
+            RunEntry(ddl, entry);
+            continue;
+        }
+        // The failure of one statement is absorbed: the operation reports it in its result.
+        try
+        {
+            RunEntry(ddl, entry);
+        }
+        catch (const SQLException&)
+        {
+            result = false;
+        }
+        catch (const WQException&)
+        {
+            result = false;
+        }
+    }
+    return result;
+}
+
+// Informix: one "set constraints" entry per catalogue row. Lock errors while fetching are retried
+// (bounded, see OdbcSetCatalogueLockRetry); the rows read before them stay in the list.
+std::vector<DDLEntry> CollectInformix(SQLSelect& prmQuery, const char* prmNameBufferP, const char* prmSuffixP)
+{
+    std::vector<DDLEntry> entriesV;
+    bool more = true;
+    int lockErrors = 0;
+    while (more)
+    {
+        try
+        {
+            more = prmQuery.Fetch();
+            lockErrors = 0;
+        }
+        catch (const SQLException& e)
+        {
+            if (!IsInformixLockError(e.GetNativeCode()) || ++lockErrors >= gblCatalogueLockRetries)
+                throw;
+            // The lock error is dropped and the fetch repeated after a pause.
+            WQSleep(gblCatalogueLockPauseMs);
+            continue;
+        }
+        if (more)
+            entriesV.push_back(
+                MakeEntry("set constraints ", WQString(prmNameBufferP), prmSuffixP, InformixName));
+    }
+    return entriesV;
+}
+
+// Informix catalogue query of the schema-wide operations, for the wanted states ("('E','F')" or
+// "('D','F')").
+void BuildInformixSchemaQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int32_t prmSize,
+                              const char* prmStatesP)
+{
+    prmQuery.BindColumn("constrname", prmNameBufferP, prmSize);
+    prmQuery.AddTable(WQString("sysconstraints c"));
+    prmQuery.AddTable(WQString("sysobjstate os"));
+    prmQuery.WhereClause() << "c.constrname = os.name"
+                           << " AND "
+                           << "c.constrtype in ('C','N','R','U')"
+                           << " AND "
+                           << "os.state in " << prmStatesP;
+}
+
+// Informix catalogue query of the table operations: the foreign keys of one table.
+void BuildInformixTableQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int32_t prmSize,
+                             const WQString& prmTableName, const char* prmStatesP)
+{
+    WQString table(prmTableName);
+    table.ToLower();
+    prmQuery.BindColumn("constrname", prmNameBufferP, prmSize);
+    prmQuery.AddTable(WQString("sysconstraints c"));
+    prmQuery.AddTable(WQString("sysobjstate os"));
+    prmQuery.AddTable(WQString("systables t"));
+    // The table name is a character literal here, with its quotes doubled.
+    prmQuery.WhereClause() << "c.constrname = os.name"
+                           << " AND "
+                           << "c.tabid = t.tabid"
+                           << " AND "
+                           << "t.tabname = " << SQLQuoteLiteral(table.c_str()) << " AND "
+                           << "c.constrtype = 'R'"
+                           << " AND "
+                           << "os.state in " << prmStatesP;
+}
+
+constexpr std::int32_t INFORMIX_NAME_BYTES = 31;
+constexpr std::int32_t SQLSERVER_TABLE_BYTES = 128;
+
+bool InformixSchemaOperation(DatabaseConnection* prmConnectionP, const char* prmStatesP,
+                             const char* prmSuffixP)
+{
+    std::vector<DDLEntry> entriesV;
+    {
+        char name[INFORMIX_NAME_BYTES] = {};
+        SQLSelect query(prmConnectionP);
+        BuildInformixSchemaQuery(query, name, INFORMIX_NAME_BYTES, prmStatesP);
+        query.Execute();
+        entriesV = CollectInformix(query, name, prmSuffixP);
+    }
+    return RunEntries(prmConnectionP, entriesV, false);
+}
+
+bool InformixTableOperation(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                            const char* prmStatesP, const char* prmSuffixP, bool prmStopAtFailure)
+{
+    std::vector<DDLEntry> entriesV;
+    {
+        char name[INFORMIX_NAME_BYTES] = {};
+        SQLSelect query(prmConnectionP);
+        BuildInformixTableQuery(query, name, INFORMIX_NAME_BYTES, prmTableName, prmStatesP);
+        query.Execute();
+        entriesV = CollectInformix(query, name, prmSuffixP);
+    }
+    return RunEntries(prmConnectionP, entriesV, prmStopAtFailure);
+}
+
+// SQL Server schema-wide operations: one statement per base table of the schema.
+bool SqlServerSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable)
+{
+    std::vector<DDLEntry> entriesV;
+    {
+        char table[SQLSERVER_TABLE_BYTES] = {};
+        SQLSelect query(prmConnectionP);
+        query.BindColumn("table_name", table, SQLSERVER_TABLE_BYTES);
+        query.AddTable(WQString("INFORMATION_SCHEMA.TABLES"));
+        query.WhereClause() << " table_type = 'BASE TABLE' "
+                            << " AND "
+                            << " table_schema != 'INFORMATION_SCHEMA' "
+                            << " AND "
+                            << " table_name != 'dtproperties' ";
+        query.Execute();
+        while (query.Fetch())
+        {
+            // Enabling writes the table name as a quoted identifier, disabling as it is.
+            if (prmEnable)
+                entriesV.push_back(MakeEntry("ALTER TABLE ", WQString(table), " CHECK CONSTRAINT ALL",
+                                             SQLDoubleQuotedDDLName));
+            else
+                entriesV.push_back(
+                    MakeEntry("ALTER TABLE ", WQString(table), " NOCHECK CONSTRAINT ALL", SqlServerName));
+        }
+    }
+    return RunEntries(prmConnectionP, entriesV, false);
+}
+
+// SQL Server table operations: one statement with the name as passed; its failure is the result.
+bool SqlServerTableOperation(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                             const char* prmSuffixP)
+{
+    std::vector<DDLEntry> entriesV{MakeEntry("ALTER TABLE ", prmTableName, prmSuffixP, SqlServerName)};
+    return RunEntries(prmConnectionP, entriesV, false);
 }
 } // namespace
 
+void OdbcSetCatalogueLockRetry(int prmMaxAttempts, unsigned prmPauseMilliseconds)
+{
+    gblCatalogueLockRetries = prmMaxAttempts > 0 ? prmMaxAttempts : 1;
+    gblCatalogueLockPauseMs = prmPauseMilliseconds;
+}
+
 bool SQLStatement::OdbcDisableAllConstraints()
 {
-    NotAvailable("DisableAllConstraints");
+    switch (ProductOf(databaseConnectionP))
+    {
+    case OdbcProduct::SqlServer:
+        return SqlServerSchemaOperation(databaseConnectionP, false);
+    case OdbcProduct::Informix:
+        return InformixSchemaOperation(databaseConnectionP, "('E','F')", " disabled");
+    case OdbcProduct::Other:
+        break;
+    }
+    return false;
 }
 
 bool SQLStatement::OdbcEnableAllConstraints()
 {
-    NotAvailable("EnableAllConstraints");
+    switch (ProductOf(databaseConnectionP))
+    {
+    case OdbcProduct::SqlServer:
+        return SqlServerSchemaOperation(databaseConnectionP, true);
+    case OdbcProduct::Informix:
+        return InformixSchemaOperation(databaseConnectionP, "('D','F')", " enabled");
+    case OdbcProduct::Other:
+        break;
+    }
+    return false;
 }
 
-bool SQLStatement::OdbcDisableTableForeignKeys(const WQString& /*prmTableName*/)
+bool SQLStatement::OdbcDisableTableForeignKeys(const WQString& prmTableName)
 {
-    NotAvailable("DisableTableForeignKeys");
+    switch (ProductOf(databaseConnectionP))
+    {
+    case OdbcProduct::SqlServer:
+        return SqlServerTableOperation(databaseConnectionP, prmTableName, " NOCHECK CONSTRAINT ALL");
+    case OdbcProduct::Informix:
+        return InformixTableOperation(databaseConnectionP, prmTableName, "('E','F')", " disabled", false);
+    case OdbcProduct::Other:
+        break;
+    }
+    return false;
 }
 
-bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& /*prmTableName*/)
+bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
 {
-    NotAvailable("EnableTableForeignKeys");
+    switch (ProductOf(databaseConnectionP))
+    {
+    case OdbcProduct::SqlServer:
+        return SqlServerTableOperation(databaseConnectionP, prmTableName, " CHECK CONSTRAINT ALL");
+    case OdbcProduct::Informix:
+        // Enabling a table's foreign keys stops at the first statement that fails.
+        return InformixTableOperation(databaseConnectionP, prmTableName, "('D','F')", " enabled", true);
+    case OdbcProduct::Other:
+        break;
+    }
+    return false;
 }
