@@ -69,12 +69,8 @@ std::vector<DataSource> CommonDataSources()
     {
         sources.push_back(DataSource{"PostgreSQL", pgP, "u", "p", "postgresql", false});
     }
-    // The stand-in products join the suite once their driver serves it.
-    if (std::getenv("WQ_SQL_TEST_STANDIN") != nullptr)
-    {
-        sources.push_back(StandinSource("sqlserver"));
-        sources.push_back(StandinSource("informix"));
-    }
+    sources.push_back(StandinSource("sqlserver"));
+    sources.push_back(StandinSource("informix"));
     return sources;
 }
 

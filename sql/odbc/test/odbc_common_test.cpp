@@ -498,9 +498,9 @@ TEST_P(OdbcCommonTest, DriverFailureCarriesTextCodeAndStatement)
 
 TEST_P(OdbcCommonTest, WrongPasswordFailsToConnectWithoutShowingIt)
 {
-    if (GetParam().product == "sqlite")
+    if (GetParam().product != "postgresql")
     {
-        GTEST_SKIP() << "the SQLite driver has no login";
+        GTEST_SKIP() << "only the PostgreSQL server checks passwords here";
     }
     DatabaseConnection connection(false, SQL_BACKEND_ODBC, true);
     try
