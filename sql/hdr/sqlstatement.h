@@ -277,6 +277,8 @@ protected:
                        const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2);
     // ODBC: binds every column to its own indicator, or to a rowset of indicators for FetchRows.
     void OdbcBindColumnsTo(std::size_t prmRowsetSize);
+    // Oracle: defines every column for one row, or for arrays of rows staged for FetchRows.
+    void OracleBindColumnsTo(std::size_t prmRowsetSize);
 
     using SelectVoidOp = void (SQLSelect::*)();
     using SelectBoolOp = bool (SQLSelect::*)();
