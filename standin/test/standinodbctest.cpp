@@ -108,7 +108,8 @@ protected:
             SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)));
         ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_)));
         database_ = dir_.File(std::string(b.name) + ".db");
-        std::string in = "DSN=" + dsn + ";UID=u;PWD={p;w}";
+        // A braced value, as the library sends one; the test server's password is p.
+        std::string in = "DSN=" + dsn + ";UID=u;PWD={p}";
         if (b.dsn)
             in += ";DATABASE=" + database_;
         SQLCHAR out[300];
