@@ -1,0 +1,105 @@
+// Constraint enabling and disabling on Oracle: the constraints of the user's schema or the foreign keys
+// of one table, read from user_constraints in the order of their type letter and switched one by one
+// while the catalogue query is read.
+#include "sqlddlname.h"
+#include "sqlexception.h"
+#include "sqloracleinternal.h"
+
+namespace
+{
+enum class ConstraintScope
+{
+    Schema,
+    TableForeignKeys
+};
+
+struct ConstraintRun
+{
+    ConstraintScope scope;
+    const char* whereP;        // the catalogue condition (for one table: up to the table name)
+    const char* wantedStatusP; // rows in this state are switched
+    const char* actionP;       // " enable constraint " or " disable constraint "
+    const char* suffixP;       // after the constraint name
+};
+
+// One DDL statement per qualifying catalogue row; any SQLException leaves the operation, and the
+// statements run before it stay executed.
+bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& prmRun,
+                       const WQString& prmTableCondition, const WQString& prmTableInDDL)
+{
+    char constraintName[31] = {};
+    char tableName[31] = {};
+    char status[9] = {};
+
+    SQLSelect query(prmConnectionP);
+    query.BindColumn("constraint_name", constraintName, sizeof(constraintName));
+    if (prmRun.scope == ConstraintScope::Schema)
+    {
+        query.BindColumn("table_name", tableName, sizeof(tableName));
+    }
+    query.BindColumn("status", status, sizeof(status));
+    query.AddTable("user_constraints");
+    query.WhereClause() << prmRun.whereP;
+    if (prmRun.scope == ConstraintScope::TableForeignKeys)
+    {
+        query.WhereClause() << SQLQuoteLiteral(prmTableCondition.c_str());
+    }
+    query.AddOrder(" ORDER BY ");
+    query.AddOrder(" constraint_type ");
+    query.Execute();
+
+    SQLStatement ddl(prmConnectionP);
+    while (query.Fetch())
+    {
+        ddl.Reset();
+        if (!WQString(status).IsEqual(prmRun.wantedStatusP))
+        {
+            continue;
+        }
+        WQString table = prmRun.scope == ConstraintScope::Schema ? WQString(tableName) : prmTableInDDL;
+        ddl << "alter table " << SQLDDLName(table, SQLDDLDialect::Oracle) << prmRun.actionP
+            << SQLDDLName(WQString(constraintName), SQLDDLDialect::Oracle) << prmRun.suffixP;
+        ddl.Execute();
+    }
+    return true;
+}
+
+WQString UpperCased(const WQString& prmName)
+{
+    WQString upper(prmName);
+    upper.ToUpper();
+    return upper;
+}
+} // namespace
+
+bool SQLStatement::OracleDisableAllConstraints()
+{
+    static const ConstraintRun run = {ConstraintScope::Schema, "constraint_type in ('P','C','U','R')",
+                                      "ENABLED", " disable constraint ", " cascade "};
+    return SwitchConstraints(databaseConnectionP, run, WQString(), WQString());
+}
+
+bool SQLStatement::OracleEnableAllConstraints()
+{
+    static const ConstraintRun run = {ConstraintScope::Schema, "constraint_type in ('C','U','P','R')",
+                                      "DISABLED", " enable constraint ", ""};
+    return SwitchConstraints(databaseConnectionP, run, WQString(), WQString());
+}
+
+bool SQLStatement::OracleDisableTableForeignKeys(const WQString& prmTableName)
+{
+    static const ConstraintRun run = {ConstraintScope::TableForeignKeys,
+                                      "constraint_type = 'R' AND table_name = ", "ENABLED",
+                                      " disable constraint ", " cascade "};
+    WQString upper = UpperCased(prmTableName);
+    return SwitchConstraints(databaseConnectionP, run, upper, upper);
+}
+
+bool SQLStatement::OracleEnableTableForeignKeys(const WQString& prmTableName)
+{
+    // The DDL text names the table as the caller wrote it.
+    static const ConstraintRun run = {ConstraintScope::TableForeignKeys,
+                                      "constraint_type = 'R' AND table_name =", "DISABLED",
+                                      " enable constraint ", ""};
+    return SwitchConstraints(databaseConnectionP, run, UpperCased(prmTableName), prmTableName);
+}

@@ -1,0 +1,560 @@
+// Oracle statement execution: cursors, parsing, variable and column binding, long data in pieces,
+// fetch, arrays of elements, the error path, and the column name lookup of the connection.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "sqldate.h"
+#include "sqlexception.h"
+#include "sqloracleinternal.h"
+#include "wqcoredebug.h"
+
+namespace
+{
+WQString PlaceholderName(std::int32_t prmPosition)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), ":%d", static_cast<int>(prmPosition));
+    return WQString(name);
+}
+
+// Sends a long value in pieces: the execution asks for each piece of it.
+void BindLongData(void* prmCdaP, const DynamicVariable& prmVariable)
+{
+    WQString name = PlaceholderName(prmVariable.position);
+    (void)Oci().obindps(prmCdaP, 0, OracleText(name.c_str()), -1, nullptr, prmVariable.length, OCI_TYPE_LONG,
+                        0, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0);
+}
+} // namespace
+
+// ---- errors
+
+void SQLStatement::OracleThrowError()
+{
+    int code = GetErrorCode();
+    char message[512] = {};
+    void* ldaP = OracleLdaOf(databaseConnectionP);
+    if (ldaP != nullptr)
+    {
+        (void)Oci().oerhms(ldaP, static_cast<OciSb2>(code), reinterpret_cast<OciText*>(message),
+                           static_cast<OciSword>(sizeof(message)));
+    }
+    message[sizeof(message) - 1] = '\0';
+    throw SQLException(message, this, code, statementText);
+}
+
+int SQLStatement::OracleGetErrorCode()
+{
+    return OracleReturnCode(cursorP_);
+}
+
+// ---- cursor
+
+void SQLStatement::OracleOpenCursor()
+{
+    OracleDataArea* cdaP = new OracleDataArea();
+    cursorP_ = cdaP;
+    OciSword rc = -1;
+    try
+    {
+        rc = Oci().oopen(cdaP, OracleLdaOf(databaseConnectionP), nullptr, -1, -1, nullptr, -1);
+        if (rc != 0)
+        {
+            ThrowError();
+        }
+    }
+    catch (...)
+    {
+        // The constructor fails: nothing else would free the area.
+        delete cdaP;
+        cursorP_ = nullptr;
+        throw;
+    }
+}
+
+void SQLStatement::OracleCloseCursor()
+{
+    OracleDataArea* cdaP = OracleCursorOf(this);
+    if (cdaP == nullptr)
+    {
+        return;
+    }
+    if (DatabaseConnection::DefaultConnection() != nullptr && databaseConnectionP->IsConnected())
+    {
+        if (Oci().oclose(cdaP) != 0)
+        {
+            // The cursor is still open at the server: its area is kept.
+            ThrowError();
+        }
+    }
+    delete cdaP;
+    cursorP_ = nullptr;
+}
+
+void SQLStatement::OracleCancelCursor()
+{
+    if (cursorP_ != nullptr)
+    {
+        (void)Oci().ocan(cursorP_);
+    }
+}
+
+// ---- plain statement
+
+void SQLStatement::OraclePrepare()
+{
+    WQASSERT(!isPrepared);
+    if (!statementText.empty())
+    {
+        // Deferred parse (1), version 7 behaviour (2): most errors of the text come at execution.
+        if (Oci().oparse(cursorP_, OracleText(statementText.c_str()), -1, 1, 2) != 0)
+        {
+            ThrowError();
+        }
+    }
+    isPrepared = true;
+}
+
+void SQLStatement::OracleExecute()
+{
+    if (!isPrepared)
+    {
+        Prepare();
+    }
+    RefreshDateVariables();
+    if (Oci().oexec(cursorP_) != 0)
+    {
+        int code = GetErrorCode();
+        if (code == ORA_NEXT_PIECE_INSERT || code == ORA_NEXT_PIECE_FETCH)
+        {
+            WriteLongPieces(cursorP_);
+        }
+        else
+        {
+            ThrowError();
+        }
+    }
+}
+
+void SQLStatement::OracleBindVariables()
+{
+    for (auto dynIter = dynAssignV.begin(); dynIter != dynAssignV.end(); ++dynIter)
+    {
+        DynamicVariable& variable = *dynIter;
+        OciSword position = variable.position;
+        OciUb1* valueP = static_cast<OciUb1*>(variable.valueP);
+        // Bind results are not examined: their errors surface at the next execution.
+        switch (variable.type)
+        {
+        case SQL_STRING_T:
+            (void)Oci().obndrn(cursorP_, position, valueP, variable.length, OCI_TYPE_STRING, -1, nullptr,
+                               nullptr, -1, -1);
+            break;
+        case SQL_INT_T:
+        case SQL_ULONG_T:
+        case SQL_LONG_T:
+            (void)Oci().obndrn(cursorP_, position, valueP, 4, OCI_TYPE_INTEGER, -1, nullptr, nullptr, -1, -1);
+            break;
+        case SQL_DOUBLE_T:
+            (void)Oci().obndrn(cursorP_, position, valueP, 8, OCI_TYPE_FLOAT, -1, nullptr, nullptr, -1, -1);
+            break;
+        case SQL_DATE_T:
+        {
+            SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
+            (void)Oci().obndrn(cursorP_, position, dateP->PrivateDataP(),
+                               static_cast<OciSword>(SQLDate::PRIVATE_DATA_SIZE), OCI_TYPE_DATE, -1,
+                               OracleIndicator(dateP->IndicatorP()), nullptr, -1, -1);
+            break;
+        }
+        case SQL_ID_T:
+        {
+            SQLId* idP = static_cast<SQLId*>(variable.valueP);
+            (void)Oci().obndrn(cursorP_, position, reinterpret_cast<OciUb1*>(idP->ValueP()), 4,
+                               OCI_TYPE_INTEGER, -1, OracleIndicator(idP->IndicatorP()), nullptr, -1, -1);
+            break;
+        }
+        case SQL_NULLINT_T:
+        {
+            SQLNullableInt* numberP = static_cast<SQLNullableInt*>(variable.valueP);
+            (void)Oci().obndrn(cursorP_, position, reinterpret_cast<OciUb1*>(numberP->ValueP()), 4,
+                               OCI_TYPE_INTEGER, -1, OracleIndicator(numberP->IndicatorP()), nullptr, -1, -1);
+            break;
+        }
+        case SQL_LONGRAW_T:
+            BindLongData(cursorP_, variable);
+            break;
+        case SQL_DATETIME_T:
+        {
+            WQASSERT((*dynIter).externalDataTypeP != 0);
+            SQLDate* dateP = variable.externalDataTypeP;
+            if (dateP != nullptr)
+            {
+                (void)Oci().obndrn(cursorP_, position, dateP->PrivateDataP(),
+                                   static_cast<OciSword>(SQLDate::PRIVATE_DATA_SIZE), OCI_TYPE_DATE, -1,
+                                   OracleIndicator(dateP->IndicatorP()), nullptr, -1, -1);
+            }
+            break;
+        }
+        default:
+            WQASSERT(("Default assertion failed", 0));
+            break;
+        }
+    }
+}
+
+WQString SQLStatement::OracleNewBindVariable(void* prmValueP, std::int32_t prmType, std::int32_t prmLength,
+                                             SQLDate* prmInternalDateP)
+{
+    std::int32_t position = static_cast<std::int32_t>(dynAssignV.size()) + 1;
+    WQString generatedVarName = PlaceholderName(position);
+    WQASSERT(generatedVarName.Length() > 1);
+    dynAssignV.emplace_back(prmValueP, prmType, prmLength, prmInternalDateP);
+    dynAssignV.back().position = position;
+    return generatedVarName;
+}
+
+void SQLStatement::OracleWriteLongPieces(void* prmCursorP)
+{
+    void* cdaDefP = prmCursorP;
+    WQASSERT(cdaDefP != 0);
+    if (cdaDefP == nullptr)
+    {
+        return;
+    }
+    std::int32_t remaining = GetLongDataLength();
+    const unsigned char* dataP = static_cast<const unsigned char*>(GetLongData());
+    OciUb4 pieceLength = static_cast<OciUb4>(std::min(remaining, OCI_PIECE_SIZE));
+    std::size_t offset = 0;
+    OciUb1 piece = OCI_FIRST_PIECE;
+    while (true)
+    {
+        void* context = nullptr;
+        OciUb4 iteration = 0;
+        OciUb4 index = 0;
+        (void)Oci().ogetpi(cdaDefP, &piece, &context, &iteration, &index);
+        if (remaining <= OCI_PIECE_SIZE)
+        {
+            piece = OCI_LAST_PIECE;
+        }
+        (void)Oci().osetpi(cdaDefP, piece,
+                           const_cast<unsigned char*>(dataP != nullptr ? dataP + offset : dataP),
+                           &pieceLength);
+        if (Oci().oexec(cdaDefP) == 0)
+        {
+            return;
+        }
+        int code = OracleReturnCode(cdaDefP);
+        if (code != ORA_NEXT_PIECE_INSERT && code != ORA_NEXT_PIECE_FETCH)
+        {
+            ThrowError();
+        }
+        if (remaining <= OCI_PIECE_SIZE)
+        {
+            // The data is used up; the library's further requests are not answered.
+            return;
+        }
+        remaining -= OCI_PIECE_SIZE;
+        pieceLength = static_cast<OciUb4>(std::min(remaining, OCI_PIECE_SIZE));
+        offset += static_cast<std::size_t>(OCI_PIECE_SIZE);
+    }
+}
+
+// ---- selects
+
+void SQLSelect::OracleExecute()
+{
+    try
+    {
+        SQLStatement::OracleExecute();
+    }
+    catch (const SQLException& prmException)
+    {
+        // A query that finds nothing has run: its first fetch answers no row.
+        if (prmException.GetNativeCode() != ORA_NO_DATA_FOUND)
+        {
+            throw;
+        }
+    }
+}
+
+bool SQLSelect::OracleFetch()
+{
+    int rows = 1;
+    return FetchRows(rows);
+}
+
+namespace
+{
+// Per-row sizes of the values that a multi-row fetch stages for the value objects.
+std::size_t OracleStagedSize(std::int32_t prmType)
+{
+    switch (prmType)
+    {
+    case SQL_DATE_T:
+        return sizeof(OracleDateFormat);
+    case SQL_ID_T:
+    case SQL_NULLINT_T:
+        return sizeof(std::int32_t);
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
+{
+    WQASSERT(prmNumRowsToFetch >= 1 && prmNumRowsToFetch <= 32767);
+    if (prmNumRowsToFetch < 1 || prmNumRowsToFetch > 32767)
+    {
+        return false;
+    }
+    std::size_t rows = static_cast<std::size_t>(prmNumRowsToFetch);
+    if (boundRowsetSize_ != rows)
+    {
+        // Columns defined for another number of rows are defined again for this one.
+        OracleBindColumnsTo(rows);
+    }
+    // The library writes 16-bit indicators: the rest of each indicator word must read as zero.
+    for (ColumnBinding& binding : bindingsV)
+    {
+        binding.lengthIndicator = 0;
+    }
+    std::size_t columns = bindingsV.size();
+    if (rows > 1)
+    {
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            std::fill(rowsetStagingV_[columns + column].begin(), rowsetStagingV_[columns + column].end(), 0);
+        }
+    }
+    std::uint32_t before = OracleRowsProcessed(cursorP_);
+    OciSword rc = Oci().ofen(cursorP_, static_cast<OciSword>(rows));
+    int code = GetErrorCode();
+    bool rowsCame = rc == 0 || code == ORA_FETCHED_NULL;
+    if (!rowsCame && code != ORA_NO_DATA_FOUND)
+    {
+        ThrowError();
+    }
+    if (rows == 1)
+    {
+        AfterFetch(code == ORA_NO_DATA_FOUND);
+        return rowsCame;
+    }
+
+    // The count the library keeps grows with every fetch of the cursor: this fetch's rows are the
+    // difference.
+    std::uint32_t after = OracleRowsProcessed(cursorP_);
+    std::size_t fetched = std::min<std::size_t>(after >= before ? after - before : after, rows);
+    for (std::size_t column = 0; column < columns; ++column)
+    {
+        ColumnBinding& binding = bindingsV[column];
+        const OciSb2* indicatorsP = reinterpret_cast<const OciSb2*>(rowsetStagingV_[columns + column].data());
+        for (std::size_t row = 0; row < rows; ++row)
+        {
+            rowsetIndicatorsV_[column * rows + row] = row < fetched ? indicatorsP[row] : SQL_INDICATOR_NULL;
+        }
+        std::size_t size = OracleStagedSize(binding.dataType);
+        if (size == 0 || binding.dataP == nullptr)
+        {
+            continue;
+        }
+        const unsigned char* stagedP = rowsetStagingV_[column].data();
+        for (std::size_t row = 0; row < fetched; ++row)
+        {
+            bool isNull = indicatorsP[row] < 0;
+            switch (binding.dataType)
+            {
+            case SQL_DATE_T:
+            {
+                SQLDate& date = static_cast<SQLDate*>(binding.dataP)[row];
+                if (isNull)
+                {
+                    date.SetNull();
+                }
+                else
+                {
+                    std::memcpy(date.PrivateDataP(), stagedP + row * size, size);
+                    date.MarkFetchedValue();
+                }
+                break;
+            }
+            case SQL_ID_T:
+            {
+                std::int32_t value = SQLId::INV_ID;
+                if (!isNull)
+                {
+                    std::memcpy(&value, stagedP + row * size, size);
+                }
+                static_cast<SQLId*>(binding.dataP)[row] = value;
+                break;
+            }
+            case SQL_NULLINT_T:
+            {
+                SQLNullableInt& number = static_cast<SQLNullableInt*>(binding.dataP)[row];
+                if (isNull)
+                {
+                    number.SetNull();
+                }
+                else
+                {
+                    std::int32_t value = 0;
+                    std::memcpy(&value, stagedP + row * size, size);
+                    number.SetValue(value);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    prmNumRowsToFetch = static_cast<int>(fetched);
+    return rowsCame;
+}
+
+void SQLSelect::OracleBindColumns()
+{
+    OracleBindColumnsTo(1);
+}
+
+void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
+{
+    bool rowset = prmRowsetSize > 1;
+    std::size_t columns = bindingsV.size();
+    if (rowset)
+    {
+        // Values of dates, identifiers and nullable integers in [0, columns), 16-bit indicators after.
+        rowsetIndicatorsV_.assign(prmRowsetSize * columns, 0);
+        rowsetStagingV_.assign(2 * columns, std::vector<unsigned char>());
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            rowsetStagingV_[columns + column].assign(prmRowsetSize * sizeof(OciSb2), 0);
+        }
+    }
+    else
+    {
+        rowsetIndicatorsV_.clear();
+        rowsetStagingV_.clear();
+    }
+    for (std::size_t index = 0; index < columns; ++index)
+    {
+        ColumnBinding& binding = bindingsV[index];
+        OciSb2* indicatorP = rowset ? reinterpret_cast<OciSb2*>(rowsetStagingV_[columns + index].data())
+                                    : OracleIndicator(&binding.lengthIndicator);
+        OciUb1* bufferP = static_cast<OciUb1*>(binding.dataP);
+        OciSword length = 0;
+        OciSword type = 0;
+        switch (binding.dataType)
+        {
+        case SQL_STRING_T:
+        case SQL_LONGRAW_T:
+            length = binding.bufferLength;
+            type = OCI_TYPE_STRING;
+            break;
+        case SQL_INT_T:
+        case SQL_ULONG_T:
+        case SQL_LONG_T:
+            length = 4;
+            type = OCI_TYPE_INTEGER;
+            break;
+        case SQL_DOUBLE_T:
+            length = 8;
+            type = OCI_TYPE_FLOAT;
+            break;
+        case SQL_DATE_T:
+            bufferP =
+                binding.dataP != nullptr ? static_cast<SQLDate*>(binding.dataP)->PrivateDataP() : nullptr;
+            length = static_cast<OciSword>(sizeof(OracleDateFormat));
+            type = OCI_TYPE_DATE;
+            break;
+        case SQL_ID_T:
+            bufferP = binding.dataP != nullptr
+                          ? reinterpret_cast<OciUb1*>(static_cast<SQLId*>(binding.dataP)->ValueP())
+                          : nullptr;
+            length = 4;
+            type = OCI_TYPE_INTEGER;
+            break;
+        case SQL_NULLINT_T:
+            bufferP = binding.dataP != nullptr
+                          ? reinterpret_cast<OciUb1*>(static_cast<SQLNullableInt*>(binding.dataP)->ValueP())
+                          : nullptr;
+            length = 4;
+            type = OCI_TYPE_INTEGER;
+            break;
+        default:
+            WQASSERT(("Default assertion failed", 0));
+            continue;
+        }
+        std::size_t staged = OracleStagedSize(binding.dataType);
+        if (rowset && staged > 0)
+        {
+            // The value objects are not laid out as arrays of the library's values: stage them.
+            if (binding.originalWQDateTimeP != nullptr || binding.targetIdP != nullptr)
+            {
+                throw SQLException(
+                    "FetchRows cannot deliver into a date-time or integer target; bind arrays of "
+                    "SQLDate, SQLId or SQLNullableInt",
+                    this, 0);
+            }
+            rowsetStagingV_[index].assign(prmRowsetSize * staged, 0);
+            bufferP = rowsetStagingV_[index].data();
+        }
+        // Define results are not examined: their errors surface at the fetch.
+        (void)Oci().odefin(cursorP_, static_cast<OciSword>(index + 1), bufferP, length, type, -1, indicatorP,
+                           nullptr, -1, -1, nullptr, nullptr);
+    }
+    boundRowsetSize_ = rowset ? prmRowsetSize : 1;
+}
+
+bool SQLSelect::OracleIsNullIndicator(SQLIndicator prmIndicator)
+{
+    std::int16_t lowHalf = static_cast<std::int16_t>(static_cast<std::uint64_t>(prmIndicator) & 0xFFFFu);
+    std::int32_t word = static_cast<std::int32_t>(static_cast<std::uint64_t>(prmIndicator) & 0xFFFFFFFFu);
+    return lowHalf < 0 || word < 0;
+}
+
+// ---- arrays of elements
+
+int SQLUpdate::OracleExecuteArray(int prmNumElem, int prmRowOffset)
+{
+    WQASSERT(prmNumElem < 32768);
+    if (prmNumElem >= 32768)
+    {
+        return 0;
+    }
+    arrayFlag_ = true;
+    try
+    {
+        if (!isPrepared)
+        {
+            Prepare();
+        }
+    }
+    catch (...)
+    {
+        arrayFlag_ = false;
+        throw;
+    }
+    // Failures of single elements are not raised: the count tells how many were processed.
+    (void)Oci().oexn(cursorP_, prmNumElem, prmRowOffset);
+    arrayFlag_ = false;
+    return static_cast<int>(OracleRowsProcessed(cursorP_));
+}
+
+// ---- column names
+
+WQString DatabaseConnection::OracleGetColumnName(const WQString& prmTableName, int prmPosition)
+{
+    char columnName[40] = {};
+    WQString tableName(prmTableName);
+    tableName.ToUpper();
+    SQLSelect select(this);
+    select.BindColumn("COLUMN_NAME", columnName, sizeof(columnName));
+    select.AddTable("USER_TAB_COLUMNS");
+    select.WhereClause() << "TABLE_NAME=" << SQLQuoteLiteral(tableName.c_str()) << " AND "
+                         << "COLUMN_ID=" << prmPosition;
+    select.Execute();
+    bool rowCame = select.Fetch();
+    columnName[sizeof(columnName) - 1] = '\0';
+    return rowCame ? WQString(columnName) : WQString();
+}

@@ -1,0 +1,384 @@
+// Oracle SQL generation: selects with their row locks, plain selects, outer joins, inserts with
+// identifiers and arrays of rows, updates, deletes, and date values.
+#include <initializer_list>
+
+#include "sqldate.h"
+#include "sqlexception.h"
+#include "sqloracleinternal.h"
+#include "sqltransact.h"
+#include "wqcoredate.h"
+#include "wqcoredebug.h"
+
+namespace
+{
+bool ContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
+{
+    for (const char* keywordP : prmKeywords)
+    {
+        if (prmText.find(keywordP) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasNoDot(const WQString& prmField)
+{
+    return prmField.find('.') == std::string::npos;
+}
+
+// Parses the generated text at the server (deferred), as every Oracle generator does.
+void ParseText(SQLStatement& prmStatement, void* prmCursorP, const WQString& prmText)
+{
+    if (Oci().oparse(prmCursorP, OracleText(prmText.c_str()), -1, 1, 2) != 0)
+    {
+        prmStatement.ThrowError();
+    }
+}
+} // namespace
+
+// ---- selects
+
+void SQLSelect::OraclePrepare()
+{
+    SQLStatement::OraclePrepare();
+    statementText = "SELECT ";
+    if (distinct_)
+    {
+        statementText += "DISTINCT ";
+    }
+    statementText += columnList_;
+    statementText += " FROM ";
+    statementText += fromClause.empty() ? WQString("Dual") : fromClause;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    if (!trailingClause_.empty())
+    {
+        statementText += " ";
+        statementText += trailingClause_;
+    }
+    if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
+    {
+        bool refused = distinct_ ||
+                       ContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV", "SUM",
+                                                 "VARIANCE"}) ||
+                       ContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
+                       ContainsAny(statementText, {"GROUP BY"});
+        if (!refused)
+        {
+            statementText += " FOR UPDATE";
+            if (noWait_ || SQLTransaction::IsNoWait(databaseConnectionP))
+            {
+                statementText += " NOWAIT";
+            }
+        }
+    }
+    ParseText(*this, cursorP_, statementText);
+    BindColumns();
+    BindVariables();
+}
+
+void SQLPlainSelect::OraclePrepare()
+{
+    SQLStatement::OraclePrepare();
+    statementText = "SELECT ";
+    if (distinct_)
+    {
+        statementText += "DISTINCT ";
+    }
+    statementText += columnList_;
+    statementText += " FROM ";
+    statementText += fromClause.empty() ? WQString("Dual") : fromClause;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    if (!trailingClause_.empty())
+    {
+        statementText += " ";
+        statementText += trailingClause_;
+    }
+    // Without a row lock; the parse is deferred, so a select used only for its text (a sub-select)
+    // sends nothing, and one that is executed has its text, columns and variables in place.
+    ParseText(*this, cursorP_, statementText);
+    BindColumns();
+    BindVariables();
+}
+
+void SQLSelect::OracleOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
+                                const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
+{
+    WQASSERT(prmMainTableName.Length() > 0 && prmOptionalFKTable.Length() > 0 &&
+             prmLinkedFieldTable1.Length() > 0);
+    WQString field2 = prmLinkedFieldTable2.empty() ? prmLinkedFieldTable1 : prmLinkedFieldTable2;
+    if (fromClause.find(prmMainTableName) == std::string::npos)
+    {
+        AppendToList(fromClause, prmMainTableName);
+    }
+    if (fromClause.find(prmOptionalFKTable) == std::string::npos)
+    {
+        AppendToList(fromClause, prmOptionalFKTable);
+    }
+    if (!whereClause.Text().empty())
+    {
+        whereClause.Text() += " AND ";
+    }
+    if (HasNoDot(prmLinkedFieldTable1))
+    {
+        whereClause.Text() += prmMainTableName + ".";
+    }
+    whereClause.Text() += prmLinkedFieldTable1;
+    whereClause.Text() += " = ";
+    if (HasNoDot(field2))
+    {
+        whereClause.Text() += prmOptionalFKTable + ".";
+    }
+    whereClause.Text() += field2;
+    whereClause.Text() += "(+)";
+}
+
+// ---- inserts, updates, deletes
+
+void SQLInsert::OraclePrepare()
+{
+    WQASSERT(fromClause.length() > 0);
+    SQLStatement::OraclePrepare();
+    PrepareIdentity();
+    statementText += "INSERT INTO ";
+    statementText += fromClause;
+    statementText += " (";
+    statementText += columnList_;
+    if (!valueList_.empty())
+    {
+        statementText += ") VALUES (";
+        statementText += valueList_;
+        statementText += ")";
+    }
+    else
+    {
+        statementText += ") ";
+        statementText += subSelectText_;
+    }
+    ParseText(*this, cursorP_, statementText);
+    if (HasBindVariables())
+    {
+        BindVariables();
+    }
+}
+
+void SQLInsert::OracleBindVariables()
+{
+    if (!arrayFlag_)
+    {
+        SQLStatement::OracleBindVariables();
+        return;
+    }
+    // Arrays of rows: each variable is one field of the rows, a stride apart. Without a row stride
+    // the values are arrays of their own objects, one object's size apart.
+    for (auto dynIter = dynAssignV.begin(); dynIter != dynAssignV.end(); ++dynIter)
+    {
+        DynamicVariable& variable = *dynIter;
+        WQString name = ":" + WQString(std::to_string(variable.position));
+        OciUb1* valueP = static_cast<OciUb1*>(variable.valueP);
+        OciSb4 length = 0;
+        OciSword type = OCI_TYPE_INTEGER;
+        OciSword scale = -1;
+        OciSb2* indicatorP = nullptr;
+        OciSb4 naturalStride = 0;
+        bool withIndicator = false;
+        switch (variable.type)
+        {
+        case SQL_STRING_T:
+            length = variable.length;
+            type = OCI_TYPE_STRING;
+            scale = 0;
+            naturalStride = variable.length;
+            break;
+        case SQL_INT_T:
+        case SQL_ULONG_T:
+        case SQL_LONG_T:
+            length = 4;
+            naturalStride = 4;
+            break;
+        case SQL_DOUBLE_T:
+            length = 8;
+            type = OCI_TYPE_FLOAT;
+            naturalStride = 8;
+            break;
+        case SQL_DATE_T:
+        {
+            SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
+            valueP = dateP->PrivateDataP();
+            length = static_cast<OciSb4>(SQLDate::PRIVATE_DATA_SIZE);
+            type = OCI_TYPE_DATE;
+            indicatorP = OracleIndicator(dateP->IndicatorP());
+            naturalStride = static_cast<OciSb4>(sizeof(SQLDate));
+            withIndicator = true;
+            break;
+        }
+        case SQL_ID_T:
+        {
+            SQLId* idP = static_cast<SQLId*>(variable.valueP);
+            valueP = reinterpret_cast<OciUb1*>(idP->ValueP());
+            length = 4;
+            indicatorP = OracleIndicator(idP->IndicatorP());
+            naturalStride = static_cast<OciSb4>(sizeof(SQLId));
+            withIndicator = true;
+            break;
+        }
+        case SQL_NULLINT_T:
+        {
+            SQLNullableInt* numberP = static_cast<SQLNullableInt*>(variable.valueP);
+            valueP = reinterpret_cast<OciUb1*>(numberP->ValueP());
+            length = 4;
+            indicatorP = OracleIndicator(numberP->IndicatorP());
+            naturalStride = static_cast<OciSb4>(sizeof(SQLNullableInt));
+            withIndicator = true;
+            break;
+        }
+        case SQL_LONGRAW_T:
+        {
+            (void)Oci().obindps(cursorP_, 0, OracleText(name.c_str()), -1, nullptr, variable.length,
+                                OCI_TYPE_LONG, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
+                                0, 0);
+            continue;
+        }
+        default:
+            WQASSERT(("Default assertion failed", 0));
+            continue;
+        }
+        OciSb4 valueStride = rowStride_ > 0 ? rowStride_ : naturalStride;
+        OciSb4 indicatorStride = withIndicator ? valueStride : 0;
+        (void)Oci().obindps(cursorP_, 1, OracleText(name.c_str()), static_cast<OciSb4>(name.size()), valueP,
+                            length, type, scale, indicatorP, nullptr, nullptr, valueStride, indicatorStride,
+                            0, 0, 0, nullptr, nullptr, 0, 0);
+    }
+}
+
+void SQLUpdate::OraclePrepare()
+{
+    WQASSERT(fromClause.length() > 0);
+    SQLStatement::OraclePrepare();
+    statementText += "UPDATE ";
+    statementText += fromClause;
+    statementText += " SET ";
+    statementText += assignmentList_;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    ParseText(*this, cursorP_, statementText);
+    if (HasBindVariables())
+    {
+        BindVariables();
+    }
+}
+
+void SQLDelete::OraclePrepare()
+{
+    WQASSERT(fromClause.length() > 0);
+    SQLStatement::OraclePrepare();
+    statementText += "DELETE FROM ";
+    statementText += fromClause;
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    ParseText(*this, cursorP_, statementText);
+    if (HasBindVariables())
+    {
+        BindVariables();
+    }
+}
+
+void SQLInsertUpdate::OracleAssignSystemDate(const char* prmColumnNameP)
+{
+    AddAssignment(prmColumnNameP, "SYSDATE");
+}
+
+void SQLInsertUpdate::OracleAssignDateTime(const char* prmColumnNameP, const WQDateTime& prmValue)
+{
+    WQString value =
+        WQString("To_Date('") + prmValue.Format(DefaultDateTimeFormat) + "','YYYY/MM/DD HH24:MI:SS')";
+    AddAssignment(prmColumnNameP, value.c_str());
+}
+
+// ---- identifiers and arrays of rows of an insert
+
+void SQLInsert::OracleGetInsertedId(SQLId& prmRetId)
+{
+    WQASSERT(!GetDatabaseConnectionP()->HasAutoIncrementIdentityFields());
+    Execute();
+    prmRetId = identifier_;
+}
+
+int SQLInsert::OracleInsertRows(int prmRowStride, int prmNumElem, int prmFirstRow, SQLId* prmRetIdV)
+{
+    WQASSERT(prmNumElem < 32768);
+    if (prmNumElem >= 32768)
+    {
+        return 0;
+    }
+    if (prmRetIdV != nullptr)
+    {
+        WQASSERT(identityColumn.Length() != 0);
+    }
+    arrayFlag_ = true;
+    rowStride_ = prmRowStride;
+    try
+    {
+        if (prmRetIdV != nullptr)
+        {
+            AssignIds(prmRetIdV, prmNumElem, prmFirstRow);
+        }
+        if (!isPrepared)
+        {
+            Prepare();
+        }
+    }
+    catch (...)
+    {
+        arrayFlag_ = false;
+        throw;
+    }
+    // Failures of single rows are not raised: the count tells how many rows went in.
+    (void)Oci().oexn(cursorP_, prmNumElem, prmFirstRow);
+    arrayFlag_ = false;
+    return static_cast<int>(OracleRowsProcessed(cursorP_));
+}
+
+void SQLInsert::OracleAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRow)
+{
+    WQASSERT(prmRetIdV != 0 && identityColumn.Length() > 0);
+    if (prmRetIdV == nullptr || identityColumn.empty() || prmNumElem <= prmFirstRow)
+    {
+        return;
+    }
+    DatabaseConnection* seqP = databaseConnectionP->GetSeqConnection();
+    if (seqP == nullptr || !seqP->IsConnected())
+    {
+        throw SQLException("no sequence connection to reserve identifiers from", nullptr, 0, WQString());
+    }
+    SQLId first = seqP->ReserveIds(fromClause, prmNumElem - prmFirstRow);
+    for (int row = prmFirstRow; row < prmNumElem; ++row)
+    {
+        SQLId& element = rowStride_ > 0
+                             ? *reinterpret_cast<SQLId*>(reinterpret_cast<unsigned char*>(prmRetIdV) +
+                                                         static_cast<std::size_t>(row) *
+                                                             static_cast<std::size_t>(rowStride_))
+                             : prmRetIdV[row];
+        element = first.GetValue() + (row - prmFirstRow);
+    }
+    if (!isPrepared)
+    {
+        WQString placeholder = NewBindVariable(prmRetIdV, SQL_ID_T, -1, nullptr);
+        AddAssignment(identityColumn.c_str(), placeholder.c_str());
+    }
+}

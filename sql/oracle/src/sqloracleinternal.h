@@ -1,0 +1,160 @@
+// What the Oracle backend's sources share: the call interface's entry points as the loader found
+// them, the data areas handed to the library, and the helpers that read their fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "databaseconnection.h"
+#include "sqlstatement.h"
+#include "wqcorestring.h"
+
+// Scalar types of the version 7 call interface.
+using OciSword = int;
+using OciSb4 = std::int32_t;
+using OciUb4 = std::uint32_t;
+using OciSb2 = std::int16_t;
+using OciUb2 = std::uint16_t;
+using OciUb1 = std::uint8_t;
+using OciText = unsigned char;
+
+// External type codes the backend uses.
+constexpr OciSword OCI_TYPE_INTEGER = 3;
+constexpr OciSword OCI_TYPE_FLOAT = 4;
+constexpr OciSword OCI_TYPE_STRING = 5;
+constexpr OciSword OCI_TYPE_LONG = 8;
+constexpr OciSword OCI_TYPE_DATE = 12;
+
+// Oracle error numbers that the backend tests.
+constexpr int ORA_NO_DATA_FOUND = 1403;
+constexpr int ORA_FETCHED_NULL = 1405;
+constexpr int ORA_NEXT_PIECE_INSERT = 3129;
+constexpr int ORA_NEXT_PIECE_FETCH = 3130;
+
+// Piece types of long data sent in pieces.
+constexpr OciUb1 OCI_FIRST_PIECE = 1;
+constexpr OciUb1 OCI_LAST_PIECE = 3;
+// Long values travel in pieces of at most this many bytes.
+constexpr std::int32_t OCI_PIECE_SIZE = 64000;
+
+// The 64-byte data area of a logon or a cursor. Only the return code and the rows-processed count
+// are read here; the other bytes are the library's.
+struct OracleDataArea
+{
+    std::int16_t v2ReturnCode;
+    std::uint16_t functionType;
+    std::uint32_t rowsProcessed;
+    std::uint16_t parseErrorOffset;
+    std::uint8_t functionCode;
+    std::uint8_t reserved1;
+    std::uint16_t returnCode;
+    std::uint8_t reserved2[50];
+};
+static_assert(sizeof(OracleDataArea) == 64, "the cursor data area is 64 bytes");
+static_assert(offsetof(OracleDataArea, rowsProcessed) == 4, "rows processed: a 32-bit value at byte 4");
+static_assert(offsetof(OracleDataArea, returnCode) == 12, "return code: a 16-bit value at byte 12");
+static_assert(sizeof(OracleDataArea::returnCode) == 2 && sizeof(OracleDataArea::rowsProcessed) == 4,
+              "field widths of the data area");
+
+// The logon record of a connection: the logon data area, then the host data area.
+struct OracleLogonRecord
+{
+    OracleDataArea lda;
+    unsigned char hda[1024];
+};
+static_assert(sizeof(OracleLogonRecord) == 1088, "the logon record is 1088 bytes");
+static_assert(offsetof(OracleLogonRecord, hda) == 64, "the host data area follows the logon data area");
+
+// The library writes and reads 16-bit indicators in the low half of the wider indicator words.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "indicators are read in their low half");
+static_assert(sizeof(SQLIndicator) >= sizeof(OciSb2), "an indicator word holds a 16-bit indicator");
+
+// The entry points, in the order the loader looks them up.
+struct OracleCalls
+{
+    OciSword (*olog)(void*, OciUb1*, OciText*, OciSword, OciText*, OciSword, OciText*, OciSword, OciUb4);
+    OciSword (*ologof)(void*);
+    OciSword (*ocon)(void*);
+    OciSword (*ocom)(void*);
+    OciSword (*ocof)(void*);
+    OciSword (*orol)(void*);
+    OciSword (*oerhms)(void*, OciSb2, OciText*, OciSword);
+    OciSword (*oopen)(void*, void*, OciText*, OciSword, OciSword, OciText*, OciSword);
+    OciSword (*oclose)(void*);
+    OciSword (*oparse)(void*, OciText*, OciSb4, OciSword, OciUb4);
+    OciSword (*oexec)(void*);
+    OciSword (*obndrn)(void*, OciSword, OciUb1*, OciSword, OciSword, OciSword, OciSb2*, OciText*, OciSword,
+                       OciSword);
+    OciSword (*obindps)(void*, OciUb1, OciText*, OciSb4, OciUb1*, OciSb4, OciSword, OciSword, OciSb2*,
+                        OciUb2*, OciUb2*, OciSb4, OciSb4, OciSb4, OciSb4, OciUb4, OciUb4*, OciText*, OciSb4,
+                        OciSword);
+    OciSword (*ocan)(void*);
+    OciSword (*ogetpi)(void*, OciUb1*, void**, OciUb4*, OciUb4*);
+    OciSword (*osetpi)(void*, OciUb1, void*, OciUb4*);
+    OciSword (*ofen)(void*, OciSword);
+    OciSword (*odefin)(void*, OciSword, OciUb1*, OciSword, OciSword, OciSword, OciSb2*, OciText*, OciSword,
+                       OciSword, OciUb2*, OciUb2*);
+    OciSword (*oexn)(void*, OciSword, OciSword);
+};
+
+constexpr std::size_t ORACLE_ENTRY_COUNT = 19;
+static_assert(sizeof(OracleCalls) == ORACLE_ENTRY_COUNT * sizeof(void*), "one pointer per entry point");
+
+// The entry points found by the loader. Before a load found every one of them, asking for them
+// raises a clear SQLException instead of calling through a null pointer.
+const OracleCalls& Oci();
+
+// The file name the loader picks for a value of SCHEDORAVERSION (null: unset).
+const char* OracleLibraryFileName(const char* prmVersionP);
+
+inline OracleLogonRecord* OracleLogonOf(const DatabaseConnection* prmConnectionP)
+{
+    return prmConnectionP != nullptr ? static_cast<OracleLogonRecord*>(prmConnectionP->GetHandles())
+                                     : nullptr;
+}
+
+inline void* OracleLdaOf(const DatabaseConnection* prmConnectionP)
+{
+    OracleLogonRecord* recordP = OracleLogonOf(prmConnectionP);
+    return recordP != nullptr ? static_cast<void*>(&recordP->lda) : nullptr;
+}
+
+inline OracleDataArea* OracleCursorOf(const SQLStatement* prmStatementP)
+{
+    return static_cast<OracleDataArea*>(prmStatementP->GetCursorP());
+}
+
+// Field reads without assuming anything of the library's writes beyond the two fields.
+inline std::uint16_t OracleReturnCode(const void* prmAreaP)
+{
+    std::uint16_t code = 0;
+    if (prmAreaP != nullptr)
+    {
+        std::memcpy(&code, static_cast<const unsigned char*>(prmAreaP) + 12, sizeof(code));
+    }
+    return code;
+}
+
+inline std::uint32_t OracleRowsProcessed(const void* prmAreaP)
+{
+    std::uint32_t count = 0;
+    if (prmAreaP != nullptr)
+    {
+        std::memcpy(&count, static_cast<const unsigned char*>(prmAreaP) + 4, sizeof(count));
+    }
+    return count;
+}
+
+inline OciText* OracleText(const char* prmTextP)
+{
+    return reinterpret_cast<OciText*>(const_cast<char*>(prmTextP));
+}
+
+inline OciSb2* OracleIndicator(SQLIndicator* prmIndicatorP)
+{
+    return reinterpret_cast<OciSb2*>(prmIndicatorP);
+}
+
+// The common text of the title check of both backends: a parenthesis in the console title.
+bool OracleTitleHasParenthesis();

@@ -1,0 +1,193 @@
+// The Oracle session: log-on and session settings, auto-commit, commit and rollback, log-off, the
+// logon record, and the isolation level of transaction scopes.
+#include <iostream>
+#include <string>
+
+#include "messagelib.h"
+#include "sqlexception.h"
+#include "sqloracleinternal.h"
+#include "sqltransact.h"
+#include "wqcoredebug.h"
+#include "wqplatform.h"
+
+namespace
+{
+// Applied at log-on, in this order: the forms in which the library writes numbers and dates.
+constexpr const char* SESSION_SETTINGS[] = {"ALTER SESSION SET NLS_NUMERIC_CHARACTERS='.,'",
+                                            "ALTER SESSION SET NLS_DATE_FORMAT='DD/MM/YYYY HH24:MI:SS'",
+                                            "ALTER SESSION SET NLS_SORT=BINARY"};
+} // namespace
+
+bool OracleTitleHasParenthesis()
+{
+    std::string title;
+    if (!WQGetConsoleTitle(title))
+    {
+        return false;
+    }
+    return title.find('(') != std::string::npos || title.find(')') != std::string::npos;
+}
+
+WQString DatabaseConnection::OracleGetSystemTableName()
+{
+    return WQString("Dual");
+}
+
+bool DatabaseConnection::OracleHasAutoIncrementIdentityFields()
+{
+    return false;
+}
+
+bool DatabaseConnection::OracleCommitClosesCursors()
+{
+    return false;
+}
+
+void DatabaseConnection::OracleAllocateHandles()
+{
+    // A record left by an earlier, failed log-on is released first.
+    if (handlesP_ != nullptr && !connected_)
+    {
+        delete static_cast<OracleLogonRecord*>(handlesP_);
+        handlesP_ = nullptr;
+    }
+    if (handlesP_ == nullptr)
+    {
+        handlesP_ = new OracleLogonRecord(); // zero-filled
+    }
+    autoCommit_ = false;
+}
+
+void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const char* prmPasswordP,
+                                              const char* prmHostNameP, const char* /*prmDatabaseP*/)
+{
+    WQASSERT(prmUserNameP != 0 && prmHostNameP != 0);
+    if (prmUserNameP == nullptr || prmHostNameP == nullptr)
+    {
+        return;
+    }
+    if (OracleTitleHasParenthesis())
+    {
+        (void)WQMessageBox("Error in Application title... The specified name contains parenthesis.\n"
+                           "Please change the name under the program manager icon.",
+                           "Application name error", WQBoxButtons::Ok);
+        return;
+    }
+    std::cout << CatalogueText(226002, prmHostNameP, prmUserNameP) << std::flush;
+
+    if (handlesP_ == nullptr)
+    {
+        OracleAllocateHandles();
+    }
+    OracleLogonRecord* recordP = static_cast<OracleLogonRecord*>(handlesP_);
+    OciSword rc = Oci().olog(&recordP->lda, recordP->hda, OracleText(prmUserNameP), -1,
+                             OracleText(prmPasswordP != nullptr ? prmPasswordP : ""), -1,
+                             OracleText(prmHostNameP), -1, 0);
+    if (rc != 0)
+    {
+        // The error text of a failed log-on is not fetched.
+        std::cout << CatalogueText(226003) << std::endl;
+        throw SQLException(CatalogueText(226007).c_str(), nullptr, 0, WQString());
+    }
+
+    connected_ = true;
+    userName_ = prmUserNameP;
+    productName_ = "ORACLE";
+    SetAutoCommit(false);
+
+    {
+        SQLStatement settings(this);
+        bool first = true;
+        for (const char* settingP : SESSION_SETTINGS)
+        {
+            if (!first)
+            {
+                settings.Reset();
+            }
+            first = false;
+            settings << settingP;
+            settings.Execute();
+        }
+        std::cout << CatalogueText(226001) << std::endl;
+    }
+    RegisterLogin(prmUserNameP, prmPasswordP != nullptr ? prmPasswordP : "", prmHostNameP, "");
+}
+
+void DatabaseConnection::OracleSetAutoCommit(bool prmAutoCommit)
+{
+    autoCommit_ = prmAutoCommit;
+    void* ldaP = OracleLdaOf(this);
+    if (ldaP != nullptr)
+    {
+        // The result is not examined: the flag is what the library keeps to.
+        (void)(prmAutoCommit ? Oci().ocon(ldaP) : Oci().ocof(ldaP));
+    }
+}
+
+bool DatabaseConnection::OracleCommit()
+{
+    if (autoCommit_)
+    {
+        return true;
+    }
+    void* ldaP = OracleLdaOf(this);
+    // A failed commit is reported by the answer alone.
+    return ldaP != nullptr && Oci().ocom(ldaP) == 0;
+}
+
+bool DatabaseConnection::OracleRollback()
+{
+    if (autoCommit_)
+    {
+        return true;
+    }
+    void* ldaP = OracleLdaOf(this);
+    return ldaP != nullptr && Oci().orol(ldaP) == 0;
+}
+
+void DatabaseConnection::OracleDisconnect()
+{
+    OracleLogonRecord* recordP = static_cast<OracleLogonRecord*>(handlesP_);
+    if (recordP == nullptr)
+    {
+        return;
+    }
+    if (connected_ && Oci().ologof(&recordP->lda) != 0)
+    {
+        // The record stays: the session may still be alive.
+        throw SQLException(CatalogueText(226009).c_str(), nullptr, 0, WQString());
+    }
+    delete recordP;
+    handlesP_ = nullptr;
+}
+
+// ---- isolation level of a transaction scope
+
+bool SQLTransaction::OracleSetIsolationLevel(int prmLevel)
+{
+    if (IsNested())
+    {
+        return false;
+    }
+    SQLStatement statement(itsConnectP);
+    statement << "SET TRANSACTION ISOLATION LEVEL ";
+    switch (prmLevel)
+    {
+    case 0:
+    case 2:
+    case 3:
+        statement << "READ COMMITTED";
+        break;
+    case 4:
+        statement << "SERIALIZABLE";
+        break;
+    case 1:
+        // Read uncommitted does not exist on Oracle: nothing is sent.
+        return false;
+    default:
+        // Any other level sends the bare text, which the server refuses.
+        break;
+    }
+    statement.Execute();
+    return true;
+}
