@@ -80,17 +80,17 @@ enum ErrorNumber : int
 // count; the rest is this library's.
 struct DataArea
 {
-    sb2 v2ReturnCode;      // 0 or the negated error number (clamped), as older programs read it
-    ub2 functionType;      // 2
-    ub4 rowsProcessed;     // 4
-    ub2 parseErrorOffset;  // 8
-    ub1 functionCode;      // 10
-    ub1 reserved1;         // 11
-    ub2 returnCode;        // 12
-    ub1 warningFlags;      // 14
-    ub1 reserved2;         // 15
-    ub4 serial;            // 16: ties the area to the library's state for it
-    ub1 reserved3[44];     // up to 64
+    sb2 v2ReturnCode;     // 0 or the negated error number (clamped), as older programs read it
+    ub2 functionType;     // 2
+    ub4 rowsProcessed;    // 4
+    ub2 parseErrorOffset; // 8
+    ub1 functionCode;     // 10
+    ub1 reserved1;        // 11
+    ub2 returnCode;       // 12
+    ub1 warningFlags;     // 14
+    ub1 reserved2;        // 15
+    ub4 serial;           // 16: ties the area to the library's state for it
+    ub1 reserved3[44];    // up to 64
 };
 static_assert(sizeof(DataArea) == 64, "the data areas are 64 bytes");
 static_assert(offsetof(DataArea, rowsProcessed) == 4, "rows processed at byte 4");
@@ -118,30 +118,37 @@ static_assert(sizeof(OracleDate) == 7, "the date is 7 bytes");
 
 extern "C"
 {
-    wqoci::sword olog(void* lda, wqoci::ub1* hda, wqoci::text* uid, wqoci::sword uidl, wqoci::text* pswd, wqoci::sword pswdl, wqoci::text* conn, wqoci::sword connl,
-               wqoci::ub4 mode);
+    wqoci::sword olog(void* lda, wqoci::ub1* hda, wqoci::text* uid, wqoci::sword uidl, wqoci::text* pswd,
+                      wqoci::sword pswdl, wqoci::text* conn, wqoci::sword connl, wqoci::ub4 mode);
     wqoci::sword ologof(void* lda);
     wqoci::sword ocon(void* lda);
     wqoci::sword ocof(void* lda);
     wqoci::sword ocom(void* lda);
     wqoci::sword orol(void* lda);
     wqoci::sword oerhms(void* lda, wqoci::sb2 rcode, wqoci::text* buf, wqoci::sword bufsiz);
-    wqoci::sword oopen(void* cursor, void* lda, wqoci::text* dbn, wqoci::sword dbnl, wqoci::sword arsize, wqoci::text* uid, wqoci::sword uidl);
+    wqoci::sword oopen(void* cursor, void* lda, wqoci::text* dbn, wqoci::sword dbnl, wqoci::sword arsize,
+                       wqoci::text* uid, wqoci::sword uidl);
     wqoci::sword oclose(void* cursor);
-    wqoci::sword oparse(void* cursor, wqoci::text* sqlstm, wqoci::sb4 sqllen, wqoci::sword defflg, wqoci::ub4 lngflg);
+    wqoci::sword oparse(void* cursor, wqoci::text* sqlstm, wqoci::sb4 sqllen, wqoci::sword defflg,
+                        wqoci::ub4 lngflg);
     wqoci::sword oexec(void* cursor);
     wqoci::sword oexn(void* cursor, wqoci::sword iters, wqoci::sword rowoff);
-    wqoci::sword obndrn(void* cursor, wqoci::sword sqlvn, wqoci::ub1* progv, wqoci::sword progvl, wqoci::sword ftype, wqoci::sword scale, wqoci::sb2* indp,
-                 wqoci::text* fmt, wqoci::sword fmtl, wqoci::sword fmtt);
-    wqoci::sword obindps(void* cursor, wqoci::ub1 opcode, wqoci::text* sqlvar, wqoci::sb4 sqlvl, wqoci::ub1* pvctx, wqoci::sb4 progvl, wqoci::sword ftype,
-                  wqoci::sword scale, wqoci::sb2* indp, wqoci::ub2* alenp, wqoci::ub2* rcodep, wqoci::sb4 pvSkip, wqoci::sb4 indSkip, wqoci::sb4 alenSkip,
-                  wqoci::sb4 rcSkip, wqoci::ub4 maxsiz, wqoci::ub4* cursiz, wqoci::text* fmt, wqoci::sb4 fmtl, wqoci::sword fmtt);
+    wqoci::sword obndrn(void* cursor, wqoci::sword sqlvn, wqoci::ub1* progv, wqoci::sword progvl,
+                        wqoci::sword ftype, wqoci::sword scale, wqoci::sb2* indp, wqoci::text* fmt,
+                        wqoci::sword fmtl, wqoci::sword fmtt);
+    wqoci::sword obindps(void* cursor, wqoci::ub1 opcode, wqoci::text* sqlvar, wqoci::sb4 sqlvl,
+                         wqoci::ub1* pvctx, wqoci::sb4 progvl, wqoci::sword ftype, wqoci::sword scale,
+                         wqoci::sb2* indp, wqoci::ub2* alenp, wqoci::ub2* rcodep, wqoci::sb4 pvSkip,
+                         wqoci::sb4 indSkip, wqoci::sb4 alenSkip, wqoci::sb4 rcSkip, wqoci::ub4 maxsiz,
+                         wqoci::ub4* cursiz, wqoci::text* fmt, wqoci::sb4 fmtl, wqoci::sword fmtt);
     wqoci::sword ocan(void* cursor);
-    wqoci::sword ogetpi(void* cursor, wqoci::ub1* piecep, void** ctxpp, wqoci::ub4* iterp, wqoci::ub4* indexp);
+    wqoci::sword ogetpi(void* cursor, wqoci::ub1* piecep, void** ctxpp, wqoci::ub4* iterp,
+                        wqoci::ub4* indexp);
     wqoci::sword osetpi(void* cursor, wqoci::ub1 piece, void* bufp, wqoci::ub4* lenp);
     wqoci::sword ofen(void* cursor, wqoci::sword nrows);
-    wqoci::sword odefin(void* cursor, wqoci::sword pos, wqoci::ub1* buf, wqoci::sword bufl, wqoci::sword ftype, wqoci::sword scale, wqoci::sb2* indp, wqoci::text* fmt,
-                 wqoci::sword fmtl, wqoci::sword fmtt, wqoci::ub2* rlen, wqoci::ub2* rcode);
+    wqoci::sword odefin(void* cursor, wqoci::sword pos, wqoci::ub1* buf, wqoci::sword bufl,
+                        wqoci::sword ftype, wqoci::sword scale, wqoci::sb2* indp, wqoci::text* fmt,
+                        wqoci::sword fmtl, wqoci::sword fmtt, wqoci::ub2* rlen, wqoci::ub2* rcode);
 }
 
 #endif

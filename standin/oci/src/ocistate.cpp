@@ -236,6 +236,14 @@ void Registry::RemoveCursor(void* prmArea)
     cursors_.erase(prmArea);
 }
 
+LogonState* Registry::LogonOf(void* prmArea)
+{
+    if (LogonState* logon = FindLogon(prmArea))
+        return logon;
+    CursorState* cursor = FindCursor(prmArea);
+    return cursor ? cursor->logon : nullptr;
+}
+
 sword Registry::Fail(void* prmArea, LogonState* prmLogon, const CallError& prmError)
 {
     const ub2 code = static_cast<ub2>(prmError.code);

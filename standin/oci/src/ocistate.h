@@ -118,6 +118,8 @@ public:
     CursorState& AddCursor(void* prmArea, LogonState& prmLogon);
     void RemoveLogon(void* prmArea); // with all of its cursors
     void RemoveCursor(void* prmArea);
+    // The logon an area belongs to: itself when it is a logon, its cursor's logon, else null.
+    LogonState* LogonOf(void* prmArea);
 
     // Records a failure in the area (return code) and its text for oerhms; answers the return code.
     sword Fail(void* prmArea, LogonState* prmLogon, const CallError& prmError);

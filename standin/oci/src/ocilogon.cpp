@@ -1,0 +1,187 @@
+// Logon entry points: log on and off, auto-commit, commit, rollback and error messages.
+#include "ocicall.h"
+
+#include <cstring>
+
+namespace wqoci
+{
+
+namespace
+{
+
+// Text of a call argument: a length of -1 (or any negative one) means zero-terminated.
+std::string Argument(const text* prmText, sword prmLength)
+{
+    if (!prmText)
+        return std::string();
+    const char* chars = reinterpret_cast<const char*>(prmText);
+    return prmLength < 0 ? std::string(chars) : std::string(chars, static_cast<size_t>(prmLength));
+}
+
+} // namespace
+
+LogonState& LogonFor(Registry& prmRegistry, void* prmArea)
+{
+    LogonState* logon = prmRegistry.FindLogon(prmArea);
+    if (!logon || !logon->session)
+        Throw(kNotLoggedOn);
+    return *logon;
+}
+
+CursorState& CursorOf(Registry& prmRegistry, void* prmArea)
+{
+    CursorState* cursor = prmRegistry.FindCursor(prmArea);
+    if (!cursor)
+        Throw(kInvalidCursor);
+    return *cursor;
+}
+
+} // namespace wqoci
+
+using namespace wqoci;
+
+extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sword pswdl, text* conn,
+                      sword connl, ub4 mode)
+{
+    (void)mode; // calls always block here
+    return Guarded(lda,
+                   [&](Registry& prmRegistry) -> sword
+                   {
+                       if (!lda)
+                           Throw(kNotLoggedOn);
+                       prmRegistry.RemoveLogon(lda);
+                       std::string user = Argument(uid, uidl);
+                       std::string password = Argument(pswd, pswdl);
+                       std::string host = Argument(conn, connl);
+                       // The user argument may carry all three: "user/password@host".
+                       const size_t at = user.find('@');
+                       if (at != std::string::npos)
+                       {
+                           if (host.empty())
+                               host = user.substr(at + 1);
+                           user.erase(at);
+                       }
+                       const size_t slash = user.find('/');
+                       if (slash != std::string::npos)
+                       {
+                           if (password.empty())
+                               password = user.substr(slash + 1);
+                           user.erase(slash);
+                       }
+                       if (user.empty())
+                           Throw(kLogonDenied);
+                       if (password.empty())
+                           Throw(kNullPassword);
+                       std::unique_ptr<wqstandin::Session> session;
+                       try
+                       {
+                           session = wqstandin::Session::Open(DatabasePathForHost(host), user, password);
+                       }
+                       catch (const wqstandin::Error& error)
+                       {
+                           throw CallFailure{FromEngine(error, kUnresolvedHost)};
+                       }
+                       if (session->GetProduct() != wqstandin::Product::Oracle)
+                           throw CallFailure{CallError{kUnresolvedHost, StandardText(kUnresolvedHost) + " (" +
+                                                                            session->DatabasePath() +
+                                                                            " does not play Oracle)"}};
+                       // Sessions start in a transaction that only commit ends.
+                       session->SetAutoCommit(false);
+                       LogonState& logon = prmRegistry.AddLogon(lda);
+                       logon.session = std::move(session);
+                       if (hda)
+                           std::memset(hda, 0, kHostDataAreaSize);
+                       prmRegistry.Succeed(lda);
+                       SetRowsProcessed(lda, 0);
+                       return 0;
+                   });
+}
+
+extern "C" sword ologof(void* lda)
+{
+    return Guarded(lda,
+                   [&](Registry& prmRegistry) -> sword
+                   {
+                       LogonState& logon = LogonFor(prmRegistry, lda);
+                       // A normal log-off commits; when the commit fails the work is rolled back as the
+                       // session closes.
+                       try
+                       {
+                           logon.session->Commit();
+                       }
+                       catch (...)
+                       {
+                           prmRegistry.RemoveLogon(lda);
+                           throw;
+                       }
+                       prmRegistry.RemoveLogon(lda);
+                       prmRegistry.Succeed(lda);
+                       return 0;
+                   });
+}
+
+extern "C" sword ocon(void* lda)
+{
+    return Guarded(lda,
+                   [&](Registry& prmRegistry) -> sword
+                   {
+                       LogonFor(prmRegistry, lda).session->SetAutoCommit(true);
+                       prmRegistry.Succeed(lda);
+                       return 0;
+                   });
+}
+
+extern "C" sword ocof(void* lda)
+{
+    return Guarded(lda,
+                   [&](Registry& prmRegistry) -> sword
+                   {
+                       LogonFor(prmRegistry, lda).session->SetAutoCommit(false);
+                       prmRegistry.Succeed(lda);
+                       return 0;
+                   });
+}
+
+extern "C" sword ocom(void* lda)
+{
+    return Guarded(lda,
+                   [&](Registry& prmRegistry) -> sword
+                   {
+                       LogonFor(prmRegistry, lda).session->Commit();
+                       prmRegistry.Succeed(lda);
+                       return 0;
+                   });
+}
+
+extern "C" sword orol(void* lda)
+{
+    return Guarded(lda,
+                   [&](Registry& prmRegistry) -> sword
+                   {
+                       LogonFor(prmRegistry, lda).session->Rollback();
+                       prmRegistry.Succeed(lda);
+                       return 0;
+                   });
+}
+
+extern "C" sword oerhms(void* lda, sb2 rcode, text* buf, sword bufsiz)
+{
+    Registry& registry = Registry::Instance();
+    std::unique_lock<std::mutex> lock = registry.Lock();
+    if (!buf || bufsiz <= 0)
+        return 0;
+    try
+    {
+        // Return codes are unsigned 16-bit numbers; the argument carries them as a signed one.
+        const std::string message = registry.TextFor(registry.FindLogon(lda), static_cast<ub2>(rcode));
+        const size_t copied = std::min(message.size(), static_cast<size_t>(bufsiz) - 1);
+        std::memcpy(buf, message.data(), copied);
+        buf[copied] = 0;
+        return static_cast<sword>(copied);
+    }
+    catch (...)
+    {
+        buf[0] = 0;
+        return 0;
+    }
+}
