@@ -1,28 +1,263 @@
-// Table locking and emptying, and switching foreign keys off with repeated attempts on the ODBC backend.
-// Not written yet: each operation raises a clear SQLException instead.
+// Table locking and emptying, and switching foreign keys off with repeated attempts, on the ODBC
+// backend (Informix, Microsoft SQL Server, and Oracle behind ODBC for the lock). Also the pause
+// between attempts that both backends share.
+#include <cstdint>
+#include <vector>
+
+#include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
+#include "sqlschemasupport.h"
+#include "wqplatform.h"
+
+SQLSchemaPauseFunction gblSQLSchemaPauseP = nullptr;
+
+void SQLSchemaPause(unsigned prmMilliseconds)
+{
+    if (gblSQLSchemaPauseP != nullptr)
+    {
+        gblSQLSchemaPauseP(prmMilliseconds);
+    }
+    else
+    {
+        WQSleep(prmMilliseconds);
+    }
+}
 
 namespace
 {
-[[noreturn]] void NotAvailable(const char* prmOperationP)
+// Pauses between the attempts of a foreign-key statement, and between the fetch attempts of a count.
+constexpr unsigned ODBC_RETRY_PAUSE_MS = 5000;
+constexpr unsigned ODBC_COUNT_FETCH_PAUSE_MS = 3;
+constexpr int ODBC_COUNT_FETCH_ATTEMPTS = 3;
+
+// Runs one catalogue query of constraint names and appends what it delivers to the list. A failing
+// execution is shown and the query then delivers nothing; a failing fetch leaves the operation.
+void CollectConstraintNames(SQLSelect& prmQuery, const char* prmNameP, std::vector<WQString>& prmNamesV)
 {
-    WQString message = WQString("schema operation not available yet on the ODBC backend: ") + prmOperationP;
-    throw SQLException(message.c_str(), nullptr, 0, WQString());
+    try
+    {
+        prmQuery.Execute();
+    }
+    catch (const SQLException& prmException)
+    {
+        // Absorbed: the operation goes on with the names found by its other query.
+        prmException.Show();
+        return;
+    }
+    while (prmQuery.Fetch())
+    {
+        if (*prmNameP != '\0')
+        {
+            prmNamesV.emplace_back(prmNameP);
+        }
+    }
+}
+
+// "select count(*) ..." on the invoking statement's own handle into the bound row count. Return codes
+// are not looked at: a count that cannot be read leaves the row count as it was. A fetch that fails
+// is tried again after a short pause.
+void CountRows(SQLHSTMT prmStatement, const WQString& prmCountText, std::int32_t* prmRowCountP)
+{
+    (void)SQLBindCol(prmStatement, 1, SQL_C_SLONG, prmRowCountP, sizeof(std::int32_t), nullptr);
+    (void)SQLExecDirect(prmStatement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(prmCountText.c_str())),
+                        SQL_NTS);
+    for (int attempt = 1; attempt <= ODBC_COUNT_FETCH_ATTEMPTS; ++attempt)
+    {
+        SQLRETURN rc = SQLFetch(prmStatement);
+        if (rc != SQL_ERROR && rc != SQL_INVALID_HANDLE)
+        {
+            break;
+        }
+        if (attempt < ODBC_COUNT_FETCH_ATTEMPTS)
+        {
+            SQLSchemaPause(ODBC_COUNT_FETCH_PAUSE_MS);
+        }
+    }
+    (void)SQLFreeStmt(prmStatement, SQL_CLOSE);
 }
 } // namespace
 
-bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& /*prmTableName*/, int /*prmAttempts*/)
+bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName, int prmAttempts)
 {
-    NotAvailable("DisableTableForeignKeysRetry");
+    bool result = false;
+    WQString tableName(prmTableName);
+    tableName.ToLower();
+    SQLExceptionHookSilencer silencer;
+    const WQString& dbmsName = databaseConnectionP->GetProductName();
+
+    if (dbmsName == ODBC_INFORMIX)
+    {
+        std::vector<WQString> namesV;
+        {
+            // The constraints of other tables that refer to this table.
+            SQLSelect referring(databaseConnectionP);
+            char name[31] = {};
+            referring.BindColumn("constrname", name, sizeof(name));
+            referring.AddTable("sysconstraints");
+            referring.WhereClause() << "constrid in (select constrid from sysreferences "
+                                    << "where ptabid = "
+                                    << "(select tabid from systables where tabname= "
+                                    << SQLCatalogueLiteral(tableName) << "))";
+            CollectConstraintNames(referring, name, namesV);
+        }
+        {
+            // The table's own foreign keys.
+            SQLSelect own(databaseConnectionP);
+            char name[31] = {};
+            own.BindColumn("constrname", name, sizeof(name));
+            own.AddTable("sysconstraints");
+            own.WhereClause() << " tabid = (select tabid from systables "
+                              << " where tabname = " << SQLCatalogueLiteral(tableName) << ")"
+                              << " AND "
+                              << "constrtype='R'";
+            CollectConstraintNames(own, name, namesV);
+        }
+        for (const WQString& constraintName : namesV)
+        {
+            WQString ddlName;
+            try
+            {
+                ddlName = SQLDDLName(constraintName, SQLDDLDialect::Informix);
+            }
+            catch (const SQLException& prmException)
+            {
+                // A catalogue name that cannot be written safely: shown, and this constraint stays on.
+                prmException.Show();
+                result = false;
+                continue;
+            }
+            SQLStatement ddl(databaseConnectionP);
+            for (int attempt = 1; attempt <= prmAttempts; ++attempt)
+            {
+                ddl.Reset();
+                ddl << "set constraints " << ddlName << " disabled";
+                try
+                {
+                    ddl.Execute();
+                    result = true;
+                    break;
+                }
+                catch (const SQLException&)
+                {
+                    // Expected while another connection holds a lock: wait and try again.
+                    result = false;
+                    SQLSchemaPause(ODBC_RETRY_PAUSE_MS);
+                }
+            }
+        }
+    }
+    else if (dbmsName == ODBC_SQLSERVER)
+    {
+        // One statement switches every constraint of the table: one attempt only.
+        if (prmAttempts >= 1)
+        {
+            SQLStatement ddl(databaseConnectionP);
+            ddl << "ALTER TABLE " << SQLDDLName(prmTableName, SQLDDLDialect::SqlServer)
+                << " NOCHECK CONSTRAINT ALL";
+            try
+            {
+                ddl.Execute();
+                result = true;
+            }
+            catch (const SQLException&)
+            {
+                result = false;
+                SQLSchemaPause(ODBC_RETRY_PAUSE_MS);
+            }
+        }
+    }
+    return result;
 }
 
-bool SQLStatement::OdbcLockTable(const WQString& /*prmTableName*/)
+bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
 {
-    NotAvailable("LockTable");
+    WQString tableName(prmTableName);
+    tableName.ToLower();
+    const WQString& dbmsName = databaseConnectionP->GetProductName();
+
+    SQLStatement lock(databaseConnectionP);
+    if (dbmsName == ODBC_INFORMIX)
+    {
+        lock << "lock table " << SQLDDLName(tableName, SQLDDLDialect::Informix) << " in exclusive mode";
+    }
+    else if (dbmsName == ODBC_ORACLE)
+    {
+        lock << "lock table " << SQLDDLName(tableName, SQLDDLDialect::Oracle) << " in exclusive mode";
+    }
+    else if (dbmsName == ODBC_SQLSERVER)
+    {
+        lock << "select * from " << SQLDDLName(tableName, SQLDDLDialect::SqlServer) << " (updlock)";
+        // A keyset cursor with lock concurrency keeps the update locks; the answers do not matter.
+        SQLHSTMT statement = OdbcStatementHandle(&lock);
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
+                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK),
+                             0);
+    }
+    else
+    {
+        return false;
+    }
+
+    SQLExceptionHookSilencer silencer;
+    try
+    {
+        lock.Execute();
+        return true;
+    }
+    catch (const SQLException&)
+    {
+        // Another connection holds the table: a normal answer, not an error.
+        return false;
+    }
 }
 
-bool SQLStatement::OdbcEmptyTable(const WQString& /*prmTableName*/)
+bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
 {
-    NotAvailable("EmptyTable");
+    const WQString& dbmsName = databaseConnectionP->GetProductName();
+
+    if (dbmsName == ODBC_SQLSERVER)
+    {
+        SQLStatement emptying(databaseConnectionP);
+        emptying << "delete from " << SQLDDLName(prmTableName, SQLDDLDialect::SqlServer);
+        try
+        {
+            emptying.Execute();
+            return true;
+        }
+        catch (...)
+        {
+            // Any failure of the delete is the answer false.
+            return false;
+        }
+    }
+
+    if (dbmsName == ODBC_INFORMIX)
+    {
+        WQString tableName(prmTableName);
+        tableName.ToLower();
+        const WQString name = SQLDDLName(tableName, SQLDDLDialect::Informix);
+        const WQString countText = WQString("select count(*) from ") + name + " where 1=1";
+        const WQString deleteText = WQString("delete from ") + name + " where 1=1";
+
+        // Count, delete when there is something, count again: all on this statement's own handle.
+        SQLHSTMT statement = OdbcStatementHandle(this);
+        (void)SQLFreeStmt(statement, SQL_CLOSE);
+        // Neither zero nor positive until a count is read: an unreadable count deletes nothing.
+        std::int32_t rowCount = -1;
+        CountRows(statement, countText, &rowCount);
+        if (rowCount > 0)
+        {
+            (void)SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(deleteText.c_str())),
+                                SQL_NTS);
+            (void)SQLFreeStmt(statement, SQL_CLOSE);
+        }
+        CountRows(statement, countText, &rowCount);
+        // No binding to the local row count may outlive the call.
+        (void)SQLBindCol(statement, 1, SQL_C_SLONG, nullptr, 0, nullptr);
+        return rowCount == 0;
+    }
+
+    return false;
 }

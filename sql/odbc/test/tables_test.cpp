@@ -1,0 +1,471 @@
+// Table locking, emptying and switching foreign keys off with repeated attempts, through ODBC on the
+// stand-in products (two connections on one database for the locks) and on a product the operations
+// do not serve. The statements sent are read from the stand-in's journal; the pauses between
+// attempts are counted by a recorder put in place of the sleep.
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "databaseconnection.h"
+#include "sqlexception.h"
+#include "sqlschemasupport.h"
+#include "sqlstatement.h"
+#include "sqltestsupport.h"
+#include "wqstandintest.h"
+
+using sqltest::DataSource;
+
+namespace
+{
+std::vector<unsigned> gblPausesV;
+std::function<void(unsigned)> gblOnPause;
+int gblHookCalls = 0;
+
+void RecordPause(unsigned prmMilliseconds)
+{
+    gblPausesV.push_back(prmMilliseconds);
+    if (gblOnPause)
+    {
+        gblOnPause(prmMilliseconds);
+    }
+}
+
+WQString CountingHook(SQLException&)
+{
+    ++gblHookCalls;
+    return WQString("hook text");
+}
+
+class TablesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gblPausesV.clear();
+        gblOnPause = nullptr;
+        gblHookCalls = 0;
+        gblSQLSchemaPauseP = &RecordPause;
+        SQLExceptionHook = &CountingHook;
+    }
+
+    void TearDown() override
+    {
+        gblOnPause = nullptr;
+        gblSQLSchemaPauseP = nullptr;
+        SQLExceptionHook = nullptr;
+        itsSecondP.reset();
+        itsConnectionP.reset();
+    }
+
+    void Open(const DataSource& prmSource)
+    {
+        itsSecondP.reset();
+        itsConnectionP.reset();
+        itsSource = prmSource;
+        itsDatabase = sqltest::FreshDatabase(itsSource);
+        itsConnectionP = sqltest::Connect(itsSource, itsDatabase);
+    }
+
+    void Open(const std::string& prmProduct) { Open(sqltest::StandinSource(prmProduct)); }
+
+    // A second connection on the same database, for the other side of a lock.
+    DatabaseConnection& Second()
+    {
+        if (itsSecondP == nullptr)
+        {
+            itsSecondP = sqltest::Connect(itsSource, itsDatabase, false);
+        }
+        return *itsSecondP;
+    }
+
+    void Run(const std::string& prmText) { sqltest::Run(*itsConnectionP, prmText); }
+
+    // Runs a statement on a connection without committing: its locks stay.
+    static void RunOpen(DatabaseConnection& prmConnection, const std::string& prmText)
+    {
+        SQLStatement statement(&prmConnection);
+        statement << prmText.c_str();
+        statement.Execute();
+    }
+
+    int Count(const std::string& prmTable)
+    {
+        SQLSelect select(itsConnectionP.get());
+        int count = -1;
+        const int countIfNull = -1;
+        select.BindColumn("COUNT(*)", &count, &countIfNull);
+        select.AddTable(WQString(prmTable));
+        select.Execute();
+        EXPECT_TRUE(select.Fetch());
+        return count;
+    }
+
+    // Informix: the state letter of a constraint or an index in sysobjstate ("" when not there).
+    std::string InformixState(const std::string& prmName)
+    {
+        SQLSelect select(itsConnectionP.get());
+        char state[31] = {};
+        select.BindColumn("state", state, sizeof(state));
+        select.AddTable("sysobjstate");
+        select.WhereClause() << "name = '" << prmName.c_str() << "'";
+        select.Execute();
+        (void)select.Fetch();
+        return state;
+    }
+
+    std::vector<std::string> Journal() { return sqltest::Journal(itsDatabase); }
+    void ClearJournal() { sqltest::ClearJournal(itsDatabase); }
+
+    void Fault(const std::string& prmKind, const std::string& prmPattern, int prmNative, int prmTimes)
+    {
+        wqstandin::Fault fault;
+        fault.kind = prmKind;
+        fault.pattern = prmPattern;
+        fault.native = prmNative;
+        fault.times = prmTimes;
+        fault.message = "scripted failure";
+        wqstandin::AddFault(itsDatabase, fault);
+    }
+
+    // The hook is back in place and ran for none of the absorbed failures.
+    void ExpectHookUntouched()
+    {
+        EXPECT_EQ(SQLExceptionHook, &CountingHook);
+        EXPECT_EQ(gblHookCalls, 0);
+    }
+
+    // Informix: customer <- orders (fk_cust), orders <- lines (fk_line), orders <- orders (fk_parent).
+    void CreateInformixOrders()
+    {
+        Run("create table customer (id integer primary key, name char(30))");
+        Run("create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+            "fk_cust, parent integer references orders(id) constraint fk_parent, qty integer)");
+        Run("create table lines (id integer, ord integer references orders(id) constraint fk_line)");
+    }
+
+    DataSource itsSource;
+    std::string itsDatabase;
+    std::unique_ptr<DatabaseConnection> itsConnectionP;
+    std::unique_ptr<DatabaseConnection> itsSecondP;
+};
+
+} // namespace
+
+TEST_F(TablesTest, LockOnOneConnectionMakesTheOtherAnswerFalseUntilCommit)
+{
+    WQ_REQUIRE_ODBC();
+    struct Case
+    {
+        const char* product;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"informix", "lock table orders in exclusive mode"},
+        {"sqlserver", "select * from orders (updlock)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.product);
+        Open(c.product);
+        Run("create table orders (id integer, qty integer)");
+        Run("insert into orders (id, qty) values (1, 5)");
+        SQLStatement second(&Second());
+        ClearJournal();
+
+        SQLStatement first(itsConnectionP.get());
+        EXPECT_TRUE(first.LockTable("Orders"));
+        gblHookCalls = 0;
+        EXPECT_FALSE(second.LockTable("Orders"));
+        ExpectHookUntouched();
+        EXPECT_EQ(Journal(), (std::vector<std::string>{c.expected, c.expected}));
+
+        // The lock lasts as long as the transaction of the connection that took it.
+        EXPECT_TRUE(itsConnectionP->Commit());
+        EXPECT_TRUE(second.LockTable("Orders"));
+        EXPECT_TRUE(Second().Commit());
+    }
+}
+
+TEST_F(TablesTest, OracleBehindOdbcLocksWithoutNowaitAndDoesNothingElse)
+{
+    WQ_REQUIRE_ODBC();
+    Open("oracle");
+    Run("create table orders (id number(10), qty number(5))");
+    Run("insert into orders (id, qty) values (1, 5)");
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.LockTable("Orders"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"lock table orders in exclusive mode"}));
+    EXPECT_TRUE(itsConnectionP->Commit());
+
+    ClearJournal();
+    EXPECT_FALSE(statement.EmptyTable("orders"));
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(Count("orders"), 1);
+    EXPECT_TRUE(gblPausesV.empty());
+    ExpectHookUntouched();
+}
+
+TEST_F(TablesTest, ProductWithoutTheOperationsSendsNothingAndAnswersFalse)
+{
+    WQ_REQUIRE_ODBC();
+    Open(sqltest::SqliteSource());
+    Run("CREATE TABLE orders (id INTEGER)");
+    Run("INSERT INTO orders (id) VALUES (1)");
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_FALSE(statement.LockTable("orders"));
+    EXPECT_FALSE(statement.EmptyTable("orders"));
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_EQ(Count("orders"), 1);
+    EXPECT_TRUE(gblPausesV.empty());
+    ExpectHookUntouched();
+}
+
+TEST_F(TablesTest, InformixRetryOrderQueriesAndStatements)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    CreateInformixOrders();
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("ORDERS", 3));
+    // Constraints of other tables referring to orders first (fk_line, and the self-reference), then
+    // the table's own foreign keys (fk_cust and the self-reference again).
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 6u);
+    EXPECT_EQ(journal[0],
+              "SELECT constrname FROM sysconstraints WHERE constrid in (select constrid from "
+              "sysreferences where ptabid = (select tabid from systables where tabname= 'orders'))");
+    EXPECT_EQ(journal[1],
+              "SELECT constrname FROM sysconstraints WHERE  tabid = (select tabid from systables  "
+              "where tabname = 'orders') AND constrtype='R'");
+    std::vector<std::string> referring{journal[2], journal[3]};
+    std::sort(referring.begin(), referring.end());
+    EXPECT_EQ(referring, (std::vector<std::string>{"set constraints fk_line disabled",
+                                                   "set constraints fk_parent disabled"}));
+    std::vector<std::string> own{journal[4], journal[5]};
+    std::sort(own.begin(), own.end());
+    EXPECT_EQ(own, (std::vector<std::string>{"set constraints fk_cust disabled",
+                                             "set constraints fk_parent disabled"}));
+    EXPECT_EQ(InformixState("fk_cust"), "D");
+    EXPECT_EQ(InformixState("fk_line"), "D");
+    EXPECT_TRUE(gblPausesV.empty());
+    ExpectHookUntouched();
+
+    // Nothing to switch: the result is false on this backend, and no attempt means no statement.
+    ClearJournal();
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("customer_none", 3));
+    EXPECT_EQ(Journal().size(), 2u);
+    ClearJournal();
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 0));
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", -1));
+    EXPECT_EQ(Journal().size(), 4u) << "the two queries of each call only";
+}
+
+TEST_F(TablesTest, InformixRetrySucceedsOnTheThirdAttemptAfterTwoLockErrors)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    Run("create table customer (id integer primary key, name char(30))");
+    Run("create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+        "fk_cust)");
+    // The driver answers the first two attempts with Informix's lock error.
+    Fault("statement", "set constraints", -244, 2);
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5000, 5000}));
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 5u) << "two queries, three attempts";
+    for (std::size_t attempt = 2; attempt < 5; ++attempt)
+    {
+        EXPECT_EQ(journal[attempt], "set constraints fk_cust disabled");
+    }
+    EXPECT_EQ(InformixState("fk_cust"), "D");
+    ExpectHookUntouched();
+}
+
+TEST_F(TablesTest, InformixRetrySucceedsOnceAnotherConnectionReleasesItsLock)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    Run("create table customer (id integer primary key, name char(30))");
+    Run("create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+        "fk_cust)");
+    // The other connection holds the table until its transaction ends, at the second pause.
+    RunOpen(Second(), "lock table orders in exclusive mode");
+    try
+    {
+        RunOpen(*itsConnectionP, "set constraints fk_cust enabled");
+        GTEST_SKIP() << "the stand-in runs constraint statements on a table that another connection has "
+                        "locked; the scripted lock errors of the test before stand in for the lock";
+    }
+    catch (const SQLException&)
+    {
+        // The lock holds the statement off, as on the product.
+    }
+    gblOnPause = [this](unsigned)
+    {
+        if (gblPausesV.size() == 2)
+        {
+            (void)Second().Commit();
+        }
+    };
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5000, 5000}));
+    EXPECT_EQ(Journal().size(), 5u) << "two queries, three attempts";
+    EXPECT_EQ(InformixState("fk_cust"), "D");
+    ExpectHookUntouched();
+}
+
+TEST_F(TablesTest, InformixRetryReportsTheLastAttemptAndGoesOnAfterAFailingQuery)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    CreateInformixOrders();
+
+    // The first query fails: shown, and the table's own foreign keys are still switched off.
+    Fault("statement", "sysreferences", -206, 1);
+    // Every attempt fails: each failure is followed by a pause.
+    Fault("statement", "set constraints", -244, 10);
+    ClearJournal();
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 2));
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 2u + 2u * 2u) << "two queries, two names with two attempts each";
+    EXPECT_NE(journal[1].find("constrtype='R'"), std::string::npos);
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>(4, 5000)));
+    EXPECT_EQ(InformixState("fk_cust"), "E");
+    ExpectHookUntouched();
+}
+
+TEST_F(TablesTest, SqlServerRetryMakesOneAttemptWhateverTheNumber)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    Run("create table customer (id int primary key, name varchar(30))");
+    Run("create table Orders (id int primary key, cust_id int constraint fk_cust references customer(id))");
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("Orders", 5));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"ALTER TABLE Orders NOCHECK CONSTRAINT ALL"}));
+    EXPECT_TRUE(gblPausesV.empty());
+
+    Fault("statement", "NOCHECK", 1222, 5);
+    ClearJournal();
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("Orders", 5));
+    EXPECT_EQ(Journal().size(), 1u);
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5000}));
+    ExpectHookUntouched();
+
+    // A name that is not an ordinary identifier goes in bracketed.
+    wqstandin::ClearFaults(itsDatabase);
+    ClearJournal();
+    (void)statement.DisableTableForeignKeysRetry("Orders]; drop table customer --", 1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{
+                             "ALTER TABLE [Orders]]; drop table customer --] NOCHECK CONSTRAINT ALL"}));
+    EXPECT_EQ(Count("customer"), 0);
+}
+
+TEST_F(TablesTest, SqlServerEmptyTableDeletesAndAnswersFalseForAMissingTable)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    Run("create table Orders (id int, qty int)");
+    Run("insert into Orders (id, qty) values (1, 5)");
+    Run("insert into Orders (id, qty) values (2, 6)");
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.EmptyTable("Orders"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"delete from Orders"}));
+    EXPECT_EQ(Count("Orders"), 0);
+    EXPECT_FALSE(statement.EmptyTable("NoSuchTable"));
+}
+
+TEST_F(TablesTest, InformixEmptyTableCountsDeletesAndCountsOnTheInvokingHandle)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    Run("create table orders (id integer, qty integer)");
+    Run("insert into orders (id, qty) values (1, 5)");
+    Run("insert into orders (id, qty) values (2, 6)");
+    ClearJournal();
+
+    SQLStatement statement(itsConnectionP.get());
+    statement << "select id from orders";
+    EXPECT_TRUE(statement.EmptyTable("Orders"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"select count(*) from orders where 1=1",
+                                                   "delete from orders where 1=1",
+                                                   "select count(*) from orders where 1=1"}));
+    EXPECT_EQ(Count("orders"), 0);
+    // The invoking statement keeps its own text, and its handle serves it afterwards.
+    EXPECT_EQ(statement.GetText(), "select id from orders");
+    statement.Execute();
+
+    // Already empty: no delete.
+    ClearJournal();
+    EXPECT_TRUE(statement.EmptyTable("orders"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"select count(*) from orders where 1=1",
+                                                   "select count(*) from orders where 1=1"}));
+    EXPECT_TRUE(gblPausesV.empty());
+}
+
+TEST_F(TablesTest, InformixEmptyTableRetriesAFailingFetchAndAnswersFalseWhileRowsStay)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    Run("create table orders (id integer, qty integer)");
+    Run("insert into orders (id, qty) values (1, 5)");
+
+    // One failing fetch of the first count: a short pause, then the count is read.
+    Fault("fetch", "count(*)", -244, 1);
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.EmptyTable("orders"));
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{3}));
+    EXPECT_EQ(Count("orders"), 0);
+
+    // Another connection holds the table with uncommitted work: the delete fails, rows stay.
+    Run("insert into orders (id, qty) values (2, 6)");
+    RunOpen(Second(), "update orders set qty = 7 where id = 2");
+    ClearJournal();
+    gblPausesV.clear();
+    EXPECT_FALSE(statement.EmptyTable("orders"));
+    std::vector<std::string> journal = Journal();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "delete from orders where 1=1"), 1);
+    EXPECT_EQ(Count("orders"), 1);
+
+    // Every fetch of both counts fails: no delete, and the answer is false.
+    EXPECT_TRUE(Second().Rollback());
+    Fault("fetch", "count(*)", -244, 6);
+    ClearJournal();
+    gblPausesV.clear();
+    EXPECT_FALSE(statement.EmptyTable("orders"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"select count(*) from orders where 1=1",
+                                                   "select count(*) from orders where 1=1"}));
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>(4, 3)));
+    EXPECT_EQ(Count("orders"), 1);
+}
+
+TEST_F(TablesTest, InformixRefusesNamesItCannotWriteSafely)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    Run("create table orders (id integer)");
+    ClearJournal();
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_THROW(statement.LockTable("orders; drop table orders"), SQLException);
+    EXPECT_THROW(statement.EmptyTable("orders where 1=0 or 1"), SQLException);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(SQLExceptionHook, &CountingHook);
+}
