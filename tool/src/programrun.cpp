@@ -57,6 +57,28 @@ void ReportConnectFailure(const SQLException& prmError)
     std::cout.flush();
     std::cerr << prmError.GetText() << std::endl;
 }
+
+// An error of another kind than a database error (a failed assertion, say) ends the run with its own
+// status; it is reported on standard error so that standard output keeps only the run's own texts.
+void ReportUnexpectedFailure(const char* prmTextP)
+{
+    std::cout.flush();
+    std::cerr << "enableconstraints: " << (prmTextP != nullptr ? prmTextP : "unexpected error") << std::endl;
+}
+
+// The operation answered false: say so, and where the failed statements can be read.
+void ReportConstraintsLeftDisabled()
+{
+    std::cout.flush();
+    std::cerr << "enableconstraints: not every constraint could be enabled; ";
+    if (SQLException::TraceEnabled())
+        std::cerr << "the statements that failed are traced in " << SQLException::TracePath();
+    else
+        std::cerr << "to see which statements failed, run again with QUILLDBG=1: they are then traced in "
+                     "QuillDBG.txt, in the directory that SCHEDULERLOGFILES names or else the current "
+                     "directory";
+    std::cerr << std::endl;
+}
 } // namespace
 
 int RunEnableConstraints(int prmArgc, char** prmArgv)
@@ -78,21 +100,29 @@ int RunEnableConstraints(int prmArgc, char** prmArgv)
         ReportConnectFailure(e);
         status = TOOL_CONNECT_FAILED;
     }
+    catch (const WQException& e)
+    {
+        ReportUnexpectedFailure(e.what());
+        status = TOOL_UNEXPECTED_ERROR;
+    }
 
     if (statement)
     {
         try
         {
             if (!statement->EnableAllConstraints())
-                std::cerr << "enableconstraints: not every constraint could be enabled; run again with "
-                             "QUILLDBG=1 to trace the failed statements to QuillDBG.txt"
-                          << std::endl;
+                ReportConstraintsLeftDisabled();
         }
         catch (const SQLException& e)
         {
             // The one report of a failed operation: its full text, no line end.
             std::cout << e.GetText();
             std::cout.flush();
+        }
+        catch (const WQException& e)
+        {
+            ReportUnexpectedFailure(e.what());
+            status = TOOL_UNEXPECTED_ERROR;
         }
     }
 

@@ -1,0 +1,367 @@
+// The tool run end to end: the real executable, started as a new user would start it from its build
+// directory, against stand-in databases of SQL Server and Informix behind the real driver manager.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "programrun.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+struct RunResult
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& prmPath)
+{
+    std::ifstream in(prmPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory whose path is all lower case: the tool reads its arguments in lower case.
+class RunDirectory
+{
+public:
+    RunDirectory()
+    {
+        static int gblCounter = 0;
+        path_ = "/tmp/wqtool-" + std::to_string(::getpid()) + "-" + std::to_string(++gblCounter);
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~RunDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs the tool in its build directory (where the build put MsgFile.ini), without MSGLIBINI, with
+// the extra environment given; standard output and error are kept apart.
+RunResult RunTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
+                  const std::string& prmScratch)
+{
+    const std::string outPath = prmScratch + "/stdout";
+    const std::string errPath = prmScratch + "/stderr";
+    pid_t child = ::fork();
+    if (child == 0)
+    {
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(WQ_TOOL_DIR) != 0)
+            ::_exit(127);
+        ::unsetenv("MSGLIBINI");
+        ::unsetenv("QUILLDBG");
+        ::unsetenv("SCHEDULERLOGFILES");
+        for (const auto& setting : prmEnv)
+            ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = "./enableconstraints";
+        argv.push_back(program.data());
+        Texts arguments = prmArguments;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+bool OdbcConfigured()
+{
+    return std::getenv("ODBCINI") != nullptr && std::getenv("ODBCSYSINI") != nullptr;
+}
+
+#define WQ_REQUIRE_TOOL_ODBC()                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!OdbcConfigured())                                                                               \
+        {                                                                                                    \
+            const char* ciP = std::getenv("CI");                                                             \
+            if (ciP != nullptr && std::string(ciP) == "true")                                                \
+                FAIL() << "no test ODBC configuration under CI";                                             \
+            GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";         \
+        }                                                                                                    \
+    } while (0)
+
+const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
+
+class ToolRunTest : public ::testing::Test
+{
+protected:
+    // A stand-in database of the product, with the statements run on it through the engine.
+    void Create(const std::string& prmProduct, const Texts& prmSetUp)
+    {
+        itsProduct = prmProduct;
+        itsDatabase = itsDirectory.Path() + "/" + prmProduct + ".db";
+        wqstandin::Product product = wqstandin::Product::SqlServer;
+        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
+        wqstandin::CreateDatabase(itsDatabase, product);
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        for (const std::string& text : prmSetUp)
+            sessionP->Run(text);
+        wqstandin::ClearJournal(itsDatabase);
+    }
+
+    RunResult Run(const std::vector<std::pair<std::string, std::string>>& prmEnv = {})
+    {
+        return RunTool(
+            {"user:u", "psw:p", "dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct}, prmEnv,
+            itsDirectory.Path());
+    }
+
+    // The connection messages of a run: the connection and its sequence connection log on.
+    std::string ConnectMessages() const
+    {
+        const std::string line = "Connecting to database " + itsDatabase + " through data source wq_" +
+                                 itsProduct + " as user u ... connected\n";
+        return line + line;
+    }
+
+    Texts Column(const std::string& prmQuery) const
+    {
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        Texts cells;
+        for (const auto& row : sessionP->Run(prmQuery))
+            cells.push_back(row.at(0).AsText());
+        return cells;
+    }
+
+    Texts SqlServerDisabled() const
+    {
+        return Column("select name from sys.foreign_keys where is_disabled = 1 union all "
+                      "select name from sys.check_constraints where is_disabled = 1 order by 1");
+    }
+
+    Texts InformixNotEnabled() const
+    {
+        return Column("select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1");
+    }
+
+    void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative,
+                  const std::string& prmMessage)
+    {
+        wqstandin::Fault fault;
+        fault.kind = prmKind;
+        fault.pattern = prmPattern;
+        fault.native = prmNative;
+        fault.message = prmMessage;
+        wqstandin::AddFault(itsDatabase, fault);
+    }
+
+    RunDirectory itsDirectory;
+    std::string itsProduct;
+    std::string itsDatabase;
+};
+
+const Texts kSqlServerSchema = {
+    "create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+    "create table orders (id int primary key, cust_id int constraint fk_order_cust references customer(id))",
+    "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
+    "orders(id))",
+    "create view big_orders as select id from orders",
+    "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
+    "ALTER TABLE orders NOCHECK CONSTRAINT ALL",
+    "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"};
+
+const Texts kInformixSchema = {
+    "create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+    "ck_credit)",
+    "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+    "fk_order_cust, qty integer not null constraint nn_qty)",
+    "insert into customer values (1, 10)", "insert into orders values (10, 1, 5)",
+    "set constraints ck_credit, fk_order_cust, nn_qty disabled"};
+} // namespace
+
+TEST_F(ToolRunTest, SqlServerRunEnablesEveryConstraint)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    ASSERT_EQ(SqlServerDisabled(), (Texts{"ck_credit", "fk_invoice_order", "fk_order_cust"}));
+    RunResult run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ConnectMessages());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(SqlServerDisabled(), Texts{});
+}
+
+TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("informix", kInformixSchema);
+    ASSERT_EQ(InformixNotEnabled(), (Texts{"ck_credit", "fk_order_cust", "nn_qty"}));
+    RunResult run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ConnectMessages());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(InformixNotEnabled(), Texts{});
+}
+
+TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    AddFault("statement", "ALTER TABLE \"orders\"", 1222, "Lock request time out period exceeded.");
+    RunResult run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ConnectMessages());
+    EXPECT_EQ(run.err,
+              std::string(kNotice) +
+                  "to see which statements failed, run again with QUILLDBG=1: they are then traced in "
+                  "QuillDBG.txt, in the directory that SCHEDULERLOGFILES names or else the current "
+                  "directory\n");
+    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
+    Texts journal = wqstandin::JournalStatements(itsDatabase);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"),
+              journal.end());
+}
+
+TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Texts schema = kInformixSchema;
+    schema.push_back("insert into orders values (11, 99, 1)");
+    Create("informix", schema);
+    const std::string traceDirectory = itsDirectory.Path() + "/logs";
+    std::filesystem::create_directories(traceDirectory);
+    RunResult run = Run({{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", traceDirectory}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ConnectMessages());
+    EXPECT_EQ(run.err, std::string(kNotice) + "the statements that failed are traced in " + traceDirectory +
+                           "/QuillDBG.txt\n");
+    // Every other entry still ran.
+    EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
+    const std::string trace = ReadFile(traceDirectory + "/QuillDBG.txt");
+    EXPECT_NE(trace.find("SQLException: "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("set constraints fk_order_cust enabled"), std::string::npos) << trace;
+}
+
+TEST_F(ToolRunTest, DatabaseErrorOfTheOperationIsPrintedWithoutLineEnd)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    AddFault("statement", "INFORMATION_SCHEMA.TABLES", 208,
+             "Invalid object name 'INFORMATION_SCHEMA.TABLES'.");
+    RunResult run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string statementLine =
+        "\nSQLStatement: SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  "
+        "AND  "
+        "table_schema != 'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
+    ASSERT_EQ(run.out.rfind(ConnectMessages(), 0), 0u) << run.out;
+    const std::string report = run.out.substr(ConnectMessages().size());
+    EXPECT_NE(report.find("Invalid object name 'INFORMATION_SCHEMA.TABLES'."), std::string::npos) << report;
+    ASSERT_GE(report.size(), statementLine.size());
+    EXPECT_EQ(report.substr(report.size() - statementLine.size()), statementLine) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - statementLine.size()) << "one line break only: " << report;
+    EXPECT_EQ(SqlServerDisabled().size(), 3u);
+}
+
+TEST_F(ToolRunTest, MissingSettingsAreReportedOnStandardErrorWithStatusOne)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    RunResult noUser = RunTool({"dbtype:sqlserver"}, {}, itsDirectory.Path());
+    EXPECT_EQ(noUser.status, 1);
+    EXPECT_EQ(noUser.out, "");
+    EXPECT_EQ(noUser.err, "Invalid USERNAME: length must be greater than 0\n");
+
+    RunResult noDataSource = RunTool({"user:u", "dbtype:informix"}, {}, itsDirectory.Path());
+    EXPECT_EQ(noDataSource.status, 1);
+    EXPECT_EQ(noDataSource.err, "Invalid DATASOURCE: length must be greater than 0\n");
+
+    // Without any argument the Oracle call interface backend is chosen: whichever of its checks
+    // comes first fails the connection, on standard error, with status 1.
+    RunResult none = RunTool({}, {}, itsDirectory.Path());
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out.find("SQLStatement"), std::string::npos);
+    ASSERT_FALSE(none.err.empty());
+    EXPECT_EQ(none.err.find('\n'), none.err.size() - 1) << none.err;
+}
+
+TEST_F(ToolRunTest, UnservedProductGivesTheNoticeAndChangesNothing)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    // The Oracle product behind ODBC: the operation answers false without sending a statement.
+    Create("oracle", {"create table t (id number(10) primary key)"});
+    RunResult run = RunTool({"user:u", "psw:p", "dsn:wq_oracle", "db:" + itsDatabase, "dbtype:sqlserver"}, {},
+                            itsDirectory.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
+    for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+        EXPECT_EQ(text.find("constraint"), std::string::npos) << text;
+}
+
+TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    const char* pgP = std::getenv("WQ_PG_DSN");
+    if (pgP == nullptr || *pgP == '\0')
+        GTEST_SKIP() << "PostgreSQL was not started by the test services";
+    // The server checks the password: a connection proves the tool used it before overwriting it.
+    RunResult right = RunTool({"user:u", "psw:p", std::string("dsn:") + pgP, "db:d", "dbtype:sqlserver"}, {},
+                              itsDirectory.Path());
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_EQ(right.err.rfind(kNotice, 0), 0u) << right.err;
+    RunResult wrong = RunTool({"user:u", "psw:wrong", std::string("dsn:") + pgP, "db:d", "dbtype:sqlserver"},
+                              {}, itsDirectory.Path());
+    EXPECT_EQ(wrong.status, 1);
+}
+
+TEST(HidePasswordArgumentsTest, OverwritesEveryPasswordValueAndNothingElse)
+{
+    struct Case
+    {
+        const char* argument;
+        const char* hidden;
+    };
+    const Case cases[] = {
+        {"psw:Secret", "psw:******"},
+        {"PSW:Secret", "PSW:******"},
+        {"user:a,psw:b", "user:a,psw:*"},
+        {"user:scott", "user:scott"},
+        {"psw:", "psw:"},
+        {"dsn:x", "dsn:x"},
+    };
+    std::vector<std::string> storage{"enableconstraints"};
+    for (const Case& c : cases)
+        storage.push_back(c.argument);
+    std::vector<char*> argv;
+    for (std::string& text : storage)
+        argv.push_back(text.data());
+    HidePasswordArguments(static_cast<int>(argv.size()), argv.data());
+    EXPECT_STREQ(argv[0], "enableconstraints");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_STREQ(argv[i + 1], cases[i].hidden) << cases[i].argument;
+}
