@@ -4,6 +4,9 @@
 // isolation and diagnostics.
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -539,3 +542,95 @@ TEST(OdbcConnectTest, MissingDataSourceFailsToConnect)
 
 INSTANTIATE_TEST_SUITE_P(Sources, OdbcCommonTest, ::testing::ValuesIn(sqltest::CommonDataSources()),
                          SourceName);
+
+// ---- the statement trace file (each case in a fresh process: the trace settings are read once)
+
+namespace
+{
+std::string ReadFile(const std::string& prmPath)
+{
+    std::ifstream input(prmPath);
+    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+}
+
+// Raises a failing detailed select on SQLite; answers whether the trace file then holds prmExpected
+// (or, with prmExpected empty, whether no trace file exists).
+bool TraceAfterFailure(const std::string& prmDirectory, const std::string& prmExpected, bool prmWithStatement)
+{
+    DataSource source = sqltest::SqliteSource();
+    auto connectionP = sqltest::Connect(source, sqltest::FreshDatabase(source));
+    if (prmWithStatement)
+    {
+        SQLSelect select(connectionP.get());
+        select.AddColumn("nosuchcolumn");
+        select.AddTable(WQString("nosuchtable"));
+        select.WhereClause() << "x = 1";
+        try
+        {
+            select.Execute();
+            return false;
+        }
+        catch (const SQLException&)
+        {
+        }
+    }
+    else
+    {
+        DatabaseConnection unconnected(false, SQL_BACKEND_ODBC, true);
+        try
+        {
+            unconnected.Connect("", "p", "d", "");
+            return false;
+        }
+        catch (const SQLException&)
+        {
+        }
+    }
+    std::string path = prmDirectory + "/QuillDBG.txt";
+    if (prmExpected.empty())
+    {
+        return access(path.c_str(), F_OK) != 0;
+    }
+    std::string text = ReadFile(path);
+    return text.find(prmExpected) != std::string::npos;
+}
+} // namespace
+
+TEST(TraceFileTest, FailingStatementIsTracedWhenAskedFor)
+{
+    WQ_REQUIRE_ODBC();
+    std::string directory = sqltest::TestDirectory();
+    EXPECT_EXIT(
+        {
+            setenv("QUILLDBG", "1", 1);
+            setenv("SCHEDULERLOGFILES", directory.c_str(), 1);
+            bool traced =
+                TraceAfterFailure(directory,
+                                  " SQLException: SELECT nosuchcolumn FROM nosuchtable WHERE x = 1\n"
+                                  "DETAILLED SELECT:\nTABLE(S):         nosuchtable\n",
+                                  true);
+            std::exit(traced && std::string(SQLException::TracePath()) == directory + "/QuillDBG.txt" ? 0
+                                                                                                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TraceFileTest, NothingIsTracedWithoutQuilldbgOrWithoutStatement)
+{
+    WQ_REQUIRE_ODBC();
+    std::string directory = sqltest::TestDirectory();
+    EXPECT_EXIT(
+        {
+            unsetenv("QUILLDBG");
+            setenv("SCHEDULERLOGFILES", directory.c_str(), 1);
+            std::exit(TraceAfterFailure(directory, "", true) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            setenv("QUILLDBG", "1", 1);
+            setenv("SCHEDULERLOGFILES", directory.c_str(), 1);
+            std::exit(TraceAfterFailure(directory, "", false) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

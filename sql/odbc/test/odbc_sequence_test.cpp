@@ -1,5 +1,341 @@
-// Sequence connections and identifier reservation from M_Sequence.
+// Sequence connections, identifier reservation from M_Sequence, identity inserts, the server date,
+// and reservation from two processes at once on one stand-in database.
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "databaseconnection.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
 #include "sqltestsupport.h"
+#include "wqcoredate.h"
+
+extern char** environ;
+
+using sqltest::DataSource;
+
+namespace
+{
+constexpr int RESERVATIONS_PER_PROCESS = 1000;
+
+void CreateSequenceTables(DatabaseConnection& prmConnection, int prmOrdersCounter)
+{
+    sqltest::Run(prmConnection, "CREATE TABLE M_Sequence (TableName VARCHAR(30), CurVal INTEGER)");
+    sqltest::Run(prmConnection, "INSERT INTO M_Sequence (TableName, CurVal) VALUES ('ORDERS', " +
+                                    std::to_string(prmOrdersCounter) + ")");
+    sqltest::Run(prmConnection, "CREATE TABLE orders (id INTEGER, a INTEGER)");
+}
+
+int Counter(DatabaseConnection& prmConnection, const char* prmTableP)
+{
+    SQLSelect select(&prmConnection);
+    int value = -1;
+    const int valueIfNull = -1;
+    select.BindColumn("CurVal", &value, &valueIfNull);
+    select.AddTable(WQString("M_Sequence"));
+    select.WhereClause() << "TableName = " << SQLQuoteLiteral(prmTableP);
+    select.Execute();
+    (void)select.Fetch();
+    (void)prmConnection.Commit();
+    return value;
+}
+
+std::vector<int> OrderIds(DatabaseConnection& prmConnection)
+{
+    SQLSelect select(&prmConnection);
+    int id = 0;
+    const int idIfNull = -1;
+    select.BindColumn("id", &id, &idIfNull);
+    select.AddTable(WQString("orders"));
+    select.AddOrder(WQString("ORDER BY id"));
+    select.Execute();
+    std::vector<int> ids;
+    while (select.Fetch())
+    {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// The counter update assigns the table-qualified column M_Sequence.CurVal, which the products
+// accept; answers whether this stand-in does too.
+bool QualifiedSetAccepted(DatabaseConnection& prmConnection)
+{
+    try
+    {
+        sqltest::Run(prmConnection, "UPDATE M_Sequence SET M_Sequence.CurVal=CurVal WHERE 1=0");
+        return true;
+    }
+    catch (const SQLException&)
+    {
+        (void)prmConnection.Rollback();
+        return false;
+    }
+}
+
+#define WQ_REQUIRE_QUALIFIED_SET(connection)                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!QualifiedSetAccepted(connection))                                                               \
+        {                                                                                                    \
+            GTEST_SKIP() << "the stand-in refuses the table-qualified column of UPDATE ... SET "             \
+                            "M_Sequence.CurVal=..., which the counter update sends";                         \
+        }                                                                                                    \
+    } while (0)
+
+class SequenceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WQ_REQUIRE_ODBC();
+        itsSource = sqltest::StandinSource("sqlserver");
+        itsDatabase = sqltest::FreshDatabase(itsSource);
+        itsConnectionP = sqltest::Connect(itsSource, itsDatabase, true, false);
+        CreateSequenceTables(*itsConnectionP, 100);
+        itsQualifiedSet = QualifiedSetAccepted(*itsConnectionP);
+        sqltest::ClearJournal(itsDatabase);
+    }
+
+    DataSource itsSource;
+    std::string itsDatabase;
+    std::unique_ptr<DatabaseConnection> itsConnectionP;
+    bool itsQualifiedSet = false;
+};
+
+#define WQ_REQUIRE_COUNTER_UPDATE()                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!itsQualifiedSet)                                                                                \
+        {                                                                                                    \
+            GTEST_SKIP() << "the stand-in refuses the table-qualified column of UPDATE ... SET "             \
+                            "M_Sequence.CurVal=..., which the counter update sends";                         \
+        }                                                                                                    \
+    } while (0)
+} // namespace
+
+TEST_F(SequenceTest, ConnectionsOfOneLoginShareOneSequenceConnection)
+{
+    DatabaseConnection* sharedP = itsConnectionP->GetSeqConnection();
+    ASSERT_NE(sharedP, nullptr);
+    EXPECT_TRUE(sharedP->IsSeqConnection());
+    EXPECT_TRUE(sharedP->IsConnected());
+    auto secondP = sqltest::Connect(itsSource, itsDatabase, false, false);
+    EXPECT_EQ(secondP->GetSeqConnection(), sharedP);
+    ASSERT_NE(DatabaseConnection::Registry(), nullptr);
+    EXPECT_EQ(DatabaseConnection::Registry()->size(), 2u);
+
+    // The first one goes: the shared sequence connection stays for the second, which becomes default.
+    itsConnectionP.reset();
+    EXPECT_EQ(DatabaseConnection::DefaultConnection(), secondP.get());
+    EXPECT_TRUE(secondP->GetSeqConnection()->IsConnected());
+    secondP.reset();
+    EXPECT_EQ(DatabaseConnection::DefaultConnection(), nullptr);
+    EXPECT_EQ(DatabaseConnection::Registry(), nullptr);
+}
+
+TEST_F(SequenceTest, ReserveIdsHandsOutABlockAndAdvancesTheCounter)
+{
+    WQ_REQUIRE_COUNTER_UPDATE();
+    DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
+    SQLId first = sequenceP->ReserveIds(WQString("orders"), 5);
+    EXPECT_EQ(first.GetValue(), 100);
+    EXPECT_EQ(Counter(*itsConnectionP, "ORDERS"), 105);
+    EXPECT_EQ(sequenceP->ReserveIds(WQString("Orders"), 1).GetValue(), 105);
+    std::vector<std::string> journal = sqltest::Journal(itsDatabase);
+    EXPECT_TRUE(sqltest::Contains(journal, "SELECT M_Sequence.Curval FROM M_Sequence (UPDLOCK)  WHERE "
+                                           "M_Sequence.TableName='ORDERS'"));
+    EXPECT_TRUE(sqltest::Contains(journal, "UPDATE M_Sequence SET M_Sequence.CurVal=105 WHERE "
+                                           "M_Sequence.TableName='ORDERS'"));
+    // Reservation on a connection that is not a sequence connection breaks the precondition.
+    EXPECT_THROW(itsConnectionP->ReserveIds(WQString("orders"), 1), WQException);
+}
+
+TEST_F(SequenceTest, InsertWithoutVariablesReservesAtPreparationAndResets)
+{
+    WQ_REQUIRE_COUNTER_UPDATE();
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.Assign("a", 1);
+    SQLId inserted;
+    insert.GetInsertedId(inserted);
+    EXPECT_EQ(inserted.GetValue(), 100);
+    EXPECT_EQ(sqltest::Journal(itsDatabase).back(), "INSERT INTO orders (a,id) VALUES (1,100)");
+    // Executing reset the statement: the next insert names its assignments again.
+    EXPECT_EQ(insert.GetIdentityColumn(), "");
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.Assign("a", 2);
+    insert.Execute();
+    EXPECT_EQ(insert.GetIdentifier().GetValue(), 101);
+    EXPECT_EQ(OrderIds(*itsConnectionP), (std::vector<int>{100, 101}));
+}
+
+TEST_F(SequenceTest, InsertWithVariablesTakesANewIdentifierAtEveryExecution)
+{
+    WQ_REQUIRE_COUNTER_UPDATE();
+    SQLInsert insert(itsConnectionP.get());
+    int a = 0;
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.BindAssign("a", &a);
+    for (a = 1; a <= 3; ++a)
+    {
+        insert.Execute();
+        EXPECT_EQ(insert.GetIdentifier().GetValue(), 99 + a);
+    }
+    EXPECT_EQ(OrderIds(*itsConnectionP), (std::vector<int>{100, 101, 102}));
+    EXPECT_EQ(Counter(*itsConnectionP, "ORDERS"), 103);
+}
+
+TEST_F(SequenceTest, InsertRowsGivesEveryRowAnIdentifier)
+{
+    WQ_REQUIRE_COUNTER_UPDATE();
+    struct Row
+    {
+        SQLId id;
+        int a;
+    };
+    std::vector<Row> rows(4, Row{SQLId(), 0});
+    for (int i = 0; i < 4; ++i)
+    {
+        rows[static_cast<std::size_t>(i)].a = i * 10;
+    }
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.BindAssign("a", &rows[0].a);
+    EXPECT_EQ(insert.InsertRows(static_cast<int>(sizeof(Row)), 4, 0, &rows[0].id), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].id.GetValue(), 100 + i);
+    }
+    EXPECT_EQ(OrderIds(*itsConnectionP), (std::vector<int>{100, 101, 102, 103}));
+
+    // Without a stride the identifiers are an array of SQLId objects.
+    std::vector<SQLId> ids(3);
+    int values[3] = {7, 8, 9};
+    SQLInsert plain(itsConnectionP.get());
+    plain.AddTable(WQString("orders"));
+    plain.SetIdentityColumn(WQString("id"));
+    plain.BindAssign("a", values);
+    EXPECT_EQ(plain.InsertRows(0, 3, 0, ids.data()), 3);
+    EXPECT_EQ(ids[0].GetValue(), 104);
+    EXPECT_EQ(ids[2].GetValue(), 106);
+    EXPECT_EQ(OrderIds(*itsConnectionP), (std::vector<int>{100, 101, 102, 103, 104, 105, 106}));
+}
+
+TEST_F(SequenceTest, ServerDateComesFromTheOneRowTable)
+{
+    WQDateTime now;
+    DatabaseConnection::GetSystemDate(now);
+    WQDateTime local = WQDateTime::Current();
+    EXPECT_NE(now.GetSeconds(), 0);
+    // The server is this machine: its date and the local one are the same day.
+    EXPECT_LT(std::abs(now.GetSeconds() - local.GetSeconds()), 86400);
+    EXPECT_EQ(sqltest::Journal(itsDatabase).back(), "SELECT {fn NOW()} FROM m_dummy");
+}
+
+TEST(SequenceConnectionTest, WithoutSequenceConnectionIdentitiesCannotBeReserved)
+{
+    WQ_REQUIRE_ODBC();
+    DataSource source = sqltest::StandinSource("sqlserver");
+    std::string database = sqltest::FreshDatabase(source);
+    auto connectionP = sqltest::Connect(source, database, true, true);
+    EXPECT_EQ(connectionP->GetSeqConnection(), nullptr);
+    CreateSequenceTables(*connectionP, 100);
+    SQLInsert insert(connectionP.get());
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.Assign("a", 1);
+    EXPECT_THROW(insert.Execute(), SQLException);
+}
+
+// ---- two processes at once
+
+// The worker: run by the test below in two child processes, never on its own.
+TEST(SequenceWorker, ReserveIdentifiers)
+{
+    const char* databaseP = std::getenv("WQ_RESERVE_DATABASE");
+    const char* outputP = std::getenv("WQ_RESERVE_OUTPUT");
+    if (databaseP == nullptr || outputP == nullptr)
+    {
+        GTEST_SKIP() << "run by SequenceTwoProcesses.NoIdentifierTwiceNoneLost";
+    }
+    DataSource source = sqltest::StandinSource("sqlserver");
+    auto connectionP = sqltest::Connect(source, databaseP, true, false);
+    std::ofstream output(outputP);
+    for (int i = 0; i < RESERVATIONS_PER_PROCESS; ++i)
+    {
+        output << connectionP->GetSeqConnection()->ReserveIds(WQString("orders"), 1).GetValue() << "\n";
+    }
+}
+
+TEST(SequenceTwoProcesses, NoIdentifierTwiceNoneLost)
+{
+    WQ_REQUIRE_ODBC();
+    DataSource source = sqltest::StandinSource("sqlserver");
+    std::string database = sqltest::FreshDatabase(source);
+    {
+        auto connectionP = sqltest::Connect(source, database, true, true);
+        CreateSequenceTables(*connectionP, 1);
+        WQ_REQUIRE_QUALIFIED_SET(*connectionP);
+    }
+    std::vector<pid_t> children;
+    std::vector<std::string> outputs;
+    for (int worker = 0; worker < 2; ++worker)
+    {
+        std::string output = sqltest::TestDirectory() + "/reserved-" + std::to_string(worker) + ".txt";
+        outputs.push_back(output);
+        std::vector<std::string> environment;
+        for (char** entryP = environ; *entryP != nullptr; ++entryP)
+        {
+            environment.emplace_back(*entryP);
+        }
+        environment.push_back("WQ_RESERVE_DATABASE=" + database);
+        environment.push_back("WQ_RESERVE_OUTPUT=" + output);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+        {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        std::string filter = "--gtest_filter=SequenceWorker.ReserveIdentifiers";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        children.push_back(child);
+    }
+    for (pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker status " << status;
+    }
+    std::set<int> identifiers;
+    std::size_t total = 0;
+    for (const std::string& output : outputs)
+    {
+        std::ifstream input(output);
+        int id = 0;
+        while (input >> id)
+        {
+            identifiers.insert(id);
+            ++total;
+        }
+    }
+    EXPECT_EQ(total, 2u * RESERVATIONS_PER_PROCESS);
+    EXPECT_EQ(identifiers.size(), 2u * RESERVATIONS_PER_PROCESS) << "an identifier was handed out twice";
+    ASSERT_FALSE(identifiers.empty());
+    EXPECT_EQ(*identifiers.begin(), 1);
+    EXPECT_EQ(*identifiers.rbegin(), 2 * RESERVATIONS_PER_PROCESS);
+    auto connectionP = sqltest::Connect(source, database, true, true);
+    EXPECT_EQ(Counter(*connectionP, "ORDERS"), 2 * RESERVATIONS_PER_PROCESS + 1);
+}
