@@ -10,19 +10,17 @@
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
+#include "sqlschemasupport.h"
 #include "sqlstatement.h"
 #include "wqcoredebug.h"
-#include "wqplatform.h"
-
-// How long a fetch of the Informix catalogue is retried while another session holds a lock on it:
-// a pause between attempts and a cap on consecutive lock errors, after which the lock error is
-// raised, so that a lock held for good cannot hang the caller. About half a minute by default.
-void OdbcSetCatalogueLockRetry(int prmMaxAttempts, unsigned prmPauseMilliseconds);
 
 namespace
 {
-int gblCatalogueLockRetries = 300;
-unsigned gblCatalogueLockPauseMs = 100;
+// How long a fetch of the Informix catalogue is retried while another session holds a lock on it:
+// a pause between attempts and a cap on consecutive lock errors (about half a minute), after which
+// the lock error is raised, so that a lock held for good cannot hang the caller.
+constexpr int INFORMIX_CATALOGUE_LOCK_ATTEMPTS = 300;
+constexpr unsigned INFORMIX_CATALOGUE_LOCK_PAUSE_MS = 100;
 
 enum class OdbcProduct
 {
@@ -135,7 +133,7 @@ bool RunEntries(DatabaseConnection* prmConnectionP, const std::vector<DDLEntry>&
 }
 
 // Informix: one "set constraints" entry per catalogue row. Lock errors while fetching are retried
-// (bounded, see OdbcSetCatalogueLockRetry); the rows read before them stay in the list.
+// (bounded, see INFORMIX_CATALOGUE_LOCK_ATTEMPTS); the rows read before them stay in the list.
 std::vector<DDLEntry> CollectInformix(SQLSelect& prmQuery, const char* prmNameBufferP, const char* prmSuffixP)
 {
     std::vector<DDLEntry> entriesV;
@@ -150,10 +148,10 @@ std::vector<DDLEntry> CollectInformix(SQLSelect& prmQuery, const char* prmNameBu
         }
         catch (const SQLException& e)
         {
-            if (!IsInformixLockError(e.GetNativeCode()) || ++lockErrors >= gblCatalogueLockRetries)
+            if (!IsInformixLockError(e.GetNativeCode()) || ++lockErrors >= INFORMIX_CATALOGUE_LOCK_ATTEMPTS)
                 throw;
             // The lock error is dropped and the fetch repeated after a pause.
-            WQSleep(gblCatalogueLockPauseMs);
+            SQLSchemaPause(INFORMIX_CATALOGUE_LOCK_PAUSE_MS);
             continue;
         }
         if (more)
@@ -193,7 +191,7 @@ void BuildInformixTableQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int
                            << " AND "
                            << "c.tabid = t.tabid"
                            << " AND "
-                           << "t.tabname = " << SQLQuoteLiteral(table.c_str()) << " AND "
+                           << "t.tabname = " << SQLCatalogueLiteral(table) << " AND "
                            << "c.constrtype = 'R'"
                            << " AND "
                            << "os.state in " << prmStatesP;
@@ -267,12 +265,6 @@ bool SqlServerTableOperation(DatabaseConnection* prmConnectionP, const WQString&
     return RunEntries(prmConnectionP, entriesV, false);
 }
 } // namespace
-
-void OdbcSetCatalogueLockRetry(int prmMaxAttempts, unsigned prmPauseMilliseconds)
-{
-    gblCatalogueLockRetries = prmMaxAttempts > 0 ? prmMaxAttempts : 1;
-    gblCatalogueLockPauseMs = prmPauseMilliseconds;
-}
 
 bool SQLStatement::OdbcDisableAllConstraints()
 {

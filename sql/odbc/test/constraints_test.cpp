@@ -8,19 +8,25 @@
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
+#include "sqlschemasupport.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
-
-// Defined beside the operations: the cap and pause of the Informix catalogue fetch retries.
-void OdbcSetCatalogueLockRetry(int prmMaxAttempts, unsigned prmPauseMilliseconds);
 
 using sqltest::DataSource;
 using Texts = std::vector<std::string>;
 
 namespace
 {
+// The pauses between attempts, counted instead of waited for.
+std::vector<unsigned> gblPausesV;
+
+void RecordPause(unsigned prmMilliseconds)
+{
+    gblPausesV.push_back(prmMilliseconds);
+}
+
 const char* const SQLSERVER_TABLES_QUERY =
     "SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  AND  table_schema != "
     "'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
@@ -52,7 +58,18 @@ protected:
         sqltest::ClearJournal(itsDatabase);
     }
 
-    void TearDown() override { itsConnectionP.reset(); }
+    void SetUp() override
+    {
+        gblPausesV.clear();
+        gblSQLSchemaPauseP = &RecordPause;
+    }
+
+    void TearDown() override
+    {
+        gblSQLSchemaPauseP = nullptr;
+        itsStatementP.reset();
+        itsConnectionP.reset();
+    }
 
     SQLStatement& Statement()
     {
@@ -349,14 +366,14 @@ TEST_F(ConstraintsTest, InformixLockErrorsWhileFetchingAreRetriedAndKeepTheRowsR
     std::vector<std::string> schema = kInformixSchema;
     schema.push_back("set constraints nn_name, ck_id, fk_cust disabled");
     Open("informix", schema);
-    OdbcSetCatalogueLockRetry(300, 0);
     // The second, third and fourth fetches meet locks (-244, -245, -211).
     AddFault("fetch", "sysconstraints", -244, 2, 1);
-    AddFault("fetch", "sysconstraints", -245, 2, 1);
-    AddFault("fetch", "sysconstraints", -211, 2, 1);
+    AddFault("fetch", "sysconstraints", -245, 3, 1);
+    AddFault("fetch", "sysconstraints", -211, 4, 1);
     EXPECT_TRUE(Statement().EnableAllConstraints());
     EXPECT_EQ(Journal(), (Texts{INFORMIX_ENABLE_QUERY, "set constraints nn_name enabled",
                                 "set constraints ck_id enabled", "set constraints fk_cust enabled"}));
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{100, 100, 100}));
 
     // Another error while fetching leaves the operation before any statement ran.
     sqltest::Run(*itsConnectionP, "set constraints fk_cust disabled");
@@ -365,10 +382,11 @@ TEST_F(ConstraintsTest, InformixLockErrorsWhileFetchingAreRetriedAndKeepTheRowsR
     EXPECT_THROW(Statement().EnableAllConstraints(), SQLException);
     EXPECT_EQ(Journal(), Texts{INFORMIX_ENABLE_QUERY});
 
-    // A lock that is never released: after the cap the lock error reaches the caller.
+    // A lock that is never released: after 300 attempts, about half a minute, the lock error reaches
+    // the caller.
     sqltest::ClearJournal(itsDatabase);
-    OdbcSetCatalogueLockRetry(5, 0);
-    AddFault("fetch", "sysconstraints", -244, 1, 5);
+    gblPausesV.clear();
+    AddFault("fetch", "sysconstraints", -244, 1, 1000);
     try
     {
         Statement().EnableAllConstraints();
@@ -379,7 +397,7 @@ TEST_F(ConstraintsTest, InformixLockErrorsWhileFetchingAreRetriedAndKeepTheRowsR
         EXPECT_EQ(e.GetNativeCode(), -244);
     }
     EXPECT_EQ(Journal(), Texts{INFORMIX_ENABLE_QUERY});
-    OdbcSetCatalogueLockRetry(300, 100);
+    EXPECT_EQ(gblPausesV, std::vector<unsigned>(299, 100));
     wqstandin::ClearFaults(itsDatabase);
 }
 
