@@ -48,6 +48,25 @@ bool OdbcConfigured(std::string& prmReason)
     return false;
 }
 
+bool SourceAvailable(const DataSource& prmSource, std::string& prmReason)
+{
+    if (prmSource.product != "postgresql")
+    {
+        return true;
+    }
+    const char* pgP = std::getenv("WQ_PG_DSN");
+    if (pgP != nullptr && *pgP != '\0')
+    {
+        return true;
+    }
+    prmReason = "PostgreSQL is not running (WQ_PG_DSN is unset): scripts/with-services starts it";
+    if (UnderCi())
+    {
+        ADD_FAILURE() << prmReason;
+    }
+    return false;
+}
+
 DataSource SqliteSource()
 {
     return DataSource{"SQLite", "wq_sqlite", "u", "p", "sqlite", false};
@@ -63,12 +82,10 @@ DataSource StandinSource(const std::string& prmProduct)
 
 std::vector<DataSource> CommonDataSources()
 {
+    // PostgreSQL is always listed (the test list is fixed when the tests are discovered, perhaps
+    // before the server runs); its cases skip or fail at run time when it is not there.
     std::vector<DataSource> sources{SqliteSource()};
-    const char* pgP = std::getenv("WQ_PG_DSN");
-    if (pgP != nullptr && *pgP != '\0')
-    {
-        sources.push_back(DataSource{"PostgreSQL", pgP, "u", "p", "postgresql", false});
-    }
+    sources.push_back(DataSource{"PostgreSQL", "wq_pg", "u", "p", "postgresql", false});
     sources.push_back(StandinSource("sqlserver"));
     sources.push_back(StandinSource("informix"));
     return sources;

@@ -39,6 +39,8 @@ DataSource SqliteSource();
 
 // Skips the test (or fails it under CI=true) when the ODBC test configuration is missing.
 bool OdbcConfigured(std::string& prmReason);
+// Whether the source's server runs; PostgreSQL needs the test services (under CI=true: a failure).
+bool SourceAvailable(const DataSource& prmSource, std::string& prmReason);
 
 // A directory of this test, removed at the end of the process.
 std::string TestDirectory();

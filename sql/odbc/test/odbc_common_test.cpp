@@ -68,6 +68,11 @@ protected:
     void SetUp() override
     {
         WQ_REQUIRE_ODBC();
+        std::string reason;
+        if (!sqltest::SourceAvailable(GetParam(), reason))
+        {
+            GTEST_SKIP() << reason;
+        }
         try
         {
             Open();
