@@ -180,6 +180,39 @@ TEST_F(OciSessionTest, ErrorTextsAreOracleMessages)
     EXPECT_EQ(Oci().oclose(cursor.Data()), 0);
 }
 
+TEST_F(OciSessionTest, ScriptedStatementAndFetchFaultsCarryTheirNumbers)
+{
+    Area cursor;
+    Open(cursor);
+    Run(cursor, "CREATE TABLE t (n NUMBER(10))");
+    Run(cursor, "INSERT INTO t VALUES (1)");
+    wqstandin::Fault statement;
+    statement.pattern = "insert into t";
+    statement.native = 60;
+    statement.message = "deadlock detected while waiting for resource";
+    wqstandin::AddFault(path_, statement);
+    ASSERT_EQ(Oci().oparse(cursor.Data(), Text("INSERT INTO t VALUES (2)"), -1, 1, 2), 0);
+    EXPECT_EQ(Oci().oexec(cursor.Data()), 60);
+    EXPECT_EQ(Message(cursor.ReturnCode()), "ORA-00060: deadlock detected while waiting for resource");
+
+    wqstandin::Fault fetch;
+    fetch.kind = "fetch";
+    fetch.pattern = "FROM t";
+    fetch.native = 1013;
+    fetch.message = "ORA-01013: user requested cancel of current operation";
+    wqstandin::AddFault(path_, fetch);
+    ASSERT_EQ(Oci().oparse(cursor.Data(), Text("SELECT n FROM t"), -1, 1, 2), 0);
+    std::int32_t n = 0;
+    ASSERT_EQ(Oci().odefin(cursor.Data(), 1, reinterpret_cast<ub1*>(&n), 4, kTypeInteger, -1, nullptr,
+                           nullptr, -1, -1, nullptr, nullptr),
+              0);
+    ASSERT_EQ(Oci().oexec(cursor.Data()), 0);
+    EXPECT_EQ(Oci().ofen(cursor.Data(), 1), 1013);
+    EXPECT_EQ(Message(cursor.ReturnCode()), fetch.message);
+    EXPECT_EQ(cursor.RowsProcessed(), 0u);
+    EXPECT_EQ(Oci().oclose(cursor.Data()), 0);
+}
+
 TEST_F(OciSessionTest, SessionSettingsAreAcceptedAndJournalled)
 {
     wqstandin::ClearJournal(path_);
