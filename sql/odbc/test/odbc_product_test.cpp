@@ -9,6 +9,7 @@
 #include "sqltestsupport.h"
 #include "sqltransact.h"
 #include "wqcoredebug.h"
+#include "wqstandintest.h"
 
 using sqltest::DataSource;
 
@@ -349,4 +350,174 @@ TEST_F(ProductTest, LiteralAssignmentsAreCorrectSql)
               "UPDATE\nTABLE(S): t\nFIELDS ASSIGNATION:\n\ta = 5\n\tb = 'x'\nWHERE CLAUSE: c1 = 3\n");
     update.Execute();
     EXPECT_EQ(Journal().back(), "UPDATE t SET a=5,b='x' WHERE c1 = 3");
+}
+
+// ---- binding fallbacks, commit failures, outer joins and statement life cycle
+
+TEST_F(ProductTest, UnsignedVariableFallsBackToSignedWhenTheDriverRefusesIt)
+{
+    WQ_REQUIRE_ODBC();
+    DataSource source = sqltest::StandinSource("sqlserver");
+    source.dsn = "wq_sqlserver_noulong";
+    std::string database = sqltest::FreshDatabase(source);
+    auto connectionP = sqltest::Connect(source, database);
+    sqltest::Run(*connectionP, "CREATE TABLE n (v INTEGER)");
+    SQLInsert insert(connectionP.get());
+    SQLULongValue value = 123456;
+    insert.AddTable(WQString("n"));
+    insert.BindAssign("v", &value);
+    ASSERT_NO_THROW(insert.Execute());
+    SQLSelect select(connectionP.get());
+    int read = 0;
+    const int readIfNull = -1;
+    select.BindColumn("v", &read, &readIfNull);
+    select.AddTable(WQString("n"));
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(read, 123456);
+}
+
+TEST_F(ProductTest, FailedCommitRaisesTheDriverMessage)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    wqstandin::Fault fault;
+    fault.kind = "commit";
+    fault.native = 1205;
+    fault.message = "Transaction was deadlocked";
+    wqstandin::AddFault(itsDatabase, fault);
+    try
+    {
+        (void)itsConnectionP->Commit();
+        FAIL() << "the commit went through";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_EQ(prmException.GetNativeCode(), 1205);
+        EXPECT_NE(std::string(prmException.GetMessage()).find("Transaction was deadlocked"),
+                  std::string::npos);
+        EXPECT_EQ(prmException.GetStatementText(), "Commit Error");
+    }
+    wqstandin::ClearFaults(itsDatabase);
+}
+
+TEST_F(ProductTest, StatementFailureScriptedWithANativeCode)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    wqstandin::Fault fault;
+    fault.pattern = "FROM u";
+    fault.native = -243;
+    fault.message = "Could not position within a table";
+    wqstandin::AddFault(itsDatabase, fault);
+    SQLSelect select(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("u"));
+    try
+    {
+        select.Execute();
+        FAIL() << "no failure";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_EQ(prmException.GetNativeCode(), -243);
+        EXPECT_EQ(std::string(prmException.GetMessage()), "Could not position within a table(Error: -243)");
+        EXPECT_EQ(std::string(prmException.GetText()),
+                  "Could not position within a table(Error: -243)\nSQLStatement: SELECT a FROM u");
+    }
+    wqstandin::ClearFaults(itsDatabase);
+}
+
+TEST_F(ProductTest, OuterJoinWritesTheEscapeOrTheOracleForm)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLSelect select(itsConnectionP.get());
+    select.AddColumn("t.a");
+    select.OuterJoin(WQString("t"), WQString("u"), WQString("c1"), WQString());
+    EXPECT_EQ(select.TableList(), "{oj t LEFT OUTER JOIN u ON t.c1 = u.c1} ");
+    select.Execute();
+    EXPECT_EQ(Journal().back(), "SELECT t.a FROM {oj t LEFT OUTER JOIN u ON t.c1 = u.c1} ");
+
+    DataSource oracle = sqltest::StandinSource("oracle");
+    auto oracleP = sqltest::Connect(oracle, sqltest::FreshDatabase(oracle), false);
+    SQLSelect joined(oracleP.get());
+    joined.AddColumn("orders.a");
+    joined.OuterJoin(WQString("orders"), WQString("customers"), WQString("cust_id"), WQString());
+    EXPECT_EQ(joined.TableList(), "orders,customers");
+    EXPECT_EQ(joined.WhereClause().Text(), "orders.cust_id = customers.cust_id(+)");
+}
+
+TEST_F(ProductTest, DescriptionsOfSelects)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLSelect select(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    int wanted = 2;
+    SQLId id(7);
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("t"));
+    WQString description;
+    select.Prepare();
+    select.Describe(description, false);
+    EXPECT_EQ(description, "SELECT a FROM t\nDETAILLED SELECT:\nTABLE(S):         t\nCOLUMN(S):        a\n");
+
+    select.Reset();
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("t"));
+    select.WhereClause() << "x = ";
+    select.WhereClause().Bind(&wanted);
+    select.WhereClause() << " AND c1 <> ";
+    select.WhereClause().Bind(&id);
+    EXPECT_EQ(select.WhereClause().Text(), "x = ? AND c1 <> ?");
+    description = "";
+    select.Prepare();
+    select.Describe(description, false);
+    EXPECT_EQ(
+        description,
+        "SELECT a FROM t WHERE x = ? AND c1 <> ?\nDETAILLED SELECT:\nTABLE(S):         t\n"
+        "COLUMN(S):        a\nWHERE CLAUSE:     x = ? AND c1 <> ?\nBINDED WHERE VARIABLES:\n\t2\n,\t7\n");
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(a, 20);
+}
+
+TEST_F(ProductTest, StatementKeepsItsBackendAndOutlivesItsConnection)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    auto statementP = std::make_unique<SQLStatement>();
+    EXPECT_EQ(statementP->GetDatabaseConnectionP(), itsConnectionP.get());
+    itsConnectionP->SetBackendIndex(SQL_BACKEND_ORACLE);
+    *statementP << "UPDATE t SET a = 1 WHERE x = 9";
+    EXPECT_NO_THROW(statementP->Execute()); // still dispatched to ODBC
+    itsConnectionP->SetBackendIndex(SQL_BACKEND_ODBC);
+    // The connection goes first: destroying the statement then only frees its own memory.
+    itsConnectionP.reset();
+    EXPECT_EQ(DatabaseConnection::DefaultConnection(), nullptr);
+    statementP.reset();
+    EXPECT_THROW(SQLStatement orphan, WQException);
+}
+
+TEST_F(ProductTest, FetchRowsOfOneIsFetch)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    sqltest::Run(*itsConnectionP, "UPDATE t SET b = 'q  ' WHERE x = 2");
+    SQLSelect select(itsConnectionP.get());
+    char b[21] = {};
+    select.BindColumn("b", b, sizeof(b));
+    select.AddTable(WQString("t"));
+    select.WhereClause() << "x = 2";
+    select.Execute();
+    int rows = 1;
+    ASSERT_TRUE(select.FetchRows(rows));
+    EXPECT_EQ(rows, 1);
+    EXPECT_STREQ(b, "q");
+    EXPECT_FALSE(select.FetchRows(rows));
+    EXPECT_STREQ(b, "");
 }
