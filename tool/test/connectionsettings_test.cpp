@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace
@@ -22,6 +23,15 @@ struct SettingsCase
     const char* databaseType;
     BackendChoice backend;
 };
+
+// Test names show the command line.
+void PrintTo(const SettingsCase& prmCase, std::ostream* prmStreamP)
+{
+    *prmStreamP << "[";
+    for (std::size_t i = 0; i < prmCase.arguments.size(); ++i)
+        *prmStreamP << (i > 0 ? " " : "") << prmCase.arguments[i];
+    *prmStreamP << "]";
+}
 
 class ParseConnectionArgumentsTest : public ::testing::TestWithParam<SettingsCase>
 {
