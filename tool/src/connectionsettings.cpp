@@ -12,8 +12,8 @@ struct ArgumentKey
 
 // Searched in this order in every argument.
 const ArgumentKey gblArgumentKeys[] = {
-    {"user:", &ConnectionSettings::userName},   {"psw:", &ConnectionSettings::password},
-    {"dsn:", &ConnectionSettings::dataSource},  {"db:", &ConnectionSettings::database},
+    {"user:", &ConnectionSettings::userName},       {"psw:", &ConnectionSettings::password},
+    {"dsn:", &ConnectionSettings::dataSource},      {"db:", &ConnectionSettings::database},
     {"dbtype:", &ConnectionSettings::databaseType},
 };
 } // namespace
