@@ -151,9 +151,13 @@ void SQLStatement::OracleBindVariables()
                                nullptr, -1, -1);
             break;
         case SQL_INT_T:
-        case SQL_ULONG_T:
         case SQL_LONG_T:
             (void)Oci().obndrn(cursorP_, position, valueP, 4, OCI_TYPE_INTEGER, -1, nullptr, nullptr, -1, -1);
+            break;
+        case SQL_ULONG_T:
+            // Unsigned: values above 2147483647 must not reach the server as negative numbers.
+            (void)Oci().obndrn(cursorP_, position, valueP, 4, OCI_TYPE_UNSIGNED, -1, nullptr, nullptr, -1,
+                               -1);
             break;
         case SQL_DOUBLE_T:
             (void)Oci().obndrn(cursorP_, position, valueP, 8, OCI_TYPE_FLOAT, -1, nullptr, nullptr, -1, -1);
@@ -452,10 +456,13 @@ void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
             type = OCI_TYPE_STRING;
             break;
         case SQL_INT_T:
-        case SQL_ULONG_T:
         case SQL_LONG_T:
             length = 4;
             type = OCI_TYPE_INTEGER;
+            break;
+        case SQL_ULONG_T:
+            length = 4;
+            type = OCI_TYPE_UNSIGNED;
             break;
         case SQL_DOUBLE_T:
             length = 8;

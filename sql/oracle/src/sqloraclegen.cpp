@@ -200,9 +200,13 @@ void SQLInsert::OracleBindVariables()
             naturalStride = variable.length;
             break;
         case SQL_INT_T:
-        case SQL_ULONG_T:
         case SQL_LONG_T:
             length = 4;
+            naturalStride = 4;
+            break;
+        case SQL_ULONG_T:
+            length = 4;
+            type = OCI_TYPE_UNSIGNED;
             naturalStride = 4;
             break;
         case SQL_DOUBLE_T:

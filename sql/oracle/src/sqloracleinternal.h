@@ -25,6 +25,7 @@ constexpr OciSword OCI_TYPE_FLOAT = 4;
 constexpr OciSword OCI_TYPE_STRING = 5;
 constexpr OciSword OCI_TYPE_LONG = 8;
 constexpr OciSword OCI_TYPE_DATE = 12;
+constexpr OciSword OCI_TYPE_UNSIGNED = 68;
 
 // Oracle error numbers that the backend tests.
 constexpr int ORA_NO_DATA_FOUND = 1403;

@@ -1,28 +1,115 @@
-// Table locking and emptying, and switching foreign keys off with repeated attempts, on Oracle.
-// Not written yet: each operation raises a clear SQLException instead.
+// Table locking and emptying, and switching a table's foreign keys off with repeated attempts, on
+// Oracle.
+#include "../../odbc/src/sqlschemasupport.h"
+#include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
 
 namespace
 {
-[[noreturn]] void NotAvailable(const char* prmOperationP)
-{
-    WQString message = WQString("schema operation not available yet on the Oracle backend: ") + prmOperationP;
-    throw SQLException(message.c_str(), nullptr, 0, WQString());
-}
+// The pause between two attempts of one constraint statement.
+constexpr unsigned ORACLE_RETRY_PAUSE_MS = 5;
 } // namespace
 
-bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& /*prmTableName*/, int /*prmAttempts*/)
+bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& prmTableName, int prmAttempts)
 {
-    NotAvailable("DisableTableForeignKeysRetry");
+    bool result = true;
+    WQString tableName(prmTableName);
+    tableName.ToUpper();
+    const WQString tableInDDL = SQLDDLName(tableName, SQLDDLDialect::Oracle);
+    SQLExceptionHookSilencer silencer;
+
+    char constraintName[31] = {};
+    char status[9] = {};
+    SQLSelect query(databaseConnectionP);
+    query.BindColumn("constraint_name", constraintName, sizeof(constraintName));
+    query.BindColumn("status", status, sizeof(status));
+    query.AddTable("user_constraints");
+    query.WhereClause() << "constraint_type = 'R'"
+                        << " AND "
+                        << "table_name = " << SQLCatalogueLiteral(tableName);
+    query.AddOrder(" ORDER BY ");
+    query.AddOrder(" constraint_type ");
+    try
+    {
+        query.Execute();
+    }
+    catch (const SQLException& prmException)
+    {
+        // Absorbed: shown, and with no rows to read there is nothing to switch.
+        prmException.Show();
+        return result;
+    }
+
+    SQLStatement ddl(databaseConnectionP);
+    while (query.Fetch())
+    {
+        if (!WQString(status).IsEqual("ENABLED"))
+        {
+            continue;
+        }
+        WQString constraintInDDL;
+        try
+        {
+            constraintInDDL = SQLDDLName(WQString(constraintName), SQLDDLDialect::Oracle);
+        }
+        catch (const SQLException& prmException)
+        {
+            // A catalogue name that cannot be written: shown, and this constraint stays on.
+            prmException.Show();
+            result = false;
+            continue;
+        }
+        for (int attempt = 1; attempt <= prmAttempts; ++attempt)
+        {
+            ddl.Reset();
+            ddl << "alter table " << tableInDDL << " disable constraint " << constraintInDDL;
+            try
+            {
+                ddl.Execute();
+                result = true;
+                break;
+            }
+            catch (const SQLException&)
+            {
+                // Expected while another session holds the table: wait a little and try again.
+                result = false;
+                SQLSchemaPause(ORACLE_RETRY_PAUSE_MS);
+            }
+        }
+    }
+    return result;
 }
 
-bool SQLStatement::OracleLockTable(const WQString& /*prmTableName*/)
+bool SQLStatement::OracleLockTable(const WQString& prmTableName)
 {
-    NotAvailable("LockTable");
+    // "nowait": a table held by another session answers at once.
+    SQLStatement lock(databaseConnectionP);
+    lock << "lock table " << SQLDDLName(prmTableName, SQLDDLDialect::Oracle) << " in exclusive mode nowait";
+    SQLExceptionHookSilencer silencer;
+    try
+    {
+        lock.Execute();
+        return true;
+    }
+    catch (const SQLException&)
+    {
+        // Another session holds the table: a normal answer, not an error.
+        return false;
+    }
 }
 
-bool SQLStatement::OracleEmptyTable(const WQString& /*prmTableName*/)
+bool SQLStatement::OracleEmptyTable(const WQString& prmTableName)
 {
-    NotAvailable("EmptyTable");
+    SQLStatement truncation(databaseConnectionP);
+    truncation << "TRUNCATE TABLE " << SQLDDLName(prmTableName, SQLDDLDialect::Oracle) << " DROP STORAGE";
+    try
+    {
+        truncation.Execute();
+        return true;
+    }
+    catch (const SQLException&)
+    {
+        return false;
+    }
 }

@@ -1,0 +1,113 @@
+// Index drop and recreation on Oracle, through the call interface on the stand-in: the definition
+// built from user_indexes and user_ind_columns, the drop, and the recreation from the definition.
+#include <gtest/gtest.h>
+
+#include "oracletestsupport.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
+
+using oratest::OracleTest;
+
+namespace
+{
+const std::vector<std::string> CUSTOMERS = {
+    "CREATE TABLE customer (id NUMBER(10), name VARCHAR2(30), city VARCHAR2(30))",
+    "CREATE UNIQUE INDEX ix_cust ON customer (name) TABLESPACE users STORAGE (PCTINCREASE 50)",
+    "CREATE INDEX ix_place ON customer (city, name) TABLESPACE users STORAGE (PCTINCREASE 10)",
+    "CREATE INDEX ix_plain ON customer (id)", "CREATE INDEX ab ON customer (city)"};
+
+std::string DefinitionQuery(const std::string& prmIndex)
+{
+    return "SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,i.PCT_INCREASE,c.COLUMN_NAME "
+           "FROM "
+           "user_indexes i, user_ind_columns c WHERE i.INDEX_NAME='" +
+           prmIndex + "' AND i.INDEX_NAME = c.INDEX_NAME";
+}
+
+std::string PresenceQuery(const std::string& prmIndex)
+{
+    return "SELECT INDEX_NAME FROM user_indexes WHERE INDEX_NAME='" + prmIndex + "'";
+}
+
+class OracleIndexesTest : public OracleTest
+{
+protected:
+    std::vector<std::string> Columns(const std::string& prmIndex)
+    {
+        return Query("SELECT column_name FROM user_ind_columns WHERE index_name = '" + prmIndex +
+                     "' ORDER BY column_position");
+    }
+};
+} // namespace
+
+TEST_F(OracleIndexesTest, DropReturnsTheUpperCaseDefinitionThatRecreatesTheIndex)
+{
+    Setup(CUSTOMERS);
+    SQLStatement statement(&Connect());
+    ClearJournal();
+
+    // Looked up upper-cased; the table name passed plays no part.
+    WQString definition = statement.DropIndex("ix_cust", "anything");
+    EXPECT_EQ(definition,
+              "CREATE UNIQUE INDEX IX_CUST ON CUSTOMER (NAME ASC) TABLESPACE USERS STORAGE (PCTINCREASE 50)");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{DefinitionQuery("IX_CUST"), "DROP INDEX IX_CUST"}));
+    EXPECT_TRUE(Query(PresenceQuery("IX_CUST")).empty());
+    EXPECT_EQ(JournalCount("commit"), 0) << "the DDL commits by itself; the library sends no commit";
+
+    ClearJournal();
+    statement.RecreateIndex("ix_cust", definition);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{PresenceQuery("IX_CUST"), definition}));
+    EXPECT_EQ(Query("SELECT uniqueness, tablespace_name, pct_increase FROM user_indexes WHERE index_name = "
+                    "'IX_CUST'"),
+              (std::vector<std::string>{"UNIQUE|USERS|50"}));
+
+    // There again: nothing is sent.
+    ClearJournal();
+    statement.RecreateIndex("IX_CUST", definition);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{PresenceQuery("IX_CUST")}));
+}
+
+TEST_F(OracleIndexesTest, AnIndexOnSeveralColumnsComesBackWithOneColumn)
+{
+    Setup(CUSTOMERS);
+    SQLStatement statement(&Connect());
+    WQString definition = statement.DropIndex("IX_PLACE", "customer");
+    ASSERT_EQ(definition.find("CREATE INDEX IX_PLACE ON CUSTOMER ("), 0u) << definition;
+    statement.RecreateIndex("IX_PLACE", definition);
+    std::vector<std::string> columns = Columns("IX_PLACE");
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_NE(definition.find("(" + columns[0] + " ASC)"), std::string::npos) << definition;
+}
+
+TEST_F(OracleIndexesTest, WithoutTablespaceOrIncreaseTheDefinitionStillRecreates)
+{
+    Setup(CUSTOMERS);
+    SQLStatement statement(&Connect());
+    WQString definition = statement.DropIndex("ix_plain", "customer");
+    EXPECT_EQ(definition, "CREATE INDEX IX_PLAIN ON CUSTOMER (ID ASC)");
+    statement.RecreateIndex("ix_plain", definition);
+    EXPECT_EQ(Columns("IX_PLAIN"), (std::vector<std::string>{"ID"}));
+}
+
+TEST_F(OracleIndexesTest, ShortMissingOrEmptyNothingIsDroppedOrSent)
+{
+    Setup(CUSTOMERS);
+    SQLStatement statement(&Connect());
+    for (const char* name : {"ab", "ix_missing"})
+    {
+        SCOPED_TRACE(name);
+        ClearJournal();
+        EXPECT_EQ(statement.DropIndex(name, "customer"), "");
+        EXPECT_EQ(Journal().size(), 1u) << "the catalogue query only";
+    }
+    EXPECT_EQ(Query(PresenceQuery("AB")), (std::vector<std::string>{"AB"}));
+
+    ClearJournal();
+    statement.RecreateIndex("ix_missing", "");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{PresenceQuery("IX_MISSING")}));
+
+    // A quote in the name stays inside the literal.
+    ClearJournal();
+    EXPECT_EQ(statement.DropIndex("x' OR 'a'='a", "customer"), "");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{DefinitionQuery("X'' OR ''A''=''A")}));
+}

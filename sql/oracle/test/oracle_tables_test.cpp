@@ -1,0 +1,189 @@
+// Table locking, truncation and switching a table's foreign keys off with repeated attempts on
+// Oracle, through the call interface on the stand-in: two sessions on one database for the lock, the
+// statements read from the journal, the pauses between attempts counted by a recorder.
+#include <gtest/gtest.h>
+
+#include "../../odbc/src/sqlschemasupport.h"
+#include "oracletestsupport.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "wqstandintest.h"
+
+using oratest::OracleTest;
+
+namespace
+{
+std::vector<unsigned> gblPausesV;
+int gblHookCalls = 0;
+
+void RecordPause(unsigned prmMilliseconds)
+{
+    gblPausesV.push_back(prmMilliseconds);
+}
+
+WQString CountingHook(SQLException&)
+{
+    ++gblHookCalls;
+    return WQString("hook text");
+}
+
+const std::vector<std::string> ORDERS = {
+    "CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY, name VARCHAR2(30))",
+    "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT fk_a "
+    "REFERENCES customers(id), second_id NUMBER(10) CONSTRAINT fk_b REFERENCES customers(id))",
+    "INSERT INTO customers (id, name) VALUES (1, 'Ann')",
+    "INSERT INTO orders (id, cust_id, second_id) VALUES (10, 1, 1)",
+    "INSERT INTO orders (id, cust_id, second_id) VALUES (11, 1, 1)"};
+
+const char* const RETRY_QUERY =
+    "SELECT constraint_name,status FROM user_constraints WHERE constraint_type = 'R' "
+    "AND table_name = 'ORDERS'  ORDER BY  constraint_type ";
+
+class OracleTablesTest : public OracleTest
+{
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        gblPausesV.clear();
+        gblHookCalls = 0;
+        gblSQLSchemaPauseP = &RecordPause;
+        SQLExceptionHook = &CountingHook;
+    }
+
+    void TearDown() override
+    {
+        gblSQLSchemaPauseP = nullptr;
+        SQLExceptionHook = nullptr;
+        secondP_.reset();
+        OracleTest::TearDown();
+    }
+
+    // A second session on the test's database.
+    DatabaseConnection& Second()
+    {
+        if (secondP_ == nullptr)
+        {
+            secondP_ = std::make_unique<DatabaseConnection>(false, SQL_BACKEND_ORACLE, true);
+            ::testing::internal::CaptureStdout();
+            secondP_->Connect("scott", "tiger", dbPath_.c_str(), "");
+            (void)::testing::internal::GetCapturedStdout();
+        }
+        return *secondP_;
+    }
+
+    void Fault(const std::string& prmPattern, int prmNative, int prmTimes)
+    {
+        wqstandin::Fault fault;
+        fault.pattern = prmPattern;
+        fault.native = prmNative;
+        fault.times = prmTimes;
+        fault.message = "ORA-00054: resource busy and acquire with NOWAIT specified";
+        wqstandin::AddFault(dbPath_, fault);
+    }
+
+    std::vector<std::string> States()
+    {
+        return Query(
+            "SELECT constraint_name, status FROM user_constraints WHERE constraint_type = 'R' ORDER BY "
+            "constraint_name");
+    }
+
+    void ExpectHookUntouched()
+    {
+        EXPECT_EQ(SQLExceptionHook, &CountingHook);
+        EXPECT_EQ(gblHookCalls, 0);
+    }
+
+    std::unique_ptr<DatabaseConnection> secondP_;
+};
+} // namespace
+
+TEST_F(OracleTablesTest, LockAnswersFalseAtOnceWhileAnotherSessionHoldsTheTable)
+{
+    Setup(ORDERS);
+    DatabaseConnection& connection = Connect();
+    SQLStatement first(&connection);
+    SQLStatement second(&Second());
+    ClearJournal();
+
+    EXPECT_TRUE(first.LockTable("orders"));
+    EXPECT_FALSE(second.LockTable("orders"));
+    ExpectHookUntouched();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"lock table orders in exclusive mode nowait",
+                                                   "lock table orders in exclusive mode nowait"}));
+
+    // The lock goes with the transaction.
+    EXPECT_TRUE(connection.Commit());
+    EXPECT_TRUE(second.LockTable("orders"));
+    EXPECT_FALSE(first.LockTable("orders"));
+}
+
+TEST_F(OracleTablesTest, EmptyTableTruncatesAndAnswersFalseForAMissingTable)
+{
+    Setup(ORDERS);
+    SQLStatement statement(&Connect());
+    ClearJournal();
+    EXPECT_TRUE(statement.EmptyTable("orders"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"TRUNCATE TABLE orders DROP STORAGE"}));
+    EXPECT_EQ(Query("SELECT count(*) FROM orders"), (std::vector<std::string>{"0"}));
+    EXPECT_FALSE(statement.EmptyTable("no_such_table"));
+}
+
+TEST_F(OracleTablesTest, RetrySucceedsOnTheThirdAttemptAfterTwoFailures)
+{
+    Setup(ORDERS);
+    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_b"});
+    SQLStatement statement(&Connect());
+    Fault("disable constraint", 54, 2);
+    ClearJournal();
+
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5, 5}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY, "alter table ORDERS disable constraint FK_A",
+                                                   "alter table ORDERS disable constraint FK_A",
+                                                   "alter table ORDERS disable constraint FK_A"}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"FK_A|DISABLED"}));
+    ExpectHookUntouched();
+}
+
+TEST_F(OracleTablesTest, RetryTakesEachForeignKeyOnItsOwnAndReportsTheLastAttempt)
+{
+    Setup(ORDERS);
+    SQLStatement statement(&Connect());
+
+    // The first constraint fails on every attempt, the second succeeds: the answer is true.
+    Fault("constraint FK_A", 54, 10);
+    ClearJournal();
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("Orders", 2));
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[0], RETRY_QUERY);
+    EXPECT_EQ(journal[1], "alter table ORDERS disable constraint FK_A");
+    EXPECT_EQ(journal[2], "alter table ORDERS disable constraint FK_A");
+    EXPECT_EQ(journal[3], "alter table ORDERS disable constraint FK_B");
+    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5, 5}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"FK_A|ENABLED", "FK_B|DISABLED"}));
+    ExpectHookUntouched();
+
+    // Disabled keys are skipped; no attempt means no statement; the answer with nothing to run is true.
+    wqstandin::ClearFaults(dbPath_);
+    ClearJournal();
+    gblPausesV.clear();
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 0));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY}));
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("customers", 3));
+    EXPECT_TRUE(gblPausesV.empty());
+}
+
+TEST_F(OracleTablesTest, RetryShowsAFailingQueryAndGoesOn)
+{
+    Setup(ORDERS);
+    SQLStatement statement(&Connect());
+    Fault("user_constraints", 942, 1);
+    ClearJournal();
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"FK_A|ENABLED", "FK_B|ENABLED"}));
+    ExpectHookUntouched();
+}

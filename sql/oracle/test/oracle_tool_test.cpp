@@ -1,0 +1,204 @@
+// The maintenance tool on Oracle, end to end (the real enableconstraints, no dbtype:, our call
+// interface library found on LD_LIBRARY_PATH), the constraint operations of the library, and the
+// loader's choice of library and its failures, each in a process of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "messagelib.h"
+#include "oracletestsupport.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "wqstandintest.h"
+
+using oratest::OracleTest;
+
+namespace
+{
+const char* const CONSTRAINT_STATES =
+    "SELECT constraint_name, status FROM user_constraints ORDER BY constraint_name";
+
+// The schema of the tests: a check, a primary key, a unique key and two foreign keys, all disabled
+// but the primary keys.
+const std::vector<std::string> SCHEMA = {
+    "CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY, code VARCHAR2(8) CONSTRAINT "
+    "uq_code UNIQUE, age NUMBER(3) CONSTRAINT ck_age CHECK (age > 0))",
+    "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
+    "fk_customer REFERENCES customers(id), cust_code VARCHAR2(8) CONSTRAINT fk_code REFERENCES "
+    "customers(code))",
+    "INSERT INTO customers (id, code, age) VALUES (1, 'A', 30)",
+    "INSERT INTO orders (id, cust_id, cust_code) VALUES (10, 1, 'A')",
+    "ALTER TABLE orders DISABLE CONSTRAINT fk_customer",
+    "ALTER TABLE orders DISABLE CONSTRAINT fk_code",
+    "ALTER TABLE customers DISABLE CONSTRAINT ck_age",
+    "ALTER TABLE customers DISABLE CONSTRAINT uq_code CASCADE"};
+
+std::string Tool(const std::string& prmEnvironment, const std::string& prmDatabase, int& prmStatus)
+{
+    std::string command = "env -u SCHEDORAVERSION MSGLIBINI='" WQ_TEST_MSGFILE_INI "' " + prmEnvironment +
+                          " '" + WQ_ENABLECONSTRAINTS + "' user:scott psw:tiger 'dsn:" + prmDatabase + "'";
+    std::string output;
+    prmStatus = oratest::RunCommand(command, output);
+    return output;
+}
+
+std::string Connected(const std::string& prmDatabase)
+{
+    return std::string(CatalogueText(226002, prmDatabase.c_str(), "scott")) +
+           std::string(CatalogueText(226001)) + "\n";
+}
+} // namespace
+
+TEST_F(OracleTest, ToolEnablesEveryDisabledConstraintInTypeOrder)
+{
+    Setup(SCHEMA);
+    // Without the foreign key on the unique key, every constraint can be enabled.
+    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_code"});
+    int status = -1;
+    std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_DIR "'", dbPath_, status);
+    EXPECT_EQ(status, 0) << output;
+    // The connection and its sequence connection each report their log-on.
+    EXPECT_EQ(output, Connected(dbPath_) + Connected(dbPath_));
+    EXPECT_EQ(
+        Journal(),
+        (std::vector<std::string>{
+            "ALTER SESSION SET NLS_NUMERIC_CHARACTERS='.,'",
+            "ALTER SESSION SET NLS_DATE_FORMAT='DD/MM/YYYY HH24:MI:SS'", "ALTER SESSION SET NLS_SORT=BINARY",
+            "ALTER SESSION SET NLS_NUMERIC_CHARACTERS='.,'",
+            "ALTER SESSION SET NLS_DATE_FORMAT='DD/MM/YYYY HH24:MI:SS'", "ALTER SESSION SET NLS_SORT=BINARY",
+            "SELECT constraint_name,table_name,status FROM user_constraints WHERE constraint_type in "
+            "('C','U','P','R')  ORDER BY  constraint_type ",
+            "alter table CUSTOMERS enable constraint CK_AGE",
+            "alter table ORDERS enable constraint FK_CUSTOMER",
+            "alter table CUSTOMERS enable constraint UQ_CODE"}));
+    EXPECT_EQ(Query(CONSTRAINT_STATES),
+              (std::vector<std::string>{"CK_AGE|ENABLED", "FK_CUSTOMER|ENABLED", "PK_CUSTOMERS|ENABLED",
+                                        "PK_ORDERS|ENABLED", "UQ_CODE|ENABLED"}));
+}
+
+TEST_F(OracleTest, ToolStopsAtARefusedForeignKeyAndPrintsTheServerText)
+{
+    Setup(SCHEMA);
+    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_customer"});
+    int status = -1;
+    std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_DIR "'", dbPath_, status);
+    EXPECT_EQ(status, 0) << output;
+    // The foreign key on the still disabled unique key comes first ("R" before "U") and is refused;
+    // nothing runs after it.
+    std::vector<std::string> journal = Journal();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[journal.size() - 2], "alter table CUSTOMERS enable constraint CK_AGE");
+    EXPECT_EQ(journal.back(), "alter table ORDERS enable constraint FK_CODE");
+    std::string banner = Connected(dbPath_) + Connected(dbPath_);
+    ASSERT_EQ(output.compare(0, banner.size(), banner), 0) << output;
+    std::string reported = output.substr(banner.size());
+    EXPECT_EQ(reported.rfind("ORA-", 0), 0u) << reported;
+    EXPECT_NE(reported.find("\nSQLStatement: alter table ORDERS enable constraint FK_CODE"),
+              std::string::npos)
+        << reported;
+    EXPECT_EQ(Query(CONSTRAINT_STATES),
+              (std::vector<std::string>{"CK_AGE|ENABLED", "FK_CODE|DISABLED", "PK_CUSTOMERS|ENABLED",
+                                        "PK_ORDERS|ENABLED", "UQ_CODE|DISABLED"}));
+}
+
+TEST_F(OracleTest, LibraryOperationsSwitchConstraintsAndSkipOthers)
+{
+    Setup(SCHEMA);
+    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_code", "ALTER TABLE orders ENABLE CONSTRAINT fk_customer"});
+    DatabaseConnection& connection = Connect();
+    SQLStatement statement(&connection);
+    statement << "untouched";
+
+    // One table's foreign keys: looked up upper-cased, written upper-cased when disabling and as passed
+    // when enabling.
+    ClearJournal();
+    EXPECT_TRUE(statement.DisableTableForeignKeys("orders"));
+    EXPECT_TRUE(statement.EnableTableForeignKeys("orders"));
+    EXPECT_EQ(
+        Journal(),
+        (std::vector<std::string>{
+            "SELECT constraint_name,status FROM user_constraints WHERE constraint_type = 'R' AND table_name "
+            "= 'ORDERS'  ORDER BY  constraint_type ",
+            "alter table ORDERS disable constraint FK_CUSTOMER cascade ",
+            "SELECT constraint_name,status FROM user_constraints WHERE constraint_type = 'R' AND "
+            "table_name ='ORDERS'  ORDER BY  constraint_type ",
+            "alter table orders enable constraint FK_CUSTOMER"}));
+
+    // Schema-wide: only constraints in the other state get a statement.
+    ClearJournal();
+    EXPECT_TRUE(statement.DisableAllConstraints());
+    std::vector<std::string> journal = Journal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "SELECT constraint_name,table_name,status FROM user_constraints WHERE "
+                               "constraint_type in ('P','C','U','R')  ORDER BY  constraint_type ");
+    EXPECT_EQ(std::vector<std::string>(journal.begin() + 1, journal.end()),
+              (std::vector<std::string>{"alter table CUSTOMERS disable constraint PK_CUSTOMERS cascade ",
+                                        "alter table ORDERS disable constraint PK_ORDERS cascade ",
+                                        "alter table ORDERS disable constraint FK_CUSTOMER cascade "}));
+    ClearJournal();
+    EXPECT_TRUE(statement.DisableAllConstraints());
+    EXPECT_EQ(Journal().size(), 1u); // nothing left to disable
+    EXPECT_EQ(statement.GetText(), "untouched");
+}
+
+// ---- the loader, in processes of their own
+
+class OracleLoaderTest : public OracleTest
+{
+protected:
+    // A directory holding only the library of SCHEDORAVERSION=8 under its name.
+    std::string OnlyVersion8()
+    {
+        std::string dir = oratest::TestDirectory() + "/only8";
+        std::filesystem::create_directories(dir);
+        std::error_code ignored;
+        std::filesystem::create_symlink(std::string(WQ_OCI_DIR) + "/liboci.so", dir + "/liboci.so", ignored);
+        return dir;
+    }
+};
+
+TEST_F(OracleLoaderTest, LibraryWithoutOexnIsRefusedNamingTheEntryPoint)
+{
+    int status = -1;
+    std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_NOOEXN_DIR "'", dbPath_, status);
+    EXPECT_NE(output.find(std::string(CatalogueText(226013)) + " : oexn"), std::string::npos) << output;
+    EXPECT_EQ(output.find(CatalogueText(226002, dbPath_.c_str(), "scott")), std::string::npos) << output;
+    EXPECT_EQ(JournalCount("connect"), 0);
+}
+
+TEST_F(OracleLoaderTest, MissingLibraryIsRefusedWithTheVersionValue)
+{
+    std::string empty = oratest::TestDirectory() + "/empty";
+    std::filesystem::create_directories(empty);
+    struct Case
+    {
+        std::string environment;
+        std::string expected;
+    };
+    const std::string text = CatalogueText(226012);
+    const Case cases[] = {
+        {"LD_LIBRARY_PATH='" + empty + "'", text + " : \n"},
+        {"LD_LIBRARY_PATH='" + empty + "' SCHEDORAVERSION=8", text + " : 8\n"},
+        // Only liboci.so is there: version 7, 8.0 or none look for libociw32.so.
+        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=7", text + " : 7\n"},
+        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=8.0", text + " : 8.0\n"},
+        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "'", text + " : \n"},
+    };
+    for (const Case& c : cases)
+    {
+        int status = -1;
+        std::string output = Tool(c.environment, dbPath_, status);
+        EXPECT_EQ(output, c.expected) << c.environment;
+    }
+    EXPECT_EQ(JournalCount("connect"), 0);
+}
+
+TEST_F(OracleLoaderTest, VersionEightLoadsItsOwnLibrary)
+{
+    Setup({"CREATE TABLE t (a NUMBER(10))"});
+    int status = -1;
+    std::string output = Tool("LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=8", dbPath_, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, Connected(dbPath_) + Connected(dbPath_));
+    EXPECT_EQ(JournalCount("connect"), 2);
+}
