@@ -599,6 +599,12 @@ bool TraceAfterFailure(const std::string& prmDirectory, const std::string& prmEx
     std::string text = ReadFile(path);
     return text.find(prmExpected) != std::string::npos;
 }
+// Ends the death-test child at once: what the test process set up is not torn down there.
+[[noreturn]] void ExitNow(int prmCode)
+{
+    std::fflush(nullptr);
+    _exit(prmCode);
+}
 } // namespace
 
 TEST(TraceFileTest, FailingStatementIsTracedWhenAskedFor)
@@ -614,7 +620,7 @@ TEST(TraceFileTest, FailingStatementIsTracedWhenAskedFor)
                                   " SQLException: SELECT nosuchcolumn FROM nosuchtable WHERE x = 1\n"
                                   "DETAILLED SELECT:\nTABLE(S):         nosuchtable\n",
                                   true);
-            std::exit(traced && std::string(SQLException::TracePath()) == directory + "/QuillDBG.txt" ? 0
+            ExitNow(traced && std::string(SQLException::TracePath()) == directory + "/QuillDBG.txt" ? 0
                                                                                                       : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -628,14 +634,14 @@ TEST(TraceFileTest, NothingIsTracedWithoutQuilldbgOrWithoutStatement)
         {
             unsetenv("QUILLDBG");
             setenv("SCHEDULERLOGFILES", directory.c_str(), 1);
-            std::exit(TraceAfterFailure(directory, "", true) ? 0 : 1);
+            ExitNow(TraceAfterFailure(directory, "", true) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
             setenv("QUILLDBG", "1", 1);
             setenv("SCHEDULERLOGFILES", directory.c_str(), 1);
-            std::exit(TraceAfterFailure(directory, "", false) ? 0 : 1);
+            ExitNow(TraceAfterFailure(directory, "", false) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
