@@ -27,6 +27,7 @@
 #include "sqldate.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
+#include "wqplatform.h"
 
 namespace
 {
@@ -569,6 +570,9 @@ int main(int argc, char** argv)
         std::cerr << "usage: wqsql_bench setup DRIVER ROWS | run WORKLOAD IMPL DRIVER ROWS | smoke [ROWS]\n";
         return 2;
     }
+    // Held for the whole run so that the driver manager never unloads it with its ini cache (the
+    // sanitizer build's leak checker would report that cache).
+    (void)WQLoadLibrary("libodbcinst.so.2");
     (void)InitMessageLib(WQString("ENU"), WQString());
     try
     {
