@@ -12,10 +12,12 @@
 int main(int argc, char** argv)
 {
     const char* pathP = std::getenv("LD_LIBRARY_PATH");
-    if (pathP == nullptr || std::strcmp(pathP, WQ_OCI_SPY_DIR) != 0)
+    if (pathP == nullptr || std::strcmp(pathP, WQ_OCI_SPY_DIR) != 0 || std::getenv("WQDEVENV") != nullptr)
     {
         setenv("LD_LIBRARY_PATH", WQ_OCI_SPY_DIR, 1);
         unsetenv("SCHEDORAVERSION");
+        // Broken preconditions raise, as in production, rather than asking at a dialog.
+        unsetenv("WQDEVENV");
         if (std::getenv("MSGLIBINI") == nullptr)
         {
             setenv("MSGLIBINI", WQ_TEST_MSGFILE_INI, 1);

@@ -11,6 +11,7 @@
 #include "sqlstatement.h"
 #include "sqltransact.h"
 #include "wqcoredate.h"
+#include "wqcoredebug.h"
 
 using oratest::OracleTest;
 
@@ -100,9 +101,18 @@ TEST_F(OracleTest, OuterJoinWritesTheOracleForm)
     EXPECT_EQ(select.TableList(), "orders,customers");
     EXPECT_EQ(select.WhereClause().Text(),
               "orders.cust_id = customers.cust_id(+) AND orders.region = customers.region(+)");
-    select.Prepare();
-    EXPECT_EQ(select.GetText(), "SELECT orders.id FROM orders,customers WHERE orders.cust_id = "
-                                "customers.cust_id(+) AND orders.region = customers.region(+)");
+    ClearJournal();
+    try
+    {
+        select.Execute();
+    }
+    catch (const SQLException&)
+    {
+        // The stand-in engine does not run the (+) form; the text it received is what counts here.
+    }
+    EXPECT_EQ(Journal(),
+              std::vector<std::string>{"SELECT orders.id FROM orders,customers WHERE orders.cust_id = "
+                                       "customers.cust_id(+) AND orders.region = customers.region(+)"});
 }
 
 TEST_F(OracleTest, DateAssignmentsAndPlaceholders)
@@ -469,4 +479,35 @@ TEST_F(OracleTest, PlainSelectParsesDefinesAndRuns)
     EXPECT_EQ(value, 42);
     // Never a row lock.
     EXPECT_EQ(Journal(), std::vector<std::string>{"SELECT a + 1 FROM t"});
+}
+
+TEST_F(OracleTest, BrokenCountsAreRefusedBeforeTheLibrary)
+{
+    Setup({"CREATE TABLE t (a NUMBER(10))", "INSERT INTO t (a) VALUES (1)"});
+    DatabaseConnection& connection = Connect();
+    int value = 0;
+    const int ifNull = 0;
+    SQLSelect select(&connection);
+    select.BindColumn("a", &value, &ifNull);
+    select.AddTable("t");
+    select.Execute();
+    for (int count : {0, 32768})
+    {
+        int rows = count;
+        EXPECT_THROW(select.FetchRows(rows), WQException) << count;
+    }
+    int rows = 32767;
+    EXPECT_FALSE(select.FetchRows(rows)); // accepted: the one row came, then the data ended
+    EXPECT_EQ(rows, 1);
+
+    SQLUpdate update(&connection);
+    update.AddTable("t");
+    update.BindAssign("a", &value);
+    EXPECT_THROW(update.ExecuteArray(32768, 0), WQException);
+    SQLInsert insert(&connection);
+    insert.AddTable("t");
+    insert.BindAssign("a", &value);
+    EXPECT_THROW(insert.InsertRows(0, 32768, 0, nullptr), WQException);
+    EXPECT_TRUE(CallsStartingWith("oexn").empty());
+    EXPECT_EQ(CallsStartingWith("ofen"), std::vector<std::string>{"ofen 32767 -> 1403"});
 }
