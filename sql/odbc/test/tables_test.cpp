@@ -310,6 +310,7 @@ TEST_F(TablesTest, InformixRetrySucceedsOnceAnotherConnectionReleasesItsLock)
     {
         // The lock holds the statement off, as on the product.
     }
+    gblHookCalls = 0;
     gblOnPause = [this](unsigned)
     {
         if (gblPausesV.size() == 2)
