@@ -125,6 +125,8 @@ struct SchemaContext
     Product product;
     std::string user;
     std::string database; // database name used in messages
+    // When set, collects the tables whose definition or constraint state the statement changes.
+    std::vector<std::string>* touched = nullptr;
 };
 
 // Statements that change the schema or the state of constraints and indexes. Returns false when

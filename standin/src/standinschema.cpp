@@ -235,8 +235,16 @@ private:
 
     void Store(const Constraint& c)
     {
+        Touch(c.table);
         Query(db_, "UPDATE _wq_constraints SET enabled = ?2, trusted = ?3, filtering = 0 WHERE constrid = ?1",
               {std::to_string(c.id), c.enabled ? "1" : "0", c.trusted ? "1" : "0"});
+    }
+
+    // A table whose definition or constraint state the statement changes: the statement needs its lock.
+    void Touch(const std::string& prmTable) const
+    {
+        if (ctx_.touched && !prmTable.empty())
+            ctx_.touched->push_back(prmTable);
     }
 
     std::string Owner() const { return ToUpper(ctx_.user.empty() ? std::string("WQ") : ctx_.user); }
@@ -760,6 +768,7 @@ private:
         const std::string name = NameAt(i);
         Expect(i, "ON");
         const std::string table = RequireTable(NameAt(i));
+        Touch(table);
         std::vector<bool> desc;
         const std::vector<std::string> cols = ColumnList(i, &desc);
         std::string tablespace, pct;
@@ -866,6 +875,7 @@ private:
             }
         }
         const IndexRow& ix = found[0];
+        Touch(ix.table);
         if (!ix.constraint.empty())
         {
             if (product_ == Product::Oracle)
@@ -910,6 +920,7 @@ private:
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
         for (const IndexRow& x : targets)
         {
+            Touch(x.table);
             if (x.enabled == enable)
                 continue;
             Query(db_, "UPDATE _wq_indexes SET enabled = ?1 WHERE idxid = ?2",
@@ -1202,6 +1213,7 @@ private:
     {
         size_t i = 2;
         const std::string table = RequireTable(NameAt(i));
+        Touch(table);
         const bool cascade = Is(i, "CASCADE");
         const auto referencing =
             Constraints("WHERE type = 'R' AND ref_table = ?1 AND table_name <> ?1", {table});
@@ -1245,6 +1257,7 @@ private:
                                 "permissions.");
             throw NoSuchTable(product_, rawName);
         }
+        Touch(table);
         // SQL Server: [WITH CHECK | WITH NOCHECK] before ADD or CHECK CONSTRAINT.
         int withCheck = -1;
         if (Is(i, "WITH") && (Is(i + 1, "CHECK") || Is(i + 1, "NOCHECK")))
@@ -1411,6 +1424,8 @@ private:
             return; // constraint checking is always immediate here
         if (all)
             targets = Constraints("", {});
+        for (const Constraint& c : targets)
+            Touch(c.table);
         if (Is(i, "ENABLED") || Is(i, "FILTERING"))
         {
             const bool filtering = Is(i, "FILTERING");

@@ -133,6 +133,8 @@ private:
 
     void Classify();
     void RunDml();
+    void Dispatch();
+    void RunSchema();
     void RunSession();
     void RunLock();
     void RunTruncate();
@@ -246,7 +248,7 @@ public:
     const std::string& Id() const { return id_; }
     LockFile& Locks() { return locks_; }
     std::string DatabaseName() const { return BaseName(path_); }
-    SchemaContext Context() { return SchemaContext{db_, product_, user_, DatabaseName()}; }
+    SchemaContext Context() { return SchemaContext{db_, product_, user_, DatabaseName(), nullptr}; }
 
     // Ends the transaction: the undo log is dropped (its work stays) and the locks are released.
     void EndTransaction(bool)
@@ -430,6 +432,21 @@ void StatementImpl::Execute()
     CheckFault(session_.DatabasePath(), "statement", text_);
     if (tokenError_)
         std::rethrow_exception(tokenError_);
+    try
+    {
+        Dispatch();
+    }
+    catch (...)
+    {
+        // A failed statement in auto-commit mode ends its transaction: the locks it took go.
+        if (session_.AutoCommit())
+            session_.EndTransaction(false);
+        throw;
+    }
+}
+
+void StatementImpl::Dispatch()
+{
     const Product product = session_.GetProduct();
     switch (kind_)
     {
@@ -460,10 +477,9 @@ void StatementImpl::Execute()
         // Oracle commits before and after every DDL statement.
         if (product == Product::Oracle)
             session_.EndTransaction(false);
-        SchemaContext context = session_.Context();
         try
         {
-            WriteTransaction(session_.Db(), [&] { (void)ExecuteSchemaStatement(context, tokens_); });
+            RunSchema();
         }
         catch (...)
         {
@@ -546,6 +562,64 @@ void StatementImpl::RunDml()
             (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw MapSqliteError(product, SQLITE_ERROR, error);
         }
+    }
+}
+
+// A schema statement needs an exclusive lock on every table whose definition or constraint state it
+// changes, as on the products, where such a statement waits for (and fails on) a table that another
+// session holds. Which tables these are is known once the statement has run; it runs inside an SQLite
+// transaction that commits only when their locks can be had at once. Otherwise the transaction is
+// rolled back, the locks are waited for outside it (the other session must be able to go on writing)
+// and the statement runs again.
+void StatementImpl::RunSchema()
+{
+    struct LocksBusy
+    {
+    };
+    const Product product = session_.GetProduct();
+    // Oracle does not wait for a table lock in DDL.
+    const int wait = product == Product::Oracle ? 0 : session_.LockTimeout();
+    std::vector<std::string> touched;
+    SchemaContext context = session_.Context();
+    context.touched = &touched;
+    auto lockAll = [&](int prmWaitMs)
+    {
+        for (const std::string& table : touched)
+            if (!session_.Locks().Acquire(table, LockMode::Exclusive, prmWaitMs))
+                return false;
+        return true;
+    };
+    for (;;)
+    {
+        touched.clear();
+        try
+        {
+            WriteTransaction(session_.Db(),
+                             [&]
+                             {
+                                 try
+                                 {
+                                     (void)ExecuteSchemaStatement(context, tokens_);
+                                 }
+                                 catch (const Error&)
+                                 {
+                                     // A statement that fails waits for its locks all the same first.
+                                     if (!lockAll(0))
+                                         throw LocksBusy();
+                                     throw;
+                                 }
+                                 if (!lockAll(0))
+                                     throw LocksBusy();
+                             });
+            return;
+        }
+        catch (const LocksBusy&)
+        {
+        }
+        // Each run ends with at least one more of the locks held, so the runs come to an end.
+        for (const std::string& table : touched)
+            if (!session_.Locks().Acquire(table, LockMode::Exclusive, wait))
+                throw LockError(product, false, table);
     }
 }
 

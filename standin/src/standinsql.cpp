@@ -289,6 +289,7 @@ struct Translator
     std::map<std::string, int> namedParams;
     int maxParam = 0;
     bool inFromList = false;  // between FROM and the next clause keyword
+    bool inSetList = false;   // between UPDATE's SET and its WHERE or FROM
     bool expectTable = false; // next word names a table
     std::string lastTable;
     std::vector<std::string> fromTables;
@@ -310,6 +311,19 @@ struct Translator
                 return i + 1;
         }
         return in.size();
+    }
+
+    bool IsName(size_t i) const
+    {
+        return i < in.size() && (in[i].kind == TokenKind::Word || in[i].kind == TokenKind::Quoted);
+    }
+
+    // "table . column =" right after SET or a comma of the list, the table being the one updated.
+    bool QualifiedAssignment(size_t i) const
+    {
+        return !out.empty() && (out.back().Is("SET") || out.back().Is(",")) && IsName(i) && At(i + 1, ".") &&
+               IsName(i + 2) && At(i + 3, "=") && !result.targetTable.empty() &&
+               ToUpper(in[i].text) == ToUpper(result.targetTable);
     }
 
     void LockFromTables(LockMode prmMode)
@@ -353,6 +367,20 @@ struct Translator
             if (t.Is("}") && !escapeStack.empty())
             {
                 escapeStack.pop_back();
+                continue;
+            }
+            if (depth == 0 && t.kind == TokenKind::Word && At(0, "UPDATE"))
+            {
+                if (t.Is("SET"))
+                    inSetList = true;
+                else if (t.Is("WHERE") || t.Is("FROM"))
+                    inSetList = false;
+            }
+            // UPDATE t SET t.c = ...: the products accept an assigned column qualified by the updated
+            // table's name; SQLite wants it bare.
+            if (inSetList && depth == 0 && QualifiedAssignment(i))
+            {
+                ++i; // the qualifier, then its dot
                 continue;
             }
             if (t.Is("("))

@@ -533,6 +533,78 @@ TEST_P(EngineTest, ErrorsCarryTheProductsCodes)
     }
 }
 
+TEST_P(EngineTest, UpdateAssignsColumnsQualifiedByTheUpdatedTable)
+{
+    session_->Run("UPDATE orders SET orders.qty=qty+1, ORDERS.cust_id = 1 WHERE orders.id=10");
+    EXPECT_EQ(Cell(session_->Run("select qty from orders where id = 10")), "6");
+    // A qualifier naming a table other than the one updated stays an error.
+    EXPECT_NE(FailureCode(*session_, "UPDATE orders SET customer.qty = 1"), 0);
+    EXPECT_EQ(Cell(session_->Run("select qty from orders where id = 10")), "6");
+}
+
+// Constraint and index statements need the table: they wait for another session's lock on it and
+// fail with the product's lock error, and then hold the table themselves until their transaction ends.
+TEST_P(EngineTest, SchemaStatementsWaitForAnotherSessionsTableLock)
+{
+    const ProductCase& c = GetParam();
+    auto other = Open();
+    other->SetAutoCommit(false);
+    const bool sqlServer = c.product == Product::SqlServer;
+    if (sqlServer)
+        session_->Run("SET LOCK_TIMEOUT 0");
+    const std::string lockOrders = sqlServer ? "select * from orders (updlock)"
+                                   : c.product == Product::Informix
+                                       ? "lock table orders in exclusive mode"
+                                       : "lock table orders in exclusive mode nowait";
+    const int ddlLockError = sqlServer ? 1222 : c.product == Product::Informix ? -244 : 54;
+    const std::string createIndex = "create index ix_qty on orders (qty)";
+
+    other->Run(lockOrders);
+    std::string message;
+    EXPECT_EQ(FailureCode(*session_, c.disableFk, &message), ddlLockError) << message;
+    EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.enabledState) << "the refused statement changed nothing";
+    EXPECT_EQ(FailureCode(*session_, createIndex), ddlLockError);
+    // A statement that would fail for its own reasons meets the lock first.
+    session_->Run("insert into orders values (11, 1, 5)");
+    other->Rollback();
+    other->Run(lockOrders);
+    EXPECT_EQ(FailureCode(*session_, "alter table orders add constraint uq_qty unique (qty)"), ddlLockError);
+    // The parent table of the foreign key is not taken.
+    EXPECT_EQ(FailureCode(*session_, "create index ix_name on customer (name)"), 0);
+    other->Rollback();
+    session_->Run("delete from orders where id = 11");
+
+    session_->SetAutoCommit(false);
+    session_->Run(c.disableFk);
+    EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.disabledState);
+    if (sqlServer)
+        other->Run("SET LOCK_TIMEOUT 0");
+    const std::string lockNoWait = sqlServer ? "select * from orders with (updlock, nowait)"
+                                   : c.product == Product::Informix
+                                       ? "lock table orders in exclusive mode"
+                                       : "lock table orders in exclusive mode nowait";
+    // Oracle commits the statement, and its lock ends with it.
+    EXPECT_EQ(FailureCode(*other, lockNoWait) != 0, c.product != Product::Oracle);
+    other->Rollback();
+    session_->Commit();
+    EXPECT_EQ(FailureCode(*other, lockNoWait), 0);
+    other->Rollback();
+}
+
+// A statement that fails in auto-commit mode does not keep the locks it took.
+TEST_P(EngineTest, FailedAutoCommitStatementReleasesItsLocks)
+{
+    const ProductCase& c = GetParam();
+    EXPECT_NE(FailureCode(*session_, "update orders set cust_id = 99 where id = 10"), 0);
+    auto other = Open();
+    other->SetAutoCommit(false);
+    if (c.product == Product::SqlServer)
+        other->Run("SET LOCK_TIMEOUT 0");
+    EXPECT_EQ(FailureCode(*other, c.lockingSelectNoWait), 0);
+    EXPECT_EQ(FailureCode(*other, "update orders set qty = 7 where id = 10"), 0);
+    other->Commit();
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, EngineTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ProductCase>& prmInfo)
                          { return prmInfo.param.name; });
