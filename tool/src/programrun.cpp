@@ -1,6 +1,6 @@
 #include "programrun.h"
 
-#include <cctype>
+#include <strings.h>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -126,15 +126,7 @@ int RunEnableConstraints(int prmArgc, char** prmArgv)
         }
     }
 
-    try
-    {
-        delete connectionP;
-    }
-    catch (const SQLException& e)
-    {
-        std::cout.flush();
-        std::cerr << e.GetText() << std::endl;
-    }
+    delete connectionP; // its destructor absorbs (and shows) a failed log-off
     ReleaseMessageLib();
     return status;
 }
