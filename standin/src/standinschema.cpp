@@ -754,6 +754,18 @@ private:
         }
     }
 
+    // Words of the storage clauses that cannot stand for a tablespace name.
+    bool IsStorageWord(size_t i) const
+    {
+        static const char* const words[] = {"STORAGE",   "PCTFREE",    "INITRANS", "MAXTRANS", "LOGGING",
+                                            "NOLOGGING", "COMPUTE",    "ONLINE",   "PARALLEL", "NOPARALLEL",
+                                            "COMPRESS",  "NOCOMPRESS", "REVERSE"};
+        for (const char* w : words)
+            if (Is(i, w))
+                return true;
+        return false;
+    }
+
     void CreateIndex()
     {
         size_t i = 1;
@@ -774,17 +786,24 @@ private:
         std::string tablespace, pct;
         while (i < T().size())
         {
-            if (Is(i, "TABLESPACE") && IsName(i + 1))
+            if (Is(i, "TABLESPACE"))
             {
+                // An index definition read from a catalogue without a tablespace lacks the name.
+                if (!IsName(i + 1) || IsStorageWord(i + 1))
+                    throw Error(2216, "42000", "ORA-02216: tablespace name expected");
                 tablespace = T()[i + 1].text;
                 i += 2;
             }
             else if (Is(i, "STORAGE") && Is(i + 1, "("))
             {
                 const size_t end = CloseParen(i + 1);
-                for (size_t k = i + 2; k + 1 < end; ++k)
-                    if (T()[k].Is("PCTINCREASE") && T()[k + 1].kind == TokenKind::Number)
+                for (size_t k = i + 2; k < end; ++k)
+                    if (T()[k].Is("PCTINCREASE"))
+                    {
+                        if (T()[k + 1].kind != TokenKind::Number)
+                            throw Error(2017, "42000", "ORA-02017: integer value required");
                         pct = T()[k + 1].text;
+                    }
                 i = end + 1;
             }
             else if (Is(i, "ON") && IsName(i + 1) && product_ == Product::SqlServer)

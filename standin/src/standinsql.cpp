@@ -659,10 +659,165 @@ struct Translator
     }
 };
 
+bool IsOuterMark(const std::vector<Token>& prmTokens, size_t i)
+{
+    return i + 2 < prmTokens.size() && prmTokens[i].Is("(") && prmTokens[i + 1].Is("+") &&
+           prmTokens[i + 2].Is(")");
+}
+
+// Oracle's outer join "FROM a, b WHERE a.x = b.y(+)" as SQLite's "FROM a LEFT JOIN b ON a.x = b.y": the
+// conditions of the outermost query's where clause that mark a table with (+) become the ON condition of
+// that table, which moves behind the others. Text that does not fit this form is left as it is.
+std::vector<Token> OracleOuterJoins(const std::vector<Token>& prmTokens)
+{
+    using Range = std::pair<size_t, size_t>;
+    const std::vector<Token>& t = prmTokens;
+    bool marked = false;
+    for (size_t i = 0; i < t.size() && !marked; ++i)
+        marked = IsOuterMark(t, i);
+    if (!marked || t.empty() || !t[0].Is("SELECT"))
+        return prmTokens;
+    // The outermost FROM list, WHERE clause and what follows.
+    size_t from = SIZE_MAX, where = SIZE_MAX, tail = t.size();
+    int depth = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+    {
+        if (t[i].Is("("))
+            ++depth;
+        else if (t[i].Is(")"))
+            --depth;
+        else if (depth == 0 && t[i].kind == TokenKind::Word)
+        {
+            if (t[i].Is("FROM") && from == SIZE_MAX)
+                from = i;
+            else if (t[i].Is("WHERE") && from != SIZE_MAX && where == SIZE_MAX)
+                where = i;
+            else if (where != SIZE_MAX &&
+                     (t[i].Is("GROUP") || t[i].Is("ORDER") || t[i].Is("HAVING") || t[i].Is("UNION") ||
+                      t[i].Is("MINUS") || t[i].Is("INTERSECT") || t[i].Is("FOR")))
+            {
+                tail = i;
+                break;
+            }
+        }
+    }
+    if (from == SIZE_MAX || where == SIZE_MAX)
+        return prmTokens;
+    // Top-level pieces of [begin, end) split at prmSeparator (the AND of a BETWEEN stays inside).
+    auto split = [&](size_t prmBegin, size_t prmEnd, const char* prmSeparator)
+    {
+        std::vector<Range> parts;
+        int level = 0;
+        bool between = false;
+        size_t start = prmBegin;
+        for (size_t i = prmBegin; i < prmEnd; ++i)
+        {
+            if (t[i].Is("("))
+                ++level;
+            else if (t[i].Is(")"))
+                --level;
+            else if (level == 0 && t[i].Is("BETWEEN"))
+                between = true;
+            else if (level == 0 && t[i].Is(prmSeparator))
+            {
+                if (between)
+                {
+                    between = false;
+                    continue;
+                }
+                parts.push_back({start, i});
+                start = i + 1;
+            }
+        }
+        parts.push_back({start, prmEnd});
+        return parts;
+    };
+    const std::vector<Range> tables = split(from + 1, where, ",");
+    const std::vector<Range> conditions = split(where + 1, tail, "AND");
+    // The table each condition marks: the qualifier of the column before its (+).
+    std::vector<size_t> joinedBy(conditions.size(), SIZE_MAX);
+    std::vector<bool> outer(tables.size(), false);
+    for (size_t c = 0; c < conditions.size(); ++c)
+        for (size_t i = conditions[c].first; i < conditions[c].second; ++i)
+        {
+            if (!IsOuterMark(t, i))
+                continue;
+            if (i < 3 || !t[i - 2].Is(".") || joinedBy[c] != SIZE_MAX)
+                return prmTokens;
+            const std::string qualifier = ToUpper(t[i - 3].text);
+            for (size_t k = 0; k < tables.size(); ++k)
+            {
+                // "name" or "name alias"
+                const Range& r = tables[k];
+                const size_t n = r.second - r.first;
+                if ((n == 1 || n == 2) && ToUpper(t[r.second - 1].text) == qualifier)
+                    joinedBy[c] = k;
+            }
+            if (joinedBy[c] == SIZE_MAX)
+                return prmTokens;
+            outer[joinedBy[c]] = true;
+        }
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<long>(from) + 1);
+    auto append = [&](const Range& prmRange, bool prmDropMarks)
+    {
+        for (size_t i = prmRange.first; i < prmRange.second; ++i)
+        {
+            if (prmDropMarks && IsOuterMark(t, i))
+            {
+                i += 2;
+                continue;
+            }
+            out.push_back(t[i]);
+        }
+    };
+    bool first = true;
+    for (size_t k = 0; k < tables.size(); ++k)
+        if (!outer[k])
+        {
+            if (!first)
+                out.push_back({TokenKind::Punct, ","});
+            append(tables[k], false);
+            first = false;
+        }
+    if (first)
+        return prmTokens; // every table optional: no form to give it
+    for (size_t k = 0; k < tables.size(); ++k)
+    {
+        if (!outer[k])
+            continue;
+        out.push_back({TokenKind::Word, "LEFT"});
+        out.push_back({TokenKind::Word, "JOIN"});
+        append(tables[k], false);
+        out.push_back({TokenKind::Word, "ON"});
+        bool firstCondition = true;
+        for (size_t c = 0; c < conditions.size(); ++c)
+            if (joinedBy[c] == k)
+            {
+                if (!firstCondition)
+                    out.push_back({TokenKind::Word, "AND"});
+                append(conditions[c], true);
+                firstCondition = false;
+            }
+    }
+    bool firstCondition = true;
+    for (size_t c = 0; c < conditions.size(); ++c)
+        if (joinedBy[c] == SIZE_MAX)
+        {
+            out.push_back({TokenKind::Word, firstCondition ? "WHERE" : "AND"});
+            append(conditions[c], false);
+            firstCondition = false;
+        }
+    out.insert(out.end(), t.begin() + static_cast<long>(tail), t.end());
+    return out;
+}
+
 } // namespace
 
-Translation TranslateDml(const std::vector<Token>& prmTokens, Product prmProduct)
+Translation TranslateDml(const std::vector<Token>& prmOriginal, Product prmProduct)
 {
+    const std::vector<Token> rewritten =
+        prmProduct == Product::Oracle ? OracleOuterJoins(prmOriginal) : std::vector<Token>();
+    const std::vector<Token>& prmTokens = prmProduct == Product::Oracle ? rewritten : prmOriginal;
     Translator tr(prmTokens, prmProduct);
     if (!prmTokens.empty())
     {

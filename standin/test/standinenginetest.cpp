@@ -428,6 +428,15 @@ TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
         session_->Run(
             "CREATE UNIQUE INDEX IX_NAME ON CUSTOMER (NAME ASC) TABLESPACE USERS STORAGE (PCTINCREASE 50)");
         EXPECT_EQ(FailureCode(*session_, "CREATE INDEX IX_NAME ON CUSTOMER (NAME)"), 955);
+        // A definition built from a catalogue row without tablespace or percent increase is refused.
+        EXPECT_EQ(FailureCode(*session_, "CREATE INDEX IX_QTY2 ON ORDERS (QTY ASC) TABLESPACE  STORAGE "
+                                         "(PCTINCREASE 50)"),
+                  2216);
+        EXPECT_EQ(
+            FailureCode(*session_,
+                        "CREATE INDEX IX_QTY2 ON ORDERS (QTY ASC) TABLESPACE USERS STORAGE (PCTINCREASE )"),
+            2017);
+        EXPECT_TRUE(session_->Run("SELECT INDEX_NAME FROM user_indexes WHERE INDEX_NAME='IX_QTY2'").empty());
         break;
     }
     }
@@ -608,6 +617,35 @@ TEST_P(EngineTest, FailedAutoCommitStatementReleasesItsLocks)
 INSTANTIATE_TEST_SUITE_P(Products, EngineTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ProductCase>& prmInfo)
                          { return prmInfo.param.name; });
+
+TEST(EngineOracle, OuterJoinMarkMakesTheTableOptional)
+{
+    TempDir dir;
+    const std::string path = dir.File("oj.db");
+    wqstandin::CreateDatabase(path, Product::Oracle);
+    auto session = Session::Open(path, "scott", "tiger");
+    for (const char* text :
+         {"create table orders (id number(5), cust_id number(5), region number(3))",
+          "create table customers (cust_id number(5), region number(3), name varchar2(10))",
+          "insert into orders values (1, 10, 1)", "insert into orders values (2, 20, 1)",
+          "insert into orders values (3, 10, 2)", "insert into customers values (10, 1, 'Ann')"})
+        session->Run(text);
+    auto names = [&](const std::string& prmText)
+    {
+        std::string out;
+        for (const auto& row : session->Run(prmText))
+            out += row[0].AsText() + "=" + (row[1].IsNull() ? "NULL" : row[1].AsText()) + " ";
+        return out;
+    };
+    // Both conditions of the optional table go into its join; rows without a partner keep NULLs.
+    EXPECT_EQ(names("SELECT orders.id,customers.name FROM orders,customers WHERE orders.cust_id = "
+                    "customers.cust_id(+) AND orders.region = customers.region(+) ORDER BY orders.id"),
+              "1=Ann 2=NULL 3=NULL ");
+    // Aliases, a filter on the optional table and a BETWEEN among the plain conditions.
+    EXPECT_EQ(names("SELECT o.id, c.name FROM orders o, customers c WHERE o.cust_id = c.cust_id(+) AND o.id "
+                    "BETWEEN 2 AND 3 AND c.name(+) = 'Ann' ORDER BY o.id"),
+              "2=NULL 3=Ann ");
+}
 
 TEST(EngineTool, CreatesRunsAndScriptsFromTheShell)
 {
