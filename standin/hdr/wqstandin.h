@@ -113,6 +113,10 @@ struct ColumnInfo
 void CreateDatabase(const std::string& prmPath, Product prmProduct);
 // Product of an existing stand-in database file.
 Product DatabaseProduct(const std::string& prmPath);
+// Adds a login to the database, or gives an existing one a new password; only a salted hash of the
+// password is kept. A database without logins lets every user in with any password; once it has
+// one, Session::Open refuses an unknown user or a wrong password with the product's login error.
+void AddLogin(const std::string& prmPath, const std::string& prmUser, const std::string& prmPassword);
 
 class Session;
 

@@ -7,6 +7,7 @@
 // uncommitted rows (read uncommitted), while locking reads and lock statements take real locks.
 #include "standininternal.h"
 
+#include <crypt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,42 @@ void BindValue(sqlite3_stmt* prmStmt, int prmPosition, const Value& prmValue)
     default:
         sqlite3_bind_null(prmStmt, prmPosition);
     }
+}
+
+// Salted one-way hash of a password ("$6$" scheme); an empty result when hashing fails.
+std::string HashPassword(const std::string& prmPassword, const char* prmSetting)
+{
+    struct crypt_data data;
+    std::memset(&data, 0, sizeof data);
+    const char* hash = ::crypt_r(prmPassword.c_str(), prmSetting, &data);
+    return hash && hash[0] != '*' ? std::string(hash) : std::string();
+}
+
+Error LoginFailed(Product prmProduct, const std::string& prmUser)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(18456, "28000", "Login failed for user '" + prmUser + "'.");
+    case Product::Informix:
+        return Error(-951, "28000",
+                     "Incorrect password or user " + prmUser + " is not known on the database server.");
+    case Product::Oracle:
+        break;
+    }
+    return Error(1017, "28000", "ORA-01017: invalid username/password; logon denied");
+}
+
+// Refuses the login when the database keeps logins and the user or the password does not match.
+void CheckLogin(sqlite3* prmDb, Product prmProduct, const std::string& prmUser,
+                const std::string& prmPassword)
+{
+    if (Query(prmDb, "SELECT 1 FROM sqlite_master WHERE name = '_wq_logins'").empty() ||
+        Query(prmDb, "SELECT 1 FROM _wq_logins LIMIT 1").empty())
+        return;
+    const auto rows = Query(prmDb, "SELECT hash FROM _wq_logins WHERE user = ?1", {prmUser});
+    if (rows.empty() || rows[0][0].empty() || HashPassword(prmPassword, rows[0][0].c_str()) != rows[0][0])
+        throw LoginFailed(prmProduct, prmUser);
 }
 
 int DefaultLockTimeout(Product prmProduct)
@@ -156,7 +193,7 @@ private:
 class SessionImpl : public Session
 {
 public:
-    SessionImpl(const std::string& prmPath, const std::string& prmUser, const std::string&)
+    SessionImpl(const std::string& prmPath, const std::string& prmUser, const std::string& prmPassword)
         : path_(prmPath), user_(prmUser), id_(NewSessionId()), locks_(prmPath)
     {
         struct stat st;
@@ -182,6 +219,7 @@ public:
             RegisterFunctions(db_, product_, &enforce_);
             AppendJournal(path_, id_, "connect", user_);
             CheckFault(path_, "connect", user_);
+            CheckLogin(db_, product_, user_, prmPassword);
             Exec(db_, "CREATE TEMP TABLE _wq_undo(seq INTEGER PRIMARY KEY, sql TEXT NOT NULL)");
         }
         catch (...)
@@ -852,6 +890,43 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct)
     {
         Exec(db, "PRAGMA journal_mode = WAL");
         WriteTransaction(db, [&] { CreateSchema(db, prmProduct); });
+    }
+    catch (...)
+    {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+void AddLogin(const std::string& prmPath, const std::string& prmUser, const std::string& prmPassword)
+{
+    (void)DatabaseProduct(prmPath);
+    if (prmUser.empty())
+        throw Error(0, "HY000", "a login needs a user name");
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!::crypt_gensalt_rn("$6$", 0, nullptr, 0, setting, sizeof setting))
+        throw Error(0, "HY000", "no salt for the password hash");
+    const std::string hash = HashPassword(prmPassword, setting);
+    if (hash.empty())
+        throw Error(0, "HY000", "the password could not be hashed");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        throw Error(0, "HY000", "cannot open " + prmPath);
+    }
+    try
+    {
+        sqlite3_busy_timeout(db, 10000);
+        WriteTransaction(
+            db,
+            [&]
+            {
+                Exec(db, "CREATE TABLE IF NOT EXISTS _wq_logins(user TEXT PRIMARY KEY COLLATE "
+                         "NOCASE, hash TEXT NOT NULL)");
+                Query(db, "INSERT OR REPLACE INTO _wq_logins(user, hash) VALUES(?1, ?2)", {prmUser, hash});
+            });
     }
     catch (...)
     {

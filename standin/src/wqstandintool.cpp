@@ -18,8 +18,9 @@ int Usage()
         << "usage:\n"
            "  wqstandin create DB sqlserver|informix|oracle\n"
            "  wqstandin product DB\n"
-           "  wqstandin sql DB [--user NAME] [--password PW] STATEMENT...   (\"-\" reads statements from\n"
-           "                   standard input, one per line)\n"
+           "  wqstandin sql DB [--user NAME] STATEMENT...   (\"-\" reads statements from standard input,\n"
+           "                   one per line; the password is taken from WQSTANDIN_PASSWORD)\n"
+           "  wqstandin login DB USER   (the password is the first line of standard input)\n"
            "  wqstandin journal DB [--all] [--clear]\n"
            "  wqstandin fault DB KIND PATTERN NATIVE MESSAGE [--nth N] [--times N] [--sqlstate S]\n"
            "                   KIND: statement, fetch, commit, rollback, connect\n"
@@ -36,14 +37,14 @@ void PrintRow(const std::vector<wqstandin::Value>& prmRow)
 
 int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
 {
-    std::string user = "standin", password;
+    // A password never travels on the command line, where every user of the machine could read it.
+    const char* password = std::getenv("WQSTANDIN_PASSWORD");
+    std::string user = "standin";
     std::vector<std::string> statements;
     for (size_t i = 0; i < prmArgs.size(); ++i)
     {
         if (prmArgs[i] == "--user" && i + 1 < prmArgs.size())
             user = prmArgs[++i];
-        else if (prmArgs[i] == "--password" && i + 1 < prmArgs.size())
-            password = prmArgs[++i];
         else if (prmArgs[i] == "-")
         {
             std::string line;
@@ -54,7 +55,7 @@ int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
         else
             statements.push_back(prmArgs[i]);
     }
-    auto session = wqstandin::Session::Open(prmDb, user, password);
+    auto session = wqstandin::Session::Open(prmDb, user, password ? password : "");
     for (const std::string& text : statements)
     {
         auto stmt = session->Prepare(text);
@@ -101,6 +102,15 @@ int main(int argc, char** argv)
         }
         if (command == "sql")
             return RunSql(db, args);
+        if (command == "login")
+        {
+            if (args.size() != 1)
+                return Usage();
+            std::string password;
+            std::getline(std::cin, password);
+            wqstandin::AddLogin(db, args[0], password);
+            return 0;
+        }
         if (command == "journal")
         {
             if (has("--clear"))

@@ -647,6 +647,43 @@ TEST(EngineOracle, OuterJoinMarkMakesTheTableOptional)
               "2=NULL 3=Ann ");
 }
 
+TEST(EngineLogin, KeptLoginsAreCheckedWithTheProductsError)
+{
+    TempDir dir;
+    const struct
+    {
+        Product product;
+        int loginError;
+    } cases[] = {{Product::SqlServer, 18456}, {Product::Informix, -951}, {Product::Oracle, 1017}};
+    for (const auto& c : cases)
+    {
+        const std::string path = dir.File(std::string(wqstandin::ProductKey(c.product)) + ".db");
+        wqstandin::CreateDatabase(path, c.product);
+        EXPECT_NO_THROW(Session::Open(path, "anyone", "")) << "a database without logins lets everyone in";
+        wqstandin::AddLogin(path, "scott", "tiger");
+        EXPECT_NO_THROW(Session::Open(path, "SCOTT", "tiger")) << "user names are not case-sensitive";
+        for (const auto& login : {std::make_pair("scott", "Tiger"), std::make_pair("scott", ""),
+                                  std::make_pair("anyone", "tiger")})
+        {
+            try
+            {
+                Session::Open(path, login.first, login.second);
+                ADD_FAILURE() << login.first << "/" << login.second << " let in";
+            }
+            catch (const Error& e)
+            {
+                EXPECT_EQ(e.native, c.loginError);
+                EXPECT_EQ(e.sqlState, "28000");
+            }
+        }
+        // A new password replaces the old one; no file beside the database holds it in clear.
+        wqstandin::AddLogin(path, "scott", "lion");
+        EXPECT_NO_THROW(Session::Open(path, "scott", "lion"));
+        EXPECT_THROW(Session::Open(path, "scott", "tiger"), Error);
+        EXPECT_NE(std::system(("grep -rqa lion '" + dir.Path() + "'").c_str()), 0);
+    }
+}
+
 TEST(EngineTool, CreatesRunsAndScriptsFromTheShell)
 {
     TempDir dir;

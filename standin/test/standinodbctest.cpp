@@ -365,11 +365,12 @@ protected:
         }
         SQLFreeHandle(SQL_HANDLE_ENV, env_);
     }
-    SQLHDBC Connect(const std::string& prmDsn, const std::string& prmDatabase, SQLRETURN* prmResult = nullptr)
+    SQLHDBC Connect(const std::string& prmDsn, const std::string& prmDatabase, SQLRETURN* prmResult = nullptr,
+                    const std::string& prmPassword = "p")
     {
         SQLHDBC dbc = SQL_NULL_HDBC;
         EXPECT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc)));
-        std::string in = "DSN=" + prmDsn + ";UID=u;PWD=p;DATABASE=" + prmDatabase;
+        std::string in = "DSN=" + prmDsn + ";UID=u;PWD={" + prmPassword + "};DATABASE=" + prmDatabase;
         const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&in[0]), SQL_NTS,
                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (prmResult)
@@ -428,6 +429,23 @@ TEST_F(StandinOdbcTest, ScriptedFailureReachesTheCallerWithItsCode)
     native = 0;
     Diagnostics(SQL_HANDLE_DBC, refused, &native);
     EXPECT_EQ(native, -908);
+}
+
+TEST_F(StandinOdbcTest, DatabaseWithLoginsRefusesAWrongPasswordWithoutShowingIt)
+{
+    const std::string db = dir_.File("logins.db");
+    wqstandin::CreateDatabase(db, wqstandin::Product::SqlServer);
+    wqstandin::AddLogin(db, "u", "right;pw");
+    SQLRETURN rc = SQL_SUCCESS;
+    Connect("wq_sqlserver", db, &rc, "right;pw");
+    EXPECT_TRUE(SQL_SUCCEEDED(rc));
+    SQLHDBC refused = Connect("wq_sqlserver", db, &rc, "wrong;pw");
+    EXPECT_EQ(rc, SQL_ERROR);
+    SQLINTEGER native = 0;
+    const std::string diag = Diagnostics(SQL_HANDLE_DBC, refused, &native);
+    EXPECT_EQ(native, 18456) << diag;
+    EXPECT_EQ(diag.substr(0, 5), "28000") << diag;
+    EXPECT_EQ(diag.find("wrong"), std::string::npos) << diag;
 }
 
 TEST_F(StandinOdbcTest, LockHeldByOneConnectionFailsAnother)
