@@ -123,6 +123,17 @@ struct RawSession
     }
 };
 
+// A statement as the library opens every one: a static, read-only cursor.
+SQLHSTMT RawStatement(SQLHDBC prmConnection)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    (void)SQLAllocHandle(SQL_HANDLE_STMT, prmConnection, &statement);
+    (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY),
+                         0);
+    return statement;
+}
+
 void Fields(std::time_t prmTime, TIMESTAMP_STRUCT& prmStamp)
 {
     struct tm fields = {};
@@ -286,8 +297,7 @@ void LibraryInsertRows(Case& prmCase, int prmRows)
 
 void RawFetch(Case& prmCase, bool prmRowset)
 {
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    (void)SQLAllocHandle(SQL_HANDLE_STMT, gblRawP->connection, &statement);
+    SQLHSTMT statement = RawStatement(gblRawP->connection);
     const char* textP = "SELECT i,d,s,dt FROM bench_fetch";
     Check(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(textP)), SQL_NTS),
           SQL_HANDLE_STMT, statement, "select");
@@ -341,8 +351,7 @@ void RawFetch(Case& prmCase, bool prmRowset)
 
 SQLHSTMT RawPrepareInsert()
 {
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    (void)SQLAllocHandle(SQL_HANDLE_STMT, gblRawP->connection, &statement);
+    SQLHSTMT statement = RawStatement(gblRawP->connection);
     const char* textP = "INSERT INTO bench_insert (i,d,s,dt) VALUES (?,?,?,?)";
     Check(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(textP)), SQL_NTS),
           SQL_HANDLE_STMT, statement, "prepare");
@@ -359,7 +368,7 @@ void RawInsert(Case& prmCase, int prmRows)
     SQLLEN dtIndicator = 0;
     (void)SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &i, 0, nullptr);
     (void)SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &d, 0, nullptr);
-    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, sizeof(s), 0, s, sizeof(s),
+    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_CHAR, sizeof(s), 0, s, sizeof(s),
                            nullptr);
     (void)SQLBindParameter(statement, 4, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, 0, &dt,
                            sizeof(dt), &dtIndicator);
@@ -389,15 +398,22 @@ struct RawRow
 
 void RawInsertRows(Case& prmCase, int prmRows)
 {
-    SQLHSTMT statement = RawPrepareInsert();
-    std::vector<RawRow> rows(INSERT_CHUNK, RawRow{});
+    // The array attributes are set before the text is prepared, in the order the library uses.
+    SQLHSTMT statement = RawStatement(gblRawP->connection);
     (void)SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(RawRow)),
                          0);
+    (void)SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE,
+                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::min(INSERT_CHUNK, prmRows))),
+                         0);
+    const char* textP = "INSERT INTO bench_insert (i,d,s,dt) VALUES (?,?,?,?)";
+    Check(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(textP)), SQL_NTS),
+          SQL_HANDLE_STMT, statement, "prepare");
+    std::vector<RawRow> rows(INSERT_CHUNK, RawRow{});
     (void)SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &rows[0].i, 0,
                            nullptr);
     (void)SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &rows[0].d, 0,
                            nullptr);
-    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, sizeof(rows[0].s), 0,
+    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_CHAR, sizeof(rows[0].s), 0,
                            rows[0].s, sizeof(rows[0].s), nullptr);
     (void)SQLBindParameter(statement, 4, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, 0, &rows[0].dt,
                            sizeof(rows[0].dt), &rows[0].dtIndicator);
