@@ -300,15 +300,15 @@ TEST_F(TablesTest, InformixRetrySucceedsOnceAnotherConnectionReleasesItsLock)
         "fk_cust)");
     // The other connection holds the table until its transaction ends, at the second pause.
     RunOpen(Second(), "lock table orders in exclusive mode");
+    // The lock holds the statement off, as on the product.
     try
     {
         RunOpen(*itsConnectionP, "set constraints fk_cust enabled");
-        GTEST_SKIP() << "the stand-in runs constraint statements on a table that another connection has "
-                        "locked; the scripted lock errors of the test before stand in for the lock";
+        ADD_FAILURE() << "a constraint statement ran on a table that another connection holds";
     }
-    catch (const SQLException&)
+    catch (const SQLException& e)
     {
-        // The lock holds the statement off, as on the product.
+        EXPECT_EQ(e.GetNativeCode(), -244);
     }
     gblHookCalls = 0;
     gblOnPause = [this](unsigned)
