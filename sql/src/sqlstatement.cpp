@@ -366,7 +366,13 @@ WQString SQLStatement::GetVariableText(std::size_t prmDynIndexToGet)
     switch (variable.type)
     {
     case SQL_STRING_T:
-        return WQString(static_cast<const char*>(variable.valueP));
+    {
+        // Up to the terminating zero, and never past the buffer's length.
+        const char* textP = static_cast<const char*>(variable.valueP);
+        return variable.length > 0
+                   ? WQString(textP, strnlen(textP, static_cast<std::size_t>(variable.length)))
+                   : WQString(textP);
+    }
     case SQL_INT_T:
         return Decimal(*static_cast<const int*>(variable.valueP));
     case SQL_ULONG_T:
