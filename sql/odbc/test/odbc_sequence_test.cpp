@@ -62,32 +62,6 @@ std::vector<int> OrderIds(DatabaseConnection& prmConnection)
     return ids;
 }
 
-// The counter update assigns the table-qualified column M_Sequence.CurVal, which the products
-// accept; answers whether this stand-in does too.
-bool QualifiedSetAccepted(DatabaseConnection& prmConnection)
-{
-    try
-    {
-        sqltest::Run(prmConnection, "UPDATE M_Sequence SET M_Sequence.CurVal=CurVal WHERE 1=0");
-        return true;
-    }
-    catch (const SQLException&)
-    {
-        (void)prmConnection.Rollback();
-        return false;
-    }
-}
-
-#define WQ_REQUIRE_QUALIFIED_SET(connection)                                                                 \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!QualifiedSetAccepted(connection))                                                               \
-        {                                                                                                    \
-            GTEST_SKIP() << "the stand-in refuses the table-qualified column of UPDATE ... SET "             \
-                            "M_Sequence.CurVal=..., which the counter update sends";                         \
-        }                                                                                                    \
-    } while (0)
-
 class SequenceTest : public ::testing::Test
 {
 protected:
@@ -98,25 +72,14 @@ protected:
         itsDatabase = sqltest::FreshDatabase(itsSource);
         itsConnectionP = sqltest::Connect(itsSource, itsDatabase, true, false);
         CreateSequenceTables(*itsConnectionP, 100);
-        itsQualifiedSet = QualifiedSetAccepted(*itsConnectionP);
         sqltest::ClearJournal(itsDatabase);
     }
 
     DataSource itsSource;
     std::string itsDatabase;
     std::unique_ptr<DatabaseConnection> itsConnectionP;
-    bool itsQualifiedSet = false;
 };
 
-#define WQ_REQUIRE_COUNTER_UPDATE()                                                                          \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!itsQualifiedSet)                                                                                \
-        {                                                                                                    \
-            GTEST_SKIP() << "the stand-in refuses the table-qualified column of UPDATE ... SET "             \
-                            "M_Sequence.CurVal=..., which the counter update sends";                         \
-        }                                                                                                    \
-    } while (0)
 } // namespace
 
 TEST_F(SequenceTest, ConnectionsOfOneLoginShareOneSequenceConnection)
@@ -141,7 +104,6 @@ TEST_F(SequenceTest, ConnectionsOfOneLoginShareOneSequenceConnection)
 
 TEST_F(SequenceTest, ReserveIdsHandsOutABlockAndAdvancesTheCounter)
 {
-    WQ_REQUIRE_COUNTER_UPDATE();
     DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
     SQLId first = sequenceP->ReserveIds(WQString("orders"), 5);
     EXPECT_EQ(first.GetValue(), 100);
@@ -158,7 +120,6 @@ TEST_F(SequenceTest, ReserveIdsHandsOutABlockAndAdvancesTheCounter)
 
 TEST_F(SequenceTest, InsertWithoutVariablesReservesAtPreparationAndResets)
 {
-    WQ_REQUIRE_COUNTER_UPDATE();
     SQLInsert insert(itsConnectionP.get());
     insert.AddTable(WQString("orders"));
     insert.SetIdentityColumn(WQString("id"));
@@ -179,7 +140,6 @@ TEST_F(SequenceTest, InsertWithoutVariablesReservesAtPreparationAndResets)
 
 TEST_F(SequenceTest, InsertWithVariablesTakesANewIdentifierAtEveryExecution)
 {
-    WQ_REQUIRE_COUNTER_UPDATE();
     SQLInsert insert(itsConnectionP.get());
     int a = 0;
     insert.AddTable(WQString("orders"));
@@ -196,7 +156,6 @@ TEST_F(SequenceTest, InsertWithVariablesTakesANewIdentifierAtEveryExecution)
 
 TEST_F(SequenceTest, InsertRowsGivesEveryRowAnIdentifier)
 {
-    WQ_REQUIRE_COUNTER_UPDATE();
     struct Row
     {
         SQLId id;
@@ -285,7 +244,6 @@ TEST(SequenceTwoProcesses, NoIdentifierTwiceNoneLost)
     {
         auto connectionP = sqltest::Connect(source, database, true, true);
         CreateSequenceTables(*connectionP, 1);
-        WQ_REQUIRE_QUALIFIED_SET(*connectionP);
     }
     std::vector<pid_t> children;
     std::vector<std::string> outputs;
