@@ -944,6 +944,9 @@ Product DatabaseProduct(const std::string& prmPath)
         sqlite3_close(db);
         throw Error(0, "HY000", "cannot open " + prmPath);
     }
+    // Another connection may be setting up the database's write-ahead log just now: wait for it, as
+    // every other opening does, instead of failing at once.
+    sqlite3_busy_timeout(db, 10000);
     Product product = Product::SqlServer;
     bool ok = false;
     try
