@@ -15,6 +15,7 @@
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
+#include "wqstandin.h"
 #include "sqltransact.h"
 #include "wqcoredate.h"
 
@@ -506,9 +507,14 @@ TEST_P(OdbcCommonTest, DriverFailureCarriesTextCodeAndStatement)
 
 TEST_P(OdbcCommonTest, WrongPasswordFailsToConnectWithoutShowingIt)
 {
-    if (GetParam().product != "postgresql")
+    if (GetParam().IsStandin())
     {
-        GTEST_SKIP() << "only the PostgreSQL server checks passwords here";
+        // A stand-in database checks passwords once it keeps logins.
+        wqstandin::AddLogin(itsDatabase, GetParam().user, GetParam().password);
+    }
+    else if (GetParam().product != "postgresql")
+    {
+        GTEST_SKIP() << "the SQLite driver has no logins";
     }
     DatabaseConnection connection(false, SQL_BACKEND_ODBC, true);
     try
