@@ -266,6 +266,10 @@ public:
 
 protected:
     void AddBinding(const char* prmColumnP, ColumnBinding&& prmBinding);
+    // Sets the statement text every backend composes for a select: "SELECT [DISTINCT] columns", then
+    // " FROM " + prmFrom + prmFromSuffixP when prmFrom is not empty, " WHERE " + the where text when
+    // there is one, and one blank + the trailing clause when there is one.
+    void ComposeSelectText(const WQString& prmFrom, const char* prmFromSuffixP = "");
 
     bool OracleFetchRows(int& prmNumRows);
     bool OdbcFetchRows(int& prmNumRows);

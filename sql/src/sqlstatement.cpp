@@ -577,6 +577,32 @@ void SQLSelect::AddOrder(const WQString& prmText)
     trailingClause_ += prmText;
 }
 
+void SQLSelect::ComposeSelectText(const WQString& prmFrom, const char* prmFromSuffixP)
+{
+    statementText = "SELECT ";
+    if (distinct_)
+    {
+        statementText += "DISTINCT ";
+    }
+    statementText += columnList_;
+    if (!prmFrom.empty())
+    {
+        statementText += " FROM ";
+        statementText += prmFrom;
+        statementText += prmFromSuffixP;
+    }
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+    if (!trailingClause_.empty())
+    {
+        statementText += " ";
+        statementText += trailingClause_;
+    }
+}
+
 // ---- dispatch of the select table
 
 void SQLSelect::Execute()

@@ -10,7 +10,7 @@
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
-#include "sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "sqlstatement.h"
 #include "wqcoredebug.h"
 

@@ -1,31 +1,12 @@
 // SQL generation for the products behind ODBC (Microsoft SQL Server, Informix, Oracle): selects with
 // their locking rules, inserts with identifiers, updates, deletes, outer joins and date values.
+#include "sqlbackendsupport.h"
 #include "sqldate.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
 #include "sqltransact.h"
 #include "wqcoredate.h"
 #include "wqcoredebug.h"
-
-namespace
-{
-bool ContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
-{
-    for (const char* keywordP : prmKeywords)
-    {
-        if (prmText.find(keywordP) != std::string::npos)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasNoDot(const WQString& prmField)
-{
-    return prmField.find('.') == std::string::npos;
-}
-} // namespace
 
 // ---- selects
 
@@ -35,44 +16,25 @@ void SQLSelect::OdbcPrepare()
     SQLStatement::OdbcPrepare();
     SQLHSTMT statement = OdbcStatementHandle(this);
 
-    statementText = "SELECT ";
-    if (distinct_)
+    // SQL Server locks the rows through the table hint and a keyset cursor with lock concurrency.
+    const bool updateLockHint = dbmsName == ODBC_SQLSERVER && forUpdate_ && !fromClause.empty();
+    if (updateLockHint)
     {
-        statementText += "DISTINCT ";
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
+                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK),
+                             0);
     }
-    statementText += columnList_;
-    if (!fromClause.empty())
-    {
-        statementText += " FROM ";
-        statementText += fromClause;
-        if (dbmsName == ODBC_SQLSERVER && forUpdate_)
-        {
-            statementText += " (UPDLOCK) ";
-            (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
-                                 reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
-            (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
-                                 reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK), 0);
-        }
-    }
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
-    if (!trailingClause_.empty())
-    {
-        statementText += " ";
-        statementText += trailingClause_;
-    }
+    ComposeSelectText(fromClause, updateLockHint ? " (UPDLOCK) " : "");
 
     if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
     {
         if (dbmsName == ODBC_INFORMIX)
         {
             bool refused =
-                ContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
-                ContainsAny(whereClause.Text(), {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"}) ||
-                ContainsAny(statementText, {"GROUP BY"}) || fromClause.find(',') != std::string::npos ||
+                SQLContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
+                SQLContainsAny(whereClause.Text(), {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"}) ||
+                SQLContainsAny(statementText, {"GROUP BY"}) || fromClause.find(',') != std::string::npos ||
                 distinct_;
             if (!refused)
             {
@@ -98,10 +60,10 @@ void SQLSelect::OdbcPrepare()
         }
         else if (dbmsName == ODBC_ORACLE)
         {
-            bool refused = ContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV",
-                                                     "SUM", "VARIANCE"}) ||
-                           ContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
-                           ContainsAny(statementText, {"GROUP BY"}) || distinct_;
+            bool refused = SQLContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV",
+                                                        "SUM", "VARIANCE"}) ||
+                           SQLContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
+                           SQLContainsAny(statementText, {"GROUP BY"}) || distinct_;
             if (!refused)
             {
                 statementText += " FOR UPDATE";
@@ -131,24 +93,7 @@ void SQLSelect::OdbcPrepare()
 void SQLPlainSelect::OdbcPrepare()
 {
     SQLStatement::OdbcPrepare();
-    statementText = "SELECT ";
-    if (distinct_)
-    {
-        statementText += "DISTINCT ";
-    }
-    statementText += columnList_;
-    statementText += " FROM ";
-    statementText += fromClause.empty() ? databaseConnectionP->GetSystemTableName() : fromClause;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
-    if (!trailingClause_.empty())
-    {
-        statementText += " ";
-        statementText += trailingClause_;
-    }
+    ComposeSelectText(fromClause.empty() ? databaseConnectionP->GetSystemTableName() : fromClause);
     OdbcReplaceConcatenation();
 }
 
@@ -166,8 +111,8 @@ void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& 
     WQASSERT(ret[0] == 'Y');
 
     WQString field1Text =
-        (HasNoDot(prmLinkedFieldTable1) ? prmMainTableName + "." : WQString()) + prmLinkedFieldTable1;
-    WQString field2Text = (HasNoDot(field2) ? prmOptionalFKTable + "." : WQString()) + field2;
+        (SQLHasNoDot(prmLinkedFieldTable1) ? prmMainTableName + "." : WQString()) + prmLinkedFieldTable1;
+    WQString field2Text = (SQLHasNoDot(field2) ? prmOptionalFKTable + "." : WQString()) + field2;
     if (databaseConnectionP->GetProductName().find(ODBC_ORACLE) == std::string::npos)
     {
         WQString join = "{oj " + prmMainTableName + " LEFT OUTER JOIN " + prmOptionalFKTable + " ON " +

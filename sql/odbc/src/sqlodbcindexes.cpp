@@ -3,7 +3,7 @@
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
-#include "sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "wqcoreassert.h"
 
 namespace

@@ -1,28 +1,13 @@
 // Table locking and emptying, and switching foreign keys off with repeated attempts, on the ODBC
-// backend (Informix, Microsoft SQL Server, and Oracle behind ODBC for the lock). Also the pause
-// between attempts that both backends share.
+// backend (Informix, Microsoft SQL Server, and Oracle behind ODBC for the lock).
 #include <cstdint>
 #include <vector>
 
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
-#include "sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "wqplatform.h"
-
-SQLSchemaPauseFunction gblSQLSchemaPauseP = nullptr;
-
-void SQLSchemaPause(unsigned prmMilliseconds)
-{
-    if (gblSQLSchemaPauseP != nullptr)
-    {
-        gblSQLSchemaPauseP(prmMilliseconds);
-    }
-    else
-    {
-        WQSleep(prmMilliseconds);
-    }
-}
 
 namespace
 {

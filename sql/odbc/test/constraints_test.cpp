@@ -8,7 +8,7 @@
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
-#include "sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "wqstandin.h"

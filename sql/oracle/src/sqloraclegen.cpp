@@ -1,7 +1,6 @@
 // Oracle SQL generation: selects with their row locks, plain selects, outer joins, inserts with
 // identifiers and arrays of rows, updates, deletes, and date values.
-#include <initializer_list>
-
+#include "sqlbackendsupport.h"
 #include "sqldate.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
@@ -11,23 +10,6 @@
 
 namespace
 {
-bool ContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
-{
-    for (const char* keywordP : prmKeywords)
-    {
-        if (prmText.find(keywordP) != std::string::npos)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasNoDot(const WQString& prmField)
-{
-    return prmField.find('.') == std::string::npos;
-}
-
 // Parses the generated text at the server (deferred), as every Oracle generator does.
 void ParseText(SQLStatement& prmStatement, void* prmCursorP, const WQString& prmText)
 {
@@ -43,31 +25,14 @@ void ParseText(SQLStatement& prmStatement, void* prmCursorP, const WQString& prm
 void SQLSelect::OraclePrepare()
 {
     SQLStatement::OraclePrepare();
-    statementText = "SELECT ";
-    if (distinct_)
-    {
-        statementText += "DISTINCT ";
-    }
-    statementText += columnList_;
-    statementText += " FROM ";
-    statementText += fromClause.empty() ? WQString("Dual") : fromClause;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
-    if (!trailingClause_.empty())
-    {
-        statementText += " ";
-        statementText += trailingClause_;
-    }
+    ComposeSelectText(fromClause.empty() ? WQString("Dual") : fromClause);
     if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
     {
         bool refused = distinct_ ||
-                       ContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV", "SUM",
-                                                 "VARIANCE"}) ||
-                       ContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
-                       ContainsAny(statementText, {"GROUP BY"});
+                       SQLContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV",
+                                                    "SUM", "VARIANCE"}) ||
+                       SQLContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
+                       SQLContainsAny(statementText, {"GROUP BY"});
         if (!refused)
         {
             statementText += " FOR UPDATE";
@@ -85,24 +50,7 @@ void SQLSelect::OraclePrepare()
 void SQLPlainSelect::OraclePrepare()
 {
     SQLStatement::OraclePrepare();
-    statementText = "SELECT ";
-    if (distinct_)
-    {
-        statementText += "DISTINCT ";
-    }
-    statementText += columnList_;
-    statementText += " FROM ";
-    statementText += fromClause.empty() ? WQString("Dual") : fromClause;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
-    if (!trailingClause_.empty())
-    {
-        statementText += " ";
-        statementText += trailingClause_;
-    }
+    ComposeSelectText(fromClause.empty() ? WQString("Dual") : fromClause);
     // Without a row lock; the parse is deferred, so a select used only for its text (a sub-select)
     // sends nothing, and one that is executed has its text, columns and variables in place.
     ParseText(*this, cursorP_, statementText);
@@ -128,13 +76,13 @@ void SQLSelect::OracleOuterJoin(const WQString& prmMainTableName, const WQString
     {
         whereClause.Text() += " AND ";
     }
-    if (HasNoDot(prmLinkedFieldTable1))
+    if (SQLHasNoDot(prmLinkedFieldTable1))
     {
         whereClause.Text() += prmMainTableName + ".";
     }
     whereClause.Text() += prmLinkedFieldTable1;
     whereClause.Text() += " = ";
-    if (HasNoDot(field2))
+    if (SQLHasNoDot(field2))
     {
         whereClause.Text() += prmOptionalFKTable + ".";
     }

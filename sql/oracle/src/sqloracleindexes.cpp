@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "../../odbc/src/sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"

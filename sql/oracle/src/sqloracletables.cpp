@@ -1,6 +1,6 @@
 // Table locking and emptying, and switching a table's foreign keys off with repeated attempts, on
 // Oracle.
-#include "../../odbc/src/sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"

@@ -3,7 +3,7 @@
 // statements read from the journal, the pauses between attempts counted by a recorder.
 #include <gtest/gtest.h>
 
-#include "../../odbc/src/sqlschemasupport.h"
+#include "sqlbackendsupport.h"
 #include "oracletestsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"

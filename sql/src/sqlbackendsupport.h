@@ -1,10 +1,33 @@
-// What the table and index operations of both backends share: the pause between attempts, the
-// silenced exception hook and the literal form of a name in a catalogue condition.
+// What the two backends share: text tests of the SQL generators, and for the schema operations the
+// pause between attempts, the silenced exception hook and the literal form of a name in a catalogue
+// condition.
 #pragma once
+
+#include <initializer_list>
 
 #include "sqlexception.h"
 #include "sqlutilities.h"
 #include "wqcorestring.h"
+
+// True when the text holds one of the keywords (a generator's test for a statement that refuses a
+// row lock).
+inline bool SQLContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
+{
+    for (const char* keywordP : prmKeywords)
+    {
+        if (prmText.find(keywordP) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True for a column name that is not qualified by its table.
+inline bool SQLHasNoDot(const WQString& prmField)
+{
+    return prmField.find('.') == std::string::npos;
+}
 
 // The pause between attempts of the schema operations. It is WQSleep unless replaced; tests put a
 // recorder in its place to count the pauses without waiting for them.

@@ -1,0 +1,17 @@
+#include "sqlbackendsupport.h"
+
+#include "wqplatform.h"
+
+SQLSchemaPauseFunction gblSQLSchemaPauseP = nullptr;
+
+void SQLSchemaPause(unsigned prmMilliseconds)
+{
+    if (gblSQLSchemaPauseP != nullptr)
+    {
+        gblSQLSchemaPauseP(prmMilliseconds);
+    }
+    else
+    {
+        WQSleep(prmMilliseconds);
+    }
+}
