@@ -413,7 +413,9 @@ bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
         }
     }
     prmNumRowsToFetch = static_cast<int>(fetched);
-    return rowsCame;
+    // The last, shorter batch comes with "no data found": it still counts as rows that came, so that a
+    // caller fetching while rows come gets it, and the next fetch answers false with none, as on ODBC.
+    return rowsCame || fetched > 0;
 }
 
 void SQLSelect::OracleBindColumns()

@@ -395,15 +395,19 @@ TEST_F(OracleTest, FetchRowsDeliversArraysOfRows)
     EXPECT_TRUE(select.IsColumnNullInRow(4, 1));
     EXPECT_FALSE(select.IsColumnNullInRow(4, 2));
 
-    // The last two rows: fewer than asked for, the data has ended.
+    // The last two rows: fewer than asked for, but they came; then the data has ended.
     rows = 3;
-    EXPECT_FALSE(select.FetchRows(rows));
+    EXPECT_TRUE(select.FetchRows(rows));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(a[0], 4);
     EXPECT_EQ(a[1], 5);
     EXPECT_EQ(d[0].Format("%Y/%m/%d"), "2024/01/04");
     EXPECT_TRUE(d[1].IsNull());
     EXPECT_EQ(n[1].GetValue(), 50);
+
+    rows = 3;
+    EXPECT_FALSE(select.FetchRows(rows));
+    EXPECT_EQ(rows, 0);
 }
 
 TEST_F(OracleTest, InsertRowsAndExecuteArraySendArraysOfElements)
@@ -497,8 +501,11 @@ TEST_F(OracleTest, BrokenCountsAreRefusedBeforeTheLibrary)
         EXPECT_THROW(select.FetchRows(rows), WQException) << count;
     }
     int rows = 32767;
-    EXPECT_FALSE(select.FetchRows(rows)); // accepted: the one row came, then the data ended
+    EXPECT_TRUE(select.FetchRows(rows)); // accepted: the one row came
     EXPECT_EQ(rows, 1);
+    rows = 32767;
+    EXPECT_FALSE(select.FetchRows(rows)); // then the data has ended
+    EXPECT_EQ(rows, 0);
 
     SQLUpdate update(&connection);
     update.AddTable("t");
@@ -509,5 +516,6 @@ TEST_F(OracleTest, BrokenCountsAreRefusedBeforeTheLibrary)
     insert.BindAssign("a", &value);
     EXPECT_THROW(insert.InsertRows(0, 32768, 0, nullptr), WQException);
     EXPECT_TRUE(CallsStartingWith("oexn").empty());
-    EXPECT_EQ(CallsStartingWith("ofen"), std::vector<std::string>{"ofen 32767 -> 1403"});
+    EXPECT_EQ(CallsStartingWith("ofen"),
+              (std::vector<std::string>{"ofen 32767 -> 1403", "ofen 32767 -> 1403"}));
 }
