@@ -270,6 +270,10 @@ protected:
     // " FROM " + prmFrom + prmFromSuffixP when prmFrom is not empty, " WHERE " + the where text when
     // there is one, and one blank + the trailing clause when there is one.
     void ComposeSelectText(const WQString& prmFrom, const char* prmFromSuffixP = "");
+    // A multi-row fetch: hands the driver's value of one row, staged at prmValueP (prmSize bytes), to
+    // the date, identifier or nullable integer of that row in the binding's array.
+    void DeliverStagedValue(ColumnBinding& prmBinding, std::size_t prmRow, const unsigned char* prmValueP,
+                            std::size_t prmSize, bool prmIsNull);
 
     bool OracleFetchRows(int& prmNumRows);
     bool OdbcFetchRows(int& prmNumRows);

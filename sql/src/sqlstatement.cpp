@@ -577,6 +577,55 @@ void SQLSelect::AddOrder(const WQString& prmText)
     trailingClause_ += prmText;
 }
 
+void SQLSelect::DeliverStagedValue(ColumnBinding& prmBinding, std::size_t prmRow,
+                                   const unsigned char* prmValueP, std::size_t prmSize, bool prmIsNull)
+{
+    switch (prmBinding.dataType)
+    {
+    case SQL_DATE_T:
+    {
+        SQLDate& date = static_cast<SQLDate*>(prmBinding.dataP)[prmRow];
+        if (prmIsNull)
+        {
+            date.SetNull();
+        }
+        else
+        {
+            std::memcpy(date.PrivateDataP(), prmValueP, prmSize);
+            date.MarkFetchedValue();
+        }
+        break;
+    }
+    case SQL_ID_T:
+    {
+        std::int32_t value = SQLId::INV_ID;
+        if (!prmIsNull)
+        {
+            std::memcpy(&value, prmValueP, prmSize);
+        }
+        static_cast<SQLId*>(prmBinding.dataP)[prmRow] = value;
+        break;
+    }
+    case SQL_NULLINT_T:
+    {
+        SQLNullableInt& number = static_cast<SQLNullableInt*>(prmBinding.dataP)[prmRow];
+        if (prmIsNull)
+        {
+            number.SetNull();
+        }
+        else
+        {
+            std::int32_t value = 0;
+            std::memcpy(&value, prmValueP, prmSize);
+            number.SetValue(value);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void SQLSelect::ComposeSelectText(const WQString& prmFrom, const char* prmFromSuffixP)
 {
     statementText = "SELECT ";

@@ -310,51 +310,7 @@ bool SQLSelect::OdbcFetchRows(int& prmNumRows)
         for (std::size_t row = 0; row < fetched; ++row)
         {
             bool isNull = IsNullIndicator(rowsetIndicatorsV_[column * rows + row]);
-            switch (binding.dataType)
-            {
-            case SQL_DATE_T:
-            {
-                SQLDate& date = static_cast<SQLDate*>(binding.dataP)[row];
-                if (isNull)
-                {
-                    date.SetNull();
-                }
-                else
-                {
-                    std::memcpy(date.PrivateDataP(), stagedP + row * size, size);
-                    date.MarkFetchedValue();
-                }
-                break;
-            }
-            case SQL_ID_T:
-            {
-                SQLId& id = static_cast<SQLId*>(binding.dataP)[row];
-                std::int32_t value = SQLId::INV_ID;
-                if (!isNull)
-                {
-                    std::memcpy(&value, stagedP + row * size, size);
-                }
-                id = value;
-                break;
-            }
-            case SQL_NULLINT_T:
-            {
-                SQLNullableInt& number = static_cast<SQLNullableInt*>(binding.dataP)[row];
-                if (isNull)
-                {
-                    number.SetNull();
-                }
-                else
-                {
-                    std::int32_t value = 0;
-                    std::memcpy(&value, stagedP + row * size, size);
-                    number.SetValue(value);
-                }
-                break;
-            }
-            default:
-                break;
-            }
+            DeliverStagedValue(binding, row, stagedP + row * size, size, isNull);
         }
     }
     prmNumRows = static_cast<int>(fetched);

@@ -366,50 +366,7 @@ bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
         for (std::size_t row = 0; row < fetched; ++row)
         {
             bool isNull = indicatorsP[row] < 0;
-            switch (binding.dataType)
-            {
-            case SQL_DATE_T:
-            {
-                SQLDate& date = static_cast<SQLDate*>(binding.dataP)[row];
-                if (isNull)
-                {
-                    date.SetNull();
-                }
-                else
-                {
-                    std::memcpy(date.PrivateDataP(), stagedP + row * size, size);
-                    date.MarkFetchedValue();
-                }
-                break;
-            }
-            case SQL_ID_T:
-            {
-                std::int32_t value = SQLId::INV_ID;
-                if (!isNull)
-                {
-                    std::memcpy(&value, stagedP + row * size, size);
-                }
-                static_cast<SQLId*>(binding.dataP)[row] = value;
-                break;
-            }
-            case SQL_NULLINT_T:
-            {
-                SQLNullableInt& number = static_cast<SQLNullableInt*>(binding.dataP)[row];
-                if (isNull)
-                {
-                    number.SetNull();
-                }
-                else
-                {
-                    std::int32_t value = 0;
-                    std::memcpy(&value, stagedP + row * size, size);
-                    number.SetValue(value);
-                }
-                break;
-            }
-            default:
-                break;
-            }
+            DeliverStagedValue(binding, row, stagedP + row * size, size, isNull);
         }
     }
     prmNumRowsToFetch = static_cast<int>(fetched);
