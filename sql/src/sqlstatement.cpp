@@ -611,6 +611,7 @@ void SQLSelect::DeliverStagedValue(ColumnBinding& prmBinding, std::size_t prmRow
         SQLNullableInt& number = static_cast<SQLNullableInt*>(prmBinding.dataP)[prmRow];
         if (prmIsNull)
         {
+            number.SetValue(-1);
             number.SetNull();
         }
         else
@@ -759,8 +760,13 @@ void SQLSelect::AfterFetch(bool prmDataEnded)
                 *static_cast<SQLId*>(binding.dataP) = SQLId::INV_ID;
                 break;
             case SQL_NULLINT_T:
-                static_cast<SQLNullableInt*>(binding.dataP)->SetNull();
+            {
+                // The driver leaves the value alone for NULL: it would still hold the previous row's.
+                SQLNullableInt* numberP = static_cast<SQLNullableInt*>(binding.dataP);
+                numberP->SetValue(-1);
+                numberP->SetNull();
                 break;
+            }
             case SQL_DATETIME_T:
                 static_cast<SQLDate*>(binding.dataP)->SetNull();
                 break;

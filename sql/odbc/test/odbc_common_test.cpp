@@ -240,6 +240,8 @@ TEST_P(OdbcCommonTest, EveryValueTypeComesBackAsItWent)
     EXPECT_EQ(dateTime.GetSeconds(), 0);
     EXPECT_EQ(l, -9);
     EXPECT_TRUE(ni.IsNull());
+    // A NULL nullable integer reads -1, not the value of the row before.
+    EXPECT_EQ(ni.GetValue(), -1);
     EXPECT_TRUE(select.IsColumnNull(2));
 
     EXPECT_FALSE(select.Fetch());
