@@ -1386,6 +1386,11 @@ void SQLInsert::ListColumns(std::vector<WQString>& prmColumnsV)
 void SQLInsert::ListValues(std::vector<WQString>& prmValuesV, std::size_t& prmVariableCounter)
 {
     prmValuesV = SplitAssignmentList(valueList_);
+    // An insert from a sub-select has no values: its empty list still reads as one (empty) value.
+    if (prmValuesV.empty() && !columnList_.empty())
+    {
+        prmValuesV.emplace_back();
+    }
     for (WQString& item : prmValuesV)
     {
         bool placeholder = item.find('?') != std::string::npos || (!item.empty() && item[0] == ':');

@@ -325,6 +325,53 @@ TEST_F(ProductTest, DeleteInChunksRunsOneDeletePer254Values)
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(ProductTest, InsertFromASubSelectIsDescribedAndItsFailureIsAnSQLException)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLSelect rows(itsConnectionP.get());
+    rows.AddColumn("c1");
+    rows.AddColumn("a");
+    rows.AddTable(WQString("t"));
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("u"));
+    insert.Assign("c1", 0);
+    insert.Assign("a", 0);
+    insert.SetSubSelect(&rows);
+    insert.Prepare();
+    WQString description;
+    insert.Describe(description, false);
+    EXPECT_EQ(description, "INSERT\nTABLE(S): u\n\tc1\n\ta\n");
+    insert.Execute();
+    EXPECT_EQ(Journal().back(), "INSERT INTO u (c1,a) SELECT c1,a FROM t");
+
+    // The failure of such an insert carries its description, not a broken precondition.
+    SQLSelect missing(itsConnectionP.get());
+    missing.AddColumn("c1");
+    missing.AddColumn("a");
+    missing.AddTable(WQString("t"));
+    SQLInsert failing(itsConnectionP.get());
+    failing.AddTable(WQString("nosuchtable"));
+    failing.Assign("c1", 0);
+    failing.Assign("a", 0);
+    failing.SetSubSelect(&missing);
+    try
+    {
+        failing.Execute();
+        FAIL() << "no failure";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_EQ(std::string(prmException.GetStatementText()),
+                  "INSERT INTO nosuchtable (c1,a) SELECT c1,a FROM t");
+    }
+    catch (const WQException& prmException)
+    {
+        const char* textP = prmException.what();
+        FAIL() << "broken precondition: " << (textP != nullptr ? textP : "");
+    }
+}
+
 TEST_F(ProductTest, LiteralAssignmentsAreCorrectSql)
 {
     WQ_REQUIRE_ODBC();
