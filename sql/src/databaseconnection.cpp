@@ -335,23 +335,41 @@ SQLId DatabaseConnection::ReserveIds(const WQString& prmTableName, int prmCount)
     // The table name travels as a literal: its apostrophes are doubled.
     WQString condition = "M_Sequence.TableName=" + SQLQuoteLiteral(tableName.c_str());
 
+    // The two statements are kept for every reservation: a failure must not leave its parts (and a
+    // binding to this call's counter) in them for the next one.
     SQLSelect& select = *seqSelectP_;
-    select.BindColumn("M_Sequence.Curval", &seqTmp, &indicator);
-    select.AddTable("M_Sequence");
-    select.WhereClause() << condition;
-    select.SetForUpdate();
-    select.Execute();
-    (void)select.Fetch();
+    try
+    {
+        select.BindColumn("M_Sequence.Curval", &seqTmp, &indicator);
+        select.AddTable("M_Sequence");
+        select.WhereClause() << condition;
+        select.SetForUpdate();
+        select.Execute();
+        (void)select.Fetch();
+    }
+    catch (...)
+    {
+        select.Reset();
+        throw;
+    }
     select.Reset();
 
     WQASSERT(seqTmp != 0);
     seqTmp += prmCount;
 
     SQLUpdate& update = *seqUpdateP_;
-    update.Assign("M_Sequence.CurVal", seqTmp);
-    update.AddTable("M_Sequence");
-    update.WhereClause() << condition;
-    update.Execute();
+    try
+    {
+        update.Assign("M_Sequence.CurVal", seqTmp);
+        update.AddTable("M_Sequence");
+        update.WhereClause() << condition;
+        update.Execute();
+    }
+    catch (...)
+    {
+        update.Reset();
+        throw;
+    }
 
     (void)Commit();
     select.Reset();

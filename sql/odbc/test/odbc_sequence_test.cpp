@@ -13,6 +13,7 @@
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
+#include "wqstandintest.h"
 #include "wqcoredate.h"
 
 extern char** environ;
@@ -116,6 +117,34 @@ TEST_F(SequenceTest, ReserveIdsHandsOutABlockAndAdvancesTheCounter)
                                            "M_Sequence.TableName='ORDERS'"));
     // Reservation on a connection that is not a sequence connection breaks the precondition.
     EXPECT_THROW(itsConnectionP->ReserveIds(WQString("orders"), 1), WQException);
+}
+
+TEST_F(SequenceTest, ReservationAfterAFailedOneSendsCleanStatements)
+{
+    DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
+    const std::string select = "SELECT M_Sequence.Curval FROM M_Sequence (UPDLOCK)  WHERE "
+                               "M_Sequence.TableName='ORDERS'";
+    for (const char* patternP : {"SELECT M_Sequence", "UPDATE M_Sequence"})
+    {
+        wqstandin::Fault fault;
+        fault.pattern = patternP;
+        fault.native = 1205;
+        fault.message = "Lock request time out period exceeded.";
+        wqstandin::AddFault(itsDatabase, fault);
+        EXPECT_THROW(sequenceP->ReserveIds(WQString("orders"), 1), SQLException) << patternP;
+        wqstandin::ClearFaults(itsDatabase);
+        (void)sequenceP->Rollback();
+        sqltest::ClearJournal(itsDatabase);
+
+        EXPECT_EQ(sequenceP->ReserveIds(WQString("orders"), 1).GetValue(), 100) << patternP;
+        std::vector<std::string> journal = sqltest::Journal(itsDatabase);
+        EXPECT_TRUE(sqltest::Contains(journal, select)) << patternP;
+        EXPECT_TRUE(sqltest::Contains(journal, "UPDATE M_Sequence SET M_Sequence.CurVal=101 WHERE "
+                                               "M_Sequence.TableName='ORDERS'"))
+            << patternP;
+        // Back to 100 for the next round.
+        sqltest::Run(*itsConnectionP, "UPDATE M_Sequence SET CurVal = 100");
+    }
 }
 
 TEST_F(SequenceTest, InsertWithoutVariablesReservesAtPreparationAndResets)
