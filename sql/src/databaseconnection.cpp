@@ -155,12 +155,14 @@ void DatabaseConnection::ReleaseSeqConnection()
     {
         return;
     }
+    // Shared only with the connections that use this very sequence connection: a connection of the
+    // same login without one (or with its own) does not keep it alive.
     bool stillShared = false;
     if (gblRegistryP != nullptr)
     {
         for (const ConnectionRecord& record : *gblRegistryP)
         {
-            if (record.Matches(loginRecord_))
+            if (record.Matches(loginRecord_) && record.seqConnectionP == seqConnectionP_)
             {
                 stillShared = true;
                 break;

@@ -103,6 +103,25 @@ TEST_F(SequenceTest, ConnectionsOfOneLoginShareOneSequenceConnection)
     EXPECT_EQ(DatabaseConnection::Registry(), nullptr);
 }
 
+TEST_F(SequenceTest, SequenceConnectionGoesWithItsLastUserBesideALoginWithoutOne)
+{
+    // The fixture's connection has a sequence connection; a second one of the same login has none.
+    auto withoutP = sqltest::Connect(itsSource, itsDatabase, false, true);
+    EXPECT_EQ(withoutP->GetSeqConnection(), nullptr);
+    sqltest::ClearJournal(itsDatabase);
+    itsConnectionP.reset();
+    // The connection and its sequence connection both logged off.
+    EXPECT_EQ(sqltest::JournalCount(itsDatabase, "disconnect"), 2);
+
+    // The other order: the connection without one came first.
+    auto withP = sqltest::Connect(itsSource, itsDatabase, false, false);
+    ASSERT_NE(withP->GetSeqConnection(), nullptr);
+    EXPECT_TRUE(withP->GetSeqConnection()->IsConnected());
+    sqltest::ClearJournal(itsDatabase);
+    withP.reset();
+    EXPECT_EQ(sqltest::JournalCount(itsDatabase, "disconnect"), 2);
+}
+
 TEST_F(SequenceTest, ReserveIdsHandsOutABlockAndAdvancesTheCounter)
 {
     DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
