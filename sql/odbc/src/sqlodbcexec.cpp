@@ -325,6 +325,9 @@ void SQLSelect::OdbcBindColumns()
 void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
 {
     SQLHSTMT statement = HandleOf(this);
+    // The driver keeps earlier bindings until told otherwise; after a Reset they point at buffers
+    // that are gone, and a column beyond the new result makes the fetch fail.
+    (void)SQLFreeStmt(statement, SQL_UNBIND);
     bool rowset = prmRowsetSize > 1;
     if (rowset)
     {

@@ -653,3 +653,33 @@ TEST(TraceFileTest, NothingIsTracedWithoutQuilldbgOrWithoutStatement)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_P(OdbcCommonTest, ResetSelectIsReusedWithFewerColumns)
+{
+    sqltest::Run(*itsConnectionP, "INSERT INTO " + itsTable + " (id, n) VALUES (1, 5)");
+    SQLSelect select(itsConnectionP.get());
+    int id = 0;
+    int n = 0;
+    const int ifNull = -1;
+    try
+    {
+        WQDateTime when(5);
+        select.BindColumn("id", &id, &ifNull);
+        select.BindColumn("dt", &when);
+        select.AddTable(WQString(itsTable));
+        select.Execute();
+        ASSERT_TRUE(select.Fetch());
+        select.Reset();
+
+        // The second column's binding went with the reset: the driver no longer holds it.
+        select.BindColumn("n", &n, &ifNull);
+        select.AddTable(WQString(itsTable));
+        select.Execute();
+        ASSERT_TRUE(select.Fetch());
+    }
+    catch (const SQLException& prmException)
+    {
+        FAIL() << prmException.GetText();
+    }
+    EXPECT_EQ(n, 5);
+}
