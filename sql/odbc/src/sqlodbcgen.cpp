@@ -95,6 +95,9 @@ void SQLPlainSelect::OdbcPrepare()
     SQLStatement::OdbcPrepare();
     ComposeSelectText(fromClause.empty() ? databaseConnectionP->GetSystemTableName() : fromClause);
     OdbcReplaceConcatenation();
+    // Nothing goes to the server, but a plain select that is executed must deliver its rows into
+    // the bound variables: binding the columns only tells the driver where they go.
+    BindColumns();
 }
 
 void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,

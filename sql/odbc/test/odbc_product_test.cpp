@@ -275,6 +275,18 @@ TEST_F(ProductTest, PlainSelectReadsFromTheOneRowTable)
     plain.Prepare();
     EXPECT_EQ(plain.GetText(), "SELECT a + b FROM m_dummy");
     EXPECT_TRUE(Journal().empty()); // nothing is sent
+
+    // Executed, it delivers its row into the bound variable.
+    SQLPlainSelect executed;
+    int a = 0;
+    const int aIfNull = -1;
+    executed.BindColumn("a", &a, &aIfNull);
+    executed.AddTable(WQString("t"));
+    executed.WhereClause() << "x = 2";
+    executed.Execute();
+    ASSERT_TRUE(executed.Fetch());
+    EXPECT_EQ(a, 20);
+    EXPECT_EQ(Journal().back(), "SELECT a FROM t WHERE x = 2");
 }
 
 TEST_F(ProductTest, ColumnNamesFromTheCatalogue)
