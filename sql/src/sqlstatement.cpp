@@ -49,6 +49,33 @@ std::vector<WQString> SplitAtCommas(const WQString& prmList)
     return items;
 }
 
+// Splits a list of SQL values at ",", except inside a quoted text literal (a doubled "'" inside
+// one closes and reopens it, which keeps the count right).
+std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
+{
+    std::vector<WQString> items;
+    if (prmList.empty())
+    {
+        return items;
+    }
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < prmList.size(); ++i)
+    {
+        if (prmList[i] == '\'')
+        {
+            quoted = !quoted;
+        }
+        else if (prmList[i] == ',' && !quoted)
+        {
+            items.emplace_back(prmList.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    items.emplace_back(prmList.substr(start));
+    return items;
+}
+
 bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
 {
     WQString upper(prmText);
@@ -1158,7 +1185,7 @@ void SQLInsertUpdate::BindAssign(const char* prmColumnNameP, WQDateTime* prmValu
 std::vector<WQString> SQLInsertUpdate::SplitAssignmentList(const WQString& prmList)
 {
     std::vector<WQString> itemsV;
-    std::vector<WQString> rawV = SplitAtCommas(prmList);
+    std::vector<WQString> rawV = SplitValuesAtCommas(prmList);
     for (std::size_t i = 0; i < rawV.size(); ++i)
     {
         WQString item = rawV[i];

@@ -384,6 +384,39 @@ TEST_F(ProductTest, InsertFromASubSelectIsDescribedAndItsFailureIsAnSQLException
     }
 }
 
+TEST_F(ProductTest, TextLiteralsWithCommasStayOneValueInDescriptions)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    SQLInsert failing(itsConnectionP.get());
+    failing.AddTable(WQString("nosuchtable"));
+    failing.Assign("b", "x, 'y',z");
+    failing.Assign("a", 1);
+    try
+    {
+        failing.Execute();
+        FAIL() << "no failure";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_EQ(std::string(prmException.GetStatementText()),
+                  "INSERT INTO nosuchtable (b,a) VALUES ('x, ''y'',z',1)");
+    }
+    catch (const WQException&)
+    {
+        FAIL() << "broken precondition";
+    }
+
+    SQLUpdate update(itsConnectionP.get());
+    update.AddTable(WQString("t"));
+    update.Assign("b", "p,q");
+    update.Assign("a", 3);
+    update.Prepare();
+    WQString description;
+    update.Describe(description, false);
+    EXPECT_EQ(description, "UPDATE\nTABLE(S): t\nFIELDS ASSIGNATION:\n\tb = 'p,q'\n\ta = 3\n");
+}
+
 TEST_F(ProductTest, LiteralAssignmentsAreCorrectSql)
 {
     WQ_REQUIRE_ODBC();
