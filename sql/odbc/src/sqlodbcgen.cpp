@@ -8,6 +8,33 @@
 #include "wqcoredate.h"
 #include "wqcoredebug.h"
 
+namespace
+{
+// The row-locking update of an Informix select: a plain statement that takes the select's bound
+// where variables and is prepared at the driver, so that its placeholders have values.
+class OdbcRowLockStatement : public SQLStatement
+{
+public:
+    explicit OdbcRowLockStatement(DatabaseConnection* prmConnectionP) : SQLStatement(prmConnectionP) {}
+
+    void TakeVariablesOf(const SQLStatement& prmSelect)
+    {
+        for (std::size_t i = 0; i < prmSelect.GetVariableCount(); ++i)
+        {
+            const DynamicVariable& variable = prmSelect.GetVariable(i);
+            (void)NewBindVariable(variable.valueP, variable.type, variable.length, nullptr);
+        }
+    }
+
+    void PrepareAndExecute()
+    {
+        Prepare();
+        OdbcPrepareAtDriver();
+        Execute();
+    }
+};
+} // namespace
+
 // ---- selects
 
 void SQLSelect::OdbcPrepare()
@@ -41,17 +68,18 @@ void SQLSelect::OdbcPrepare()
                 statementText += " FOR UPDATE";
                 // Informix locks the rows ahead of the select with an update that changes nothing.
                 WQString firstColumn = databaseConnectionP->GetColumnName(fromClause, 1);
-                SQLStatement rowLock(databaseConnectionP);
+                OdbcRowLockStatement rowLock(databaseConnectionP);
                 rowLock << "UPDATE " << fromClause << " SET " << firstColumn << " = " << firstColumn;
                 if (!whereClause.Text().empty())
                 {
                     rowLock << " WHERE " << whereClause.Text();
+                    rowLock.TakeVariablesOf(*this);
                 }
                 else
                 {
                     rowLock << " WHERE 1=1";
                 }
-                rowLock.Execute();
+                rowLock.PrepareAndExecute();
             }
         }
         else if (dbmsName == ODBC_SQLSERVER)

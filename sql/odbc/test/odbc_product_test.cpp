@@ -136,6 +136,35 @@ TEST_F(ProductTest, InformixKeepsConcatenationAndLocksRowsWithAnUpdateFirst)
     EXPECT_EQ(journal.back(), "SELECT a FROM t FOR UPDATE");
 }
 
+TEST_F(ProductTest, InformixRowLockTakesTheBoundWhereVariablesOfTheSelect)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    SQLSelect locking(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = 0;
+    int x = 2;
+    locking.BindColumn("a", &a, &aIfNull);
+    locking.AddTable(WQString("t"));
+    locking.WhereClause() << "x = ";
+    locking.WhereClause().Bind(&x);
+    locking.SetForUpdate();
+    try
+    {
+        locking.Execute();
+        ASSERT_TRUE(locking.Fetch());
+    }
+    catch (const SQLException& prmException)
+    {
+        FAIL() << prmException.GetText();
+    }
+    EXPECT_EQ(a, 20);
+    std::vector<std::string> journal = Journal();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[journal.size() - 2], "UPDATE t SET c1 = c1 WHERE x = ?");
+    EXPECT_EQ(journal.back(), "SELECT a FROM t WHERE x = ? FOR UPDATE");
+}
+
 TEST_F(ProductTest, InformixRefusesTheLockWhereItCannotTakeOne)
 {
     WQ_REQUIRE_ODBC();
