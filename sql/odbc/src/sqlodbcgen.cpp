@@ -41,81 +41,92 @@ void SQLSelect::OdbcPrepare()
 {
     WQString dbmsName = databaseConnectionP->GetProductName();
     SQLStatement::OdbcPrepare();
-    SQLHSTMT statement = OdbcStatementHandle(this);
-
-    // SQL Server locks the rows through the table hint and a keyset cursor with lock concurrency.
-    const bool updateLockHint = dbmsName == ODBC_SQLSERVER && forUpdate_ && !fromClause.empty();
-    if (updateLockHint)
+    // A generation that fails leaves the select unprepared: executing it again generates it again,
+    // rather than running a text whose lock or column bindings never came.
+    try
     {
-        (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
-                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
-        (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK),
-                             0);
-    }
-    ComposeSelectText(fromClause, updateLockHint ? " (UPDLOCK) " : "");
+        SQLHSTMT statement = OdbcStatementHandle(this);
 
-    if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
-    {
-        if (dbmsName == ODBC_INFORMIX)
+        // SQL Server locks the rows through the table hint and a keyset cursor with lock concurrency.
+        const bool updateLockHint = dbmsName == ODBC_SQLSERVER && forUpdate_ && !fromClause.empty();
+        if (updateLockHint)
         {
-            bool refused =
-                SQLContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
-                SQLContainsAny(whereClause.Text(), {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"}) ||
-                SQLContainsAny(statementText, {"GROUP BY"}) || fromClause.find(',') != std::string::npos ||
-                distinct_;
-            if (!refused)
+            (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
+                                 reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
+            (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
+                                 reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK), 0);
+        }
+        ComposeSelectText(fromClause, updateLockHint ? " (UPDLOCK) " : "");
+
+        if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
+        {
+            if (dbmsName == ODBC_INFORMIX)
             {
-                statementText += " FOR UPDATE";
-                // Informix locks the rows ahead of the select with an update that changes nothing.
-                WQString firstColumn = databaseConnectionP->GetColumnName(fromClause, 1);
-                OdbcRowLockStatement rowLock(databaseConnectionP);
-                rowLock << "UPDATE " << fromClause << " SET " << firstColumn << " = " << firstColumn;
-                if (!whereClause.Text().empty())
+                bool refused = SQLContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
+                               SQLContainsAny(whereClause.Text(),
+                                              {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"}) ||
+                               SQLContainsAny(statementText, {"GROUP BY"}) ||
+                               fromClause.find(',') != std::string::npos || distinct_;
+                if (!refused)
                 {
-                    rowLock << " WHERE " << whereClause.Text();
-                    rowLock.TakeVariablesOf(*this);
+                    statementText += " FOR UPDATE";
+                    // Informix locks the rows ahead of the select with an update that changes nothing.
+                    WQString firstColumn = databaseConnectionP->GetColumnName(fromClause, 1);
+                    OdbcRowLockStatement rowLock(databaseConnectionP);
+                    rowLock << "UPDATE " << fromClause << " SET " << firstColumn << " = " << firstColumn;
+                    if (!whereClause.Text().empty())
+                    {
+                        rowLock << " WHERE " << whereClause.Text();
+                        rowLock.TakeVariablesOf(*this);
+                    }
+                    else
+                    {
+                        rowLock << " WHERE 1=1";
+                    }
+                    rowLock.PrepareAndExecute();
                 }
-                else
+            }
+            else if (dbmsName == ODBC_SQLSERVER)
+            {
+                // The lock is the table hint written after the table list.
+            }
+            else if (dbmsName == ODBC_ORACLE)
+            {
+                bool refused =
+                    SQLContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV", "SUM",
+                                                 "VARIANCE"}) ||
+                    SQLContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
+                    SQLContainsAny(statementText, {"GROUP BY"}) || distinct_;
+                if (!refused)
                 {
-                    rowLock << " WHERE 1=1";
+                    statementText += " FOR UPDATE";
                 }
-                rowLock.PrepareAndExecute();
+            }
+            else
+            {
+                WQString message = "unsupported RDBMS: " + dbmsName;
+                throw SQLException(message.c_str(), nullptr, 0, WQString());
             }
         }
-        else if (dbmsName == ODBC_SQLSERVER)
+
+        OdbcReplaceConcatenation();
+        if (orderByPositions_)
         {
-            // The lock is the table hint written after the table list.
-        }
-        else if (dbmsName == ODBC_ORACLE)
-        {
-            bool refused = SQLContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV",
-                                                        "SUM", "VARIANCE"}) ||
-                           SQLContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
-                           SQLContainsAny(statementText, {"GROUP BY"}) || distinct_;
-            if (!refused)
+            WQString upper(statementText);
+            upper.ToUpper();
+            if (upper.find("ORDER BY") != std::string::npos)
             {
-                statementText += " FOR UPDATE";
+                OrderByPositions(statementText, columnList_);
             }
         }
-        else
-        {
-            WQString message = "unsupported RDBMS: " + dbmsName;
-            throw SQLException(message.c_str(), nullptr, 0, WQString());
-        }
+        OdbcPrepareAtDriver();
+        BindColumns();
     }
-
-    OdbcReplaceConcatenation();
-    if (orderByPositions_)
+    catch (...)
     {
-        WQString upper(statementText);
-        upper.ToUpper();
-        if (upper.find("ORDER BY") != std::string::npos)
-        {
-            OrderByPositions(statementText, columnList_);
-        }
+        isPrepared = false;
+        throw;
     }
-    OdbcPrepareAtDriver();
-    BindColumns();
 }
 
 void SQLPlainSelect::OdbcPrepare()

@@ -165,6 +165,35 @@ TEST_F(ProductTest, InformixRowLockTakesTheBoundWhereVariablesOfTheSelect)
     EXPECT_EQ(journal.back(), "SELECT a FROM t WHERE x = ? FOR UPDATE");
 }
 
+TEST_F(ProductTest, LockingSelectWhoseRowLockFailedLocksAgainWhenExecutedAgain)
+{
+    WQ_REQUIRE_ODBC();
+    Open("informix");
+    wqstandin::Fault fault;
+    fault.pattern = "UPDATE t SET";
+    fault.native = -244;
+    fault.message = "Could not do a physical-order read to fetch next row.";
+    wqstandin::AddFault(itsDatabase, fault);
+    SQLSelect locking(itsConnectionP.get());
+    int a = 0;
+    const int aIfNull = -1;
+    locking.BindColumn("a", &a, &aIfNull);
+    locking.AddTable(WQString("t"));
+    locking.WhereClause() << "x = 1";
+    locking.SetForUpdate();
+    EXPECT_THROW(locking.Execute(), SQLException);
+    wqstandin::ClearFaults(itsDatabase);
+    sqltest::ClearJournal(itsDatabase);
+
+    locking.Execute();
+    ASSERT_TRUE(locking.Fetch());
+    EXPECT_EQ(a, 10);
+    std::vector<std::string> journal = Journal();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[journal.size() - 2], "UPDATE t SET c1 = c1 WHERE x = 1");
+    EXPECT_EQ(journal.back(), "SELECT a FROM t WHERE x = 1 FOR UPDATE");
+}
+
 TEST_F(ProductTest, InformixRefusesTheLockWhereItCannotTakeOne)
 {
     WQ_REQUIRE_ODBC();
