@@ -110,6 +110,8 @@ public:
     static void FormatNumber(double prmValue, char* prmBufP);
 
 protected:
+    // Appends " WHERE " and the where text to the statement text, when there is a where text.
+    void AppendWhereText();
     // Keeps a copy of a bound text for the statement's life (until Reset).
     char* KeepTextCopy(const WQString& prmText);
     // ODBC helpers of the generators: "||" to "+" on Microsoft SQL Server; preparing the text at the

@@ -178,6 +178,15 @@ void SQLStatement::AddTable(const WQString& prmStr)
     AppendToList(fromClause, prmStr);
 }
 
+void SQLStatement::AppendWhereText()
+{
+    if (!whereClause.Text().empty())
+    {
+        statementText += " WHERE ";
+        statementText += whereClause.Text();
+    }
+}
+
 char* SQLStatement::KeepTextCopy(const WQString& prmText)
 {
     std::unique_ptr<char[]> copyP(new char[prmText.Length() + 1]);
@@ -668,11 +677,7 @@ void SQLSelect::ComposeSelectText(const WQString& prmFrom, const char* prmFromSu
         statementText += prmFrom;
         statementText += prmFromSuffixP;
     }
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
+    AppendWhereText();
     if (!trailingClause_.empty())
     {
         statementText += " ";

@@ -217,11 +217,7 @@ void SQLUpdate::OdbcPrepare()
     statementText += fromClause;
     statementText += " SET ";
     statementText += assignmentList_;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
+    AppendWhereText();
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();
 }
@@ -232,11 +228,7 @@ void SQLDelete::OdbcPrepare()
     SQLStatement::OdbcPrepare();
     statementText += "DELETE FROM ";
     statementText += fromClause;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
+    AppendWhereText();
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();
 }

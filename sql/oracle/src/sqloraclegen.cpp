@@ -220,11 +220,7 @@ void SQLUpdate::OraclePrepare()
     statementText += fromClause;
     statementText += " SET ";
     statementText += assignmentList_;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
+    AppendWhereText();
     ParseText(*this, cursorP_, statementText);
     if (HasBindVariables())
     {
@@ -238,11 +234,7 @@ void SQLDelete::OraclePrepare()
     SQLStatement::OraclePrepare();
     statementText += "DELETE FROM ";
     statementText += fromClause;
-    if (!whereClause.Text().empty())
-    {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
-    }
+    AppendWhereText();
     ParseText(*this, cursorP_, statementText);
     if (HasBindVariables())
     {

@@ -153,7 +153,8 @@ SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMAL
     {
         wqstandin::DateTime d;
         if (!wqstandin::ParseDateTime(prmValue.AsText(), d))
-            return prmOwner.Fail("22018", "Invalid character value for cast specification");
+            return prmOwner.Fail("22018",
+                                 "Invalid character value for the conversion to the parameter's type");
         if (prmCType == SQL_C_TIMESTAMP || prmCType == SQL_C_TYPE_TIMESTAMP)
         {
             SQL_TIMESTAMP_STRUCT* ts = static_cast<SQL_TIMESTAMP_STRUCT*>(prmBuffer);
