@@ -191,6 +191,27 @@ TEST_F(ReportTest, UnattendedRunShowsNothingAndContinues)
     EXPECT_FALSE(WQReportError("f.cpp", 1, "text", false));
 }
 
+TEST_F(ReportTest, ReportsWriteNothingToStandardOutput)
+{
+    // The tool's standard output carries only its own texts, whatever a report does.
+    ::testing::internal::CaptureStdout();
+    {
+        EnvironmentGuard env({{"WQDEVENV", nullptr}});
+        EXPECT_THROW(WQASSERT(1 == 2), WQException);
+    }
+    {
+        EnvironmentGuard env({{"WQDEVENV", "1"}, {"WQDAEMON", "1"}});
+        WQASSERT(2 == 3);
+    }
+    {
+        EnvironmentGuard env({{"WQDEVENV", "1"}, {"WQDAEMON", nullptr}});
+        Script({5});
+        WQASSERT(3 == 4);
+        EXPECT_EQ(gblScript.records.size(), 1u);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(ReportTest, EnvironmentIsReadOnceAndKept)
 {
     EnvironmentGuard env({{"WQDEVENV", "1"}, {"WQDAEMON", "1"}});
