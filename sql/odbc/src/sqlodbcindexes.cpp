@@ -87,7 +87,11 @@ WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQStrin
                                      << " & " << SQLSERVER_INDEX_UNIQUE << "=0"
                                      << " AND "
                                      << "sysindexes.status"
-                                     << " & " << SQLSERVER_INDEX_PRIMARY_KEY << "=0";
+                                     << " & " << SQLSERVER_INDEX_PRIMARY_KEY
+                                     << "=0"
+                                     // Index names are unique per table only: the index of this table.
+                                     << " AND sysindexes.id = object_id(" << SQLCatalogueLiteral(prmTableName)
+                                     << ")";
             indexQuery.Execute();
             if (!indexQuery.Fetch())
             {

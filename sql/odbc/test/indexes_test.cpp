@@ -123,7 +123,8 @@ TEST_F(IndexesTest, SqlServerDropReturnsTheDefinitionThatRecreatesTheIndex)
     EXPECT_EQ(Journal(), (std::vector<std::string>{
                              "SELECT sysindexes.indid,groupname FROM sysindexes, sysfilegroups WHERE "
                              "sysindexes.groupid = sysfilegroups.groupid AND sysindexes.name='IX_NAME' "
-                             "AND sysindexes.status & 2=0 AND sysindexes.status & 2048=0",
+                             "AND sysindexes.status & 2=0 AND sysindexes.status & 2048=0 "
+                             "AND sysindexes.id = object_id('CUSTOMER')",
                              keyQuery(1), keyQuery(2), keyQuery(3), "drop index CUSTOMER.IX_NAME"}));
     EXPECT_EQ(Commits(), 1);
     EXPECT_EQ(SqlServerIndexId("IX_NAME"), -1);
@@ -140,6 +141,25 @@ TEST_F(IndexesTest, SqlServerDropReturnsTheDefinitionThatRecreatesTheIndex)
 
     // The index is there again: the product's "already exists" ends the call quietly.
     EXPECT_NO_THROW(statement.RecreateIndex("IX_NAME", definition));
+}
+
+TEST_F(IndexesTest, SqlServerFindsTheIndexOfTheGivenTableWhenAnotherHasTheSameName)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    // Index names are unique per table only: two tables have an IX_NAME.
+    // There it has another index id, as it comes after other indexes of its table.
+    Run("create table SUPPLIER (ID int primary key, CITY varchar(30), NAME varchar(30))");
+    Run("create index IX_SUPPLIER_NAME on SUPPLIER(NAME)");
+    Run("create index IX_SUPPLIER_CITY on SUPPLIER(CITY, NAME)");
+    Run("create index IX_NAME on SUPPLIER(CITY)");
+    CreateSqlServerCustomer();
+
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_EQ(statement.DropIndex("IX_NAME", "SUPPLIER"),
+              "create index IX_NAME on SUPPLIER(CITY) on PRIMARY");
+    EXPECT_EQ(statement.DropIndex("IX_NAME", "CUSTOMER"),
+              "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on PRIMARY");
 }
 
 TEST_F(IndexesTest, SqlServerNeverDropsUniqueOrPrimaryKeyIndexes)
