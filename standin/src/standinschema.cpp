@@ -1451,9 +1451,9 @@ private:
             for (const Constraint& c : targets)
             {
                 Enable(c, true);
-                if (filtering)
-                    Query(db_, "UPDATE _wq_constraints SET filtering = 1 WHERE constrid = ?1",
-                          {std::to_string(c.id)});
+                // Enabled and filtering are two modes of an enabled constraint: the statement sets one.
+                Query(db_, "UPDATE _wq_constraints SET filtering = ?2 WHERE constrid = ?1",
+                      {std::to_string(c.id), filtering ? "1" : "0"});
             }
         }
         else if (Is(i, "DISABLED"))

@@ -258,7 +258,7 @@ TEST_F(ConstraintsTest, InformixEnableAllNamesEveryDisabledOrFilteringConstraint
     EXPECT_EQ(Journal(), (Texts{INFORMIX_ENABLE_QUERY, "set constraints nn_name enabled",
                                 "set constraints ck_id enabled", "set constraints fk_cust enabled",
                                 "set constraints fk_ship enabled"}));
-    for (const char* name : {"nn_name", "ck_id", "fk_cust", "uq_code"})
+    for (const char* name : {"nn_name", "ck_id", "fk_cust", "fk_ship", "uq_code"})
         EXPECT_EQ(InformixState(name), "E") << name;
     EXPECT_EQ(InformixState("pk_orders"), "D");
 }
