@@ -493,6 +493,7 @@ private:
             return;
         Unenforce(c);
         c.enabled = false;
+        c.trusted = false; // rows may now break it unseen
         Store(c);
     }
 
@@ -1224,8 +1225,9 @@ private:
         std::stable_sort(constraints.begin(), constraints.end(),
                          [](const Constraint& a, const Constraint& b)
                          { return (a.type == 'P' || a.type == 'U') && !(b.type == 'P' || b.type == 'U'); });
+        // The new table has no rows: its enabled constraints hold, and are trusted, from the start.
         for (const Constraint& c : constraints)
-            AddConstraint(c, false);
+            AddConstraint(c, true);
     }
 
     void DropTable()

@@ -647,6 +647,33 @@ TEST(EngineOracle, OuterJoinMarkMakesTheTableOptional)
               "2=NULL 3=Ann ");
 }
 
+TEST(EngineSqlServer, ConstraintsAreTrustedUntilEnabledWithoutRecheck)
+{
+    TempDir dir;
+    const std::string path = dir.File("trust.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("create table customer (id int primary key)");
+    session->Run("create table orders (id int primary key, cust_id int constraint fk_cust references "
+                 "customer(id), qty int constraint ck_qty check (qty > 0))");
+    auto state = [&]
+    {
+        return Cell(session->Run("select is_disabled, is_not_trusted from sys.foreign_keys")) + "/" +
+               Cell(session->Run("select is_disabled, is_not_trusted from sys.foreign_keys"), 0, 1) + " " +
+               Cell(session->Run("select is_disabled, is_not_trusted from sys.check_constraints")) + "/" +
+               Cell(session->Run("select is_disabled, is_not_trusted from sys.check_constraints"), 0, 1);
+    };
+    // Created with the table: enabled and trusted.
+    EXPECT_EQ(state(), "0/0 0/0");
+    session->Run("ALTER TABLE orders NOCHECK CONSTRAINT ALL");
+    EXPECT_EQ(state(), "1/1 1/1");
+    // Enabled again without re-checking the rows: enabled, not trusted.
+    session->Run("ALTER TABLE orders CHECK CONSTRAINT ALL");
+    EXPECT_EQ(state(), "0/1 0/1");
+    session->Run("ALTER TABLE orders WITH CHECK CHECK CONSTRAINT ALL");
+    EXPECT_EQ(state(), "0/0 0/0");
+}
+
 TEST(EngineLogin, KeptLoginsAreCheckedWithTheProductsError)
 {
     TempDir dir;
