@@ -89,7 +89,8 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
             {
                 if (prmText[j] == close)
                 {
-                    if (close != ']' && j + 1 < n && prmText[j + 1] == close)
+                    // A doubled closing quote stands for one ("it''s", "a""b", [a]]b]).
+                    if (j + 1 < n && prmText[j + 1] == close)
                     {
                         text += close;
                         j += 2;

@@ -674,6 +674,18 @@ TEST(EngineSqlServer, ConstraintsAreTrustedUntilEnabledWithoutRecheck)
     EXPECT_EQ(state(), "0/0 0/0");
 }
 
+TEST(EngineSqlServer, BracketedNamesReadADoubledClosingBracketAsOne)
+{
+    TempDir dir;
+    const std::string path = dir.File("brackets.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("create table [x]]y] (id int)");
+    session->Run("insert into [x]]y] values (7)");
+    EXPECT_EQ(Cell(session->Run("select name from sys.tables where name like 'x%'")), "x]y");
+    EXPECT_EQ(Cell(session->Run("select id from [x]]y]")), "7");
+}
+
 TEST(EngineLogin, KeptLoginsAreCheckedWithTheProductsError)
 {
     TempDir dir;
