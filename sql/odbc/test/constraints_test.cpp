@@ -222,10 +222,13 @@ TEST_F(ConstraintsTest, SqlServerNamesThatAreNotOrdinaryCannotChangeTheStatement
           "create table [a b] (id int, pid int constraint fk_ab references p(id))",
           "create table [o\"k] (id int, pid int constraint fk_ok references p(id))",
           "create table [" + evil + "] (id int, pid int constraint fk_evil references p(id))",
+          "create table [x]]y] (id int, pid int constraint fk_bracket references p(id))",
           "ALTER TABLE [a b] NOCHECK CONSTRAINT ALL", "ALTER TABLE [o\"k] NOCHECK CONSTRAINT ALL",
-          "ALTER TABLE [" + evil + "] NOCHECK CONSTRAINT ALL"});
+          "ALTER TABLE [" + evil + "] NOCHECK CONSTRAINT ALL", "ALTER TABLE [x]]y] NOCHECK CONSTRAINT ALL"});
     EXPECT_TRUE(Statement().EnableAllConstraints());
     Texts journal = Journal();
+    // A closing bracket in a catalogue name is doubled inside the brackets.
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [x]]y] CHECK CONSTRAINT ALL"));
     EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [a b] CHECK CONSTRAINT ALL"));
     EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [o\"k] CHECK CONSTRAINT ALL"));
     EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [" + evil + "] CHECK CONSTRAINT ALL"));
@@ -235,7 +238,7 @@ TEST_F(ConstraintsTest, SqlServerNamesThatAreNotOrdinaryCannotChangeTheStatement
     sqltest::ClearJournal(itsDatabase);
     EXPECT_TRUE(Statement().DisableAllConstraints());
     EXPECT_TRUE(sqltest::Contains(Journal(), "ALTER TABLE [" + evil + "] NOCHECK CONSTRAINT ALL"));
-    EXPECT_EQ(SqlServerDisabled(), (Texts{"fk_ab", "fk_evil", "fk_ok"}));
+    EXPECT_EQ(SqlServerDisabled(), (Texts{"fk_ab", "fk_bracket", "fk_evil", "fk_ok"}));
 
     // A name passed by the caller is written the same way; a closing bracket in it is doubled.
     sqltest::ClearJournal(itsDatabase);
