@@ -3,6 +3,8 @@
 // condition.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 #include "sqlexception.h"
@@ -27,6 +29,23 @@ inline bool SQLContainsAny(const WQString& prmText, std::initializer_list<const 
 inline bool SQLHasNoDot(const WQString& prmField)
 {
     return prmField.find('.') == std::string::npos;
+}
+
+// Per-row size of a value that a multi-row fetch stages for a value object: a date in the backend's
+// binary form (prmDateSize bytes), an identifier or nullable integer as 32 bits; 0 for the types
+// fetched straight into the caller's arrays.
+inline std::size_t SQLStagedSize(std::int32_t prmType, std::size_t prmDateSize)
+{
+    switch (prmType)
+    {
+    case SQL_DATE_T:
+        return prmDateSize;
+    case SQL_ID_T:
+    case SQL_NULLINT_T:
+        return sizeof(std::int32_t);
+    default:
+        return 0;
+    }
 }
 
 // The pause between attempts of the schema operations. It is WQSleep unless replaced; tests put a

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sqldate.h"
+#include "sqlbackendsupport.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
 #include "wqcoredebug.h"
@@ -252,19 +253,10 @@ bool SQLSelect::OdbcFetch()
 
 namespace
 {
-// Per-row sizes of the values that a multi-row fetch stages for the value objects.
+// Per-row size of a staged value, with this backend's date form.
 std::size_t StagedSize(std::int32_t prmType)
 {
-    switch (prmType)
-    {
-    case SQL_DATE_T:
-        return sizeof(TIMESTAMP_STRUCT);
-    case SQL_ID_T:
-    case SQL_NULLINT_T:
-        return sizeof(std::int32_t);
-    default:
-        return 0;
-    }
+    return SQLStagedSize(prmType, sizeof(TIMESTAMP_STRUCT));
 }
 } // namespace
 

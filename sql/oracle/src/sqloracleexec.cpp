@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sqldate.h"
+#include "sqlbackendsupport.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
 #include "wqcoredebug.h"
@@ -289,19 +290,10 @@ bool SQLSelect::OracleFetch()
 
 namespace
 {
-// Per-row sizes of the values that a multi-row fetch stages for the value objects.
+// Per-row size of a staged value, with this backend's date form.
 std::size_t OracleStagedSize(std::int32_t prmType)
 {
-    switch (prmType)
-    {
-    case SQL_DATE_T:
-        return sizeof(OracleDateFormat);
-    case SQL_ID_T:
-    case SQL_NULLINT_T:
-        return sizeof(std::int32_t);
-    default:
-        return 0;
-    }
+    return SQLStagedSize(prmType, sizeof(OracleDateFormat));
 }
 } // namespace
 
