@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "connectionsettings.h"
 #include "databaseconnection.h"
@@ -79,6 +80,37 @@ void ReportConstraintsLeftDisabled()
                      "directory";
     std::cerr << std::endl;
 }
+
+// The operations never commit; the run does, so that every statement that succeeded lasts after the
+// tool has logged off (logging off rolls back what is still open). Answers false, after reporting on
+// standard error, when the commit failed.
+bool CommitTheRun(DatabaseConnection& prmConnection)
+{
+    if (prmConnection.IsUsingAutoCommit())
+        return true;
+    std::string reason;
+    try
+    {
+        // The call interface backend answers a failed commit with false and no text.
+        if (prmConnection.Commit())
+            return true;
+    }
+    catch (const SQLException& e)
+    {
+        reason = e.GetMessage();
+    }
+    std::cout.flush();
+    std::cerr << "enableconstraints: the commit failed";
+    if (!reason.empty())
+        std::cerr << ": " << reason;
+    // Oracle commits each constraint statement by itself; elsewhere the whole run is undone.
+    if (prmConnection.GetProductName() == "ORACLE")
+        std::cerr << "; the constraint statements commit by themselves, those that succeeded were kept";
+    else
+        std::cerr << "; nothing of this run was kept";
+    std::cerr << std::endl;
+    return false;
+}
 } // namespace
 
 int RunEnableConstraints(int prmArgc, char** prmArgv)
@@ -124,6 +156,8 @@ int RunEnableConstraints(int prmArgc, char** prmArgv)
             ReportUnexpectedFailure(e.what());
             status = TOOL_UNEXPECTED_ERROR;
         }
+        if (!CommitTheRun(*connectionP))
+            status = TOOL_COMMIT_FAILED;
     }
 
     delete connectionP; // its destructor absorbs (and shows) a failed log-off

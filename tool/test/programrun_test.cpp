@@ -169,6 +169,30 @@ protected:
         return Column("select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1");
     }
 
+    // Whether the session that sent prmStatement committed after its last statement.
+    bool CommittedAfter(const std::string& prmStatement) const
+    {
+        const std::vector<wqstandin::JournalRecord> journal = wqstandin::ReadJournal(itsDatabase);
+        std::string session;
+        bool committed = false;
+        for (const wqstandin::JournalRecord& record : journal)
+        {
+            if (record.kind == "sql" && record.text == prmStatement)
+            {
+                session = record.session;
+                committed = false;
+            }
+            else if (!session.empty() && record.session == session)
+            {
+                if (record.kind == "commit")
+                    committed = true;
+                else if (record.kind == "sql")
+                    committed = false;
+            }
+        }
+        return committed;
+    }
+
     void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative,
                   const std::string& prmMessage)
     {
@@ -214,6 +238,7 @@ TEST_F(ToolRunTest, SqlServerRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(SqlServerDisabled(), Texts{});
+    EXPECT_TRUE(CommittedAfter("ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"));
 }
 
 TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
@@ -226,6 +251,40 @@ TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(InformixNotEnabled(), Texts{});
+    EXPECT_TRUE(CommittedAfter("set constraints nn_qty enabled"));
+}
+
+TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    struct Case
+    {
+        const char* product;
+        const Texts* schema;
+        int native;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sqlserver", &kSqlServerSchema, 3902, "The COMMIT TRANSACTION request has no corresponding BEGIN."},
+        {"informix", &kInformixSchema, -255, "Not in transaction."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.product);
+        Create(c.product, *c.schema);
+        // Every commit fails, those of the log-on too (whose outcome the library does not look at).
+        wqstandin::Fault fault;
+        fault.kind = "commit";
+        fault.times = 1000;
+        fault.native = c.native;
+        fault.message = c.message;
+        wqstandin::AddFault(itsDatabase, fault);
+        RunResult run = Run();
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, ConnectMessages());
+        EXPECT_EQ(run.err, std::string("enableconstraints: the commit failed: ") + c.message +
+                               "; nothing of this run was kept\n");
+    }
 }
 
 TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
