@@ -10,6 +10,7 @@
 #include "wqcorestring.h"
 
 class DatabaseConnection;
+struct ConnectionSettings;
 class SQLSelect;
 class SQLUpdate;
 class WQDateTime;
@@ -40,8 +41,11 @@ public:
     // Checks the settings and logs on; raises SQLException.
     void Connect(const char* prmUserNameP, const char* prmPasswordP, const char* prmDataSourceNameP,
                  const char* prmDatabaseP);
-    // Reads the settings from a command line and connects (defined by the tool).
-    void ConnectFromArguments(int prmArgc, char** prmArgv);
+    // Reads the settings from a command line (the program name first) and connects; the arguments
+    // are only read.
+    void ConnectFromArguments(int prmArgc, const char* const* prmArgv);
+    // Takes the backend the settings choose (for its sequence connection too) and connects.
+    void ConnectWithSettings(const ConnectionSettings& prmSettings);
 
     static DatabaseConnection* DefaultConnection();
 

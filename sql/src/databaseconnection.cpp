@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "connectionsettings.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "wqcoredate.h"
@@ -205,6 +206,26 @@ void DatabaseConnection::Connect(const char* prmUserNameP, const char* prmPasswo
     }
     ConnectBackend(prmUserNameP, prmPasswordP, prmDataSourceNameP,
                    prmDatabaseP != nullptr ? prmDatabaseP : "");
+}
+
+void DatabaseConnection::ConnectFromArguments(int prmArgc, const char* const* prmArgv)
+{
+    ConnectWithSettings(ParseConnectionArguments(prmArgc, prmArgv));
+}
+
+void DatabaseConnection::ConnectWithSettings(const ConnectionSettings& prmSettings)
+{
+    if (prmSettings.backendChoice != BackendChoice::Unchanged)
+    {
+        const std::int32_t backend = static_cast<std::int32_t>(prmSettings.backendChoice);
+        SetBackendIndex(backend);
+        if (seqConnectionP_ != nullptr)
+        {
+            seqConnectionP_->SetBackendIndex(backend);
+        }
+    }
+    Connect(prmSettings.userName.c_str(), prmSettings.password.c_str(), prmSettings.dataSource.c_str(),
+            prmSettings.database.c_str());
 }
 
 void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prmPasswordP,

@@ -1,6 +1,8 @@
 // The tool's run: set-up, the maintenance operation and tear-down.
 #pragma once
 
+#include <functional>
+
 // Exit statuses of the tool.
 enum ToolExitStatus
 {
@@ -10,9 +12,13 @@ enum ToolExitStatus
     TOOL_COMMIT_FAILED = 3     // the operation ran but committing its work failed
 };
 
-// Overwrites the value of every "psw:" key on the command line, so that the process list no longer
-// shows the password once the arguments have been read.
+// Overwrites the value of every "psw:" key on the command line, and the password of a "user:" value
+// of the form name/password@host, so that the process list no longer shows a password.
 void HidePasswordArguments(int prmArgc, char** prmArgv);
+
+// Runs prmRun; an exception that leaves it is reported on standard error and answers
+// TOOL_UNEXPECTED_ERROR.
+int RunReportingFailures(const std::function<int()>& prmRun);
 
 // The whole run of the tool; answers the exit status.
 int RunEnableConstraints(int prmArgc, char** prmArgv);

@@ -2,53 +2,56 @@
 
 #include <strings.h>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "connectionsettings.h"
 #include "databaseconnection.h"
 #include "messagelib.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "wqcoredebug.h"
 
+namespace
+{
+// The value of the key in the argument, found in any case as the parser finds it; null when absent.
+char* FindKeyValue(char* prmArgumentP, const char* prmKeyP)
+{
+    const size_t keyLength = strlen(prmKeyP);
+    for (char* p = prmArgumentP; *p != '\0'; ++p)
+    {
+        if (strncasecmp(p, prmKeyP, keyLength) == 0)
+            return p + keyLength;
+    }
+    return nullptr;
+}
+
+void Overwrite(char* prmBeginP, const char* prmEndP)
+{
+    for (char* p = prmBeginP; p != prmEndP && *p != '\0'; ++p)
+        *p = '*';
+}
+} // namespace
+
 void HidePasswordArguments(int prmArgc, char** prmArgv)
 {
-    static const char key[] = "psw:";
-    const size_t keyLength = sizeof key - 1;
     for (int i = 1; i < prmArgc; ++i)
     {
         char* argumentP = prmArgv[i];
         if (argumentP == nullptr)
             continue;
-        // The key is found in any case, like the parser finds it.
-        for (char* p = argumentP; *p != '\0'; ++p)
+        if (char* passwordP = FindKeyValue(argumentP, "psw:"))
+            Overwrite(passwordP, nullptr);
+        // A user value name/password@host carries a password after its slash.
+        if (char* userP = FindKeyValue(argumentP, "user:"))
         {
-            if (strncasecmp(p, key, keyLength) == 0)
-            {
-                for (char* q = p + keyLength; *q != '\0'; ++q)
-                    *q = '*';
-                break;
-            }
+            if (char* slashP = strchr(userP, '/'))
+                Overwrite(slashP + 1, strchr(slashP, '@'));
         }
     }
-}
-
-void DatabaseConnection::ConnectFromArguments(int prmArgc, char** prmArgv)
-{
-    const ConnectionSettings settings = ParseConnectionArguments(prmArgc, prmArgv);
-    HidePasswordArguments(prmArgc, prmArgv);
-
-    if (settings.backendChoice != BackendChoice::Unchanged)
-    {
-        const std::int32_t backend = static_cast<std::int32_t>(settings.backendChoice);
-        SetBackendIndex(backend);
-        if (GetSeqConnection() != nullptr)
-            GetSeqConnection()->SetBackendIndex(backend);
-    }
-    Connect(settings.userName.c_str(), settings.password.c_str(), settings.dataSource.c_str(),
-            settings.database.c_str());
 }
 
 namespace
@@ -64,7 +67,8 @@ void ReportConnectFailure(const SQLException& prmError)
 void ReportUnexpectedFailure(const char* prmTextP)
 {
     std::cout.flush();
-    std::cerr << "enableconstraints: " << (prmTextP != nullptr ? prmTextP : "unexpected error") << std::endl;
+    std::cerr << "enableconstraints: "
+              << (prmTextP != nullptr && *prmTextP != '\0' ? prmTextP : "unexpected error") << std::endl;
 }
 
 // The operation answered false: say so, and where the failed statements can be read.
@@ -111,12 +115,20 @@ bool CommitTheRun(DatabaseConnection& prmConnection)
     std::cerr << std::endl;
     return false;
 }
-} // namespace
 
-int RunEnableConstraints(int prmArgc, char** prmArgv)
+// Releases the message library's default instance on every way out of the run.
+struct MessageLibRelease
 {
+    ~MessageLibRelease() { ReleaseMessageLib(); }
+};
+
+int Run(int prmArgc, const char* const* prmArgv)
+{
+    MessageLibRelease release;
     (void)InitMessageLib(WQString("ENU"), WQString(""));
-    DatabaseConnection* connectionP = new DatabaseConnection(true, 0, false);
+    // Deleting the connection (its destructor absorbs and shows a failed log-off) comes before the
+    // release of the message library.
+    std::unique_ptr<DatabaseConnection> connectionP(new DatabaseConnection(true, 0, false));
 
     // The statement outlives the connection: with no default connection left, its destruction only
     // frees its own memory.
@@ -125,17 +137,12 @@ int RunEnableConstraints(int prmArgc, char** prmArgv)
     try
     {
         connectionP->ConnectFromArguments(prmArgc, prmArgv);
-        statement.emplace(connectionP);
+        statement.emplace(connectionP.get());
     }
     catch (const SQLException& e)
     {
         ReportConnectFailure(e);
         status = TOOL_CONNECT_FAILED;
-    }
-    catch (const WQException& e)
-    {
-        ReportUnexpectedFailure(e.what());
-        status = TOOL_UNEXPECTED_ERROR;
     }
 
     if (statement)
@@ -160,7 +167,48 @@ int RunEnableConstraints(int prmArgc, char** prmArgv)
             status = TOOL_COMMIT_FAILED;
     }
 
-    delete connectionP; // its destructor absorbs (and shows) a failed log-off
-    ReleaseMessageLib();
+    connectionP.reset();
     return status;
+}
+} // namespace
+
+int RunReportingFailures(const std::function<int()>& prmRun)
+{
+    try
+    {
+        return prmRun();
+    }
+    catch (const SQLException& e)
+    {
+        ReportUnexpectedFailure(e.GetText());
+    }
+    catch (const WQException& e)
+    {
+        ReportUnexpectedFailure(e.what());
+    }
+    catch (const std::bad_alloc&)
+    {
+        ReportUnexpectedFailure("out of memory");
+    }
+    catch (const std::exception& e)
+    {
+        ReportUnexpectedFailure(e.what());
+    }
+    catch (...)
+    {
+        ReportUnexpectedFailure(nullptr);
+    }
+    return TOOL_UNEXPECTED_ERROR;
+}
+
+int RunEnableConstraints(int prmArgc, char** prmArgv)
+{
+    // The run reads a copy of the arguments; the process's own are hidden at once.
+    const std::vector<std::string> arguments(prmArgv, prmArgv + prmArgc);
+    HidePasswordArguments(prmArgc, prmArgv);
+    std::vector<const char*> argumentsV;
+    for (const std::string& argument : arguments)
+        argumentsV.push_back(argument.c_str());
+    return RunReportingFailures([&argumentsV]()
+                                { return Run(static_cast<int>(argumentsV.size()), argumentsV.data()); });
 }

@@ -10,12 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "programrun.h"
+#include "sqlexception.h"
+#include "wqcoredebug.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
@@ -398,6 +403,64 @@ TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
     EXPECT_EQ(wrong.status, 1);
 }
 
+TEST_F(ToolRunTest, DamagedMessageFileEndsWithAReportAndStatusTwo)
+{
+    // A record whose text length (2048) the reader cannot take.
+    const std::string messageFile = itsDirectory.Path() + "/damaged.bin";
+    {
+        std::ofstream out(messageFile, std::ios::binary);
+        const unsigned char bytes[] = {0, 0, 0, 1, 0, 3, 0x72, 0x31, 0, 0, 0x08, 0, 'a', 'b', 'c'};
+        out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    const std::string configuration = itsDirectory.Path() + "/msgfile.ini";
+    std::ofstream(configuration) << "[Language Files]\nENU=" << messageFile
+                                 << "\n[Language Fonts]\nENU=Monospace\n";
+    RunResult run = RunTool({"user:u"}, {{"MSGLIBINI", configuration}}, itsDirectory.Path());
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("enableconstraints: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
+}
+
+TEST(RunReportingFailuresTest, EveryExceptionEndsInAReportAndStatusTwo)
+{
+    struct Case
+    {
+        std::function<int()> run;
+        const char* report;
+    };
+    const Case cases[] = {
+        {[]() -> int { throw std::bad_alloc(); }, "enableconstraints: out of memory\n"},
+        {[]() -> int { throw std::out_of_range("index 7"); }, "enableconstraints: index 7\n"},
+        {[]() -> int { throw WQException(new WQExceptionText("assertion failed")); },
+         "enableconstraints: assertion failed\n"},
+        {[]() -> int { throw SQLException("no such table", nullptr, 208); },
+         "enableconstraints: no such table\n"},
+        {[]() -> int { throw 42; }, "enableconstraints: unexpected error\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ::testing::internal::CaptureStderr();
+        const int status = RunReportingFailures(c.run);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, TOOL_UNEXPECTED_ERROR);
+        EXPECT_EQ(report, c.report);
+    }
+    EXPECT_EQ(RunReportingFailures([]() { return 0; }), 0);
+}
+
+TEST_F(ToolRunTest, ConnectionMessageDoesNotShowThePasswordOfAUserValue)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    RunResult run =
+        RunTool({"user:u/Secret@far", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {},
+                itsDirectory.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(" as user u@far ..."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ecret"), std::string::npos) << run.out;
+}
+
 TEST(HidePasswordArgumentsTest, OverwritesEveryPasswordValueAndNothingElse)
 {
     struct Case
@@ -411,6 +474,9 @@ TEST(HidePasswordArgumentsTest, OverwritesEveryPasswordValueAndNothingElse)
         {"user:a,psw:b", "user:a,psw:*"},
         {"user:scott", "user:scott"},
         {"psw:", "psw:"},
+        {"user:scott/tiger@prod", "user:scott/*****@prod"},
+        {"USER:scott/tiger", "USER:scott/*****"},
+        {"user:a/b@c,psw:d", "user:a/*@c,psw:*"},
         {"dsn:x", "dsn:x"},
     };
     std::vector<std::string> storage{"enableconstraints"};

@@ -2,6 +2,7 @@
 // driver diagnostics turned into SQLException, and the isolation level of transaction scopes.
 #include <iostream>
 
+#include "connectionsettings.h"
 #include "messagelib.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
@@ -169,7 +170,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
                            "Application name error", WQBoxButtons::Ok);
         return;
     }
-    std::cout << CatalogueText(226004, databaseP, prmDataSourceNameP, prmUserNameP) << std::flush;
+    std::cout << CatalogueText(226004, databaseP, prmDataSourceNameP, UserNameForDisplay(prmUserNameP).c_str()) << std::flush;
 
     OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
     if (handlesP == nullptr)

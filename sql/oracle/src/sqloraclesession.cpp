@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "connectionsettings.h"
 #include "messagelib.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
@@ -73,7 +74,7 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
                            "Application name error", WQBoxButtons::Ok);
         return;
     }
-    std::cout << CatalogueText(226002, prmHostNameP, prmUserNameP) << std::flush;
+    std::cout << CatalogueText(226002, prmHostNameP, UserNameForDisplay(prmUserNameP).c_str()) << std::flush;
 
     if (handlesP_ == nullptr)
     {

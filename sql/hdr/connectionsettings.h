@@ -1,4 +1,5 @@
-// Connection settings read from the tool's command line.
+// Connection settings read from a command line, as DatabaseConnection::ConnectFromArguments reads
+// them.
 #pragma once
 
 #include "wqcorestring.h"
@@ -19,9 +20,15 @@ struct ConnectionSettings
     WQString database;     // "db:"; may stay empty
     WQString databaseType; // "dbtype:", upper case; never passed on to the connection
     BackendChoice backendChoice = BackendChoice::OracleCallInterface;
+    bool passwordFromUserName = false; // no password was given: it is the user name
 };
 
-// Reads the arguments after the program name into connection settings. Each argument is lower-cased
-// as a whole and searched for every key; a key's value runs to the end of the argument, and a later
-// argument replaces an earlier value. Never fails.
+// Reads the arguments after the program name into connection settings. Each argument is searched
+// for every key in any case; a key's value runs to the end of the argument, and a later argument
+// replaces an earlier value. Values are taken in lower case, except a password, which is kept as
+// given (also the one in a user value of the form name/password@host). Never fails.
 ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmArgv);
+
+// The user name as messages show it: a user value of the form name/password@host loses its
+// "/password".
+WQString UserNameForDisplay(const char* prmUserNameP);

@@ -1,0 +1,86 @@
+#include "connectionsettings.h"
+
+#include <cstring>
+
+namespace
+{
+struct ArgumentKey
+{
+    const char* keyP;
+    WQString ConnectionSettings::*fieldP;
+};
+
+// Searched in this order in every argument.
+const ArgumentKey gblArgumentKeys[] = {
+    {"user:", &ConnectionSettings::userName},       {"psw:", &ConnectionSettings::password},
+    {"dsn:", &ConnectionSettings::dataSource},      {"db:", &ConnectionSettings::database},
+    {"dbtype:", &ConnectionSettings::databaseType},
+};
+
+// Where the password of a user value name/password@host lies: [prmBegin, prmEnd); false when the
+// value holds none.
+bool FindUserPassword(const WQString& prmUser, size_t& prmBegin, size_t& prmEnd)
+{
+    const size_t slash = prmUser.Find("/", 0);
+    if (slash == WQNPOS)
+        return false;
+    prmBegin = slash + 1;
+    const size_t at = prmUser.Find("@", prmBegin);
+    prmEnd = at == WQNPOS ? prmUser.Length() : at;
+    return true;
+}
+} // namespace
+
+ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmArgv)
+{
+    ConnectionSettings settings;
+    for (int i = 1; i < prmArgc; ++i)
+    {
+        if (prmArgv[i] == nullptr)
+            continue;
+        // Keys are found in the lower-cased argument; a password is cut from the argument as given.
+        const WQString given(prmArgv[i]);
+        WQString argument(given);
+        argument.ToLower();
+        for (const ArgumentKey& key : gblArgumentKeys)
+        {
+            const size_t position = argument.Find(key.keyP, 0);
+            if (position == WQNPOS)
+                continue;
+            const size_t start = position + strlen(key.keyP);
+            const bool isPassword = key.fieldP == &ConnectionSettings::password;
+            WQString value = (isPassword ? given : argument).SubString(start, WQNPOS);
+            size_t begin = 0;
+            size_t end = 0;
+            if (key.fieldP == &ConnectionSettings::userName && FindUserPassword(value, begin, end))
+                value = value.SubString(0, begin) + given.SubString(start + begin, end - begin) +
+                        value.SubString(end, WQNPOS);
+            settings.*key.fieldP = value;
+        }
+    }
+
+    if (settings.password.Length() == 0)
+    {
+        settings.password = settings.userName;
+        settings.passwordFromUserName = true;
+    }
+
+    settings.databaseType.ToUpper();
+    if (settings.databaseType.Length() == 0 || settings.databaseType.Find("ORACLE", 0) != WQNPOS)
+        settings.backendChoice = BackendChoice::OracleCallInterface;
+    else if (settings.databaseType == "INFORMIX" || settings.databaseType == "SQLSERVER")
+        settings.backendChoice = BackendChoice::Odbc;
+    else
+        settings.backendChoice = BackendChoice::Unchanged;
+    return settings;
+}
+
+WQString UserNameForDisplay(const char* prmUserNameP)
+{
+    WQString user(prmUserNameP != nullptr ? prmUserNameP : "");
+    size_t begin = 0;
+    size_t end = 0;
+    if (!FindUserPassword(user, begin, end))
+        return user;
+    return user.SubString(0, begin - 1) + user.SubString(end, WQNPOS);
+}
