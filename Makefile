@@ -4,7 +4,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo check clean
+.PHONY: all deps configure build demo check fuzz clean
 
 all: build
 
@@ -22,6 +22,13 @@ demo: build
 
 check: build
 	scripts/with-services $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The fuzz targets in their own build (clang, instrumented), each run FUZZ_SECONDS side by side.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DWQ_FUZZ=ON -DWQ_BUILD_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/run build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)
