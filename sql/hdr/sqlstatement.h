@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,9 @@ public:
 protected:
     // Appends " WHERE " and the where text to the statement text, when there is a where text.
     void AppendWhereText();
+    // Runs a generator; when it fails the statement is left unprepared with the text and variables
+    // it had, so that the next Execute generates it again instead of sending what never came.
+    void GenerateOrRestore(const std::function<void()>& prmGenerate);
     // Keeps a copy of a bound text for the statement's life (until Reset).
     char* KeepTextCopy(const WQString& prmText);
     // ODBC helpers of the generators: "||" to "+" on Microsoft SQL Server; preparing the text at the
@@ -303,6 +307,8 @@ protected:
     bool forUpdate_;
     bool noWait_;
     bool orderByPositions_;
+    // The ODBC handle was set to a keyset cursor with lock concurrency for a locking read.
+    bool lockingCursor_;
     std::vector<ColumnBinding> bindingsV;
     SQLOperationTable<SQLSelect, 7> itsSelectOps;
     // Indicators of a multi-row fetch: rowset size × columns, column by column.
@@ -345,7 +351,7 @@ public:
     void Assign(const char* prmColumnNameP, const char* prmValueP); // null: NULL; else a quoted literal
     void Assign(const char* prmColumnNameP, int prmValue);
     void Assign(const char* prmColumnNameP, long prmValue);
-    void Assign(const char* prmColumnNameP, SQLULongValue prmValue); // printed as signed
+    void Assign(const char* prmColumnNameP, SQLULongValue prmValue); // printed as unsigned
     void Assign(const char* prmColumnNameP, double prmValue);
     void Assign(const char* prmColumnNameP, const SQLId& prmValue);
     void Assign(const char* prmColumnNameP, const SQLDate& prmValue);
@@ -444,6 +450,8 @@ public:
 protected:
     // The identity column at preparation: bound when there are variables, else one reserved literal.
     void PrepareIdentity();
+    // An identity column with a sub-select is refused before any identifier is reserved.
+    void RefuseIdentityOfSubSelect();
 
     void OracleGetInsertedId(SQLId& prmRetId);
     void OdbcGetInsertedId(SQLId& prmRetId);
@@ -459,6 +467,8 @@ protected:
     WQString valueList_;
     WQString identityColumn;
     WQString subSelectText_;
+    // SetSubSelect was called since the last Reset: the rows come from the sub-select.
+    bool hasSubSelect_;
     SQLId identifier_;
     bool arrayFlag_;
     int rowStride_;

@@ -190,6 +190,13 @@ const std::vector<ConnectionRecord>* DatabaseConnection::Registry()
 void DatabaseConnection::Connect(const char* prmUserNameP, const char* prmPasswordP,
                                  const char* prmDataSourceNameP, const char* prmDatabaseP)
 {
+    // A second log-on would replace the handles, the sequence connection and the registry record
+    // that the first one still owns.
+    if (connected_)
+    {
+        throw SQLException("The connection is already connected: log on with a new DatabaseConnection",
+                           nullptr, 0, WQString());
+    }
     (void)LoadLibrary();
     AllocateHandles();
     if (prmUserNameP == nullptr || *prmUserNameP == '\0')
@@ -359,8 +366,10 @@ SQLId DatabaseConnection::ReserveIds(const WQString& prmTableName, int prmCount)
     WQString condition = "M_Sequence.TableName=" + SQLQuoteLiteral(tableName.c_str());
 
     // The two statements are kept for every reservation: a failure must not leave its parts (and a
-    // binding to this call's counter) in them for the next one.
+    // binding to this call's counter) in them for the next one. Nor may it leave the counter row
+    // locked: the sequence connection holds nothing else, so every failure rolls it back.
     SQLSelect& select = *seqSelectP_;
+    SQLUpdate& update = *seqUpdateP_;
     try
     {
         select.BindColumn("M_Sequence.Curval", &seqTmp, &indicator);
@@ -369,32 +378,38 @@ SQLId DatabaseConnection::ReserveIds(const WQString& prmTableName, int prmCount)
         select.SetForUpdate();
         select.Execute();
         (void)select.Fetch();
-    }
-    catch (...)
-    {
         select.Reset();
-        throw;
-    }
-    select.Reset();
 
-    WQASSERT(seqTmp != 0);
-    seqTmp += prmCount;
+        WQASSERT(seqTmp != 0);
+        seqTmp += prmCount;
 
-    SQLUpdate& update = *seqUpdateP_;
-    try
-    {
         update.Assign("M_Sequence.CurVal", seqTmp);
         update.AddTable("M_Sequence");
         update.WhereClause() << condition;
         update.Execute();
+
+        // Identifiers of a counter that was not committed could be handed out twice.
+        if (!Commit() && !IsUsingAutoCommit())
+        {
+            throw SQLException("The identifier counter could not be committed", nullptr, 0,
+                               WQString("UPDATE M_Sequence SET M_Sequence.CurVal=") +
+                                   WQString(std::to_string(seqTmp)) + " WHERE " + condition);
+        }
     }
     catch (...)
     {
+        select.Reset();
         update.Reset();
+        try
+        {
+            (void)Rollback();
+        }
+        catch (const SQLException&)
+        {
+            // Absorbed: the reservation's own failure is the one the caller sees.
+        }
         throw;
     }
-
-    (void)Commit();
     select.Reset();
     return SQLId(seqTmp - prmCount);
 }

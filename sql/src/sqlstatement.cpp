@@ -2,9 +2,12 @@
 // as they do not depend on the backend.
 #include "sqlstatement.h"
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "databaseconnection.h"
@@ -74,6 +77,71 @@ std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
     }
     items.emplace_back(prmList.substr(start));
     return items;
+}
+
+// Splits at the commas that stand outside parentheses and quoted texts, trimming blanks: the items
+// of a column list or an ORDER BY list, where a function's arguments stay with their function.
+std::vector<WQString> SplitOutsideParentheses(const WQString& prmList)
+{
+    std::vector<WQString> items;
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= prmList.size(); ++i)
+    {
+        char c = i < prmList.size() ? prmList[i] : ',';
+        if (c == '\'')
+        {
+            quoted = !quoted;
+        }
+        else if (!quoted && c == '(')
+        {
+            ++depth;
+        }
+        else if (!quoted && c == ')')
+        {
+            --depth;
+        }
+        else if (!quoted && depth <= 0 && c == ',')
+        {
+            WQString item(prmList.substr(start, i - start));
+            item.TrimLeft(" ");
+            item.TrimRight(" ");
+            if (!item.empty())
+            {
+                items.push_back(item);
+            }
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
+// The names a result column answers to in an ORDER BY: its expression, and its alias when the
+// expression ends in "AS alias" or in a plain name after an operand ("SUM(x) total", not "a + b").
+std::vector<WQString> ColumnItemNames(const WQString& prmItem)
+{
+    std::vector<WQString> names{prmItem};
+    std::size_t blank = prmItem.find_last_of(' ');
+    if (blank == std::string::npos || prmItem.find(')', blank) != std::string::npos)
+    {
+        return names;
+    }
+    WQString alias(prmItem.substr(blank + 1));
+    WQString before(prmItem.substr(0, blank));
+    before.TrimRight(" ");
+    auto isNameChar = [](char prmChar)
+    { return std::isalnum(static_cast<unsigned char>(prmChar)) != 0 || prmChar == '_' || prmChar == '"'; };
+    if (alias.empty() || before.empty() || !std::all_of(alias.begin(), alias.end(), isNameChar))
+    {
+        return names;
+    }
+    char last = before[before.size() - 1];
+    if (isNameChar(last) || last == ')' || last == '\'')
+    {
+        names.push_back(alias);
+    }
+    return names;
 }
 
 bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
@@ -184,6 +252,23 @@ void SQLStatement::AppendWhereText()
     {
         statementText += " WHERE ";
         statementText += whereClause.Text();
+    }
+}
+
+void SQLStatement::GenerateOrRestore(const std::function<void()>& prmGenerate)
+{
+    WQString savedText = statementText;
+    std::size_t savedVariables = dynAssignV.size();
+    try
+    {
+        prmGenerate();
+    }
+    catch (...)
+    {
+        isPrepared = false;
+        statementText = savedText;
+        dynAssignV.erase(dynAssignV.begin() + static_cast<std::ptrdiff_t>(savedVariables), dynAssignV.end());
+        throw;
     }
 }
 
@@ -412,7 +497,7 @@ WQString SQLStatement::GetVariableText(std::size_t prmDynIndexToGet)
     case SQL_INT_T:
         return Decimal(*static_cast<const int*>(variable.valueP));
     case SQL_ULONG_T:
-        return Decimal(static_cast<std::int32_t>(*static_cast<const SQLULongValue*>(variable.valueP)));
+        return WQString(std::to_string(*static_cast<const SQLULongValue*>(variable.valueP)));
     case SQL_DOUBLE_T:
     {
         char buffer[400];
@@ -495,7 +580,7 @@ void SQLStatement::FormatNumber(double prmValue, char* prmBufP)
 
 SQLSelect::SQLSelect(DatabaseConnection* prmConnectionP)
     : SQLStatement(prmConnectionP), distinct_(false), forUpdate_(false), noWait_(true),
-      orderByPositions_(true), boundRowsetSize_(1)
+      orderByPositions_(true), lockingCursor_(false), boundRowsetSize_(1)
 {
     SQLSelect::FillOperationTable();
     columnList_.reserve(960);
@@ -917,29 +1002,24 @@ void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnLis
     WQString columns(prmColumnList);
     columns.ToUpper();
 
-    std::vector<WQString> namesV;
-    WQString name;
-    for (char c : columns)
+    // Each result column answers to its whole expression and to its alias, if it has one.
+    std::vector<std::vector<WQString>> namesV;
+    for (const WQString& item : SplitOutsideParentheses(columns))
     {
-        if (c == ' ' || c == ',')
-        {
-            if (!name.empty())
-            {
-                namesV.push_back(name);
-                name.clear();
-            }
-        }
-        else
-        {
-            name += c;
-        }
-    }
-    if (!name.empty())
-    {
-        namesV.push_back(name);
+        namesV.push_back(ColumnItemNames(item));
     }
 
-    std::size_t orderPos = text.Find("ORDER BY");
+    // The last ORDER BY of the statement itself, not one inside a sub-select.
+    std::size_t orderPos = WQNPOS;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        if (depth == 0 && text.compare(i, 8, "ORDER BY") == 0)
+        {
+            orderPos = i;
+        }
+    }
     if (orderPos == WQNPOS)
     {
         return;
@@ -950,7 +1030,7 @@ void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnLis
         return;
     }
     WQString result;
-    for (WQString item : SplitAtCommas(text.SubString(partPos)))
+    for (WQString item : SplitOutsideParentheses(text.SubString(partPos)))
     {
         const char* direction = " ASC";
         std::size_t cut = item.Find(" DESC");
@@ -967,7 +1047,7 @@ void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnLis
         item.TrimRight(" ");
         for (std::size_t i = 0; i < namesV.size(); ++i)
         {
-            if (item == namesV[i])
+            if (std::find(namesV[i].begin(), namesV[i].end(), item) != namesV[i].end())
             {
                 if (!result.empty())
                 {
@@ -1083,7 +1163,7 @@ void SQLInsertUpdate::Assign(const char* prmColumnNameP, long prmValue)
 
 void SQLInsertUpdate::Assign(const char* prmColumnNameP, SQLULongValue prmValue)
 {
-    AddAssignment(prmColumnNameP, Decimal(static_cast<std::int32_t>(prmValue)).c_str());
+    AddAssignment(prmColumnNameP, WQString(std::to_string(prmValue)).c_str());
 }
 
 void SQLInsertUpdate::Assign(const char* prmColumnNameP, double prmValue)
@@ -1276,7 +1356,7 @@ std::int32_t SQLInsertUpdate::GetLongDataLength()
 // SQLInsert
 
 SQLInsert::SQLInsert(DatabaseConnection* prmConnectionP)
-    : SQLInsertUpdate(prmConnectionP), arrayFlag_(false), rowStride_(0)
+    : SQLInsertUpdate(prmConnectionP), hasSubSelect_(false), arrayFlag_(false), rowStride_(0)
 {
     SQLInsert::FillOperationTable();
     columnList_.reserve(960);
@@ -1307,11 +1387,35 @@ void SQLInsert::SetSubSelect(SQLSelect* prmSelectP)
     valueList_ = "";
     prmSelectP->Prepare();
     subSelectText_ = prmSelectP->GetText();
+    hasSubSelect_ = true;
+}
+
+void SQLInsert::RefuseIdentityOfSubSelect()
+{
+    // The rows come from the select: there is no value list to put the identifiers into.
+    if (hasSubSelect_ && !identityColumn.empty())
+    {
+        throw SQLException("An insert from a sub-select cannot fill an identity column", nullptr, 0,
+                           WQString());
+    }
 }
 
 void SQLInsert::Prepare()
 {
-    (this->*itsInsertOps.Get<InsertVoidOp>(IOP_PREPARE, backendIndex_, "SQLInsert"))();
+    WQString savedColumns = columnList_;
+    WQString savedValues = valueList_;
+    try
+    {
+        GenerateOrRestore(
+            [this]() { (this->*itsInsertOps.Get<InsertVoidOp>(IOP_PREPARE, backendIndex_, "SQLInsert"))(); });
+    }
+    catch (...)
+    {
+        // The identity column's assignment goes too: the next generation adds it again.
+        columnList_ = savedColumns;
+        valueList_ = savedValues;
+        throw;
+    }
 }
 
 void SQLInsert::GetInsertedId(SQLId& prmRetId)
@@ -1355,6 +1459,7 @@ void SQLInsert::PrepareIdentity()
     {
         return;
     }
+    RefuseIdentityOfSubSelect();
     if (HasBindVariables())
     {
         if (!arrayFlag_)
@@ -1389,6 +1494,7 @@ void SQLInsert::Reset()
     columnList_ = "";
     valueList_ = "";
     identityColumn = "";
+    hasSubSelect_ = false;
     arrayFlag_ = false;
     idValuesV_.clear();
     idIndicatorsV_.clear();
@@ -1400,6 +1506,13 @@ void SQLInsert::AddAssignment(const char* prmColumnNameP, const char* prmValueP)
     if (prmColumnNameP == nullptr)
     {
         return;
+    }
+    if (hasSubSelect_)
+    {
+        // A value would turn the insert into one of values and drop the sub-select unseen.
+        throw SQLException("An insert from a sub-select takes no values: assign its columns before "
+                           "SetSubSelect",
+                           nullptr, 0, WQString());
     }
     if (!columnList_.empty())
     {
@@ -1453,7 +1566,8 @@ void SQLUpdate::FillOperationTable()
 
 void SQLUpdate::Prepare()
 {
-    (this->*itsUpdateOps.Get<UpdateVoidOp>(UOP_PREPARE, backendIndex_, "SQLUpdate"))();
+    GenerateOrRestore(
+        [this]() { (this->*itsUpdateOps.Get<UpdateVoidOp>(UOP_PREPARE, backendIndex_, "SQLUpdate"))(); });
 }
 
 int SQLUpdate::ExecuteArray(int prmNumElem, int prmRowOffset)
@@ -1537,7 +1651,8 @@ void SQLDelete::FillOperationTable()
 
 void SQLDelete::Prepare()
 {
-    (this->*itsDeleteOps.Get<DeleteVoidOp>(DOP_PREPARE, backendIndex_, "SQLDelete"))();
+    GenerateOrRestore(
+        [this]() { (this->*itsDeleteOps.Get<DeleteVoidOp>(DOP_PREPARE, backendIndex_, "SQLDelete"))(); });
 }
 
 void SQLDelete::Execute()

@@ -275,6 +275,19 @@ TEST(OrderByPositionsTest, NamesBecomePositions)
         {"SELECT a,b FROM t ORDER BY c", "a,b", "SELECT a,b FROM t ORDER BY c"},
         {"SELECT a,a FROM t ORDER BY a", "a,a", "SELECT a,a FROM t ORDER BY 1 ASC, 2 ASC"},
         {"SELECT a,b FROM t ORDER BY a, c, b DESC", "a,b", "SELECT a,b FROM t ORDER BY 1 ASC, 2 DESC"},
+        // Aliases, expressions with blanks and functions with several arguments are one column each.
+        {"SELECT a,SUM(b) total,c FROM t GROUP BY a,c ORDER BY total DESC", "a,SUM(b) total,c",
+         "SELECT a,SUM(b) total,c FROM t GROUP BY a,c ORDER BY 2 DESC"},
+        {"SELECT a,b AS bee FROM t ORDER BY bee, a DESC", "a,b AS bee",
+         "SELECT a,b AS bee FROM t ORDER BY 2 ASC, 1 DESC"},
+        {"SELECT COALESCE(a,b),c FROM t ORDER BY c", "COALESCE(a,b),c",
+         "SELECT COALESCE(a,b),c FROM t ORDER BY 2 ASC"},
+        {"SELECT a + b,b FROM t ORDER BY b", "a + b,b", "SELECT a + b,b FROM t ORDER BY 2 ASC"},
+        {"SELECT a,COALESCE(b, 0) FROM t ORDER BY COALESCE(b, 0) DESC", "a,COALESCE(b, 0)",
+         "SELECT a,COALESCE(b, 0) FROM t ORDER BY 2 DESC"},
+        // The ORDER BY of a sub-select is left to it.
+        {"SELECT a,b FROM t WHERE a IN (SELECT TOP 1 a FROM u ORDER BY a) ORDER BY b", "a,b",
+         "SELECT a,b FROM t WHERE a IN (SELECT TOP 1 a FROM u ORDER BY a) ORDER BY 2 ASC"},
     };
     for (const Case& c : cases)
     {

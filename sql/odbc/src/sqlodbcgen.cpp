@@ -55,6 +55,16 @@ void SQLSelect::OdbcPrepare()
                                  reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
             (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
                                  reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK), 0);
+            lockingCursor_ = true;
+        }
+        else if (lockingCursor_)
+        {
+            // A select reused after a locking one reads through the handle's first cursor again.
+            (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
+                                 reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+            (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
+                                 reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
+            lockingCursor_ = false;
         }
         ComposeSelectText(fromClause, updateLockHint ? " (UPDLOCK) " : "");
 
@@ -296,6 +306,7 @@ void SQLInsert::OdbcAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRow)
     {
         return;
     }
+    RefuseIdentityOfSubSelect();
     DatabaseConnection* seqP = databaseConnectionP->GetSeqConnection();
     if (seqP == nullptr || !seqP->IsConnected())
     {

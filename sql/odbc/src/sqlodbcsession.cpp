@@ -349,7 +349,8 @@ bool SQLTransaction::OdbcSetIsolationLevel(int prmLevel)
     {
         rc = SQL_SUCCESS;
     }
-    if (rc != SQL_SUCCESS)
+    // With information (SQLite's "option value changed") the level was still taken.
+    if (!OdbcSucceeded(rc))
     {
         OdbcDiagnostic diagnostic = OdbcReadError(itsConnectP, SQL_NULL_HSTMT);
         throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, WQString());

@@ -481,6 +481,11 @@ TEST_P(OdbcCommonTest, IsolationLevelOfTheOnlyScope)
     // Serializable is supported by every product here (SQLite's only level).
     EXPECT_TRUE(scope.SetIsolationLevel(4));
     EXPECT_TRUE(scope.SetIsolationLevel(4));
+    // A driver may answer with information (SQLite for every level): the level is still set.
+    for (int level : {1, 2, 3})
+    {
+        EXPECT_NO_THROW(EXPECT_TRUE(scope.SetIsolationLevel(level))) << level;
+    }
     scope.Rollback();
 }
 
@@ -628,8 +633,7 @@ TEST(TraceFileTest, FailingStatementIsTracedWhenAskedFor)
                                   " SQLException: SELECT nosuchcolumn FROM nosuchtable WHERE x = 1\n"
                                   "DETAILLED SELECT:\nTABLE(S):         nosuchtable\n",
                                   true);
-            ExitNow(traced && std::string(SQLException::TracePath()) == directory + "/QuillDBG.txt" ? 0
-                                                                                                      : 1);
+            ExitNow(traced && std::string(SQLException::TracePath()) == directory + "/QuillDBG.txt" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,9 @@
 // The SQL that the generators write for each product behind ODBC, read back from the stand-in's
 // statement journal: locking selects and their refusals, "||" on SQL Server, ORDER BY positions,
 // sub-selects, identity inserts, chunked deletes and IN lists, session statements, column names.
+#include <sql.h>
+#include <sqlext.h>
+
 #include <gtest/gtest.h>
 
 #include "databaseconnection.h"
@@ -71,6 +74,24 @@ TEST_F(ProductTest, SqlServerLockingSelectUsesTheTableHint)
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(a, 10);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"SELECT a FROM t (UPDLOCK)  WHERE x = 1"}));
+    auto cursorOf = [&select]()
+    {
+        SQLHSTMT statement = *static_cast<SQLHSTMT*>(select.GetCursorP());
+        SQLULEN type = 0;
+        SQLULEN concurrency = 0;
+        (void)SQLGetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr);
+        (void)SQLGetStmtAttr(statement, SQL_ATTR_CONCURRENCY, &concurrency, 0, nullptr);
+        return std::make_pair(type, concurrency);
+    };
+    EXPECT_EQ(cursorOf(), std::make_pair(SQLULEN{SQL_CURSOR_KEYSET_DRIVEN}, SQLULEN{SQL_CONCUR_LOCK}));
+
+    // Reset and reused for a plain read: the cursor is static and read-only again.
+    select.Reset();
+    select.BindColumn("a", &a, &aIfNull);
+    select.AddTable(WQString("t"));
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(cursorOf(), std::make_pair(SQLULEN{SQL_CURSOR_STATIC}, SQLULEN{SQL_CONCUR_READ_ONLY}));
 }
 
 TEST_F(ProductTest, SqlServerConcatenationBecomesPlus)
@@ -500,6 +521,19 @@ TEST_F(ProductTest, LiteralAssignmentsAreCorrectSql)
               "UPDATE\nTABLE(S): t\nFIELDS ASSIGNATION:\n\ta = 5\n\tb = 'x'\nWHERE CLAUSE: c1 = 3\n");
     update.Execute();
     EXPECT_EQ(Journal().back(), "UPDATE t SET a=5,b='x' WHERE c1 = 3");
+
+    // Unsigned values above the signed range are written as they are.
+    sqltest::Run(*itsConnectionP, "CREATE TABLE w (v BIGINT)");
+    SQLInsert wide(itsConnectionP.get());
+    wide.AddTable(WQString("w"));
+    wide.Assign("v", SQLULongValue{4000000000u});
+    wide.Execute();
+    EXPECT_EQ(Journal().back(), "INSERT INTO w (v) VALUES (4000000000)");
+    SQLUpdate wider(itsConnectionP.get());
+    wider.AddTable(WQString("w"));
+    wider.Assign("v", SQLULongValue{4294967295u});
+    wider.Execute();
+    EXPECT_EQ(Journal().back(), "UPDATE w SET v=4294967295");
 }
 
 // ---- binding fallbacks, commit failures, outer joins and statement life cycle

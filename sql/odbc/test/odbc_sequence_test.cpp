@@ -166,6 +166,125 @@ TEST_F(SequenceTest, ReservationAfterAFailedOneSendsCleanStatements)
     }
 }
 
+TEST_F(SequenceTest, FailedReservationReleasesTheCounterRow)
+{
+    DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
+    struct Case
+    {
+        const char* kind;
+        const char* pattern;
+    };
+    for (const Case& c : {Case{"statement", "UPDATE M_Sequence"}, Case{"commit", ""}})
+    {
+        wqstandin::Fault fault;
+        fault.kind = c.kind;
+        fault.pattern = c.pattern;
+        fault.native = 1205;
+        fault.message = "Transaction was deadlocked on lock resources.";
+        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::ClearJournal(itsDatabase);
+        EXPECT_THROW(sequenceP->ReserveIds(WQString("orders"), 5), SQLException) << c.kind;
+        wqstandin::ClearFaults(itsDatabase);
+        EXPECT_EQ(sqltest::JournalCount(itsDatabase, "rollback"), 1) << c.kind;
+        // Another session takes the row at once (a held lock would time out after 2 seconds), and
+        // the counter is as before.
+        EXPECT_NO_THROW(sqltest::Run(*itsConnectionP, "UPDATE M_Sequence SET CurVal = CurVal")) << c.kind;
+        EXPECT_EQ(Counter(*itsConnectionP, "ORDERS"), 100) << c.kind;
+    }
+    EXPECT_EQ(sequenceP->ReserveIds(WQString("orders"), 1).GetValue(), 100);
+}
+
+TEST_F(SequenceTest, SecondConnectIsRefusedAndLeavesNothingDangling)
+{
+    DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
+    try
+    {
+        itsConnectionP->Connect(itsSource.user.c_str(), itsSource.password.c_str(), itsSource.dsn.c_str(),
+                                itsDatabase.c_str());
+        FAIL() << "a second log-on was accepted";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_STREQ(prmException.GetText(),
+                     "The connection is already connected: log on with a new DatabaseConnection");
+    }
+    ASSERT_NE(DatabaseConnection::Registry(), nullptr);
+    EXPECT_EQ(DatabaseConnection::Registry()->size(), 1u);
+    ASSERT_EQ(itsConnectionP->GetSeqConnection(), sequenceP);
+    EXPECT_EQ(sequenceP->ReserveIds(WQString("orders"), 1).GetValue(), 100);
+    itsConnectionP.reset();
+    EXPECT_EQ(DatabaseConnection::DefaultConnection(), nullptr);
+    EXPECT_EQ(DatabaseConnection::Registry(), nullptr);
+}
+
+TEST_F(SequenceTest, InsertWhoseGenerationFailedIsGeneratedAgain)
+{
+    wqstandin::Fault fault;
+    fault.pattern = "SELECT M_Sequence";
+    fault.native = 1222;
+    fault.message = "Lock request time out period exceeded.";
+    wqstandin::AddFault(itsDatabase, fault);
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.Assign("a", 1);
+    EXPECT_THROW(insert.Execute(), SQLException);
+    EXPECT_FALSE(insert.IsPrepared());
+    EXPECT_EQ(insert.GetText(), "");
+    wqstandin::ClearFaults(itsDatabase);
+    sqltest::ClearJournal(itsDatabase);
+    insert.Execute();
+    EXPECT_EQ(sqltest::Journal(itsDatabase).back(), "INSERT INTO orders (a,id) VALUES (1,100)");
+    EXPECT_EQ(OrderIds(*itsConnectionP), std::vector<int>{100});
+}
+
+TEST_F(SequenceTest, SubSelectInsertRefusesIdentityAndLaterAssignmentsBeforeSending)
+{
+    SQLSelect rows(itsConnectionP.get());
+    rows.AddColumn("a");
+    rows.AddTable(WQString("orders"));
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("orders"));
+    insert.SetIdentityColumn(WQString("id"));
+    insert.Assign("a", 0);
+    insert.SetSubSelect(&rows);
+    try
+    {
+        insert.Execute();
+        FAIL() << "an identity column went with a sub-select";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_STREQ(prmException.GetText(), "An insert from a sub-select cannot fill an identity column");
+    }
+
+    SQLSelect moreRows(itsConnectionP.get());
+    moreRows.AddColumn("a");
+    moreRows.AddTable(WQString("orders"));
+    SQLInsert later(itsConnectionP.get());
+    later.AddTable(WQString("orders"));
+    later.Assign("a", 0);
+    later.SetSubSelect(&moreRows);
+    try
+    {
+        later.Assign("id", 7);
+        FAIL() << "an assignment after the sub-select was taken";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_STREQ(prmException.GetText(),
+                     "An insert from a sub-select takes no values: assign its columns before SetSubSelect");
+    }
+    EXPECT_EQ(sqltest::Journal(itsDatabase), std::vector<std::string>{});
+    EXPECT_EQ(Counter(*itsConnectionP, "ORDERS"), 100);
+    // Reset ends the sub-select: the object takes values again.
+    later.Reset();
+    later.AddTable(WQString("orders"));
+    later.Assign("a", 3);
+    later.Execute();
+    EXPECT_EQ(sqltest::Journal(itsDatabase).back(), "INSERT INTO orders (a) VALUES (3)");
+}
+
 TEST_F(SequenceTest, InsertWithoutVariablesReservesAtPreparationAndResets)
 {
     SQLInsert insert(itsConnectionP.get());

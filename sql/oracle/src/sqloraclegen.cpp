@@ -305,6 +305,7 @@ void SQLInsert::OracleAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRo
     {
         return;
     }
+    RefuseIdentityOfSubSelect();
     DatabaseConnection* seqP = databaseConnectionP->GetSeqConnection();
     if (seqP == nullptr || !seqP->IsConnected())
     {

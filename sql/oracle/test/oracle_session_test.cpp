@@ -209,6 +209,27 @@ TEST_F(OracleTest, SequenceConnectionLogsOnAndReservesIdentifiers)
     EXPECT_GE(JournalCount("commit"), 1);
 }
 
+TEST_F(OracleTest, ReservationWhoseCommitFailedHandsOutNothing)
+{
+    Setup({"CREATE TABLE M_Sequence (TableName VARCHAR2(30), CurVal NUMBER(10))",
+           "INSERT INTO M_Sequence (TableName, CurVal) VALUES ('ORDERS', 100)"});
+    DatabaseConnection& connection = Connect(true);
+    DatabaseConnection* seqP = connection.GetSeqConnection();
+    ASSERT_NE(seqP, nullptr);
+    wqstandin::Fault fault;
+    fault.kind = "commit";
+    fault.native = 2091;
+    fault.message = "ORA-02091: transaction rolled back";
+    wqstandin::AddFault(dbPath_, fault);
+    ClearJournal();
+    // The commit answers false: the block is not handed out, and the counter row is rolled back.
+    EXPECT_THROW(seqP->ReserveIds("orders", 5), SQLException);
+    EXPECT_EQ(JournalCount("rollback"), 1);
+    EXPECT_EQ(Query("SELECT CurVal FROM M_Sequence"), std::vector<std::string>{"100"});
+    EXPECT_EQ(seqP->ReserveIds("orders", 5).GetValue(), 100);
+    EXPECT_EQ(Query("SELECT CurVal FROM M_Sequence"), std::vector<std::string>{"105"});
+}
+
 TEST_F(OracleTest, ServerDateComesFromSysdateOfDual)
 {
     Connect();
