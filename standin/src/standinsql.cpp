@@ -43,13 +43,21 @@ std::string Token::Upper() const
 namespace
 {
 
+// Bytes of 0x80 and above are letters: the products take the letters of their national character
+// sets (here UTF-8) in ordinary names.
+bool IsNationalLetter(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80;
+}
 bool IsWordStart(char c)
 {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#';
+    return std::isalpha(static_cast<unsigned char>(c)) || IsNationalLetter(c) || c == '_' || c == '@' ||
+           c == '#';
 }
 bool IsWordChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '@';
+    return std::isalnum(static_cast<unsigned char>(c)) || IsNationalLetter(c) || c == '_' || c == '$' ||
+           c == '#' || c == '@';
 }
 
 } // namespace

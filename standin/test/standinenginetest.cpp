@@ -686,6 +686,18 @@ TEST(EngineSqlServer, BracketedNamesReadADoubledClosingBracketAsOne)
     EXPECT_EQ(Cell(session->Run("select id from [x]]y]")), "7");
 }
 
+TEST(EngineInformix, LettersOfTheNationalCharacterSetBelongToOrdinaryNames)
+{
+    TempDir dir;
+    const std::string path = dir.File("national.db");
+    wqstandin::CreateDatabase(path, Product::Informix);
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("create table t\xc3\xabst (id integer, check (id > 0) constraint ck_\xc3\xa9)");
+    session->Run("set constraints ck_\xc3\xa9 disabled");
+    EXPECT_EQ(Cell(session->Run("select tabname from systables where tabname like 't%st'")), "t\xc3\xabst");
+    EXPECT_EQ(Cell(session->Run("select state from sysobjstate where name = 'ck_\xc3\xa9'")), "D");
+}
+
 TEST(EngineLogin, KeptLoginsAreCheckedWithTheProductsError)
 {
     TempDir dir;
