@@ -1,0 +1,159 @@
+// The tool's command line: ParseConnectionArguments agrees with a model of its rules, and after
+// HidePasswordArguments no byte of any password is left in the arguments.
+//
+// The input is the argument vector after the program name, arguments separated by zero bytes.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "connectionsettings.h"
+#include "programrun.h"
+
+namespace
+{
+void Require(bool prmCondition)
+{
+    if (!prmCondition)
+    {
+        __builtin_trap();
+    }
+}
+
+struct Model
+{
+    std::string user, password, dsn, db, dbtype;
+    bool passwordFromUserName = false;
+    // Per argument, the byte ranges that hold a password.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> secretsV;
+};
+
+std::string Lower(std::string prmText)
+{
+    for (char& c : prmText)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return prmText;
+}
+
+// Every key is looked for in the lower-cased argument, in this order; its value is the rest of the
+// argument, lower-cased but for a password (the "/password" of a user value name/password@host
+// included), and a later argument wins.
+Model ModelParse(const std::vector<std::string>& prmArgsV)
+{
+    Model model;
+    for (const std::string& given : prmArgsV)
+    {
+        const std::string low = Lower(given);
+        std::vector<std::pair<std::size_t, std::size_t>> secretsV;
+        const std::pair<const char*, std::string*> keys[] = {{"user:", &model.user},
+                                                             {"psw:", &model.password},
+                                                             {"dsn:", &model.dsn},
+                                                             {"db:", &model.db},
+                                                             {"dbtype:", &model.dbtype}};
+        for (const auto& key : keys)
+        {
+            const std::size_t at = low.find(key.first);
+            if (at == std::string::npos)
+            {
+                continue;
+            }
+            const std::size_t start = at + std::string(key.first).size();
+            const bool isPassword = key.second == &model.password;
+            std::string value = (isPassword ? given : low).substr(start);
+            if (isPassword)
+            {
+                secretsV.emplace_back(start, given.size());
+            }
+            const std::size_t slash = value.find('/');
+            if (key.second == &model.user && slash != std::string::npos)
+            {
+                const std::size_t begin = slash + 1;
+                const std::size_t atSign = value.find('@', begin);
+                const std::size_t end = atSign == std::string::npos ? value.size() : atSign;
+                value = value.substr(0, begin) + given.substr(start + begin, end - begin) + value.substr(end);
+                secretsV.emplace_back(start + begin, start + end);
+            }
+            *key.second = value;
+        }
+        model.secretsV.push_back(secretsV);
+    }
+    if (model.password.empty())
+    {
+        model.password = model.user;
+        model.passwordFromUserName = true;
+    }
+    for (char& c : model.dbtype)
+    {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return model;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* prmDataP, std::size_t prmSize)
+{
+    std::vector<std::string> argsV;
+    std::string current;
+    for (std::size_t i = 0; i < prmSize && argsV.size() < 16; ++i)
+    {
+        if (prmDataP[i] == 0)
+        {
+            argsV.push_back(current);
+            current.clear();
+        }
+        else
+        {
+            current += static_cast<char>(prmDataP[i]);
+        }
+    }
+    argsV.push_back(current);
+
+    std::vector<std::vector<char>> storageV;
+    std::vector<char*> argvV{const_cast<char*>("enableconstraints")};
+    for (const std::string& arg : argsV)
+    {
+        storageV.emplace_back(arg.begin(), arg.end());
+        storageV.back().push_back('\0');
+    }
+    for (std::vector<char>& arg : storageV)
+    {
+        argvV.push_back(arg.data());
+    }
+    const int argc = static_cast<int>(argvV.size());
+
+    const Model model = ModelParse(argsV);
+    const ConnectionSettings settings = ParseConnectionArguments(argc, argvV.data());
+    Require(model.user == settings.userName.c_str());
+    Require(model.password == settings.password.c_str());
+    Require(model.dsn == settings.dataSource.c_str());
+    Require(model.db == settings.database.c_str());
+    Require(model.dbtype == settings.databaseType.c_str());
+    Require(model.passwordFromUserName == settings.passwordFromUserName);
+    if (model.dbtype.empty() || model.dbtype.find("ORACLE") != std::string::npos)
+    {
+        Require(settings.backendChoice == BackendChoice::OracleCallInterface);
+    }
+    else if (model.dbtype == "INFORMIX" || model.dbtype == "SQLSERVER")
+    {
+        Require(settings.backendChoice == BackendChoice::Odbc);
+    }
+
+    HidePasswordArguments(argc, argvV.data());
+    for (std::size_t i = 0; i < argsV.size(); ++i)
+    {
+        const std::string hidden(storageV[i].data());
+        Require(hidden.size() == argsV[i].size());
+        for (const auto& range : model.secretsV[i])
+        {
+            for (std::size_t k = range.first; k < range.second; ++k)
+            {
+                Require(hidden[k] == '*');
+            }
+        }
+    }
+    return 0;
+}
