@@ -1,0 +1,279 @@
+// A fault sweep through the real tool: on each product's stand-in, the Nth connection, statement,
+// fetch, commit and rollback of a run fails once with a code typical of the product, for every N
+// that a run reaches. Whatever fails, the tool ends with a documented status, a run that leaves a
+// constraint disabled says so, and the next run without faults enables everything.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+struct Product
+{
+    const char* key;
+    Texts schema;            // every constraint but the primary keys disabled
+    const char* notEnabled;  // the names of the constraints that are not enabled
+    // A failure of each kind, as the product reports it.
+    int statementNative;
+    const char* statementMessage;
+    int connectNative;
+    const char* connectMessage;
+};
+
+const Product kProducts[] = {
+    {"sqlserver",
+     {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+      "create table orders (id int primary key, cust_id int constraint fk_order_cust references customer(id))",
+      "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
+     "select name from sys.foreign_keys where is_disabled = 1 union all "
+     "select name from sys.check_constraints where is_disabled = 1",
+     1205,
+     "Transaction (Process ID 53) was deadlocked on lock resources with another process and has been "
+     "chosen as the deadlock victim. Rerun the transaction.",
+     18456, "Login failed for user 'u'."},
+    {"informix",
+     {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint ck_credit)",
+      "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+      "fk_order_cust)",
+      "set constraints ck_credit, fk_order_cust disabled"},
+     "select name from sysobjstate where objtype = 'C' and state <> 'E'", -243,
+     "Could not position within a table (informix.orders).", -908,
+     "Attempt to connect to database server (ol_informix) failed."},
+    {"oracle",
+     {"CREATE TABLE customer (id NUMBER(10) CONSTRAINT pk_customer PRIMARY KEY, credit NUMBER(10) CONSTRAINT "
+      "ck_credit CHECK (credit >= 0))",
+      "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
+      "fk_order_cust REFERENCES customer(id))",
+      "ALTER TABLE customer DISABLE CONSTRAINT ck_credit", "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
+     "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'", 60,
+     "ORA-00060: deadlock detected while waiting for resource", 12541, "ORA-12541: TNS:no listener"},
+};
+
+const char* const kKinds[] = {"connect", "statement", "fetch", "commit", "rollback"};
+
+// The statuses the README documents for a run that ended by itself.
+const int kDocumentedStatuses[] = {0, 1, 2, 3};
+
+struct RunResult
+{
+    bool exited = false;
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+std::string ReadAll(const std::string& prmPath)
+{
+    std::ifstream in(prmPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class FaultSweepTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("ODBCINI") == nullptr || std::getenv("ODBCSYSINI") == nullptr)
+        {
+            const char* ciP = std::getenv("CI");
+            if (ciP != nullptr && std::string(ciP) == "true")
+                FAIL() << "no test ODBC configuration under CI";
+            GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
+        }
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        itsDirectory = "/tmp/wqsweep-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(std::hash<std::string>()(name) % 100000);
+        std::filesystem::remove_all(itsDirectory);
+        std::filesystem::create_directories(itsDirectory);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(itsDirectory, ignored);
+    }
+
+    const Product& ProductOf(const std::string& prmKey) const
+    {
+        return *std::find_if(std::begin(kProducts), std::end(kProducts),
+                             [&](const Product& p) { return prmKey == p.key; });
+    }
+
+    void CreateDatabase(const Product& prmProduct)
+    {
+        itsDatabase = itsDirectory + "/" + prmProduct.key + ".db";
+        std::filesystem::remove(itsDatabase);
+        for (const char* suffix : {"-wqjournal", "-wqfaults", "-wqlock"})
+            std::filesystem::remove(itsDatabase + suffix);
+        wqstandin::Product product = wqstandin::Product::SqlServer;
+        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct.key, product));
+        wqstandin::CreateDatabase(itsDatabase, product);
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        for (const std::string& text : prmProduct.schema)
+            sessionP->Run(text);
+    }
+
+    Texts NotEnabled(const Product& prmProduct) const
+    {
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        Texts names;
+        for (const auto& row : sessionP->Run(prmProduct.notEnabled))
+            names.push_back(row.at(0).AsText());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The tool as a user starts it: Oracle through our call interface library, the others
+    // through their data sources.
+    RunResult RunTool(const Product& prmProduct) const
+    {
+        const std::string outPath = itsDirectory + "/output";
+        Texts arguments = {"./enableconstraints"};
+        if (std::string(prmProduct.key) == "oracle")
+            arguments.insert(arguments.end(), {"user:u", "psw:p", "dsn:" + itsDatabase});
+        else
+            arguments.insert(arguments.end(), {"user:u", "psw:p", std::string("dsn:wq_") + prmProduct.key,
+                                               "db:" + itsDatabase, std::string("dbtype:") + prmProduct.key});
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(WQ_TOOL_DIR) != 0)
+                ::_exit(127);
+            ::unsetenv("MSGLIBINI");
+            ::unsetenv("QUILLDBG");
+            ::setenv("LD_LIBRARY_PATH", WQ_OCI_DIR, 1);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        {
+            result.exited = true;
+            result.status = WEXITSTATUS(status);
+        }
+        result.output = ReadAll(outPath);
+        return result;
+    }
+
+    wqstandin::Fault FaultOf(const Product& prmProduct, const std::string& prmKind, int prmNth) const
+    {
+        wqstandin::Fault fault;
+        fault.kind = prmKind;
+        fault.nth = prmNth;
+        if (prmKind == "connect")
+        {
+            fault.native = prmProduct.connectNative;
+            fault.sqlState = "08001";
+            fault.message = prmProduct.connectMessage;
+        }
+        else
+        {
+            fault.native = prmProduct.statementNative;
+            fault.sqlState = "40001";
+            fault.message = prmProduct.statementMessage;
+        }
+        return fault;
+    }
+
+    std::string itsDirectory;
+    std::string itsDatabase;
+};
+
+// Product and kind of failure, as "sqlserver/commit".
+std::vector<const char*> SweepCases()
+{
+    static std::vector<std::string> namesV;
+    if (namesV.empty())
+        for (const Product& product : kProducts)
+            for (const char* kind : kKinds)
+                namesV.push_back(std::string(product.key) + "/" + kind);
+    std::vector<const char*> casesV;
+    for (const std::string& name : namesV)
+        casesV.push_back(name.c_str());
+    return casesV;
+}
+} // namespace
+
+TEST_P(FaultSweepTest, EveryFailurePointEndsInOrderAndTheNextRunEnablesEverything)
+{
+    const std::string param = GetParam();
+    const Product& product = ProductOf(param.substr(0, param.find('/')));
+    const std::string kind = param.substr(param.find('/') + 1);
+
+    constexpr int kMostEvents = 200;
+    int nth = 1;
+    for (; nth <= kMostEvents; ++nth)
+    {
+        SCOPED_TRACE(param + " #" + std::to_string(nth));
+        CreateDatabase(product);
+        const Texts before = NotEnabled(product);
+        ASSERT_FALSE(before.empty());
+        wqstandin::AddFault(itsDatabase, FaultOf(product, kind, nth));
+
+        const RunResult faulty = RunTool(product);
+        const bool fired = wqstandin::ListFaults(itsDatabase).empty();
+        wqstandin::ClearFaults(itsDatabase);
+        ASSERT_TRUE(faulty.exited) << "the run did not end by itself:\n" << faulty.output;
+        EXPECT_NE(std::find(std::begin(kDocumentedStatuses), std::end(kDocumentedStatuses), faulty.status),
+                  std::end(kDocumentedStatuses))
+            << "undocumented status " << faulty.status << ":\n"
+            << faulty.output;
+
+        const Texts after = NotEnabled(product);
+        EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()))
+            << "a constraint is in a worse state than before";
+        // A run that leaves work undone must not look like one that did it all.
+        if (!after.empty())
+        {
+            const bool visible = faulty.status != 0 ||
+                                 faulty.output.find("not every constraint could be enabled") != std::string::npos ||
+                                 faulty.output.find(FaultOf(product, kind, nth).message) != std::string::npos;
+            EXPECT_TRUE(visible) << "constraints left disabled without a word:\n" << faulty.output;
+        }
+
+        const RunResult clean = RunTool(product);
+        EXPECT_EQ(clean.status, 0) << clean.output;
+        EXPECT_EQ(NotEnabled(product), Texts()) << clean.output;
+        if (!fired)
+            break; // the run has fewer events of this kind than nth: every one has failed once
+    }
+    EXPECT_LE(nth, kMostEvents) << "more events than the sweep expects";
+    // Every kind but a rollback happens in a run; a run that commits need not roll back.
+    if (kind != "rollback")
+    {
+        EXPECT_GT(nth, 1) << "no " << kind << " in a run";
+    }
+    RecordProperty("failure_points", nth - 1);
+    std::cout << "[ sweep    ] " << param << ": " << nth - 1 << " failure points\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, FaultSweepTest, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<const char*>& prmInfo)
+                         {
+                             std::string name = prmInfo.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
