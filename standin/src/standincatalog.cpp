@@ -56,19 +56,20 @@ namespace
 {
 
 // Engine tables. Constraints and indexes keep their state here; the SQLite objects that enforce them
-// (triggers, unique indexes named _wq_...) exist only while they are enabled.
+// (triggers, unique indexes named _wq_...) exist only while they are enabled. WQ_NAMES stands for the
+// collation of the product's names.
 const char* const kEngineTables = R"SQL(
 CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
-CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE);
-CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE NOCASE,
-  table_name TEXT COLLATE NOCASE, type TEXT, columns TEXT, ref_table TEXT COLLATE NOCASE, ref_columns TEXT,
-  ref_constraint TEXT COLLATE NOCASE, check_expr TEXT, enabled INTEGER NOT NULL DEFAULT 1,
+CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE WQ_NAMES);
+CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE WQ_NAMES,
+  table_name TEXT COLLATE WQ_NAMES, type TEXT, columns TEXT, ref_table TEXT COLLATE WQ_NAMES, ref_columns TEXT,
+  ref_constraint TEXT COLLATE WQ_NAMES, check_expr TEXT, enabled INTEGER NOT NULL DEFAULT 1,
   trusted INTEGER NOT NULL DEFAULT 1, filtering INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLLATE NOCASE,
-  table_name TEXT COLLATE NOCASE, is_unique INTEGER NOT NULL DEFAULT 0, clustered INTEGER NOT NULL DEFAULT 0,
-  constraint_name TEXT COLLATE NOCASE, enabled INTEGER NOT NULL DEFAULT 1, indid INTEGER,
+CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLLATE WQ_NAMES,
+  table_name TEXT COLLATE WQ_NAMES, is_unique INTEGER NOT NULL DEFAULT 0, clustered INTEGER NOT NULL DEFAULT 0,
+  constraint_name TEXT COLLATE WQ_NAMES, enabled INTEGER NOT NULL DEFAULT 1, indid INTEGER,
   tablespace TEXT, pct_increase INTEGER, filegroup TEXT, UNIQUE(name, table_name));
-CREATE TABLE _wq_index_columns(idxid INTEGER, position INTEGER, column_name TEXT COLLATE NOCASE,
+CREATE TABLE _wq_index_columns(idxid INTEGER, position INTEGER, column_name TEXT COLLATE WQ_NAMES,
   descending INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(idxid, position));
 CREATE TABLE _wq_catalog(name TEXT PRIMARY KEY COLLATE NOCASE);
 INSERT INTO sqlite_sequence(name, seq) VALUES('_wq_tables', 99);
@@ -122,29 +123,29 @@ INSERT INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHE
 
 const char* const kInformixViews = R"SQL(
 CREATE VIEW systables AS
-  SELECT lower(name) AS tabname, tabid, 'informix' AS owner, 'T' AS tabtype,
+  SELECT name AS tabname, tabid, 'informix' AS owner, 'T' AS tabtype,
          (SELECT count(*) FROM pragma_table_info(name)) AS ncols FROM _wq_tables;
 CREATE VIEW syscolumns AS
-  SELECT lower(p.name) AS colname, t.tabid AS tabid, p.cid + 1 AS colno, 0 AS coltype, 0 AS collength
+  SELECT p.name AS colname, t.tabid AS tabid, p.cid + 1 AS colno, 0 AS coltype, 0 AS collength
   FROM _wq_tables t, pragma_table_info(t.name) p;
 CREATE VIEW sysconstraints AS
-  SELECT c.constrid AS constrid, lower(c.name) AS constrname, 'informix' AS owner, t.tabid AS tabid,
-         c.type AS constrtype, lower(i.name) AS idxname
+  SELECT c.constrid AS constrid, c.name AS constrname, 'informix' AS owner, t.tabid AS tabid,
+         c.type AS constrtype, i.name AS idxname
   FROM _wq_constraints c JOIN _wq_tables t ON t.name = c.table_name
   LEFT JOIN _wq_indexes i ON i.constraint_name = c.name;
 CREATE VIEW sysobjstate AS
-  SELECT 'C' AS objtype, 'informix' AS owner, lower(c.name) AS name, t.tabid AS tabid,
+  SELECT 'C' AS objtype, 'informix' AS owner, c.name AS name, t.tabid AS tabid,
          CASE WHEN c.filtering THEN 'F' WHEN c.enabled THEN 'E' ELSE 'D' END AS state
   FROM _wq_constraints c JOIN _wq_tables t ON t.name = c.table_name
   UNION ALL
-  SELECT 'I', 'informix', lower(i.name), t.tabid, CASE WHEN i.enabled THEN 'E' ELSE 'D' END
+  SELECT 'I', 'informix', i.name, t.tabid, CASE WHEN i.enabled THEN 'E' ELSE 'D' END
   FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name;
 CREATE VIEW sysreferences AS
   SELECT c.constrid AS constrid, pc.constrid AS "primary", rt.tabid AS ptabid, 'R' AS updrule, 'R' AS delrule
   FROM _wq_constraints c LEFT JOIN _wq_constraints pc ON pc.name = c.ref_constraint
   LEFT JOIN _wq_tables rt ON rt.name = c.ref_table WHERE c.type = 'R';
 CREATE VIEW sysindexes AS
-  SELECT lower(i.name) AS idxname, 'informix' AS owner, t.tabid AS tabid,
+  SELECT i.name AS idxname, 'informix' AS owner, t.tabid AS tabid,
          CASE WHEN i.is_unique THEN 'U' ELSE 'D' END AS idxtype, CASE WHEN i.clustered THEN 'C' ELSE '-' END AS clustered
   FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name;
 INSERT INTO _wq_catalog VALUES ('systables'), ('syscolumns'), ('sysconstraints'), ('sysobjstate'),
@@ -154,38 +155,38 @@ INSERT INTO _wq_catalog VALUES ('systables'), ('syscolumns'), ('sysconstraints')
 const char* const kOracleViews = R"SQL(
 CREATE TABLE Dual(dummy TEXT);
 INSERT INTO Dual VALUES('X');
-CREATE VIEW user_tables AS SELECT upper(name) AS table_name, 'USERS' AS tablespace_name FROM _wq_tables
+CREATE VIEW user_tables AS SELECT name AS table_name, 'USERS' AS tablespace_name FROM _wq_tables
   WHERE name <> 'm_dummy';
 CREATE VIEW user_constraints AS
-  SELECT 'WQ' AS owner, upper(c.name) AS constraint_name,
-         CASE c.type WHEN 'N' THEN 'C' ELSE c.type END AS constraint_type, upper(c.table_name) AS table_name,
-         CASE WHEN c.type = 'N' THEN '"' || upper(c.columns) || '" IS NOT NULL' ELSE c.check_expr END
+  SELECT 'WQ' AS owner, c.name AS constraint_name,
+         CASE c.type WHEN 'N' THEN 'C' ELSE c.type END AS constraint_type, c.table_name AS table_name,
+         CASE WHEN c.type = 'N' THEN '"' || c.columns || '" IS NOT NULL' ELSE c.check_expr END
            AS search_condition,
-         CASE WHEN c.type = 'R' THEN 'WQ' END AS r_owner, upper(c.ref_constraint) AS r_constraint_name,
+         CASE WHEN c.type = 'R' THEN 'WQ' END AS r_owner, c.ref_constraint AS r_constraint_name,
          CASE WHEN c.enabled THEN 'ENABLED' ELSE 'DISABLED' END AS status,
          CASE WHEN c.enabled AND c.trusted THEN 'VALIDATED' ELSE 'NOT VALIDATED' END AS validated,
-         upper(i.name) AS index_name
+         i.name AS index_name
   FROM _wq_constraints c LEFT JOIN _wq_indexes i ON i.constraint_name = c.name;
 CREATE VIEW user_cons_columns AS
-  SELECT 'WQ' AS owner, upper(c.name) AS constraint_name, upper(c.table_name) AS table_name,
-         upper(ic.column_name) AS column_name, ic.position AS position
+  SELECT 'WQ' AS owner, c.name AS constraint_name, c.table_name AS table_name,
+         ic.column_name AS column_name, ic.position AS position
   FROM _wq_constraints c JOIN _wq_indexes i ON i.constraint_name = c.name
   JOIN _wq_index_columns ic ON ic.idxid = i.idxid;
 CREATE VIEW user_indexes AS
-  SELECT upper(i.name) AS index_name, 'NORMAL' AS index_type, upper(i.table_name) AS table_name,
+  SELECT i.name AS index_name, 'NORMAL' AS index_type, i.table_name AS table_name,
          'TABLE' AS table_type, CASE WHEN i.is_unique THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS uniqueness,
          upper(i.tablespace) AS tablespace_name, i.pct_increase AS pct_increase,
          CASE WHEN i.enabled THEN 'VALID' ELSE 'UNUSABLE' END AS status
   FROM _wq_indexes i LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
   WHERE i.constraint_name IS NULL OR c.enabled;
 CREATE VIEW user_ind_columns AS
-  SELECT upper(i.name) AS index_name, upper(i.table_name) AS table_name, upper(ic.column_name) AS column_name,
+  SELECT i.name AS index_name, i.table_name AS table_name, ic.column_name AS column_name,
          ic.position AS column_position, CASE WHEN ic.descending THEN 'DESC' ELSE 'ASC' END AS descend
   FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid
   LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
   WHERE i.constraint_name IS NULL OR c.enabled;
 CREATE VIEW USER_TAB_COLUMNS AS
-  SELECT upper(t.name) AS table_name, upper(p.name) AS column_name,
+  SELECT t.name AS table_name, p.name AS column_name,
          upper(rtrim(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END))
            AS data_type,
          CASE WHEN instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) END
@@ -419,7 +420,10 @@ void ToCharFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** p
 
 void CreateSchema(sqlite3* prmDb, Product prmProduct)
 {
-    Exec(prmDb, kEngineTables);
+    std::string tables = kEngineTables;
+    for (size_t at = tables.find("WQ_NAMES"); at != std::string::npos; at = tables.find("WQ_NAMES", at))
+        tables.replace(at, 8, NameCollation(prmProduct));
+    Exec(prmDb, tables);
     Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");
     switch (prmProduct)
     {

@@ -46,6 +46,15 @@ std::string ToUpper(std::string prmText);
 std::string ToLower(std::string prmText);
 bool ContainsNoCase(const std::string& prmText, const std::string& prmPattern);
 
+// ---- names as each product keeps them ------------------------------------------------------------
+
+// The name a product keeps for a name token: an unquoted name folds to the product's case (Oracle upper,
+// Informix lower, SQL Server as written), a quoted one stays exactly as written.
+std::string StoredName(Product prmProduct, const Token& prmToken);
+// The collation the engine compares the product's names with: exact on Oracle, whose quoted names keep
+// their case, without regard to case on the others.
+const char* NameCollation(Product prmProduct);
+
 enum class LockMode
 {
     None,

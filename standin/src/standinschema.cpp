@@ -112,12 +112,12 @@ private:
     {
         if (!IsName(i))
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
-        std::string name = T()[i++].text;
+        std::string name = StoredName(product_, T()[i++]);
         // owner.name: the stand-in has one schema, the owner is dropped.
         if (Is(i, ".") && IsName(i + 1))
         {
             i += 1;
-            name = T()[i++].text;
+            name = StoredName(product_, T()[i++]);
         }
         return name;
     }

@@ -778,7 +778,7 @@ void StatementImpl::RunLock()
                 i += 2;
                 continue;
             }
-            tables.push_back(tokens_[i].text);
+            tables.push_back(StoredName(product, tokens_[i]));
         }
         ++i;
     }
@@ -814,9 +814,9 @@ void StatementImpl::RunTruncate()
         ++i;
     if (i >= tokens_.size())
         throw SyntaxError(product, "TRUNCATE");
-    std::string table = tokens_[i].text;
+    std::string table = StoredName(product, tokens_[i]);
     if (i + 2 < tokens_.size() && tokens_[i + 1].Is("."))
-        table = tokens_[i + 2].text;
+        table = StoredName(product, tokens_[i + 2]);
     if (!IsUserTable(session_.Db(), table))
         throw NoSuchTable(product, table);
     if (product == Product::Oracle)

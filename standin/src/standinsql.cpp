@@ -40,6 +40,27 @@ std::string Token::Upper() const
     return ToUpper(text);
 }
 
+std::string StoredName(Product prmProduct, const Token& prmToken)
+{
+    if (prmToken.kind == TokenKind::Quoted)
+        return prmToken.text;
+    switch (prmProduct)
+    {
+    case Product::Oracle:
+        return ToUpper(prmToken.text);
+    case Product::Informix:
+        return ToLower(prmToken.text);
+    case Product::SqlServer:
+        break;
+    }
+    return prmToken.text;
+}
+
+const char* NameCollation(Product prmProduct)
+{
+    return prmProduct == Product::Oracle ? "BINARY" : "NOCASE";
+}
+
 namespace
 {
 
@@ -436,7 +457,7 @@ struct Translator
             }
             if (t.kind == TokenKind::Quoted)
             {
-                NoteTable(t.text);
+                NoteTable(t);
                 out.push_back(t);
                 continue;
             }
@@ -487,7 +508,7 @@ struct Translator
             }
             if (expectTable && !At(i + 1, "."))
             {
-                NoteTable(t.text);
+                NoteTable(t);
                 out.push_back(t);
                 continue;
             }
@@ -506,7 +527,7 @@ struct Translator
                 {
                     const std::string name = ToUpper(t.text) == "SYS" ? "sys_" : "INFORMATION_SCHEMA_";
                     Token merged{TokenKind::Word, name + in[i + 2].text};
-                    NoteTable(merged.text);
+                    NoteTable(merged);
                     out.push_back(merged);
                     i += 2;
                     continue;
@@ -532,7 +553,7 @@ struct Translator
             }
             if (IsClauseKeyword(t) && depth == 0)
                 inFromList = false;
-            NoteTable(t.text);
+            NoteTable(t);
             out.push_back(t);
         }
         if (!limit.empty())
@@ -544,10 +565,11 @@ struct Translator
         result.parameterCount = maxParam;
     }
 
-    void NoteTable(const std::string& prmName)
+    void NoteTable(const Token& prmToken)
     {
         if (!expectTable)
             return;
+        const std::string prmName = StoredName(product, prmToken);
         expectTable = false;
         lastTable = prmName;
         if (inFromList)
