@@ -6,10 +6,14 @@
 // Exit statuses of the tool.
 enum ToolExitStatus
 {
-    TOOL_OPERATION_RAN = 0,    // the operation ran, whatever its outcome
-    TOOL_CONNECT_FAILED = 1,   // connecting or opening the statement raised a database error
-    TOOL_UNEXPECTED_ERROR = 2, // an error of another kind ended the run
-    TOOL_COMMIT_FAILED = 3     // the operation ran but committing its work failed
+    TOOL_OPERATION_RAN = 0,          // the operation ran, whatever its outcome
+    TOOL_CONNECT_FAILED = 1,         // connecting or opening the statement raised a database error
+    TOOL_UNEXPECTED_ERROR = 2,       // an error of another kind ended the run
+    TOOL_COMMIT_FAILED = 3,          // the operation ran but committing its work failed
+    TOOL_STRICT_NOT_ALL_ENABLED = 4, // --strict: a constraint stayed disabled or the operation failed
+    TOOL_USAGE = 64,                 // an unknown option; nothing was done
+    TOOL_INTERRUPTED = 130,          // SIGINT stopped the run after the statement in progress
+    TOOL_TERMINATED = 143            // SIGTERM did
 };
 
 // Overwrites the value of every "psw:" key on the command line, and the password of a "user:" value

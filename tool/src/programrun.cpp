@@ -1,6 +1,8 @@
 #include "programrun.h"
 
 #include <strings.h>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -9,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "connectionsettings.h"
 #include "databaseconnection.h"
 #include "messagelib.h"
 #include "sqlexception.h"
+#include "passwordprompt.h"
+#include "sqlschemaobserver.h"
 #include "sqlstatement.h"
+#include "stepreport.h"
+#include "toolinterrupt.h"
+#include "tooloptions.h"
 #include "wqcoredebug.h"
 
 namespace
@@ -116,13 +124,116 @@ bool CommitTheRun(DatabaseConnection& prmConnection)
     return false;
 }
 
+// The operation does not serve the connection's product (behind ODBC): say which product it is.
+void ReportUnservedProduct(const DatabaseConnection& prmConnection, bool prmListing)
+{
+    std::cout.flush();
+    if (!prmListing)
+        std::cerr << "enableconstraints: not every constraint could be enabled; ";
+    else
+        std::cerr << "enableconstraints: ";
+    std::cerr << "the operation does not serve the product " << prmConnection.GetProductName()
+              << " behind ODBC (only Microsoft SQL Server and Informix), so nothing was "
+              << (prmListing ? "listed" : "changed") << std::endl;
+}
+
+// How far an interrupted run got, on standard error.
+void ReportInterruption(int prmSignal, const StepReport& prmReport, bool prmCommitted)
+{
+    std::cout.flush();
+    std::cerr << "enableconstraints: interrupted by " << (prmSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+    if (prmReport.Statements() == 0)
+        std::cerr << " before any statement was sent";
+    else
+        std::cerr << " after " << prmReport.Enabled() + prmReport.Failed() << " of " << prmReport.Statements()
+                  << " statements (" << prmReport.Enabled() << " enabled, " << prmReport.Failed()
+                  << " failed, " << prmReport.Skipped() << " not sent)";
+    if (prmReport.Enabled() > 0)
+        std::cerr << (prmCommitted ? "; the constraints enabled were kept" : "; nothing could be kept");
+    std::cerr << std::endl;
+}
+
+// The operation on the connected statement, its reports and the commit; answers the exit status.
+int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, const ToolOptions& prmOptions)
+{
+    StepReport report(prmOptions.list ? StepReport::Mode::List : StepReport::Mode::Run, prmOptions.validate,
+                      []() { return InterruptSignal() != 0; });
+    int status = TOOL_OPERATION_RAN;
+    bool allEnabled = false;
+    bool raised = false;
+    // Interrupted while connecting: nothing is sent.
+    if (InterruptSignal() == 0)
+    {
+        SQLSchemaObserverScope watch(&report);
+        try
+        {
+            allEnabled = prmStatement.EnableAllConstraints();
+        }
+        catch (const SQLException& e)
+        {
+            // The one report of a failed operation: its full text, no line end (the lines of the
+            // options begin on a line of their own).
+            raised = true;
+            std::cout << e.GetText();
+            if (prmOptions.list || prmOptions.verbose)
+                std::cout << "\n";
+            std::cout.flush();
+        }
+        catch (const WQException& e)
+        {
+            ReportUnexpectedFailure(e.what());
+            status = TOOL_UNEXPECTED_ERROR;
+        }
+    }
+    const bool served = SQLConstraintOperationsServe(prmConnection);
+    if (prmOptions.list)
+    {
+        // Nothing was sent but the catalogue reads, and nothing is committed: the transaction is
+        // rolled back before the log-off (which commits on Oracle).
+        try
+        {
+            (void)prmConnection.Rollback();
+        }
+        catch (const SQLException&)
+        {
+            // Absorbed: nothing was changed, and logging off ends the transaction anyway.
+        }
+        report.Write(std::cout);
+        if (!served)
+            ReportUnservedProduct(prmConnection, true);
+        return status;
+    }
+
+    const int signal = InterruptSignal();
+    if (!allEnabled && !raised && status == TOOL_OPERATION_RAN && signal == 0)
+    {
+        if (served)
+            ReportConstraintsLeftDisabled();
+        else
+            ReportUnservedProduct(prmConnection, false);
+    }
+    const bool committed = CommitTheRun(prmConnection);
+    if (!committed)
+        status = TOOL_COMMIT_FAILED;
+    if (prmOptions.verbose)
+        report.Write(std::cout);
+    if (signal != 0)
+    {
+        ReportInterruption(signal, report, committed);
+        return signal == SIGTERM ? TOOL_TERMINATED : TOOL_INTERRUPTED;
+    }
+    if (prmOptions.strict && status == TOOL_OPERATION_RAN && (raised || !allEnabled))
+        status = TOOL_STRICT_NOT_ALL_ENABLED;
+    return status;
+}
+
 // Releases the message library's default instance on every way out of the run.
 struct MessageLibRelease
 {
     ~MessageLibRelease() { ReleaseMessageLib(); }
 };
 
-int Run(int prmArgc, const char* const* prmArgv)
+int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
 {
     MessageLibRelease release;
     (void)InitMessageLib(WQString("ENU"), WQString(""));
@@ -136,7 +247,7 @@ int Run(int prmArgc, const char* const* prmArgv)
     int status = TOOL_OPERATION_RAN;
     try
     {
-        connectionP->ConnectFromArguments(prmArgc, prmArgv);
+        connectionP->ConnectWithSettings(prmSettings);
         statement.emplace(connectionP.get());
     }
     catch (const SQLException& e)
@@ -146,29 +257,81 @@ int Run(int prmArgc, const char* const* prmArgv)
     }
 
     if (statement)
-    {
-        try
-        {
-            if (!statement->EnableAllConstraints())
-                ReportConstraintsLeftDisabled();
-        }
-        catch (const SQLException& e)
-        {
-            // The one report of a failed operation: its full text, no line end.
-            std::cout << e.GetText();
-            std::cout.flush();
-        }
-        catch (const WQException& e)
-        {
-            ReportUnexpectedFailure(e.what());
-            status = TOOL_UNEXPECTED_ERROR;
-        }
-        if (!CommitTheRun(*connectionP))
-            status = TOOL_COMMIT_FAILED;
-    }
+        status = RunOperation(*connectionP, *statement, prmOptions);
+    else if (InterruptSignal() != 0)
+        status = InterruptSignal() == SIGTERM ? TOOL_TERMINATED : TOOL_INTERRUPTED;
 
     connectionP.reset();
     return status;
+}
+
+// A database type that selects no backend keeps the default one: say so.
+void WarnAboutDatabaseType(const ConnectionSettings& prmSettings)
+{
+    if (prmSettings.backendChoice != BackendChoice::Unchanged)
+        return;
+    std::cerr << "enableconstraints: warning: dbtype:" << prmSettings.databaseType
+              << " selects no backend (oracle, sqlserver or informix); the default, the Oracle call "
+                 "interface backend, is used"
+              << std::endl;
+}
+
+// The password from the terminal (-W) or, when the command line gives none, from the environment.
+bool TakePassword(const ToolOptions& prmOptions, ConnectionSettings& prmSettings)
+{
+    if (prmOptions.passwordPrompt)
+    {
+        std::string password;
+        std::string reason;
+        if (!ReadPasswordFromTerminal("Password: ", password, reason))
+        {
+            std::cerr << "enableconstraints: " << reason << std::endl;
+            return false;
+        }
+        prmSettings.password = password.c_str();
+        prmSettings.passwordFromUserName = false;
+        return true;
+    }
+    const char* environmentP = std::getenv("ENABLECONSTRAINTS_PASSWORD");
+    if (prmSettings.passwordFromUserName && environmentP != nullptr && *environmentP != '\0')
+    {
+        prmSettings.password = environmentP;
+        prmSettings.passwordFromUserName = false;
+    }
+    return true;
+}
+
+int RunWithOptions(const std::vector<std::string>& prmArguments)
+{
+    ToolOptions options;
+    std::string refused;
+    if (!ParseToolOptions(prmArguments, options, refused))
+    {
+        std::cerr << "enableconstraints: unknown option " << refused << "\n";
+        WriteUsage(std::cerr);
+        return TOOL_USAGE;
+    }
+    if (options.help)
+    {
+        WriteUsage(std::cout);
+        return TOOL_OPERATION_RAN;
+    }
+    if (options.version)
+    {
+        std::cout << "enableconstraints " << ToolVersion() << std::endl;
+        return TOOL_OPERATION_RAN;
+    }
+
+    std::vector<const char*> argumentsV;
+    for (const std::string& argument : options.connectionArguments)
+        argumentsV.push_back(argument.c_str());
+    ConnectionSettings settings =
+        ParseConnectionArguments(static_cast<int>(argumentsV.size()), argumentsV.data());
+    WarnAboutDatabaseType(settings);
+    if (!TakePassword(options, settings))
+        return TOOL_CONNECT_FAILED;
+    InstallInterruptHandlers();
+    return Run(settings, options);
 }
 } // namespace
 
@@ -206,9 +369,5 @@ int RunEnableConstraints(int prmArgc, char** prmArgv)
     // The run reads a copy of the arguments; the process's own are hidden at once.
     const std::vector<std::string> arguments(prmArgv, prmArgv + prmArgc);
     HidePasswordArguments(prmArgc, prmArgv);
-    std::vector<const char*> argumentsV;
-    for (const std::string& argument : arguments)
-        argumentsV.push_back(argument.c_str());
-    return RunReportingFailures([&argumentsV]()
-                                { return Run(static_cast<int>(argumentsV.size()), argumentsV.data()); });
+    return RunReportingFailures([&arguments]() { return RunWithOptions(arguments); });
 }

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -144,6 +146,40 @@ protected:
         return RunTool(
             {"user:u", "psw:p", "dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct}, prmEnv,
             itsDirectory.Path());
+    }
+
+    // The connection arguments of the database: through ODBC, or the Oracle call interface (our
+    // library on the search path) when the product is Oracle.
+    Texts ConnectionArguments(const std::string& prmPassword = "p") const
+    {
+        Texts arguments{"user:u"};
+        if (!prmPassword.empty())
+            arguments.push_back("psw:" + prmPassword);
+        if (itsProduct == "oracle")
+            arguments.push_back("dsn:" + itsDatabase);
+        else
+            arguments.insert(arguments.end(),
+                             {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
+        return arguments;
+    }
+
+    // A run with options among the connection arguments.
+    RunResult RunWith(const Texts& prmOptions, std::vector<std::pair<std::string, std::string>> prmEnv = {})
+    {
+        Texts arguments = ConnectionArguments();
+        arguments.insert(arguments.begin() + 1, prmOptions.begin(), prmOptions.end());
+        if (itsProduct == "oracle")
+            prmEnv.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
+        return RunTool(arguments, prmEnv, itsDirectory.Path());
+    }
+
+    // Whether the tool logged on to the database at all.
+    bool Connected() const
+    {
+        for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
+            if (record.kind == "connect")
+                return true;
+        return false;
     }
 
     // The connection messages of a run: the connection and its sequence connection log on.
@@ -383,6 +419,7 @@ TEST_F(ToolRunTest, UnservedProductGivesTheNoticeAndChangesNothing)
                             itsDirectory.Path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("the product ORACLE behind ODBC"), std::string::npos) << run.err;
     for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
         EXPECT_EQ(text.find("constraint"), std::string::npos) << text;
 }
@@ -459,6 +496,258 @@ TEST_F(ToolRunTest, ConnectionMessageDoesNotShowThePasswordOfAUserValue)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(" as user u@far ..."), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("ecret"), std::string::npos) << run.out;
+}
+
+// The lines of standard output after the connection messages.
+Texts LinesAfter(const std::string& prmOut, const std::string& prmPrefix)
+{
+    Texts lines;
+    if (prmOut.rfind(prmPrefix, 0) != 0)
+        return {"unexpected output: " + prmOut};
+    std::istringstream rest(prmOut.substr(prmPrefix.size()));
+    for (std::string line; std::getline(rest, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const Texts kOracleSchema = {
+    "CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY, age NUMBER(3) CONSTRAINT "
+    "ck_age CHECK (age > 0))",
+    "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
+    "fk_customer REFERENCES customers(id))",
+    "INSERT INTO customers (id, age) VALUES (1, 30)",
+    "INSERT INTO orders (id, cust_id) VALUES (10, 1)",
+    "ALTER TABLE orders DISABLE CONSTRAINT fk_customer",
+    "ALTER TABLE customers DISABLE CONSTRAINT ck_age"};
+
+TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    struct Case
+    {
+        Texts options;
+        int status;
+        std::string outStart;
+        std::string errStart;
+    };
+    const std::string usage = "Usage: enableconstraints ";
+    const Case cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"-V"}, 0, "enableconstraints " WQ_TOOL_VERSION "\n", ""},
+        {{"--version"}, 0, "enableconstraints " WQ_TOOL_VERSION "\n", ""},
+        {{"-x"}, 64, "", "enableconstraints: unknown option -x\n" + usage},
+        {{"--lists"}, 64, "", "enableconstraints: unknown option --lists\n" + usage},
+        {{"-n", "-nx"}, 64, "", "enableconstraints: unknown option -nx\n" + usage},
+        {{"-"}, 64, "", "enableconstraints: unknown option -\n" + usage},
+    };
+    for (const Case& c : cases)
+    {
+        RunResult run = RunWith(c.options);
+        const std::string name = c.options.back();
+        EXPECT_EQ(run.status, c.status) << name;
+        EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << name << ": " << run.out;
+        if (c.outStart.empty())
+        {
+            EXPECT_EQ(run.out, "") << name;
+        }
+        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << name << ": " << run.err;
+        if (c.errStart.empty())
+        {
+            EXPECT_EQ(run.err, "") << name;
+        }
+        EXPECT_FALSE(Connected()) << name;
+    }
+    // The help names every key, option, variable and exit status.
+    const std::string help = RunWith({"--help"}).out;
+    for (const char* text : {"user:", "psw:", "dsn:", "db:", "dbtype:", "--list", "--verbose", "--strict",
+                             "--validate", "--password-prompt", "--version", "ENABLECONSTRAINTS_PASSWORD",
+                             "Oracle and Informix check the rows", "  64 ", "  130 ", "143"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    EXPECT_EQ(SqlServerDisabled().size(), 3u);
+}
+
+TEST_F(ToolRunTest, ListShowsEachStatementAndSendsOnlyCatalogueReads)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    struct Case
+    {
+        std::string product;
+        Texts schema;
+        Texts lines;
+    };
+    const Case cases[] = {
+        {"sqlserver",
+         kSqlServerSchema,
+         {"planned\tm_dummy\t\tALTER TABLE \"m_dummy\" CHECK CONSTRAINT ALL",
+          "planned\tcustomer\t\tALTER TABLE \"customer\" CHECK CONSTRAINT ALL",
+          "planned\torders\t\tALTER TABLE \"orders\" CHECK CONSTRAINT ALL",
+          "planned\tinvoice\t\tALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"}},
+        {"informix",
+         kInformixSchema,
+         {"planned\tcustomer\tck_credit\tset constraints ck_credit enabled",
+          "planned\torders\tfk_order_cust\tset constraints fk_order_cust enabled",
+          "planned\torders\tnn_qty\tset constraints nn_qty enabled"}},
+        {"oracle",
+         kOracleSchema,
+         {"planned\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable constraint CK_AGE",
+          "planned\tORDERS\tFK_CUSTOMER\talter table ORDERS enable constraint FK_CUSTOMER"}},
+    };
+    for (const Case& c : cases)
+    {
+        Create(c.product, c.schema);
+        const Texts before = Column("select 1");
+        RunResult run = RunWith({"--list"});
+        EXPECT_EQ(run.status, 0) << c.product << run.err;
+        EXPECT_EQ(run.err, "") << c.product;
+        Texts lines;
+        std::istringstream out(run.out);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("planned\t", 0) == 0)
+                lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.product << ": " << run.out;
+        // Each session: settings at log-on, then catalogue reads only, ended by a rollback.
+        std::map<std::string, std::string> state; // "", "reading" or "ended"
+        for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
+        {
+            std::string& session = state[record.session];
+            if (record.kind == "sql")
+            {
+                std::string text = record.text;
+                for (char& ch : text)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                if (text.rfind("SELECT ", 0) == 0)
+                    session = "reading";
+                else
+                    EXPECT_TRUE(session.empty() &&
+                                (text.rfind("SET ", 0) == 0 || text.rfind("ALTER SESSION ", 0) == 0))
+                        << c.product << ": " << record.text;
+            }
+            else if (session == "reading" && (record.kind == "commit" || record.kind == "rollback"))
+            {
+                EXPECT_EQ(record.kind, "rollback") << c.product;
+                session = "ended";
+            }
+        }
+    }
+    // Nothing was changed.
+    EXPECT_EQ(
+        Column("select constraint_name || '|' || status from user_constraints order by 1"),
+        (Texts{"CK_AGE|DISABLED", "FK_CUSTOMER|DISABLED", "PK_CUSTOMERS|ENABLED", "PK_ORDERS|ENABLED"}));
+}
+
+TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    // A product text holding a line break and a tab, which the lines escape.
+    AddFault("statement", "ALTER TABLE \"orders\"", 1222, "Lock request time out\nperiod\texceeded.");
+    RunResult run = RunWith({"-v", "--strict"});
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(LinesAfter(run.out, ConnectMessages()),
+              (Texts{"enabled\tm_dummy\t\tALTER TABLE \"m_dummy\" CHECK CONSTRAINT ALL",
+                     "enabled\tcustomer\t\tALTER TABLE \"customer\" CHECK CONSTRAINT ALL",
+                     "failed\torders\t\tALTER TABLE \"orders\" CHECK CONSTRAINT ALL\t1222\tLock request time "
+                     "out\\nperiod\\texceeded.(Error: 1222)",
+                     "enabled\tinvoice\t\tALTER TABLE \"invoice\" CHECK CONSTRAINT ALL",
+                     "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0"}));
+    EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
+    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
+
+    // Strict: every constraint enabled gives 0; an error of the operation gives the status too.
+    RunResult clean = RunWith({"--strict"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.out, ConnectMessages());
+    AddFault("statement", "INFORMATION_SCHEMA.TABLES", 208,
+             "Invalid object name 'INFORMATION_SCHEMA.TABLES'.");
+    EXPECT_EQ(RunWith({"--strict"}).status, 4);
+}
+
+TEST_F(ToolRunTest, OracleVerboseShowsTheFailureItStoppedAt)
+{
+    Texts schema = kOracleSchema;
+    schema.push_back("INSERT INTO customers (id, age) VALUES (2, -1)");
+    Create("oracle", schema);
+    RunResult run = RunWith({"--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::size_t report = run.out.find("ORA-02293");
+    ASSERT_NE(report, std::string::npos) << run.out;
+    const std::size_t lines = run.out.find("\nfailed\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable "
+                                           "constraint CK_AGE\t2293\tORA-02293");
+    EXPECT_NE(lines, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ntotals\tstatements=1\tenabled=0\tfailed=1\tskipped=0\n"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(ToolRunTest, ValidateLeavesSqlServerConstraintsTrustedAndReportsTheViolatingTable)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Texts schema = kSqlServerSchema;
+    schema.insert(schema.end(), {"insert into customer values (1, 5)", "insert into orders values (10, 99)"});
+    Create("sqlserver", schema);
+    RunResult run = RunWith({"--validate", "--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Texts lines = LinesAfter(run.out, ConnectMessages());
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[1], "enabled\tcustomer\t\tALTER TABLE \"customer\" WITH CHECK CHECK CONSTRAINT ALL");
+    EXPECT_EQ(
+        lines[2].rfind("failed\torders\t\tALTER TABLE \"orders\" WITH CHECK CHECK CONSTRAINT ALL\t547\t", 0),
+        0u)
+        << lines[2];
+    EXPECT_EQ(lines[3], "enabled\tinvoice\t\tALTER TABLE \"invoice\" WITH CHECK CHECK CONSTRAINT ALL");
+    EXPECT_EQ(
+        Column("select name from sys.foreign_keys where is_disabled = 0 and is_not_trusted = 0 union all "
+               "select name from sys.check_constraints where is_disabled = 0 and is_not_trusted = 0 "
+               "order by 1"),
+        (Texts{"ck_credit", "fk_invoice_order"}));
+    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
+}
+
+TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    wqstandin::AddLogin(itsDatabase, "u", "S3cret");
+    struct Case
+    {
+        std::string password; // psw: ("" for none)
+        const char* variable; // ENABLECONSTRAINTS_PASSWORD (null for unset)
+        int status;
+    };
+    const Case cases[] = {
+        {"", "S3cret", 0},      // the variable
+        {"wrong", "S3cret", 1}, // psw: wins
+        {"S3cret", "wrong", 0}, // psw: wins
+        {"", nullptr, 1},       // the user name
+        {"", "", 1},            // an empty variable counts as none
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.variable != nullptr)
+            env.push_back({"ENABLECONSTRAINTS_PASSWORD", c.variable});
+        RunResult run = RunTool(ConnectionArguments(c.password), env, itsDirectory.Path());
+        EXPECT_EQ(run.status, c.status)
+            << c.password << "/" << (c.variable ? c.variable : "unset") << run.err;
+    }
+}
+
+TEST_F(ToolRunTest, DatabaseTypeThatSelectsNothingWarnsAndKeepsTheDefault)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    // The default backend, the Oracle call interface, finds no client library here.
+    RunResult run = RunTool({"user:u", "psw:p", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:mssql"}, {},
+                            itsDirectory.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.err.rfind("enableconstraints: warning: dbtype:MSSQL selects no backend (oracle, sqlserver or "
+                      "informix); the default, the Oracle call interface backend, is used\n",
+                      0),
+        0u)
+        << run.err;
+    EXPECT_FALSE(Connected());
 }
 
 TEST(HidePasswordArgumentsTest, OverwritesEveryPasswordValueAndNothingElse)

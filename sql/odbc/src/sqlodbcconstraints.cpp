@@ -4,13 +4,16 @@
 // them one by one on a plain statement of the same connection: no DDL statement runs while the
 // catalogue query still has rows to deliver. Names from the catalogue or the caller go through
 // SQLDDLName, so a name that is not an ordinary identifier cannot change what a statement does.
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
 #include "sqlbackendsupport.h"
+#include "sqlschemaobserver.h"
 #include "sqlstatement.h"
 #include "wqcoredebug.h"
 
@@ -46,11 +49,15 @@ bool IsInformixLockError(int prmNativeCode)
            prmNativeCode == -211;
 }
 
-// One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one.
+// One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one,
+// with the table and constraint it concerns.
 struct DDLEntry
 {
     WQString text;
     std::optional<SQLException> refusal;
+    SQLSchemaStep Step() const { return SQLSchemaStep{table, constraint, text}; }
+    WQString table;
+    WQString constraint;
 };
 
 // Builds an entry from pieces around one name; a refused name makes a refused entry.
@@ -80,16 +87,33 @@ WQString InformixName(const WQString& prmName)
     return SQLDDLName(prmName, SQLDDLDialect::Informix);
 }
 
-// Runs one entry on the DDL statement, which is left empty for the next one.
+// Runs one entry on the DDL statement, which is left empty for the next one, and tells the schema
+// observer how it went.
 void RunEntry(SQLStatement& prmDDL, const DDLEntry& prmEntry)
 {
     if (prmEntry.refusal)
+    {
+        SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Refused, prmEntry.refusal->GetNativeCode(),
+                             prmEntry.refusal->GetMessage());
         throw *prmEntry.refusal;
+    }
     prmDDL.Reset();
     try
     {
         prmDDL << prmEntry.text;
         prmDDL.Execute();
+    }
+    catch (const SQLException& e)
+    {
+        prmDDL.Reset();
+        SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Failed, e.GetNativeCode(), e.GetMessage());
+        throw;
+    }
+    catch (const WQException& e)
+    {
+        prmDDL.Reset();
+        SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Failed, 0, WQString(e.what()));
+        throw;
     }
     catch (...)
     {
@@ -97,6 +121,7 @@ void RunEntry(SQLStatement& prmDDL, const DDLEntry& prmEntry)
         throw;
     }
     prmDDL.Reset();
+    SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Done);
 }
 
 // Runs the list in order, skipping empty entries. A failing entry makes the result false and the
@@ -110,6 +135,12 @@ bool RunEntries(DatabaseConnection* prmConnectionP, const std::vector<DDLEntry>&
     {
         if (entry.text.empty() && !entry.refusal)
             continue;
+        // A statement the schema observer holds back is work left undone.
+        if (!entry.refusal && !SQLSchemaStepSends(entry.Step()))
+        {
+            result = false;
+            continue;
+        }
         if (prmStopAtFailure)
         {
             RunEntry(ddl, entry);
@@ -155,8 +186,11 @@ std::vector<DDLEntry> CollectInformix(SQLSelect& prmQuery, const char* prmNameBu
             continue;
         }
         if (more)
+        {
             entriesV.push_back(
                 MakeEntry("set constraints ", WQString(prmNameBufferP), prmSuffixP, InformixName));
+            entriesV.back().constraint = prmNameBufferP;
+        }
     }
     return entriesV;
 }
@@ -200,6 +234,50 @@ void BuildInformixTableQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int
 constexpr std::int32_t INFORMIX_NAME_BYTES = 31;
 constexpr std::int32_t SQLSERVER_TABLE_BYTES = 128;
 
+// The tables of the Informix constraints, for a schema observer that wants each step to name its
+// table: one more catalogue read, made only then.
+void NameInformixTables(DatabaseConnection* prmConnectionP, std::vector<DDLEntry>& prmEntriesV)
+{
+    const SQLSchemaObserver* observerP = SQLGetSchemaObserver();
+    if (observerP == nullptr || !observerP->NamesTables() || prmEntriesV.empty())
+        return;
+    std::map<std::string, std::string> tableOf;
+    try
+    {
+        char constraint[INFORMIX_NAME_BYTES] = {};
+        char table[INFORMIX_NAME_BYTES] = {};
+        SQLSelect query(prmConnectionP);
+        query.BindColumn("constrname", constraint, INFORMIX_NAME_BYTES);
+        query.BindColumn("tabname", table, INFORMIX_NAME_BYTES);
+        query.AddTable(WQString("sysconstraints c"));
+        query.AddTable(WQString("systables t"));
+        query.WhereClause() << "c.tabid = t.tabid";
+        query.Execute();
+        while (query.Fetch())
+            tableOf[constraint] = table;
+    }
+    catch (const SQLException&)
+    {
+        // Absorbed: the names only describe the steps; without them the steps name no table.
+        return;
+    }
+    for (DDLEntry& entry : prmEntriesV)
+    {
+        auto found = tableOf.find(entry.constraint.c_str());
+        if (found != tableOf.end())
+            entry.table = found->second.c_str();
+    }
+}
+
+// What follows the table name when SQL Server enables a table's constraints: with the schema
+// observer's asking, the rows already there are checked too, which leaves the constraints trusted.
+const char* SqlServerEnableSuffix()
+{
+    const SQLSchemaObserver* observerP = SQLGetSchemaObserver();
+    return observerP != nullptr && observerP->ChecksExistingRows() ? " WITH CHECK CHECK CONSTRAINT ALL"
+                                                                   : " CHECK CONSTRAINT ALL";
+}
+
 bool InformixSchemaOperation(DatabaseConnection* prmConnectionP, const char* prmStatesP,
                              const char* prmSuffixP)
 {
@@ -211,6 +289,7 @@ bool InformixSchemaOperation(DatabaseConnection* prmConnectionP, const char* prm
         query.Execute();
         entriesV = CollectInformix(query, name, prmSuffixP);
     }
+    NameInformixTables(prmConnectionP, entriesV);
     return RunEntries(prmConnectionP, entriesV, false);
 }
 
@@ -225,6 +304,8 @@ bool InformixTableOperation(DatabaseConnection* prmConnectionP, const WQString& 
         query.Execute();
         entriesV = CollectInformix(query, name, prmSuffixP);
     }
+    for (DDLEntry& entry : entriesV)
+        entry.table = prmTableName;
     return RunEntries(prmConnectionP, entriesV, prmStopAtFailure);
 }
 
@@ -247,11 +328,12 @@ bool SqlServerSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable
         {
             // Enabling writes the table name as a quoted identifier, disabling as it is.
             if (prmEnable)
-                entriesV.push_back(MakeEntry("ALTER TABLE ", WQString(table), " CHECK CONSTRAINT ALL",
+                entriesV.push_back(MakeEntry("ALTER TABLE ", WQString(table), SqlServerEnableSuffix(),
                                              SQLDoubleQuotedDDLName));
             else
                 entriesV.push_back(
                     MakeEntry("ALTER TABLE ", WQString(table), " NOCHECK CONSTRAINT ALL", SqlServerName));
+            entriesV.back().table = table;
         }
     }
     return RunEntries(prmConnectionP, entriesV, false);
@@ -262,9 +344,16 @@ bool SqlServerTableOperation(DatabaseConnection* prmConnectionP, const WQString&
                              const char* prmSuffixP)
 {
     std::vector<DDLEntry> entriesV{MakeEntry("ALTER TABLE ", prmTableName, prmSuffixP, SqlServerName)};
+    entriesV.back().table = prmTableName;
     return RunEntries(prmConnectionP, entriesV, false);
 }
 } // namespace
+
+bool SQLConstraintOperationsServe(const DatabaseConnection& prmConnection)
+{
+    return prmConnection.GetBackendIndex() != SQL_BACKEND_ODBC ||
+           ProductOf(&prmConnection) != OdbcProduct::Other;
+}
 
 bool SQLStatement::OdbcDisableAllConstraints()
 {
@@ -313,7 +402,7 @@ bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
     switch (ProductOf(databaseConnectionP))
     {
     case OdbcProduct::SqlServer:
-        return SqlServerTableOperation(databaseConnectionP, prmTableName, " CHECK CONSTRAINT ALL");
+        return SqlServerTableOperation(databaseConnectionP, prmTableName, SqlServerEnableSuffix());
     case OdbcProduct::Informix:
         // Enabling a table's foreign keys stops at the first statement that fails.
         return InformixTableOperation(databaseConnectionP, prmTableName, "('D','F')", " enabled", true);

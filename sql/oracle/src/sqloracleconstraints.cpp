@@ -4,6 +4,7 @@
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
+#include "sqlschemaobserver.h"
 
 namespace
 {
@@ -22,8 +23,42 @@ struct ConstraintRun
     const char* suffixP;       // after the constraint name
 };
 
+// Writes the DDL text of one step; a refused name is told to the schema observer and leaves.
+WQString WriteStep(const ConstraintRun& prmRun, SQLSchemaStep& prmStep)
+{
+    try
+    {
+        WQString text;
+        text << "alter table " << SQLDDLName(prmStep.table, SQLDDLDialect::Oracle) << prmRun.actionP
+             << SQLDDLName(prmStep.constraint, SQLDDLDialect::Oracle) << prmRun.suffixP;
+        return text;
+    }
+    catch (const SQLException& e)
+    {
+        SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Refused, e.GetNativeCode(), e.GetMessage());
+        throw;
+    }
+}
+
+// Sends one step on the DDL statement and tells the schema observer how it went.
+void RunStep(SQLStatement& prmDDL, const SQLSchemaStep& prmStep)
+{
+    try
+    {
+        prmDDL << prmStep.text;
+        prmDDL.Execute();
+    }
+    catch (const SQLException& e)
+    {
+        SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Failed, e.GetNativeCode(), e.GetMessage());
+        throw;
+    }
+    SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Done);
+}
+
 // One DDL statement per qualifying catalogue row; any SQLException leaves the operation, and the
-// statements run before it stay executed.
+// statements run before it stay executed. A statement the schema observer holds back makes the result
+// false.
 bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& prmRun,
                        const WQString& prmTableCondition, const WQString& prmTableInDDL)
 {
@@ -49,6 +84,7 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
     query.Execute();
 
     SQLStatement ddl(prmConnectionP);
+    bool result = true;
     while (query.Fetch())
     {
         ddl.Reset();
@@ -56,12 +92,18 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
         {
             continue;
         }
-        WQString table = prmRun.scope == ConstraintScope::Schema ? WQString(tableName) : prmTableInDDL;
-        ddl << "alter table " << SQLDDLName(table, SQLDDLDialect::Oracle) << prmRun.actionP
-            << SQLDDLName(WQString(constraintName), SQLDDLDialect::Oracle) << prmRun.suffixP;
-        ddl.Execute();
+        SQLSchemaStep step;
+        step.table = prmRun.scope == ConstraintScope::Schema ? WQString(tableName) : prmTableInDDL;
+        step.constraint = constraintName;
+        step.text = WriteStep(prmRun, step);
+        if (!SQLSchemaStepSends(step))
+        {
+            result = false;
+            continue;
+        }
+        RunStep(ddl, step);
     }
-    return true;
+    return result;
 }
 
 WQString UpperCased(const WQString& prmName)

@@ -1,0 +1,71 @@
+// A watch on the constraint operations of SQLStatement: before each statement they would send, the
+// observer may let it go or hold it back, and after it hears how it went. A caller can so list what
+// an operation would send without changing anything, report each statement's outcome, or stop
+// between two statements. Without an observer (the default) the operations run as they always do.
+#pragma once
+
+#include <cstdint>
+
+#include "wqcorestring.h"
+
+class DatabaseConnection;
+
+// One statement of an operation.
+struct SQLSchemaStep
+{
+    WQString table;      // the table it concerns ("" where the catalogue does not say)
+    WQString constraint; // the constraint it concerns; "" when it concerns all of the table's
+    WQString text;       // the statement; "" when a name was refused and no statement was written
+};
+
+enum class SQLSchemaOutcome
+{
+    Done,   // sent and succeeded
+    Failed, // sent and failed
+    Refused // not sent: a name could not go into a statement
+};
+
+class SQLSchemaObserver
+{
+public:
+    virtual ~SQLSchemaObserver() = default;
+
+    // Before a statement is sent: true sends it; false holds it back, and the operation, which then
+    // has not done all of its work, answers false.
+    virtual bool Send(const SQLSchemaStep& prmStep) = 0;
+    // After a statement was sent, or its name refused: the product's code and text on a failure.
+    virtual void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
+                         std::int32_t prmNativeCode, const WQString& prmMessage) = 0;
+    // Whether steps name their table where the operation's catalogue query does not read it (Informix
+    // reads the tables of its constraints once more for this).
+    virtual bool NamesTables() const { return false; }
+    // Whether enabling also checks the rows already there where the product leaves that to the
+    // caller (SQL Server: WITH CHECK, which leaves the constraints trusted).
+    virtual bool ChecksExistingRows() const { return false; }
+};
+
+// The process's observer (one thread, like SQLExceptionHook); null when none.
+SQLSchemaObserver* SQLGetSchemaObserver();
+
+// Installs an observer for the life of the object and puts the previous one back on every way out.
+class SQLSchemaObserverScope
+{
+public:
+    explicit SQLSchemaObserverScope(SQLSchemaObserver* prmObserverP);
+    ~SQLSchemaObserverScope();
+    SQLSchemaObserverScope(const SQLSchemaObserverScope&) = delete;
+    SQLSchemaObserverScope& operator=(const SQLSchemaObserverScope&) = delete;
+
+private:
+    SQLSchemaObserver* previousP_;
+};
+
+// What the operations call: whether to send the step (true without an observer), and its outcome
+// (nothing without an observer).
+bool SQLSchemaStepSends(const SQLSchemaStep& prmStep);
+void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
+                          std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
+
+// Whether the connection's product is one the constraint operations serve: every product of the call
+// interface backend; behind ODBC, Microsoft SQL Server and Informix.
+bool SQLConstraintOperationsServe(const DatabaseConnection& prmConnection);

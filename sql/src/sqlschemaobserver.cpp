@@ -1,0 +1,34 @@
+#include "sqlschemaobserver.h"
+
+namespace
+{
+SQLSchemaObserver* gblSchemaObserverP = nullptr;
+} // namespace
+
+SQLSchemaObserver* SQLGetSchemaObserver()
+{
+    return gblSchemaObserverP;
+}
+
+SQLSchemaObserverScope::SQLSchemaObserverScope(SQLSchemaObserver* prmObserverP)
+    : previousP_(gblSchemaObserverP)
+{
+    gblSchemaObserverP = prmObserverP;
+}
+
+SQLSchemaObserverScope::~SQLSchemaObserverScope()
+{
+    gblSchemaObserverP = previousP_;
+}
+
+bool SQLSchemaStepSends(const SQLSchemaStep& prmStep)
+{
+    return gblSchemaObserverP == nullptr || gblSchemaObserverP->Send(prmStep);
+}
+
+void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
+                          std::int32_t prmNativeCode, const WQString& prmMessage)
+{
+    if (gblSchemaObserverP != nullptr)
+        gblSchemaObserverP->Outcome(prmStep, prmOutcome, prmNativeCode, prmMessage);
+}

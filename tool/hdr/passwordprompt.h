@@ -1,0 +1,8 @@
+// Reading a password from the controlling terminal.
+#pragma once
+
+#include <string>
+
+// Shows the prompt on the terminal and reads one line with echo switched off (and back on, also
+// when a signal ends the read). False, with the reason, when there is no terminal or the read fails.
+bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, std::string& prmReason);

@@ -1,0 +1,49 @@
+// What the tool learns of each statement of the constraint operation: the lines of --list and
+// --verbose, the totals, and the stop after the statement in progress when the run is interrupted.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sqlschemaobserver.h"
+
+class StepReport : public SQLSchemaObserver
+{
+public:
+    enum class Mode
+    {
+        List, // every statement is held back and listed
+        Run   // statements are sent until the run is interrupted
+    };
+
+    // prmInterruptedP answers whether the run must stop before the next statement.
+    StepReport(Mode prmMode, bool prmValidate, std::function<bool()> prmInterruptedP);
+
+    bool Send(const SQLSchemaStep& prmStep) override;
+    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, std::int32_t prmNativeCode,
+                 const WQString& prmMessage) override;
+    bool NamesTables() const override { return true; }
+    bool ChecksExistingRows() const override { return validate_; }
+
+    // One tab-separated line per statement (tabs, line ends and backslashes in a field escaped as
+    // \t, \n, \r and \\); after a run, a totals line.
+    void Write(std::ostream& prmOut) const;
+
+    int Statements() const { return static_cast<int>(linesV_.size()); }
+    int Enabled() const { return enabled_; }
+    int Failed() const { return failed_; }
+    int Skipped() const { return skipped_; }
+
+private:
+    void Add(const char* prmStatusP, const SQLSchemaStep& prmStep, std::vector<std::string> prmDetailsV);
+
+    Mode mode_;
+    bool validate_;
+    std::function<bool()> interruptedP_;
+    std::vector<std::string> linesV_;
+    int enabled_ = 0;
+    int failed_ = 0;
+    int skipped_ = 0;
+};

@@ -1,0 +1,93 @@
+#include "stepreport.h"
+
+#include <utility>
+
+namespace
+{
+std::string Escaped(const WQString& prmField)
+{
+    std::string out;
+    for (char c : std::string(prmField.c_str()))
+    {
+        switch (c)
+        {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+StepReport::StepReport(Mode prmMode, bool prmValidate, std::function<bool()> prmInterruptedP)
+    : mode_(prmMode), validate_(prmValidate), interruptedP_(std::move(prmInterruptedP))
+{
+}
+
+bool StepReport::Send(const SQLSchemaStep& prmStep)
+{
+    if (mode_ == Mode::List)
+    {
+        Add("planned", prmStep, {});
+        return false;
+    }
+    if (interruptedP_ && interruptedP_())
+    {
+        Add("skipped", prmStep, {"interrupted"});
+        ++skipped_;
+        return false;
+    }
+    return true;
+}
+
+void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
+                         std::int32_t prmNativeCode, const WQString& prmMessage)
+{
+    switch (prmOutcome)
+    {
+    case SQLSchemaOutcome::Done:
+        Add("enabled", prmStep, {});
+        ++enabled_;
+        break;
+    case SQLSchemaOutcome::Failed:
+        Add("failed", prmStep, {std::to_string(prmNativeCode), Escaped(prmMessage)});
+        ++failed_;
+        break;
+    case SQLSchemaOutcome::Refused:
+        Add("skipped", prmStep, {Escaped(prmMessage)});
+        ++skipped_;
+        break;
+    }
+}
+
+void StepReport::Add(const char* prmStatusP, const SQLSchemaStep& prmStep,
+                     std::vector<std::string> prmDetailsV)
+{
+    std::string line = std::string(prmStatusP) + "\t" + Escaped(prmStep.table) + "\t" +
+                       Escaped(prmStep.constraint) + "\t" + Escaped(prmStep.text);
+    for (const std::string& detail : prmDetailsV)
+        line += "\t" + detail;
+    linesV_.push_back(line);
+}
+
+void StepReport::Write(std::ostream& prmOut) const
+{
+    for (const std::string& line : linesV_)
+        prmOut << line << "\n";
+    if (mode_ == Mode::Run)
+        prmOut << "totals\tstatements=" << Statements() << "\tenabled=" << enabled_ << "\tfailed=" << failed_
+               << "\tskipped=" << skipped_ << "\n";
+    prmOut.flush();
+}
