@@ -25,9 +25,6 @@ struct DynamicVariable
     std::int32_t length;          // buffer length for types 0 and 7, else -1
     SQLDate* externalDataTypeP;   // internal date of a date-time variable, owned
     SQLIndicator lengthIndicator; // length handed to the driver for long binary data
-    // Set for an identifier array of an InsertRows without row stride: valueP then points to
-    // contiguous 32-bit values and this to their indicators (both owned by the insert).
-    SQLIndicator* indicatorArrayP;
 
 private:
     void Release();

@@ -116,6 +116,21 @@ protected:
     // Runs a generator; when it fails the statement is left unprepared with the text and variables
     // it had, so that the next Execute generates it again instead of sending what never came.
     void GenerateOrRestore(const std::function<void()>& prmGenerate);
+    // Multi-row executions. Dates, identifiers, nullable integers and date-times bound to arrays of
+    // their objects are copied into arrays of driver values side by side (the objects themselves are
+    // not laid out as such arrays); BindArrays stages them when asked, then prepares the statement
+    // or binds its variables again; EndArrayExecution binds the objects in place once more.
+    struct StagedArray
+    {
+        std::vector<unsigned char> values;
+        std::vector<SQLIndicator> indicators;
+    };
+    void BindArrays(std::size_t prmRows, std::size_t prmDateSize, bool prmStage);
+    void EndArrayExecution();
+    // The same on the way out of a failed array execution, whose own failure is the one raised.
+    void EndArrayExecutionAfterFailure();
+    // The staged array of a variable while an array execution binds them, else null.
+    const StagedArray* StagedArrayOf(std::size_t prmVariable) const;
     // Keeps a copy of a bound text for the statement's life (until Reset).
     char* KeepTextCopy(const WQString& prmText);
     // ODBC helpers of the generators: "||" to "+" on Microsoft SQL Server; preparing the text at the
@@ -130,6 +145,8 @@ protected:
     void OracleCloseCursor();
     WQString OracleNewBindVariable(void* prmValueP, std::int32_t prmType, std::int32_t prmLength,
                                    SQLDate* prmInternalDateP);
+    // Binds every variable as an array of rows, a row stride apart (0: each value's own size).
+    void OracleBindArrays(int prmRowStride);
     void OracleCancelCursor();
     void OracleWriteLongPieces(void* prmCursorP);
     bool OracleDisableAllConstraints();
@@ -182,6 +199,8 @@ protected:
     std::int32_t backendIndex_;
     SQLOperationTable<SQLStatement, 21> itsOps;
     std::vector<std::unique_ptr<char[]>> textCopiesV_;
+    std::vector<StagedArray> stagedArraysV_;
+    bool useStagedArrays_;
 
     friend class SQLWhereClause;
     friend class DatabaseConnection;
@@ -444,14 +463,15 @@ public:
 
     bool IsArrayInsert() const { return arrayFlag_; }
     int GetRowStride() const { return rowStride_; }
-    // With a stride of 0 the identifiers of an InsertRows travel in these contiguous arrays.
-    const std::vector<std::int32_t>& GetIdValueArray() const { return idValuesV_; }
 
 protected:
     // The identity column at preparation: bound when there are variables, else one reserved literal.
     void PrepareIdentity();
     // An identity column with a sub-select is refused before any identifier is reserved.
     void RefuseIdentityOfSubSelect();
+    // The identity column of an InsertRows: bound to the caller's identifier array at the first
+    // call, pointed at the array of each later call.
+    void BindIdentityArray(SQLId* prmRetIdV);
 
     void OracleGetInsertedId(SQLId& prmRetId);
     void OdbcGetInsertedId(SQLId& prmRetId);
@@ -473,8 +493,8 @@ protected:
     bool arrayFlag_;
     int rowStride_;
     SQLOperationTable<SQLInsert, 5> itsInsertOps;
-    std::vector<std::int32_t> idValuesV_;
-    std::vector<SQLIndicator> idIndicatorsV_;
+    // The variable of the identity column bound by InsertRows, or none.
+    std::size_t identityVariable_;
 };
 
 class SQLUpdate : public SQLInsertUpdate
@@ -498,6 +518,7 @@ public:
     void FillOperationTable() override;
     void OraclePrepare() override;
     void OdbcPrepare() override;
+    void OracleBindVariables() override;
     void AddAssignment(const char* prmColumnNameP, const char* prmValueP) override;
     void ListColumns(std::vector<WQString>& prmColumnsV) override;
     void ListValues(std::vector<WQString>& prmValuesV, std::size_t& prmVariableCounter) override;

@@ -6,21 +6,20 @@
 
 DynamicVariable::DynamicVariable()
     : valueP(nullptr), position(0), type(SQL_STRING_T), length(-1), externalDataTypeP(nullptr),
-      lengthIndicator(0), indicatorArrayP(nullptr)
+      lengthIndicator(0)
 {
 }
 
 DynamicVariable::DynamicVariable(void* prmValueP, std::int32_t prmType, std::int32_t prmLength,
                                  SQLDate* prmInternalDateP)
     : valueP(prmValueP), position(0), type(prmType), length(prmLength), externalDataTypeP(prmInternalDateP),
-      lengthIndicator(prmLength), indicatorArrayP(nullptr)
+      lengthIndicator(prmLength)
 {
 }
 
 DynamicVariable::DynamicVariable(DynamicVariable&& prmOther) noexcept
     : valueP(prmOther.valueP), position(prmOther.position), type(prmOther.type), length(prmOther.length),
-      externalDataTypeP(prmOther.externalDataTypeP), lengthIndicator(prmOther.lengthIndicator),
-      indicatorArrayP(prmOther.indicatorArrayP)
+      externalDataTypeP(prmOther.externalDataTypeP), lengthIndicator(prmOther.lengthIndicator)
 {
     prmOther.externalDataTypeP = nullptr;
 }
@@ -36,7 +35,6 @@ DynamicVariable& DynamicVariable::operator=(DynamicVariable&& prmOther) noexcept
         length = prmOther.length;
         externalDataTypeP = prmOther.externalDataTypeP;
         lengthIndicator = prmOther.lengthIndicator;
-        indicatorArrayP = prmOther.indicatorArrayP;
         prmOther.externalDataTypeP = nullptr;
     }
     return *this;

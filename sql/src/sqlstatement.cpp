@@ -11,6 +11,7 @@
 #include <string>
 
 #include "databaseconnection.h"
+#include "sqlbackendsupport.h"
 #include "sqldate.h"
 #include "sqlexception.h"
 #include "wqcoredate.h"
@@ -158,7 +159,7 @@ bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
 SQLStatement::SQLStatement(DatabaseConnection* prmConnectionP)
     : databaseConnectionP(prmConnectionP != nullptr ? prmConnectionP
                                                     : DatabaseConnection::DefaultConnection()),
-      isPrepared(false), cursorP_(nullptr), backendIndex_(SQL_BACKEND_ORACLE)
+      isPrepared(false), cursorP_(nullptr), backendIndex_(SQL_BACKEND_ORACLE), useStagedArrays_(false)
 {
     WQASSERT(databaseConnectionP != 0);
     if (databaseConnectionP == nullptr)
@@ -270,6 +271,122 @@ void SQLStatement::GenerateOrRestore(const std::function<void()>& prmGenerate)
         dynAssignV.erase(dynAssignV.begin() + static_cast<std::ptrdiff_t>(savedVariables), dynAssignV.end());
         throw;
     }
+}
+
+void SQLStatement::BindArrays(std::size_t prmRows, std::size_t prmDateSize, bool prmStage)
+{
+    // Rows of a structure are read a stride apart from every variable; a date-time variable has one
+    // internal date only, and the rows after the first would be read from beyond it.
+    if (!prmStage &&
+        std::any_of(dynAssignV.begin(), dynAssignV.end(),
+                    [](const DynamicVariable& prmVariable) { return prmVariable.type == SQL_DATETIME_T; }))
+    {
+        throw SQLException("Rows of a structure cannot carry a WQDateTime variable: bind an SQLDate field",
+                           nullptr, 0, WQString());
+    }
+    if (prmStage)
+    {
+        stagedArraysV_.assign(dynAssignV.size(), StagedArray());
+        for (std::size_t index = 0; index < dynAssignV.size(); ++index)
+        {
+            const DynamicVariable& variable = dynAssignV[index];
+            std::size_t size =
+                variable.type == SQL_DATETIME_T ? prmDateSize : SQLStagedSize(variable.type, prmDateSize);
+            if (size == 0 || variable.valueP == nullptr)
+            {
+                continue;
+            }
+            StagedArray& staged = stagedArraysV_[index];
+            staged.values.assign(prmRows * size, 0);
+            staged.indicators.assign(prmRows, SQL_INDICATOR_NULL);
+            SQLDate converted(databaseConnectionP);
+            for (std::size_t row = 0; row < prmRows; ++row)
+            {
+                unsigned char* valueP = staged.values.data() + row * size;
+                bool isNull = true;
+                switch (variable.type)
+                {
+                case SQL_DATETIME_T:
+                    converted.Set(static_cast<const WQDateTime*>(variable.valueP)[row].GetSeconds());
+                    isNull = converted.IsNull();
+                    std::memcpy(valueP, converted.PrivateDataP(), size);
+                    break;
+                case SQL_DATE_T:
+                {
+                    const SQLDate& date = static_cast<const SQLDate*>(variable.valueP)[row];
+                    isNull = date.IsNull();
+                    std::memcpy(valueP, date.PrivateDataP(), size);
+                    break;
+                }
+                case SQL_ID_T:
+                {
+                    const SQLId& id = static_cast<const SQLId*>(variable.valueP)[row];
+                    isNull = id.IsNull() || id.GetValue() == SQLId::INV_ID;
+                    std::int32_t value = id.GetValue();
+                    std::memcpy(valueP, &value, size);
+                    break;
+                }
+                case SQL_NULLINT_T:
+                {
+                    const SQLNullableInt& number = static_cast<const SQLNullableInt*>(variable.valueP)[row];
+                    isNull = number.IsNull();
+                    std::int32_t value = number.GetValue();
+                    std::memcpy(valueP, &value, size);
+                    break;
+                }
+                default:
+                    break;
+                }
+                staged.indicators[row] = isNull ? SQL_INDICATOR_NULL : SQL_INDICATOR_VALUE;
+            }
+        }
+        useStagedArrays_ = true;
+    }
+    if (!isPrepared)
+    {
+        Prepare();
+    }
+    else
+    {
+        BindVariables();
+    }
+}
+
+void SQLStatement::EndArrayExecution()
+{
+    if (!useStagedArrays_)
+    {
+        return;
+    }
+    useStagedArrays_ = false;
+    // The staged arrays stay until the driver no longer points at them.
+    if (isPrepared && HasBindVariables())
+    {
+        BindVariables();
+    }
+    stagedArraysV_.clear();
+}
+
+void SQLStatement::EndArrayExecutionAfterFailure()
+{
+    try
+    {
+        EndArrayExecution();
+    }
+    catch (const SQLException&)
+    {
+        // Absorbed: the staged arrays stay alive for the driver, and the next execution binds again.
+    }
+}
+
+const SQLStatement::StagedArray* SQLStatement::StagedArrayOf(std::size_t prmVariable) const
+{
+    if (!useStagedArrays_ || prmVariable >= stagedArraysV_.size() ||
+        stagedArraysV_[prmVariable].values.empty())
+    {
+        return nullptr;
+    }
+    return &stagedArraysV_[prmVariable];
 }
 
 char* SQLStatement::KeepTextCopy(const WQString& prmText)
@@ -398,6 +515,8 @@ void SQLStatement::Reset()
     CancelCursor();
     dynAssignV.clear();
     textCopiesV_.clear();
+    stagedArraysV_.clear();
+    useStagedArrays_ = false;
     isPrepared = false;
     statementText = "";
     fromClause = "";
@@ -511,9 +630,7 @@ WQString SQLStatement::GetVariableText(std::size_t prmDynIndexToGet)
     }
     case SQL_ID_T:
     {
-        std::int32_t value = variable.indicatorArrayP != nullptr
-                                 ? *static_cast<const std::int32_t*>(variable.valueP)
-                                 : static_cast<const SQLId*>(variable.valueP)->GetValue();
+        std::int32_t value = static_cast<const SQLId*>(variable.valueP)->GetValue();
         return value == SQLId::INV_ID ? WQString("NULL") : Decimal(value);
     }
     case SQL_NULLINT_T:
@@ -1356,7 +1473,8 @@ std::int32_t SQLInsertUpdate::GetLongDataLength()
 // SQLInsert
 
 SQLInsert::SQLInsert(DatabaseConnection* prmConnectionP)
-    : SQLInsertUpdate(prmConnectionP), hasSubSelect_(false), arrayFlag_(false), rowStride_(0)
+    : SQLInsertUpdate(prmConnectionP), hasSubSelect_(false), arrayFlag_(false), rowStride_(0),
+      identityVariable_(WQNPOS)
 {
     SQLInsert::FillOperationTable();
     columnList_.reserve(960);
@@ -1496,8 +1614,21 @@ void SQLInsert::Reset()
     identityColumn = "";
     hasSubSelect_ = false;
     arrayFlag_ = false;
-    idValuesV_.clear();
-    idIndicatorsV_.clear();
+    identityVariable_ = WQNPOS;
+}
+
+void SQLInsert::BindIdentityArray(SQLId* prmRetIdV)
+{
+    if (!isPrepared)
+    {
+        WQString placeholder = NewBindVariable(prmRetIdV, SQL_ID_T, -1, nullptr);
+        identityVariable_ = dynAssignV.size() - 1;
+        AddAssignment(identityColumn.c_str(), placeholder.c_str());
+    }
+    else if (identityVariable_ < dynAssignV.size())
+    {
+        dynAssignV[identityVariable_].valueP = prmRetIdV;
+    }
 }
 
 void SQLInsert::AddAssignment(const char* prmColumnNameP, const char* prmValueP)

@@ -133,6 +133,12 @@ void SQLStatement::OdbcBindVariables()
     for (auto dynIter = dynAssignV.begin(); dynIter != dynAssignV.end(); ++dynIter)
     {
         DynamicVariable& variable = *dynIter;
+        // During an array execution value objects go as their staged arrays of driver values.
+        const StagedArray* stagedP = StagedArrayOf(parameter);
+        SQLPOINTER stagedValueP =
+            stagedP != nullptr ? const_cast<unsigned char*>(stagedP->values.data()) : nullptr;
+        SQLLEN* stagedIndicatorP =
+            stagedP != nullptr ? const_cast<SQLIndicator*>(stagedP->indicators.data()) : nullptr;
         ++parameter;
         SQLRETURN rc = SQL_ERROR;
         switch (variable.type)
@@ -163,28 +169,24 @@ void SQLStatement::OdbcBindVariables()
         {
             SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
             rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19,
-                                  0, dateP->PrivateDataP(), 16, dateP->IndicatorP());
+                                  0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(), 16,
+                                  stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
             break;
         }
         case SQL_ID_T:
         {
-            void* valueP = variable.valueP;
-            SQLIndicator* indicatorP = variable.indicatorArrayP;
-            if (indicatorP == nullptr)
-            {
-                SQLId* idP = static_cast<SQLId*>(variable.valueP);
-                valueP = idP->ValueP();
-                indicatorP = idP->IndicatorP();
-            }
+            SQLId* idP = static_cast<SQLId*>(variable.valueP);
             rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
-                                  valueP, 0, indicatorP);
+                                  stagedP != nullptr ? stagedValueP : idP->ValueP(), 0,
+                                  stagedP != nullptr ? stagedIndicatorP : idP->IndicatorP());
             break;
         }
         case SQL_NULLINT_T:
         {
             SQLNullableInt* valueP = static_cast<SQLNullableInt*>(variable.valueP);
             rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                  valueP->ValueP(), 0, valueP->IndicatorP());
+                                  stagedP != nullptr ? stagedValueP : valueP->ValueP(), 0,
+                                  stagedP != nullptr ? stagedIndicatorP : valueP->IndicatorP());
             break;
         }
         case SQL_LONGRAW_T:
@@ -201,7 +203,8 @@ void SQLStatement::OdbcBindVariables()
             if (dateP != nullptr)
             {
                 rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
-                                      19, 0, dateP->PrivateDataP(), 16, dateP->IndicatorP());
+                                      19, 0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(), 16,
+                                      stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
             }
             break;
         }
@@ -423,17 +426,20 @@ int SQLUpdate::OdbcExecuteArray(int prmNumElem, int /*prmRowOffset*/)
     (void)SQLParamOptions(statement, static_cast<SQLULEN>(prmNumElem), nullptr);
     try
     {
+        BindArrays(static_cast<std::size_t>(prmNumElem > 0 ? prmNumElem : 0), sizeof(TIMESTAMP_STRUCT), true);
         Execute();
     }
     catch (...)
     {
         arrayFlag_ = false;
         (void)SQLParamOptions(statement, 1, nullptr);
+        EndArrayExecutionAfterFailure();
         throw;
     }
     arrayFlag_ = false;
-    // Later single executions send one set of values again.
+    // Later single executions send one set of values again, from the objects themselves.
     (void)SQLParamOptions(statement, 1, nullptr);
+    EndArrayExecution();
     return prmNumElem;
 }
 

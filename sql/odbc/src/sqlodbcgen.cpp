@@ -287,14 +287,19 @@ int SQLInsert::OdbcInsertRows(int prmRowStride, int prmNumElem, int prmFirstRow,
         {
             AssignIds(prmRetIdV, prmNumElem, prmFirstRow);
         }
+        // Column-wise parameters need the values of the objects side by side.
+        BindArrays(static_cast<std::size_t>(prmNumElem > 0 ? prmNumElem : 0), sizeof(TIMESTAMP_STRUCT),
+                   prmRowStride <= 0);
         Execute();
     }
     catch (...)
     {
         restore();
+        EndArrayExecutionAfterFailure();
         throw;
     }
     restore();
+    EndArrayExecution();
     return prmNumElem;
 }
 
@@ -327,43 +332,5 @@ void SQLInsert::OdbcAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRow)
     {
         element(row) = first.GetValue() + (row - prmFirstRow);
     }
-    if (rowStride_ == 0)
-    {
-        // Column-wise parameters need the values side by side: copy them out of the objects.
-        const std::int32_t* boundValuesP = idValuesV_.data();
-        idValuesV_.assign(static_cast<std::size_t>(prmNumElem), SQLId::INV_ID);
-        idIndicatorsV_.assign(static_cast<std::size_t>(prmNumElem), SQL_INDICATOR_NULL);
-        for (int row = 0; row < prmNumElem; ++row)
-        {
-            idValuesV_[static_cast<std::size_t>(row)] = prmRetIdV[row].GetValue();
-            idIndicatorsV_[static_cast<std::size_t>(row)] = *prmRetIdV[row].IndicatorP();
-        }
-        // A prepared insert whose arrays moved binds again.
-        if (isPrepared && boundValuesP != idValuesV_.data())
-        {
-            for (DynamicVariable& variable : dynAssignV)
-            {
-                if (variable.indicatorArrayP != nullptr)
-                {
-                    variable.valueP = idValuesV_.data();
-                    variable.indicatorArrayP = idIndicatorsV_.data();
-                }
-            }
-            BindVariables();
-        }
-    }
-    if (!isPrepared)
-    {
-        WQString placeholder;
-        if (rowStride_ > 0)
-        {
-            placeholder = NewBindVariable(prmRetIdV, SQL_ID_T, -1, nullptr);
-        }
-        else
-        {
-            placeholder = NewBindVariable(idValuesV_.data(), SQL_ID_T, -1, nullptr);
-            dynAssignV.back().indicatorArrayP = idIndicatorsV_.data();
-        }
-        AddAssignment(identityColumn.c_str(), placeholder.c_str());
-    }
+    BindIdentityArray(prmRetIdV);
 }

@@ -412,6 +412,83 @@ TEST_P(OdbcCommonTest, InsertRowsSendsAnArrayOfRows)
     EXPECT_EQ(Count("s = 'r7' AND d = 1.5"), 1);
 }
 
+TEST_P(OdbcCommonTest, ArraysOfValueObjectsGoRowByRow)
+{
+    ColumnBinding::gblBackendIndex = SQL_BACKEND_ODBC;
+    DatabaseConnection* connectionP = itsConnectionP.get();
+    auto rows = [&]()
+    {
+        SQLSelect select(connectionP);
+        int n = 0;
+        const int nIfNull = -1;
+        SQLDate dt(connectionP);
+        SQLNullableInt ni;
+        SQLId id;
+        select.BindColumn("n", &n, &nIfNull);
+        select.BindColumn("dt", &dt);
+        select.BindColumn("ni", &ni);
+        select.BindColumn("id", &id);
+        select.AddTable(WQString(itsTable));
+        select.AddOrder(WQString("ORDER BY n"));
+        select.Execute();
+        std::vector<std::string> lines;
+        while (select.Fetch())
+        {
+            lines.push_back(
+                std::to_string(n) + "|" +
+                (dt.IsNull() ? std::string("NULL") : std::string(dt.Format("%Y-%m-%d %H:%M:%S"))) + "|" +
+                (ni.IsNull() ? std::string("NULL") : std::to_string(ni.GetValue())) + "|" +
+                (id.IsNull() ? std::string("NULL") : std::to_string(id.GetValue())));
+        }
+        return lines;
+    };
+
+    // Three rows of column arrays, each type with its NULL in another row.
+    int keys[3] = {1, 2, 3};
+    SQLDate dates[3] = {SQLDate(connectionP), SQLDate(connectionP), SQLDate(connectionP)};
+    dates[0].Set(Seconds(2023, 5, 1, 10, 0, 0));
+    dates[2].Set(Seconds(2023, 5, 3, 12, 30, 45));
+    SQLNullableInt numbers[3] = {SQLNullableInt(), SQLNullableInt(7), SQLNullableInt(-9)};
+    SQLId ids[3] = {SQLId(11), SQLId(22), SQLId()};
+    SQLInsert insert(connectionP);
+    insert.AddTable(WQString(itsTable));
+    insert.BindAssign("n", keys);
+    insert.BindAssign("dt", dates);
+    insert.BindAssign("ni", numbers);
+    insert.BindAssign("id", ids);
+    EXPECT_EQ(insert.InsertRows(0, 3, 0, nullptr), 3);
+    EXPECT_TRUE(connectionP->Commit());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|2023-05-01 10:00:00|NULL|11", "2|NULL|7|22",
+                                                "3|2023-05-03 12:30:45|-9|NULL"}));
+
+    // Three updates from arrays, the dates given as date-times.
+    int where[3] = {3, 1, 2};
+    WQDateTime times[3] = {WQDateTime(Seconds(2020, 1, 2, 3, 4, 5)), WQDateTime(0),
+                           WQDateTime(Seconds(2021, 6, 7, 8, 9, 10))};
+    SQLNullableInt newNumbers[3] = {SQLNullableInt(30), SQLNullableInt(10), SQLNullableInt()};
+    SQLId newIds[3] = {SQLId(), SQLId(111), SQLId(222)};
+    SQLUpdate update(connectionP);
+    update.AddTable(WQString(itsTable));
+    update.BindAssign("dt", times);
+    update.BindAssign("ni", newNumbers);
+    update.BindAssign("id", newIds);
+    update.WhereClause() << "n = ";
+    update.WhereClause().Bind(where);
+    EXPECT_EQ(update.ExecuteArray(3, 0), 3);
+    EXPECT_TRUE(connectionP->Commit());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|NULL|10|111", "2|2021-06-07 08:09:10|NULL|222",
+                                                "3|2020-01-02 03:04:05|30|NULL"}));
+
+    // Executed once more on its own, the update sends the first objects' current values.
+    times[0] = WQDateTime(Seconds(2019, 9, 9, 9, 9, 9));
+    newNumbers[0].SetValue(5);
+    newIds[0] = 5;
+    where[0] = 1;
+    update.Execute();
+    EXPECT_TRUE(connectionP->Commit());
+    EXPECT_EQ(rows().front(), "1|2019-09-09 09:09:09|5|5");
+}
+
 TEST_P(OdbcCommonTest, UpdateAndDeleteTouchingNoRowRaiseNothing)
 {
     SQLUpdate update(itsConnectionP.get());

@@ -11,6 +11,7 @@
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "sqltransact.h"
+#include "wqcoredate.h"
 #include "wqcoredebug.h"
 #include "wqstandintest.h"
 
@@ -559,6 +560,27 @@ TEST_F(ProductTest, UnsignedVariableFallsBackToSignedWhenTheDriverRefusesIt)
     select.Execute();
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(read, 123456);
+}
+
+TEST_F(ProductTest, RowsOfAStructureRefuseADateTimeVariable)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    sqltest::Run(*itsConnectionP, "CREATE TABLE w (n INTEGER, t DATETIME)");
+    sqltest::ClearJournal(itsDatabase);
+    struct Row
+    {
+        int n;
+        WQDateTime t;
+    };
+    Row rows[2] = {{1, WQDateTime(86400)}, {2, WQDateTime(2 * 86400)}};
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString("w"));
+    insert.BindAssign("n", &rows[0].n);
+    insert.BindAssign("t", &rows[0].t);
+    // Its one internal date cannot be read a row apart: refused before anything is sent.
+    EXPECT_THROW(insert.InsertRows(static_cast<int>(sizeof(Row)), 2, 0, nullptr), SQLException);
+    EXPECT_EQ(Journal(), std::vector<std::string>{});
 }
 
 TEST_F(ProductTest, FailedCommitRaisesTheDriverMessage)

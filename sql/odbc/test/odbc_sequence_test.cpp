@@ -355,6 +355,12 @@ TEST_F(SequenceTest, InsertRowsGivesEveryRowAnIdentifier)
     EXPECT_EQ(ids[0].GetValue(), 104);
     EXPECT_EQ(ids[2].GetValue(), 106);
     EXPECT_EQ(OrderIds(*itsConnectionP), (std::vector<int>{100, 101, 102, 103, 104, 105, 106}));
+
+    // The prepared insert again, with identifiers in another array.
+    std::vector<SQLId> moreIds(2);
+    EXPECT_EQ(plain.InsertRows(0, 2, 0, moreIds.data()), 2);
+    EXPECT_EQ(moreIds[1].GetValue(), 108);
+    EXPECT_EQ(OrderIds(*itsConnectionP), (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107, 108}));
 }
 
 TEST_F(SequenceTest, ServerDateComesFromTheOneRowTable)

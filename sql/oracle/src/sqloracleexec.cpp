@@ -207,6 +207,104 @@ void SQLStatement::OracleBindVariables()
     }
 }
 
+void SQLStatement::OracleBindArrays(int prmRowStride)
+{
+    // Arrays of rows: each variable is one field of the rows, a stride apart. Without a row stride
+    // each value lies its own size after the one before: the value objects travel as their staged
+    // arrays, with their indicators one SQLIndicator apart.
+    for (std::size_t index = 0; index < dynAssignV.size(); ++index)
+    {
+        DynamicVariable& variable = dynAssignV[index];
+        WQString name = PlaceholderName(variable.position);
+        OciUb1* valueP = static_cast<OciUb1*>(variable.valueP);
+        OciSb4 length = 0;
+        OciSword type = OCI_TYPE_INTEGER;
+        OciSword scale = -1;
+        OciSb2* indicatorP = nullptr;
+        OciSb4 naturalStride = 0;
+        bool withIndicator = false;
+        switch (variable.type)
+        {
+        case SQL_STRING_T:
+            length = variable.length;
+            type = OCI_TYPE_STRING;
+            scale = 0;
+            naturalStride = variable.length;
+            break;
+        case SQL_INT_T:
+        case SQL_LONG_T:
+            length = 4;
+            naturalStride = 4;
+            break;
+        case SQL_ULONG_T:
+            length = 4;
+            type = OCI_TYPE_UNSIGNED;
+            naturalStride = 4;
+            break;
+        case SQL_DOUBLE_T:
+            length = 8;
+            type = OCI_TYPE_FLOAT;
+            naturalStride = 8;
+            break;
+        case SQL_DATE_T:
+        case SQL_DATETIME_T:
+        {
+            SQLDate* dateP = variable.type == SQL_DATE_T ? static_cast<SQLDate*>(variable.valueP)
+                                                         : variable.externalDataTypeP;
+            if (dateP == nullptr)
+            {
+                continue;
+            }
+            valueP = dateP->PrivateDataP();
+            length = static_cast<OciSb4>(SQLDate::PRIVATE_DATA_SIZE);
+            type = OCI_TYPE_DATE;
+            indicatorP = OracleIndicator(dateP->IndicatorP());
+            naturalStride = variable.type == SQL_DATE_T ? static_cast<OciSb4>(sizeof(SQLDate)) : 0;
+            withIndicator = true;
+            break;
+        }
+        case SQL_ID_T:
+        {
+            SQLId* idP = static_cast<SQLId*>(variable.valueP);
+            valueP = reinterpret_cast<OciUb1*>(idP->ValueP());
+            length = 4;
+            indicatorP = OracleIndicator(idP->IndicatorP());
+            naturalStride = static_cast<OciSb4>(sizeof(SQLId));
+            withIndicator = true;
+            break;
+        }
+        case SQL_NULLINT_T:
+        {
+            SQLNullableInt* numberP = static_cast<SQLNullableInt*>(variable.valueP);
+            valueP = reinterpret_cast<OciUb1*>(numberP->ValueP());
+            length = 4;
+            indicatorP = OracleIndicator(numberP->IndicatorP());
+            naturalStride = static_cast<OciSb4>(sizeof(SQLNullableInt));
+            withIndicator = true;
+            break;
+        }
+        case SQL_LONGRAW_T:
+            BindLongData(cursorP_, variable);
+            continue;
+        default:
+            WQASSERT(("Default assertion failed", 0));
+            continue;
+        }
+        OciSb4 valueStride = prmRowStride > 0 ? prmRowStride : naturalStride;
+        OciSb4 indicatorStride = withIndicator ? valueStride : 0;
+        if (const StagedArray* stagedP = StagedArrayOf(index))
+        {
+            valueP = const_cast<OciUb1*>(stagedP->values.data());
+            indicatorP = OracleIndicator(const_cast<SQLIndicator*>(stagedP->indicators.data()));
+            valueStride = length;
+            indicatorStride = static_cast<OciSb4>(sizeof(SQLIndicator));
+        }
+        (void)Oci().obindps(cursorP_, 1, OracleText(name.c_str()), static_cast<OciSb4>(name.size()), valueP,
+                            length, type, scale, indicatorP, nullptr, nullptr, valueStride, indicatorStride,
+                            0, 0, 0, nullptr, nullptr, 0, 0);
+    }
+}
+
 WQString SQLStatement::OracleNewBindVariable(void* prmValueP, std::int32_t prmType, std::int32_t prmLength,
                                              SQLDate* prmInternalDateP)
 {
@@ -483,19 +581,18 @@ int SQLUpdate::OracleExecuteArray(int prmNumElem, int prmRowOffset)
     arrayFlag_ = true;
     try
     {
-        if (!isPrepared)
-        {
-            Prepare();
-        }
+        BindArrays(static_cast<std::size_t>(prmNumElem > 0 ? prmNumElem : 0), sizeof(OracleDateFormat), true);
     }
     catch (...)
     {
         arrayFlag_ = false;
+        EndArrayExecutionAfterFailure();
         throw;
     }
     // Failures of single elements are not raised: the count tells how many were processed.
     (void)Oci().oexn(cursorP_, prmNumElem, prmRowOffset);
     arrayFlag_ = false;
+    EndArrayExecution();
     return static_cast<int>(OracleRowsProcessed(cursorP_));
 }
 

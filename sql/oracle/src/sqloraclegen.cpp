@@ -126,90 +126,17 @@ void SQLInsert::OracleBindVariables()
         SQLStatement::OracleBindVariables();
         return;
     }
-    // Arrays of rows: each variable is one field of the rows, a stride apart. Without a row stride
-    // the values are arrays of their own objects, one object's size apart.
-    for (auto dynIter = dynAssignV.begin(); dynIter != dynAssignV.end(); ++dynIter)
+    OracleBindArrays(rowStride_);
+}
+
+void SQLUpdate::OracleBindVariables()
+{
+    if (!arrayFlag_)
     {
-        DynamicVariable& variable = *dynIter;
-        WQString name = ":" + WQString(std::to_string(variable.position));
-        OciUb1* valueP = static_cast<OciUb1*>(variable.valueP);
-        OciSb4 length = 0;
-        OciSword type = OCI_TYPE_INTEGER;
-        OciSword scale = -1;
-        OciSb2* indicatorP = nullptr;
-        OciSb4 naturalStride = 0;
-        bool withIndicator = false;
-        switch (variable.type)
-        {
-        case SQL_STRING_T:
-            length = variable.length;
-            type = OCI_TYPE_STRING;
-            scale = 0;
-            naturalStride = variable.length;
-            break;
-        case SQL_INT_T:
-        case SQL_LONG_T:
-            length = 4;
-            naturalStride = 4;
-            break;
-        case SQL_ULONG_T:
-            length = 4;
-            type = OCI_TYPE_UNSIGNED;
-            naturalStride = 4;
-            break;
-        case SQL_DOUBLE_T:
-            length = 8;
-            type = OCI_TYPE_FLOAT;
-            naturalStride = 8;
-            break;
-        case SQL_DATE_T:
-        {
-            SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
-            valueP = dateP->PrivateDataP();
-            length = static_cast<OciSb4>(SQLDate::PRIVATE_DATA_SIZE);
-            type = OCI_TYPE_DATE;
-            indicatorP = OracleIndicator(dateP->IndicatorP());
-            naturalStride = static_cast<OciSb4>(sizeof(SQLDate));
-            withIndicator = true;
-            break;
-        }
-        case SQL_ID_T:
-        {
-            SQLId* idP = static_cast<SQLId*>(variable.valueP);
-            valueP = reinterpret_cast<OciUb1*>(idP->ValueP());
-            length = 4;
-            indicatorP = OracleIndicator(idP->IndicatorP());
-            naturalStride = static_cast<OciSb4>(sizeof(SQLId));
-            withIndicator = true;
-            break;
-        }
-        case SQL_NULLINT_T:
-        {
-            SQLNullableInt* numberP = static_cast<SQLNullableInt*>(variable.valueP);
-            valueP = reinterpret_cast<OciUb1*>(numberP->ValueP());
-            length = 4;
-            indicatorP = OracleIndicator(numberP->IndicatorP());
-            naturalStride = static_cast<OciSb4>(sizeof(SQLNullableInt));
-            withIndicator = true;
-            break;
-        }
-        case SQL_LONGRAW_T:
-        {
-            (void)Oci().obindps(cursorP_, 0, OracleText(name.c_str()), -1, nullptr, variable.length,
-                                OCI_TYPE_LONG, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
-                                0, 0);
-            continue;
-        }
-        default:
-            WQASSERT(("Default assertion failed", 0));
-            continue;
-        }
-        OciSb4 valueStride = rowStride_ > 0 ? rowStride_ : naturalStride;
-        OciSb4 indicatorStride = withIndicator ? valueStride : 0;
-        (void)Oci().obindps(cursorP_, 1, OracleText(name.c_str()), static_cast<OciSb4>(name.size()), valueP,
-                            length, type, scale, indicatorP, nullptr, nullptr, valueStride, indicatorStride,
-                            0, 0, 0, nullptr, nullptr, 0, 0);
+        SQLStatement::OracleBindVariables();
+        return;
     }
+    OracleBindArrays(0);
 }
 
 void SQLUpdate::OraclePrepare()
@@ -282,19 +209,19 @@ int SQLInsert::OracleInsertRows(int prmRowStride, int prmNumElem, int prmFirstRo
         {
             AssignIds(prmRetIdV, prmNumElem, prmFirstRow);
         }
-        if (!isPrepared)
-        {
-            Prepare();
-        }
+        BindArrays(static_cast<std::size_t>(prmNumElem > 0 ? prmNumElem : 0), sizeof(OracleDateFormat),
+                   prmRowStride <= 0);
     }
     catch (...)
     {
         arrayFlag_ = false;
+        EndArrayExecutionAfterFailure();
         throw;
     }
     // Failures of single rows are not raised: the count tells how many rows went in.
     (void)Oci().oexn(cursorP_, prmNumElem, prmFirstRow);
     arrayFlag_ = false;
+    EndArrayExecution();
     return static_cast<int>(OracleRowsProcessed(cursorP_));
 }
 
@@ -321,9 +248,5 @@ void SQLInsert::OracleAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRo
                              : prmRetIdV[row];
         element = first.GetValue() + (row - prmFirstRow);
     }
-    if (!isPrepared)
-    {
-        WQString placeholder = NewBindVariable(prmRetIdV, SQL_ID_T, -1, nullptr);
-        AddAssignment(identityColumn.c_str(), placeholder.c_str());
-    }
+    BindIdentityArray(prmRetIdV);
 }

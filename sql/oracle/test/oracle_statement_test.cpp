@@ -456,6 +456,57 @@ TEST_F(OracleTest, InsertRowsAndExecuteArraySendArraysOfElements)
     EXPECT_EQ(Query("SELECT qty FROM items ORDER BY id"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST_F(OracleTest, ArraysOfValueObjectsGoRowByRow)
+{
+    Setup({"CREATE TABLE r (n NUMBER(10), dt DATE, ni NUMBER(10), id NUMBER(10))"});
+    DatabaseConnection& connection = Connect();
+    const char* query = "SELECT n, dt, ni, id FROM r ORDER BY n";
+
+    // Three rows of column arrays, each type with its NULL in another row.
+    int keys[3] = {1, 2, 3};
+    SQLDate dates[3] = {SQLDate(&connection), SQLDate(&connection), SQLDate(&connection)};
+    dates[0].Set(At("2023/05/01 10:00:00").GetSeconds());
+    dates[2].Set(At("2023/05/03 12:30:45").GetSeconds());
+    SQLNullableInt numbers[3] = {SQLNullableInt(), SQLNullableInt(7), SQLNullableInt(-9)};
+    SQLId ids[3] = {SQLId(11), SQLId(22), SQLId()};
+    SQLInsert insert(&connection);
+    insert.AddTable("r");
+    insert.BindAssign("n", keys);
+    insert.BindAssign("dt", dates);
+    insert.BindAssign("ni", numbers);
+    insert.BindAssign("id", ids);
+    EXPECT_EQ(insert.InsertRows(0, 3, 0, nullptr), 3);
+    EXPECT_TRUE(connection.Commit());
+    EXPECT_EQ(Query(query), (std::vector<std::string>{"1|2023-05-01 10:00:00|NULL|11", "2|NULL|7|22",
+                                                      "3|2023-05-03 12:30:45|-9|NULL"}));
+
+    // Three updates from arrays, the dates given as date-times.
+    int where[3] = {3, 1, 2};
+    WQDateTime times[3] = {At("2020/01/02 03:04:05"), WQDateTime(0), At("2021/06/07 08:09:10")};
+    SQLNullableInt newNumbers[3] = {SQLNullableInt(30), SQLNullableInt(10), SQLNullableInt()};
+    SQLId newIds[3] = {SQLId(), SQLId(111), SQLId(222)};
+    SQLUpdate update(&connection);
+    update.AddTable("r");
+    update.BindAssign("dt", times);
+    update.BindAssign("ni", newNumbers);
+    update.BindAssign("id", newIds);
+    update.WhereClause() << "n = ";
+    update.WhereClause().Bind(where);
+    EXPECT_EQ(update.ExecuteArray(3, 0), 3);
+    EXPECT_TRUE(connection.Commit());
+    EXPECT_EQ(Query(query), (std::vector<std::string>{"1|NULL|10|111", "2|2021-06-07 08:09:10|NULL|222",
+                                                      "3|2020-01-02 03:04:05|30|NULL"}));
+
+    // Executed once more on its own, the update sends the first objects' current values.
+    times[0] = At("2019/09/09 09:09:09");
+    newNumbers[0].SetValue(5);
+    newIds[0] = 5;
+    where[0] = 1;
+    update.Execute();
+    EXPECT_TRUE(connection.Commit());
+    EXPECT_EQ(Query(query).front(), "1|2019-09-09 09:09:09|5|5");
+}
+
 TEST_F(OracleTest, ColumnNameLookup)
 {
     Setup({"CREATE TABLE emp (empno NUMBER(10), ename VARCHAR2(20))"});
