@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <string>
+#include <type_traits>
 
 class WQIniFile;
 
@@ -30,6 +32,61 @@ enum MessageFileMode
 
 // Text returned for a number that the message file does not hold.
 extern const char* const MSG_NOT_FOUND_TEXT;
+
+// Message texts are printf formats read from files, so they are checked before use against the
+// arguments a caller really passes, described by one letter each: 's' a text, 'i' an int (or a
+// smaller integer), 'l' a long, 'L' a long long, 'f' a double, 'p' a pointer. A text fits when its
+// directives take, in order, arguments of exactly those kinds and no more than given; "%n",
+// numbered arguments ("%1$s") and unknown directives never fit.
+bool MessageFormatFits(const char* prmFormatP, const char* prmArgKindsP);
+
+namespace wqmsgarg
+{
+template <class T> struct Unsupported : std::false_type
+{
+};
+
+// The kind letter of an argument type.
+template <class T> constexpr char KindOf()
+{
+    using U = std::decay_t<T>;
+    if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*> ||
+                  std::is_base_of_v<std::string, U>)
+        return 's';
+    else if constexpr (std::is_same_v<U, float> || std::is_same_v<U, double>)
+        return 'f';
+    else if constexpr (std::is_integral_v<U> && sizeof(U) <= sizeof(int))
+        return 'i';
+    else if constexpr (std::is_same_v<U, long> || std::is_same_v<U, unsigned long>)
+        return 'l';
+    else if constexpr (std::is_same_v<U, long long> || std::is_same_v<U, unsigned long long>)
+        return 'L';
+    else if constexpr (std::is_pointer_v<U>)
+        return 'p';
+    else
+        static_assert(Unsupported<U>::value, "no message argument of this type");
+}
+
+// The argument as it crosses "...": texts as C texts (null as ""), small integers as int.
+template <class T> auto Pass(const T& prmValue)
+{
+    using U = std::decay_t<T>;
+    if constexpr (std::is_array_v<T>)
+        return static_cast<std::decay_t<const T>>(prmValue);
+    else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>)
+        return static_cast<const char*>(prmValue != nullptr ? prmValue : "");
+    else if constexpr (std::is_base_of_v<std::string, U>)
+        return prmValue.c_str();
+    else if constexpr (std::is_integral_v<U> && sizeof(U) < sizeof(int))
+        return static_cast<int>(prmValue);
+    else if constexpr (std::is_same_v<U, float>)
+        return static_cast<double>(prmValue);
+    else if constexpr (std::is_pointer_v<U>)
+        return static_cast<const void*>(prmValue);
+    else
+        return prmValue;
+}
+} // namespace wqmsgarg
 
 // One message record of a message file, in memory.
 struct MsgStruct
@@ -71,10 +128,17 @@ public:
     void SetVersionToCreate(std::uint32_t prmVersion);
     void BuildIndex();
 
-    // Lookups: the raw text ("" when absent), and the text formatted with printf rules.
+    // Lookups: the raw text ("" when absent), and the text formatted with printf rules. A text
+    // that does not fit the arguments (MessageFormatFits) is not formatted: the fallback text
+    // MSG_NOT_FOUND_TEXT stands for it.
     void GetMessageText(WQString& prmOut, std::int32_t prmMsgId);
-    void GetMessage(WQString& prmOut, std::int32_t prmMsgId, ...);
-    void GetMessageV(WQString& prmOut, std::int32_t prmMsgId, va_list prmArgs);
+    template <class... A> void GetMessage(WQString& prmOut, std::int32_t prmMsgId, const A&... prmArgs)
+    {
+        static const char kinds[] = {wqmsgarg::KindOf<A>()..., '\0'};
+        GetMessageOf(prmOut, prmMsgId, kinds, wqmsgarg::Pass(prmArgs)...);
+    }
+    void GetMessageOf(WQString& prmOut, std::int32_t prmMsgId, const char* prmArgKindsP, ...);
+    void GetMessageV(WQString& prmOut, std::int32_t prmMsgId, const char* prmArgKindsP, va_list prmArgs);
 
     // Appends one record to a file opened for creating or appending. A text of MSGRETURNBUFLEN
     // bytes or more could never be read back and is refused.
@@ -127,8 +191,9 @@ public:
     void SetText(const char* prmTextP);
     std::int32_t GetMsgId() const { return itsMsgId; }
 
-    // Fetches and formats message prmMsgId, drops one trailing period, keeps and returns it.
-    const char* Format(std::int32_t prmMsgId, va_list prmArgs);
+    // Fetches and formats message prmMsgId with arguments of the given kinds (MessageFormatFits),
+    // drops one trailing period, keeps and returns it.
+    const char* Format(std::int32_t prmMsgId, const char* prmArgKindsP, va_list prmArgs);
 
 private:
     char* itsTextP;
@@ -136,4 +201,9 @@ private:
 };
 
 // The formatted catalogue text of a message number; the default instance must exist.
-WQString CatalogueText(std::int32_t prmMsgId, ...);
+WQString CatalogueTextOf(std::int32_t prmMsgId, const char* prmArgKindsP, ...);
+template <class... A> WQString CatalogueText(std::int32_t prmMsgId, const A&... prmArgs)
+{
+    static const char kinds[] = {wqmsgarg::KindOf<A>()..., '\0'};
+    return CatalogueTextOf(prmMsgId, kinds, wqmsgarg::Pass(prmArgs)...);
+}

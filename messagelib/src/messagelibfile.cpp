@@ -6,6 +6,7 @@
 #include "wqplatform.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
@@ -295,20 +296,158 @@ void MessageLib::GetMessageText(WQString& prmOut, std::int32_t prmMsgId)
     }
 }
 
-void MessageLib::GetMessage(WQString& prmOut, std::int32_t prmMsgId, ...)
+bool MessageFormatFits(const char* prmFormatP, const char* prmArgKindsP)
+{
+    if (prmFormatP == nullptr)
+    {
+        return false;
+    }
+    const char* kindP = prmArgKindsP != nullptr ? prmArgKindsP : "";
+    // Each directive takes the next argument, which must be there and of its kind.
+    auto take = [&kindP](char prmKind)
+    {
+        if (*kindP != prmKind)
+        {
+            return false;
+        }
+        ++kindP;
+        return true;
+    };
+    auto isDigit = [](char prmChar) { return prmChar >= '0' && prmChar <= '9'; };
+    for (const char* p = prmFormatP; *p != '\0'; ++p)
+    {
+        if (*p != '%')
+        {
+            continue;
+        }
+        ++p;
+        if (*p == '%')
+        {
+            continue;
+        }
+        while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr)
+        {
+            ++p;
+        }
+        // Width and precision: digits, or '*' taking an int. Digits followed by '$' number an
+        // argument, which is refused.
+        for (int part = 0; part < 2; ++part)
+        {
+            if (part == 1)
+            {
+                if (*p != '.')
+                {
+                    break;
+                }
+                ++p;
+            }
+            if (*p == '*')
+            {
+                if (!take('i'))
+                {
+                    return false;
+                }
+                ++p;
+                if (isDigit(*p))
+                {
+                    return false;
+                }
+            }
+            else
+            {
+                while (isDigit(*p))
+                {
+                    ++p;
+                }
+                if (*p == '$')
+                {
+                    return false;
+                }
+            }
+        }
+        // Length: none, hh, h, l or ll; the others are refused.
+        enum class Length
+        {
+            None,
+            Short,
+            Long,
+            LongLong
+        } length = Length::None;
+        if (*p == 'h')
+        {
+            length = Length::Short;
+            p += p[1] == 'h' ? 2 : 1;
+        }
+        else if (*p == 'l')
+        {
+            length = p[1] == 'l' ? Length::LongLong : Length::Long;
+            p += p[1] == 'l' ? 2 : 1;
+        }
+        char kind = '\0';
+        switch (*p)
+        {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            kind = length == Length::Long ? 'l' : length == Length::LongLong ? 'L' : 'i';
+            break;
+        case 'c':
+            kind = length == Length::None ? 'i' : '\0';
+            break;
+        case 's':
+        case 'p':
+            kind = length == Length::None ? *p : '\0';
+            break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            kind = length == Length::None || length == Length::Long ? 'f' : '\0';
+            break;
+        default:
+            // "%n" (a write through an argument), the end of the text, or an unknown directive.
+            return false;
+        }
+        if (kind == '\0' || !take(kind))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MessageLib::GetMessageOf(WQString& prmOut, std::int32_t prmMsgId, const char* prmArgKindsP, ...)
 {
     va_list args;
-    va_start(args, prmMsgId);
-    GetMessageV(prmOut, prmMsgId, args);
+    va_start(args, prmArgKindsP);
+    GetMessageV(prmOut, prmMsgId, prmArgKindsP, args);
     va_end(args);
 }
 
-void MessageLib::GetMessageV(WQString& prmOut, std::int32_t prmMsgId, va_list prmArgs)
+void MessageLib::GetMessageV(WQString& prmOut, std::int32_t prmMsgId, const char* prmArgKindsP,
+                             va_list prmArgs)
 {
     WQString raw;
     GetMessageText(raw, prmMsgId);
     if (raw.c_str()[0] == '\0')
     {
+        prmOut = MSG_NOT_FOUND_TEXT;
+        return;
+    }
+    if (!MessageFormatFits(raw.c_str(), prmArgKindsP))
+    {
+        // The file's text would read or write outside the arguments: it is not used.
+        WQStringStream note;
+        note << "Message #" << prmMsgId << " does not fit its arguments; the fallback text is used\n"
+             << WQEnds;
+        WQDebugOutput(note.str().c_str());
         prmOut = MSG_NOT_FOUND_TEXT;
         return;
     }

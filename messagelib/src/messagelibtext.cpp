@@ -59,7 +59,7 @@ void MessageText::SetText(const char* prmTextP)
     itsMsgId = -1;
 }
 
-const char* MessageText::Format(std::int32_t prmMsgId, va_list prmArgs)
+const char* MessageText::Format(std::int32_t prmMsgId, const char* prmArgKindsP, va_list prmArgs)
 {
     char buffer[MSGFORMATBUFLEN];
     MessageLib* libP = GetDefaultMessageLib();
@@ -70,7 +70,7 @@ const char* MessageText::Format(std::int32_t prmMsgId, va_list prmArgs)
     else
     {
         WQString text;
-        libP->GetMessageV(text, prmMsgId, prmArgs);
+        libP->GetMessageV(text, prmMsgId, prmArgKindsP, prmArgs);
         const char* sourceP = text.c_str()[0] != '\0' ? text.c_str() : MSG_NOT_FOUND_TEXT;
         std::strncpy(buffer, sourceP, sizeof buffer - 1);
         buffer[sizeof buffer - 1] = '\0';
@@ -85,16 +85,18 @@ const char* MessageText::Format(std::int32_t prmMsgId, va_list prmArgs)
     return itsTextP;
 }
 
-WQString CatalogueText(std::int32_t prmMsgId, ...)
+WQString CatalogueTextOf(std::int32_t prmMsgId, const char* prmArgKindsP, ...)
 {
     if (!IsMessageLibInitialised())
     {
-        WQASSERT(("Default assertion failed", 0));
+        // Said in words (and short enough to survive the report's cut): the caller has not set up
+        // the default instance.
+        (void)WQAssertionFailed("InitMessageLib was not called", __FILE__, __LINE__);
     }
     MessageText message;
     va_list args;
-    va_start(args, prmMsgId);
-    message.Format(prmMsgId, args);
+    va_start(args, prmArgKindsP);
+    message.Format(prmMsgId, prmArgKindsP, args);
     va_end(args);
     return WQString(message.GetText());
 }

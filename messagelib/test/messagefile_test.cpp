@@ -258,6 +258,68 @@ TEST_F(MessageFile, GetMessageFormatsAndCutsTo2999Characters)
     EXPECT_EQ(text, WQString("<" + big.substr(0, 2998)));
 }
 
+TEST(MessageFormat, DirectivesMustFitTheKindsOfTheArguments)
+{
+    struct Case
+    {
+        const char* format;
+        const char* kinds;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"plain", "", true},
+        {"100%% sure", "", true},
+        {"%s and %s", "ss", true},
+        {"only %s", "ss", true}, // fewer directives than arguments reads nothing outside them
+        {"%s %s %s", "ss", false},
+        {"%d", "s", false},
+        {"%s", "i", false},
+        {"%-10.3s|%5d|%#x|%+c|%05u", "siiii", true},
+        {"%*d %.*s", "iiis", true},
+        {"%*d", "i", false},
+        {"%ld %lld %lu %hd %hhx", "lLlii", true},
+        {"%ld", "i", false},
+        {"%lld", "l", false},
+        {"%f %g %le", "fff", true},
+        {"%Lf", "f", false},
+        {"%p", "p", true},
+        {"%n", "p", false},
+        {"%s%hn", "sp", false},
+        {"%1$s", "s", false},
+        {"%*1$d", "ii", false},
+        {"%zu", "l", false},
+        {"%jd", "L", false},
+        {"%ls", "s", false},
+        {"%m", "", false},
+        {"%y", "i", false},
+        {"ends in %", "", false},
+        {"%5", "i", false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(MessageFormatFits(c.format, c.kinds), c.fits) << c.format << " with " << c.kinds;
+    }
+}
+
+TEST_F(MessageFile, TextThatDoesNotFitItsArgumentsGivesTheFallbackText)
+{
+    ASSERT_TRUE(OpenBytes(Records({{1, "%s %s %s %s %s %s %s %s"}, {2, "%s%n"}, {3, "%d"}, {4, "<%s|%d>"}})));
+    WQString text;
+    libP_->GetMessage(text, 1, "one");
+    EXPECT_EQ(text, WQString(MSG_NOT_FOUND_TEXT));
+    int written = -1;
+    libP_->GetMessage(text, 2, "ab", &written);
+    EXPECT_EQ(text, WQString(MSG_NOT_FOUND_TEXT));
+    EXPECT_EQ(written, -1); // "%n" wrote nothing
+    libP_->GetMessage(text, 3, "x");
+    EXPECT_EQ(text, WQString(MSG_NOT_FOUND_TEXT));
+    // Texts and integers of every width are passed as the directives expect them.
+    libP_->GetMessage(text, 4, WQString("w"), static_cast<short>(7));
+    EXPECT_EQ(text, WQString("<w|7>"));
+    libP_->GetMessage(text, 4, std::string("s"), 'A');
+    EXPECT_EQ(text, WQString("<s|65>"));
+}
+
 TEST_F(MessageFile, TooLongTextIsRefusedByTheWriter)
 {
     libP_->SetMessageFileName(dir_.File("out.bin"));

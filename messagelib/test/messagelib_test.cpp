@@ -178,7 +178,7 @@ TEST_F(MessageLibConfig, CatalogueTextNeedsTheDefaultInstance)
     }
     catch (const WQException& e)
     {
-        EXPECT_STREQ(e.what(), "Assertion failed: \"(\"Default assertion failed\", 0)\"");
+        EXPECT_STREQ(e.what(), "Assertion failed: \"InitMessageLib was not called\"");
     }
     UnattendedRun unattended;
     EXPECT_EQ(CatalogueText(1), WQString("Unable to open the message file"));
@@ -200,6 +200,22 @@ TEST_F(MessageLibConfig, MessageTextDropsOneTrailingPeriod)
     EXPECT_EQ(CatalogueText(12, "."), WQString(""));
     EXPECT_EQ(CatalogueText(13), WQString(MSG_NOT_FOUND_TEXT));
     EXPECT_EQ(CatalogueText(99), WQString(MSG_NOT_FOUND_TEXT));
+}
+
+TEST_F(MessageLibConfig, CatalogueTextRefusesATextThatAsksForMoreThanItIsGiven)
+{
+    Bytes bytes;
+    AppendWord(bytes, 1);
+    AppendRecord(bytes, 226002, "Connecting to %s as %s with %s%s%s%s%s%s ...");
+    AppendRecord(bytes, 226004, "Connecting to %s through %s as %s ...");
+    AppendRecord(bytes, 226010, "Database Error%n");
+    dir_.Write("enu.bin", bytes);
+    ASSERT_TRUE(InitMessageLib("ENU", WQString(ini_)));
+
+    EXPECT_EQ(CatalogueText(226002, "host", "user"), WQString(MSG_NOT_FOUND_TEXT));
+    EXPECT_EQ(CatalogueText(226010), WQString(MSG_NOT_FOUND_TEXT));
+    EXPECT_EQ(CatalogueText(226004, "db", WQString("dsn"), "user"),
+              WQString("Connecting to db through dsn as user .."));
 }
 
 TEST(MessageText, HoldsACopyAndItsNumber)
