@@ -1,12 +1,13 @@
 // SQLException: the text of a database failure, its hook, its message box and the trace file.
 #include "sqlexception.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "messagelib.h"
@@ -25,13 +26,52 @@ struct TraceState
     bool openPending = true;
     WQString directory;
     WQString path;
-    std::ofstream file;
+    int fd = -1; // the trace file, open from the first need to the end of the process
 };
 
 TraceState& Trace()
 {
     static TraceState gblTrace;
     return gblTrace;
+}
+
+// Opens the trace file for writing, emptied, with permission bits 0644. A symbolic link at its name
+// is never followed (it would let the trace overwrite the link's target), and only a regular file is
+// written: a pipe or device there is left alone. Answers -1 when the file cannot be used.
+int OpenTraceFile(const char* prmPathP)
+{
+    const int fd = ::open(prmPathP, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        return -1;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) != 0 ||
+        ::fcntl(fd, F_SETFL, 0) != 0)
+    {
+        (void)::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes all of the text, going on after short writes; a failing write ends it.
+void WriteAll(int prmFd, const std::string& prmText)
+{
+    std::size_t done = 0;
+    while (done < prmText.size())
+    {
+        const ssize_t written = ::write(prmFd, prmText.data() + done, prmText.size() - done);
+        if (written < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (written <= 0)
+        {
+            return;
+        }
+        done += static_cast<std::size_t>(written);
+    }
 }
 
 void WriteDebugOutput(const WQString& prmText)
@@ -166,19 +206,14 @@ bool SQLException::TraceEnabled()
         trace.path = "";
         trace.wanted = std::getenv("QUILLDBG") != nullptr;
     }
-    if (trace.openPending && !trace.file.is_open() && trace.wanted)
+    if (trace.openPending && trace.fd < 0 && trace.wanted)
     {
         // Without a directory the file goes to the current directory.
         trace.path = trace.directory.empty() ? WQString("QuillDBG.txt") : trace.directory + "/QuillDBG.txt";
-        int fd = ::open(trace.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            trace.file.open(trace.path.c_str(), std::ios::out | std::ios::trunc);
-        }
+        trace.fd = OpenTraceFile(trace.path.c_str());
         trace.openPending = false;
     }
-    return trace.file.is_open();
+    return trace.fd >= 0;
 }
 
 void SQLException::TraceWrite(const WQString& prmPrefix, const WQString& prmText)
@@ -192,8 +227,9 @@ void SQLException::TraceWrite(const WQString& prmPrefix, const WQString& prmText
     struct tm local = {};
     localtime_r(&now, &local);
     std::strftime(timeText, sizeof(timeText), "%c", &local);
-    std::ofstream& file = Trace().file;
-    file << timeText << " " << prmPrefix << prmText << std::endl;
+    std::string line(timeText);
+    line.append(" ").append(prmPrefix).append(prmText).append("\n");
+    WriteAll(Trace().fd, line);
 }
 
 void SQLException::TraceWrite(const char* prmPrefixP, const char* prmTextP)

@@ -1,8 +1,47 @@
 // SQLException: its full text, copies, the hook, and what Connect's checks raise.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "databaseconnection.h"
 #include "sqlexception.h"
+#include "sqltestsupport.h"
+
+namespace
+{
+std::string FileText(const std::string& prmPath)
+{
+    std::ifstream in(prmPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The trace state is read once per process, so each trace runs in a forked child: it asks for
+// tracing in prmDirectory and writes one line. Answers whether the trace file was open; a child that
+// hangs is ended by its alarm.
+bool TracedInChild(const std::string& prmDirectory)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::alarm(10);
+        setenv("QUILLDBG", "1", 1);
+        setenv("SCHEDULERLOGFILES", prmDirectory.c_str(), 1);
+        SQLException::TraceWrite("P: ", "traced line");
+        _exit(SQLException::TraceEnabled() ? 0 : 3);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "child status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
 
 TEST(SQLExceptionTest, TextIsTheMessageAloneWithoutStatement)
 {
@@ -117,4 +156,26 @@ TEST(OracleBackendTest, AbsentBackendFailsClearly)
                   std::string::npos)
             << prmException.GetText();
     }
+}
+
+TEST(TraceFileTest, ReplacesARegularFileButNeverFollowsALinkOrOpensAPipe)
+{
+    const std::string directory = sqltest::TestDirectory();
+    const std::string trace = directory + "/QuillDBG.txt";
+    const std::string target = directory + "/target.txt";
+    std::ofstream(target) << "keep\n";
+    ASSERT_EQ(::symlink(target.c_str(), trace.c_str()), 0);
+    EXPECT_FALSE(TracedInChild(directory));
+    EXPECT_EQ(FileText(target), "keep\n");
+
+    ASSERT_EQ(::unlink(trace.c_str()), 0);
+    ASSERT_EQ(::mkfifo(trace.c_str(), 0644), 0);
+    EXPECT_FALSE(TracedInChild(directory)); // would wait for a reader
+
+    ASSERT_EQ(::unlink(trace.c_str()), 0);
+    std::ofstream(trace) << std::string(100, 'x') << "\n";
+    EXPECT_TRUE(TracedInChild(directory));
+    const std::string written = FileText(trace);
+    EXPECT_EQ(written.find('x'), std::string::npos) << written;
+    EXPECT_NE(written.find(" P: traced line\n"), std::string::npos) << written;
 }
