@@ -33,15 +33,9 @@ void BindLongData(void* prmCdaP, const DynamicVariable& prmVariable)
 void SQLStatement::OracleThrowError()
 {
     int code = GetErrorCode();
-    char message[512] = {};
     void* ldaP = OracleLdaOf(databaseConnectionP);
-    if (ldaP != nullptr)
-    {
-        (void)Oci().oerhms(ldaP, static_cast<OciSb2>(code), reinterpret_cast<OciText*>(message),
-                           static_cast<OciSword>(sizeof(message)));
-    }
-    message[sizeof(message) - 1] = '\0';
-    throw SQLException(message, this, code, statementText);
+    const WQString message = ldaP != nullptr ? OracleErrorText(ldaP, code) : WQString();
+    throw SQLException(message.c_str(), this, code, statementText);
 }
 
 int SQLStatement::OracleGetErrorCode()

@@ -29,6 +29,25 @@ bool OracleTitleHasParenthesis()
     return title.find('(') != std::string::npos || title.find(')') != std::string::npos;
 }
 
+WQString OracleErrorText(void* prmLdaP, int prmCode)
+{
+    char message[512] = {};
+    (void)Oci().oerhms(prmLdaP, static_cast<OciSb2>(prmCode), reinterpret_cast<OciText*>(message),
+                       static_cast<OciSword>(sizeof(message)));
+    message[sizeof(message) - 1] = '\0';
+    return WQString(message);
+}
+
+namespace
+{
+// A catalogue message followed, on its own line, by the product's reason when it gives one.
+WQString WithReason(const WQString& prmMessage, void* prmLdaP, int prmCode)
+{
+    const WQString reason = OracleErrorText(prmLdaP, prmCode);
+    return reason.empty() ? prmMessage : prmMessage + "\n" + reason;
+}
+} // namespace
+
 WQString DatabaseConnection::OracleGetSystemTableName()
 {
     return WQString("Dual");
@@ -86,9 +105,10 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
                              OracleText(prmHostNameP), -1, 0);
     if (rc != 0)
     {
-        // The error text of a failed log-on is not fetched.
         std::cout << CatalogueText(226003) << std::endl;
-        throw SQLException(CatalogueText(226007).c_str(), nullptr, 0, WQString());
+        // The user reads why: the product's number and text follow the catalogue's line.
+        const WQString message = WithReason(CatalogueText(226007), &recordP->lda, rc);
+        throw SQLException(message.c_str(), nullptr, rc, WQString());
     }
 
     connected_ = true;
@@ -153,10 +173,16 @@ void DatabaseConnection::OracleDisconnect()
     {
         return;
     }
-    if (connected_ && Oci().ologof(&recordP->lda) != 0)
+    const OciSword rc = connected_ ? Oci().ologof(&recordP->lda) : 0;
+    if (rc != 0)
     {
-        // The record stays: the session may still be alive.
-        throw SQLException(CatalogueText(226009).c_str(), nullptr, 0, WQString());
+        // The report is composed first (it reads the reason from the logon area); the record is
+        // freed all the same, since nothing else would ever free it.
+        const SQLException failure(WithReason(CatalogueText(226009), &recordP->lda, rc).c_str(), nullptr, rc,
+                                   WQString());
+        delete recordP;
+        handlesP_ = nullptr;
+        throw failure;
     }
     delete recordP;
     handlesP_ = nullptr;

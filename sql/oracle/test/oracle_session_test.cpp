@@ -62,15 +62,42 @@ TEST_F(OracleTest, RefusedLogOnPrintsFailureAndRaisesTheCatalogueText)
     }
     catch (const SQLException& prmException)
     {
-        EXPECT_EQ(prmException.GetMessage(), std::string(CatalogueText(226007)));
-        EXPECT_EQ(prmException.GetNativeCode(), 0);
+        // The catalogue's line, then the product's reason with its number.
+        EXPECT_EQ(prmException.GetMessage(), std::string(CatalogueText(226007)) +
+                                                 "\nORA-01017: invalid username/password; logon denied");
+        EXPECT_EQ(prmException.GetNativeCode(), 1017);
         EXPECT_EQ(prmException.GetStatementText(), "");
     }
     EXPECT_EQ(connectOutput_, std::string(CatalogueText(226002, dbPath_.c_str(), "scott")) +
                                   std::string(CatalogueText(226003)) + "\n");
     EXPECT_FALSE(connectionP_->IsConnected());
-    // The error text of the refused log-on is not asked for.
-    EXPECT_TRUE(CallsStartingWith("oerhms").empty());
+}
+
+TEST_F(OracleTest, FailedLogOffShowsTheReasonAndFreesTheLogonRecord)
+{
+    DatabaseConnection& connection = Connect();
+    // The log-off commits; a failing commit fails it.
+    wqstandin::Fault fault;
+    fault.kind = "commit";
+    fault.native = 2091;
+    fault.message = "ORA-02091: transaction rolled back";
+    wqstandin::AddFault(dbPath_, fault);
+    try
+    {
+        connection.Disconnect();
+        FAIL() << "the log-off succeeded";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_EQ(prmException.GetMessage(),
+                  std::string(CatalogueText(226009)) + "\nORA-02091: transaction rolled back");
+        EXPECT_EQ(prmException.GetNativeCode(), 2091);
+    }
+    EXPECT_EQ(connection.GetHandles(), nullptr);
+    // Nothing is left to log off when the connection goes.
+    ClearCalls();
+    connectionP_.reset();
+    EXPECT_TRUE(CallsStartingWith("ologof").empty());
 }
 
 TEST_F(OracleTest, ParenthesisInTheConsoleTitleStopsTheLogOnBeforeTheLibrary)
