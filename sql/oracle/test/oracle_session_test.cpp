@@ -19,6 +19,16 @@ namespace
 const std::vector<std::string> SESSION_SETTINGS = {
     "ALTER SESSION SET NLS_NUMERIC_CHARACTERS='.,'",
     "ALTER SESSION SET NLS_DATE_FORMAT='DD/MM/YYYY HH24:MI:SS'", "ALTER SESSION SET NLS_SORT=BINARY"};
+
+// The next event of the kind fails once with the Oracle number and text.
+void FailNext(const std::string& prmDbPath, const char* prmKindP, int prmNative, const char* prmMessageP)
+{
+    wqstandin::Fault fault;
+    fault.kind = prmKindP;
+    fault.native = prmNative;
+    fault.message = prmMessageP;
+    wqstandin::AddFault(prmDbPath, fault);
+}
 } // namespace
 
 TEST_F(OracleTest, LogOnPrintsTheMessagesAndSendsTheSessionSettingsInOrder)
@@ -50,11 +60,7 @@ TEST_F(OracleTest, LogOnPrintsTheMessagesAndSendsTheSessionSettingsInOrder)
 
 TEST_F(OracleTest, RefusedLogOnPrintsFailureAndRaisesTheCatalogueText)
 {
-    wqstandin::Fault fault;
-    fault.kind = "connect";
-    fault.native = 1017;
-    fault.message = "ORA-01017: invalid username/password; logon denied";
-    wqstandin::AddFault(dbPath_, fault);
+    FailNext(dbPath_, "connect", 1017, "ORA-01017: invalid username/password; logon denied");
     try
     {
         Connect();
@@ -77,11 +83,7 @@ TEST_F(OracleTest, FailedLogOffShowsTheReasonAndFreesTheLogonRecord)
 {
     DatabaseConnection& connection = Connect();
     // The log-off commits; a failing commit fails it.
-    wqstandin::Fault fault;
-    fault.kind = "commit";
-    fault.native = 2091;
-    fault.message = "ORA-02091: transaction rolled back";
-    wqstandin::AddFault(dbPath_, fault);
+    FailNext(dbPath_, "commit", 2091, "ORA-02091: transaction rolled back");
     try
     {
         connection.Disconnect();
@@ -143,11 +145,7 @@ TEST_F(OracleTest, CommitAndRollbackWithAndWithoutAutoCommit)
 TEST_F(OracleTest, FailedCommitAnswersFalse)
 {
     DatabaseConnection& connection = Connect();
-    wqstandin::Fault fault;
-    fault.kind = "commit";
-    fault.native = 2091;
-    fault.message = "ORA-02091: transaction rolled back";
-    wqstandin::AddFault(dbPath_, fault);
+    FailNext(dbPath_, "commit", 2091, "ORA-02091: transaction rolled back");
     EXPECT_FALSE(connection.Commit());
 }
 
