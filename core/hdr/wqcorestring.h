@@ -192,6 +192,24 @@ inline bool operator!=(const WQString& prmLeft, const WQString& prmRight)
 {
     return !(prmLeft == prmRight);
 }
+// With a standard string on either side, compared as byte strings. Without these the standard
+// library's comparison and the one above are equally good matches for some compilers.
+inline bool operator==(const WQString& prmLeft, const std::string& prmRight)
+{
+    return static_cast<const std::string&>(prmLeft) == prmRight;
+}
+inline bool operator!=(const WQString& prmLeft, const std::string& prmRight)
+{
+    return !(prmLeft == prmRight);
+}
+inline bool operator==(const std::string& prmLeft, const WQString& prmRight)
+{
+    return prmRight == prmLeft;
+}
+inline bool operator!=(const std::string& prmLeft, const WQString& prmRight)
+{
+    return !(prmRight == prmLeft);
+}
 inline bool operator<(const WQString& prmLeft, const WQString& prmRight)
 {
     return static_cast<const std::string&>(prmLeft) < static_cast<const std::string&>(prmRight);

@@ -234,7 +234,8 @@ TEST(MessageText, HoldsACopyAndItsNumber)
     EXPECT_STREQ(copy.GetText(), "abc");
     copy = text;
     EXPECT_STREQ(copy.GetText(), "other");
-    copy = copy;
+    const MessageText& same = copy;
+    copy = same; // assignment to itself
     EXPECT_STREQ(copy.GetText(), "other");
     text.SetText(nullptr);
     EXPECT_EQ(text.GetText(), nullptr);

@@ -25,7 +25,15 @@ protected:
     void TearDown() override;
 
     // Statements run directly on the stand-in engine, committed (tables, rows, constraint states).
+    // Its name hides the test framework's private trap for a misspelt SetUp, on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     void Setup(const std::vector<std::string>& prmStatements);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     // Rows of a query run directly on the engine, each row's values joined by "|".
     std::vector<std::string> Query(const std::string& prmText);
 
