@@ -27,8 +27,8 @@ using Texts = std::vector<std::string>;
 struct Product
 {
     const char* key;
-    Texts schema;            // every constraint but the primary keys disabled
-    const char* notEnabled;  // the names of the constraints that are not enabled
+    Texts schema;           // every constraint but the primary keys disabled
+    const char* notEnabled; // the names of the constraints that are not enabled
     // A failure of each kind, as the product reports it.
     int statementNative;
     const char* statementMessage;
@@ -39,30 +39,39 @@ struct Product
 const Product kProducts[] = {
     {"sqlserver",
      {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
-      "create table orders (id int primary key, cust_id int constraint fk_order_cust references customer(id))",
+      "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
+      "customer(id))",
       "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
      "select name from sys.foreign_keys where is_disabled = 1 union all "
      "select name from sys.check_constraints where is_disabled = 1",
      1205,
      "Transaction (Process ID 53) was deadlocked on lock resources with another process and has been "
      "chosen as the deadlock victim. Rerun the transaction.",
-     18456, "Login failed for user 'u'."},
+     18456,
+     "Login failed for user 'u'."},
     {"informix",
-     {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint ck_credit)",
+     {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+      "ck_credit)",
       "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
       "fk_order_cust)",
       "set constraints ck_credit, fk_order_cust disabled"},
-     "select name from sysobjstate where objtype = 'C' and state <> 'E'", -243,
-     "Could not position within a table (informix.orders).", -908,
+     "select name from sysobjstate where objtype = 'C' and state <> 'E'",
+     -243,
+     "Could not position within a table (informix.orders).",
+     -908,
      "Attempt to connect to database server (ol_informix) failed."},
     {"oracle",
      {"CREATE TABLE customer (id NUMBER(10) CONSTRAINT pk_customer PRIMARY KEY, credit NUMBER(10) CONSTRAINT "
       "ck_credit CHECK (credit >= 0))",
       "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
       "fk_order_cust REFERENCES customer(id))",
-      "ALTER TABLE customer DISABLE CONSTRAINT ck_credit", "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
-     "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'", 60,
-     "ORA-00060: deadlock detected while waiting for resource", 12541, "ORA-12541: TNS:no listener"},
+      "ALTER TABLE customer DISABLE CONSTRAINT ck_credit",
+      "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
+     "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'",
+     60,
+     "ORA-00060: deadlock detected while waiting for resource",
+     12541,
+     "ORA-12541: TNS:no listener"},
 };
 
 const char* const kKinds[] = {"connect", "statement", "fetch", "commit", "rollback"};
@@ -248,9 +257,10 @@ TEST_P(FaultSweepTest, EveryFailurePointEndsInOrderAndTheNextRunEnablesEverythin
         // A run that leaves work undone must not look like one that did it all.
         if (!after.empty())
         {
-            const bool visible = faulty.status != 0 ||
-                                 faulty.output.find("not every constraint could be enabled") != std::string::npos ||
-                                 faulty.output.find(FaultOf(product, kind, nth).message) != std::string::npos;
+            const bool visible =
+                faulty.status != 0 ||
+                faulty.output.find("not every constraint could be enabled") != std::string::npos ||
+                faulty.output.find(FaultOf(product, kind, nth).message) != std::string::npos;
             EXPECT_TRUE(visible) << "constraints left disabled without a word:\n" << faulty.output;
         }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,10 +70,33 @@ private:
     std::string path_;
 };
 
-// Runs the tool in its build directory (where the build put MsgFile.ini), without MSGLIBINI, with
-// the extra environment given; standard output and error are kept apart.
-RunResult RunTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
-                  const std::string& prmScratch)
+// In a child process: starts the tool in its build directory (where the build put MsgFile.ini),
+// without MSGLIBINI, with the extra environment given. Never returns.
+[[noreturn]] void ExecTool(const Texts& prmArguments,
+                           const std::vector<std::pair<std::string, std::string>>& prmEnv)
+{
+    if (::chdir(WQ_TOOL_DIR) != 0)
+        ::_exit(127);
+    ::unsetenv("MSGLIBINI");
+    ::unsetenv("QUILLDBG");
+    ::unsetenv("SCHEDULERLOGFILES");
+    ::unsetenv("ENABLECONSTRAINTS_PASSWORD");
+    for (const auto& setting : prmEnv)
+        ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = "./enableconstraints";
+    argv.push_back(program.data());
+    Texts arguments = prmArguments;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// Starts the tool with standard output and error kept apart in the scratch directory.
+pid_t StartTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
+                const std::string& prmScratch)
 {
     const std::string outPath = prmScratch + "/stdout";
     const std::string errPath = prmScratch + "/stderr";
@@ -79,30 +105,29 @@ RunResult RunTool(const Texts& prmArguments, const std::vector<std::pair<std::st
     {
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(WQ_TOOL_DIR) != 0)
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
-        ::unsetenv("MSGLIBINI");
-        ::unsetenv("QUILLDBG");
-        ::unsetenv("SCHEDULERLOGFILES");
-        for (const auto& setting : prmEnv)
-            ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
-        std::vector<char*> argv;
-        std::string program = "./enableconstraints";
-        argv.push_back(program.data());
-        Texts arguments = prmArguments;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        ExecTool(prmArguments, prmEnv);
     }
+    return child;
+}
+
+// Waits for a started tool; the status is -1 when it did not exit by itself.
+RunResult FinishTool(pid_t prmChild, const std::string& prmScratch)
+{
     RunResult result;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    if (prmChild > 0 && ::waitpid(prmChild, &status, 0) == prmChild && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(prmScratch + "/stdout");
+    result.err = ReadFile(prmScratch + "/stderr");
     return result;
+}
+
+RunResult RunTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
+                  const std::string& prmScratch)
+{
+    return FinishTool(StartTool(prmArguments, prmEnv, prmScratch), prmScratch);
 }
 
 bool OdbcConfigured()
@@ -132,6 +157,11 @@ protected:
     {
         itsProduct = prmProduct;
         itsDatabase = itsDirectory.Path() + "/" + prmProduct + ".db";
+        itsPassword = "p";
+        // A database made before in this test goes, with its journal, locks and faults.
+        for (const auto& entry : std::filesystem::directory_iterator(itsDirectory.Path()))
+            if (entry.path().filename().string().rfind(prmProduct + ".db", 0) == 0)
+                std::filesystem::remove(entry.path());
         wqstandin::Product product = wqstandin::Product::SqlServer;
         ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
         wqstandin::CreateDatabase(itsDatabase, product);
@@ -192,7 +222,7 @@ protected:
 
     Texts Column(const std::string& prmQuery) const
     {
-        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", itsPassword);
         Texts cells;
         for (const auto& row : sessionP->Run(prmQuery))
             cells.push_back(row.at(0).AsText());
@@ -245,7 +275,15 @@ protected:
         wqstandin::AddFault(itsDatabase, fault);
     }
 
+    // Gives the database a login u with this password, which the checks then use too.
+    void AddLogin(const std::string& prmPassword)
+    {
+        wqstandin::AddLogin(itsDatabase, "u", prmPassword);
+        itsPassword = prmPassword;
+    }
+
     RunDirectory itsDirectory;
+    std::string itsPassword;
     std::string itsProduct;
     std::string itsDatabase;
 };
@@ -708,7 +746,7 @@ TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
 {
     WQ_REQUIRE_TOOL_ODBC();
     Create("sqlserver", kSqlServerSchema);
-    wqstandin::AddLogin(itsDatabase, "u", "S3cret");
+    AddLogin("S3cret");
     struct Case
     {
         std::string password; // psw: ("" for none)
@@ -747,6 +785,105 @@ TEST_F(ToolRunTest, DatabaseTypeThatSelectsNothingWarnsAndKeepsTheDefault)
                       0),
         0u)
         << run.err;
+    EXPECT_FALSE(Connected());
+}
+
+TEST_F(ToolRunTest, InterruptDuringALockWaitStopsAfterThatStatementAndKeepsWhatSucceeded)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, expected] : signals)
+    {
+        Create("sqlserver", kSqlServerSchema);
+        // Another session holds a lock on orders until it rolls back.
+        auto holderP = wqstandin::Session::Open(itsDatabase, "h", "p");
+        holderP->SetAutoCommit(false);
+        holderP->Run("update orders set cust_id = cust_id");
+
+        const pid_t child = StartTool(ConnectionArguments(), {}, itsDirectory.Path());
+        bool waiting = false;
+        for (int i = 0; i < 1000 && !waiting; ++i)
+        {
+            for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+                waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+            if (!waiting)
+                ::usleep(10000);
+        }
+        ASSERT_TRUE(waiting) << "the tool never reached the locked table";
+        ::kill(child, signal);
+        holderP->Rollback();
+        RunResult run = FinishTool(child, itsDirectory.Path());
+
+        EXPECT_EQ(run.status, expected) << run.err;
+        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_EQ(
+            run.err.rfind("enableconstraints: interrupted by " + name + " after 3 of 4 statements (", 0), 0u)
+            << run.err;
+        EXPECT_NE(run.err.find("1 not sent); the constraints enabled were kept\n"), std::string::npos)
+            << run.err;
+        // customer was enabled before the signal and committed; invoice was never sent.
+        const Texts disabled = SqlServerDisabled();
+        EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "ck_credit"), 0) << name;
+        EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "fk_invoice_order"), 1) << name;
+        for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+            EXPECT_EQ(text.find("invoice"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    AddLogin("S3cret");
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0)
+        ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
+    ASSERT_GT(child, 0);
+    // Everything the terminal shows, until the tool ends (the read then fails).
+    std::string screen;
+    bool answered = false;
+    for (;;)
+    {
+        pollfd ready = {master, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0)
+            break;
+        char buffer[512];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        screen.append(buffer, static_cast<std::size_t>(got));
+        if (!answered && screen.find("Password: ") != std::string::npos)
+        {
+            ASSERT_EQ(::write(master, "S3cret\n", 7), 7);
+            answered = true;
+        }
+    }
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << screen;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+    EXPECT_TRUE(answered) << screen;
+    EXPECT_EQ(screen.find("S3cret"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("as user u ... connected"), std::string::npos) << screen;
+    EXPECT_EQ(SqlServerDisabled(), Texts{});
+
+    // Without a terminal the prompt cannot be shown: the run ends before connecting.
+    wqstandin::ClearJournal(itsDatabase);
+    const pid_t detached = ::fork();
+    if (detached == 0)
+    {
+        ::setsid();
+        const int out = ::open((itsDirectory.Path() + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((itsDirectory.Path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(127);
+        ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
+    }
+    RunResult run = FinishTool(detached, itsDirectory.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "enableconstraints: no terminal to read the password from\n");
     EXPECT_FALSE(Connected());
 }
 

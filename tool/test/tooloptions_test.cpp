@@ -1,0 +1,70 @@
+#include "tooloptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+struct OptionsCase
+{
+    Texts arguments; // after the program name
+    bool accepted;
+    std::string flags; // the options set, as their short letters (S strict, C validate)
+    Texts connection;  // what the connection reads after the program name
+};
+
+std::string Flags(const ToolOptions& prmOptions)
+{
+    std::string flags;
+    const std::pair<bool, char> all[] = {{prmOptions.help, 'h'},          {prmOptions.version, 'V'},
+                                         {prmOptions.list, 'n'},          {prmOptions.verbose, 'v'},
+                                         {prmOptions.strict, 'S'},        {prmOptions.validate, 'C'},
+                                         {prmOptions.passwordPrompt, 'W'}};
+    for (const auto& [set, letter] : all)
+        if (set)
+            flags += letter;
+    return flags;
+}
+
+TEST(ParseToolOptionsTest, TakesOptionsAnywhereAndLeavesTheConnectionArguments)
+{
+    const OptionsCase cases[] = {
+        {{"user:a", "dsn:b"}, true, "", {"user:a", "dsn:b"}},
+        {{"user:a", "--list", "dsn:b", "-v"}, true, "nv", {"user:a", "dsn:b"}},
+        {{"--help", "--version", "--strict", "--validate", "--password-prompt"}, true, "hVSCW", {}},
+        {{"-nvW"}, true, "nvW", {}},
+        {{"x=-v", "user:-n"}, true, "", {"x=-v", "user:-n"}},
+        // After "--" an argument beginning with "-" is a connection argument.
+        {{"-n", "--", "-v", "psw:-secret"}, true, "n", {"-v", "psw:-secret"}},
+        {{"-q"}, false, "", {}},
+        {{"-nq"}, false, "", {}},
+        {{"--LIST"}, false, "", {}},
+        {{"--list=yes"}, false, "", {}},
+        {{"-"}, false, "", {}},
+        {{"---"}, false, "", {}},
+    };
+    for (const OptionsCase& c : cases)
+    {
+        Texts arguments{"enableconstraints"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ToolOptions options;
+        std::string refused;
+        const bool accepted = ParseToolOptions(arguments, options, refused);
+        const std::string name = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(accepted, c.accepted) << name;
+        if (!accepted)
+        {
+            EXPECT_EQ(refused, c.arguments.back()) << name;
+            continue;
+        }
+        EXPECT_EQ(Flags(options), c.flags) << name;
+        Texts connection{"enableconstraints"};
+        connection.insert(connection.end(), c.connection.begin(), c.connection.end());
+        EXPECT_EQ(options.connectionArguments, connection) << name;
+    }
+}
+} // namespace
