@@ -52,6 +52,43 @@ bool PathExists(const char* prmPathP)
     return prmPathP != nullptr && ::stat(prmPathP, &info) == 0;
 }
 
+// The directory of the running executable ("" when the system does not say).
+std::string ExecutableDirectory()
+{
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", &path[0], path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+    {
+        return std::string();
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/'));
+}
+
+// Without MSGLIBINI: "MsgFile.ini" in the current directory, else beside the executable, else in
+// the data directory of the installation the executable belongs to; "" when none exists.
+WQString FindDefaultConfiguration()
+{
+    if (PathExists(INI_DEFAULT_NAME))
+    {
+        return WQString(INI_DEFAULT_NAME);
+    }
+    const std::string directory = ExecutableDirectory();
+    if (directory.empty())
+    {
+        return WQString();
+    }
+    for (const std::string& candidate :
+         {directory + "/" + INI_DEFAULT_NAME, directory + "/" WQ_MSGLIB_DATA_FROM_BIN "/" + INI_DEFAULT_NAME})
+    {
+        if (PathExists(candidate.c_str()))
+        {
+            return WQString(candidate.c_str());
+        }
+    }
+    return WQString();
+}
+
 } // namespace
 
 MessageLib* gblMsgLibDefaultInstanceP = nullptr;
@@ -85,11 +122,11 @@ MessageLib::MessageLib()
     }
     else
     {
-        if (!PathExists(INI_DEFAULT_NAME))
+        iniFilePath = FindDefaultConfiguration();
+        if (iniFilePath.empty())
         {
             MessageLibFatal(WQString("MsgFile.ini for message lib is not found in:") + CurrentDirectory());
         }
-        iniFilePath = INI_DEFAULT_NAME;
     }
     InitIniFile();
 }

@@ -70,12 +70,21 @@ private:
     std::string path_;
 };
 
-// In a child process: starts the tool in its build directory (where the build put MsgFile.ini),
-// without MSGLIBINI, with the extra environment given. Never returns.
-[[noreturn]] void ExecTool(const Texts& prmArguments,
-                           const std::vector<std::pair<std::string, std::string>>& prmEnv)
+// Where a run starts: the program and the current directory. By default the built tool in its build
+// directory (where the build put MsgFile.ini).
+struct Launch
 {
-    if (::chdir(WQ_TOOL_DIR) != 0)
+    std::string program = WQ_TOOL_DIR "/enableconstraints";
+    std::string directory = WQ_TOOL_DIR;
+};
+
+// In a child process: starts the tool without MSGLIBINI, with the extra environment given. Never
+// returns.
+[[noreturn]] void ExecTool(const Texts& prmArguments,
+                           const std::vector<std::pair<std::string, std::string>>& prmEnv,
+                           const Launch& prmLaunch = Launch())
+{
+    if (::chdir(prmLaunch.directory.c_str()) != 0)
         ::_exit(127);
     ::unsetenv("MSGLIBINI");
     ::unsetenv("QUILLDBG");
@@ -84,7 +93,7 @@ private:
     for (const auto& setting : prmEnv)
         ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
     std::vector<char*> argv;
-    std::string program = "./enableconstraints";
+    std::string program = prmLaunch.program;
     argv.push_back(program.data());
     Texts arguments = prmArguments;
     for (std::string& argument : arguments)
@@ -96,7 +105,7 @@ private:
 
 // Starts the tool with standard output and error kept apart in the scratch directory.
 pid_t StartTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
-                const std::string& prmScratch)
+                const std::string& prmScratch, const Launch& prmLaunch = Launch())
 {
     const std::string outPath = prmScratch + "/stdout";
     const std::string errPath = prmScratch + "/stderr";
@@ -107,7 +116,7 @@ pid_t StartTool(const Texts& prmArguments, const std::vector<std::pair<std::stri
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
-        ExecTool(prmArguments, prmEnv);
+        ExecTool(prmArguments, prmEnv, prmLaunch);
     }
     return child;
 }
@@ -125,9 +134,9 @@ RunResult FinishTool(pid_t prmChild, const std::string& prmScratch)
 }
 
 RunResult RunTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
-                  const std::string& prmScratch)
+                  const std::string& prmScratch, const Launch& prmLaunch = Launch())
 {
-    return FinishTool(StartTool(prmArguments, prmEnv, prmScratch), prmScratch);
+    return FinishTool(StartTool(prmArguments, prmEnv, prmScratch, prmLaunch), prmScratch);
 }
 
 bool OdbcConfigured()
@@ -885,6 +894,41 @@ TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "enableconstraints: no terminal to read the password from\n");
     EXPECT_FALSE(Connected());
+}
+
+TEST_F(ToolRunTest, InstalledTreeAndBuiltToolRunFromAnyDirectoryWithNothingSet)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    const std::string prefix = itsDirectory.Path() + "/prefix";
+    const std::string install = "'" WQ_CMAKE_COMMAND "' --install '" WQ_BUILD_DIR "' --prefix '" + prefix +
+                                "' > '" + itsDirectory.Path() + "/install.log' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(itsDirectory.Path() + "/install.log");
+    for (const char* file : {"/bin/enableconstraints", "/bin/wqmsgc", "/share/enableconstraints/enu.bin",
+                             "/share/enableconstraints/MsgFile.ini", "/share/man/man1/enableconstraints.1"})
+        EXPECT_TRUE(std::filesystem::exists(prefix + file)) << file;
+    EXPECT_NE(ReadFile(prefix + "/share/enableconstraints/MsgFile.ini")
+                  .find("ENU=" + prefix + "/share/enableconstraints/enu.bin\n"),
+              std::string::npos);
+
+    const std::string elsewhere = itsDirectory.Path() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    Launch installed{prefix + "/bin/enableconstraints", elsewhere};
+    Launch built{WQ_TOOL_DIR "/enableconstraints", elsewhere};
+    for (const Launch& launch : {installed, built})
+    {
+        Create("sqlserver", kSqlServerSchema);
+        RunResult run = RunTool(ConnectionArguments(), {}, itsDirectory.Path(), launch);
+        EXPECT_EQ(run.status, 0) << launch.program << ": " << run.err;
+        // The connection messages come from the catalogue that was found.
+        EXPECT_EQ(run.out, ConnectMessages()) << launch.program;
+        EXPECT_EQ(SqlServerDisabled(), Texts{}) << launch.program;
+    }
+    // With no configuration anywhere the message library's own report stands.
+    std::filesystem::remove(prefix + "/share/enableconstraints/MsgFile.ini");
+    RunResult lost = RunTool(ConnectionArguments(), {}, itsDirectory.Path(), installed);
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("MsgFile.ini for message lib is not found in:" + elsewhere), std::string::npos)
+        << lost.err;
 }
 
 TEST(HidePasswordArgumentsTest, OverwritesEveryPasswordValueAndNothingElse)
