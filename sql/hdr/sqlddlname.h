@@ -5,6 +5,8 @@
 
 #include "wqcorestring.h"
 
+class SQLException;
+
 enum class SQLDDLDialect
 {
     SqlServer,
@@ -13,15 +15,30 @@ enum class SQLDDLDialect
 };
 
 // True for an ordinary name: one or more dot-separated parts, each a letter or "_" followed by
-// letters, digits, "_", "$", "#" or "@". Such names go into DDL text exactly as they are.
-bool SQLIsPlainName(const WQString& prmName);
+// letters, digits, "_", "$", "#" or "@". Such names go into DDL text exactly as they are. On Informix
+// bytes of 0x80 and above count as letters (the letters of its national character sets).
+bool SQLIsPlainName(const WQString& prmName, SQLDDLDialect prmDialect);
 
-// The name as it goes into a DDL text: an ordinary name unchanged; any other name in the product's
-// quoted-identifier form (SQL Server [name] with "]" doubled, Oracle "name" with '"' doubled). Informix
-// reads delimited identifiers only when the client asks for them, so there such a name is refused with
-// an SQLException saying so. An empty name is refused on every product.
+// A name the caller passes, as it goes into a DDL text: an ordinary name, or one that is one
+// well-formed quoted identifier of the product (SQL Server [name] with "]]" inside, SQL Server and
+// Oracle "name" with '""' inside), goes in as given; any other name in the product's quoted form (SQL Server
+// [name] with "]" doubled, Oracle "name" with '"' doubled). Informix reads delimited identifiers only when
+// the client asks for them, so there such a name is refused with an SQLException saying so. An empty name, or
+// one holding a zero byte, is refused on every product.
 WQString SQLDDLName(const WQString& prmName, SQLDDLDialect prmDialect);
 
-// The name between double quotes, for the one SQL Server text that always quotes its table name;
-// a name that is not ordinary gets the bracket form instead, so it cannot end the quotes early.
+// As SQLDDLName, answering false instead of raising for a name that cannot be written.
+bool SQLTryDDLName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& prmWritten);
+
+// A name read from the catalogue, which is the object's exact name: unquoted only when it is one
+// ordinary identifier that the product reads back as that very name (no dot; on Oracle, which folds
+// unquoted names to upper case, only upper-case letters, digits, "_", "$" and "#"), any other in the
+// product's quoted form. Informix refuses what it cannot write unquoted, as SQLDDLName does.
+WQString SQLCatalogueDDLName(const WQString& prmName, SQLDDLDialect prmDialect);
+
+// A catalogue name between double quotes, for the one SQL Server text that always quotes its table
+// name; a name that is not ordinary gets the bracket form instead, so it cannot end the quotes early.
 WQString SQLDoubleQuotedDDLName(const WQString& prmName);
+
+// The SQLException that refuses to write a name into a statement, saying why.
+SQLException SQLNameRefusal(const WQString& prmName, const char* prmWhyP);

@@ -48,6 +48,10 @@ inline std::size_t SQLStagedSize(std::int32_t prmType, std::size_t prmDateSize)
     }
 }
 
+// A buffer for one name read from a catalogue: the longest names of the three products have 128
+// bytes, and the terminator follows.
+constexpr std::int32_t SQL_CATALOGUE_NAME_BYTES = 128 + 1;
+
 // The pause between attempts of the schema operations. It is WQSleep unless replaced; tests put a
 // recorder in its place to count the pauses without waiting for them.
 using SQLSchemaPauseFunction = void (*)(unsigned prmMilliseconds);

@@ -6,14 +6,57 @@
 
 namespace
 {
-bool IsNameStart(unsigned char prmC)
+bool IsNameStart(unsigned char prmC, SQLDDLDialect prmDialect)
 {
-    return std::isalpha(prmC) || prmC == '_';
+    return std::isalpha(prmC) || prmC == '_' || (prmDialect == SQLDDLDialect::Informix && prmC >= 0x80);
 }
 
-bool IsNamePart(unsigned char prmC)
+bool IsNamePart(unsigned char prmC, SQLDDLDialect prmDialect)
 {
-    return std::isalnum(prmC) || prmC == '_' || prmC == '$' || prmC == '#' || prmC == '@';
+    return IsNameStart(prmC, prmDialect) || std::isdigit(prmC) || prmC == '$' || prmC == '#' || prmC == '@';
+}
+
+// End of the ordinary identifier that starts at prmStart, or prmStart when none starts there.
+std::size_t OrdinaryEnd(const WQString& prmName, std::size_t prmStart, SQLDDLDialect prmDialect)
+{
+    std::size_t i = prmStart;
+    if (i < prmName.size() && IsNameStart(static_cast<unsigned char>(prmName[i]), prmDialect))
+    {
+        for (++i; i < prmName.size() && IsNamePart(static_cast<unsigned char>(prmName[i]), prmDialect); ++i)
+        {
+        }
+    }
+    return i;
+}
+
+// End of the quoted identifier prmOpen ... prmClose that starts at prmStart, with every prmClose inside
+// doubled and at least one character; prmStart when none starts there.
+std::size_t QuotedEnd(const WQString& prmName, std::size_t prmStart, char prmOpen, char prmClose)
+{
+    if (prmStart >= prmName.size() || prmName[prmStart] != prmOpen)
+        return prmStart;
+    for (std::size_t i = prmStart + 1; i < prmName.size(); ++i)
+    {
+        if (prmName[i] != prmClose)
+            continue;
+        if (i + 1 < prmName.size() && prmName[i + 1] == prmClose)
+        {
+            ++i; // a doubled closing quote stands for one
+            continue;
+        }
+        return i > prmStart + 1 ? i + 1 : prmStart;
+    }
+    return prmStart;
+}
+
+// True when the whole name is one quoted identifier that the product reads.
+bool IsOneQuotedName(const WQString& prmName, SQLDDLDialect prmDialect)
+{
+    const std::size_t size = prmName.size();
+    if (prmDialect == SQLDDLDialect::Informix)
+        return false;
+    return QuotedEnd(prmName, 0, '"', '"') == size ||
+           (prmDialect == SQLDDLDialect::SqlServer && QuotedEnd(prmName, 0, '[', ']') == size);
 }
 
 WQString Quoted(const WQString& prmName, char prmOpen, char prmClose)
@@ -30,56 +73,118 @@ WQString Quoted(const WQString& prmName, char prmOpen, char prmClose)
     return quoted;
 }
 
-[[noreturn]] void Refuse(const WQString& prmName, const char* prmWhyP)
+// Why the name cannot go into a statement on any product, or null.
+const char* RefusedEverywhere(const WQString& prmName)
 {
-    WQString message = WQString("Refusing to write the name '") + prmName + "' into a statement: " + prmWhyP;
-    throw SQLException(message.c_str(), nullptr, 0, WQString());
+    if (prmName.empty())
+        return "the name is empty";
+    if (prmName.find('\0') != std::string::npos)
+        return "it holds a zero byte";
+    return nullptr;
 }
-} // namespace
 
-bool SQLIsPlainName(const WQString& prmName)
+// The product's quoted form of an exact name; Informix has none.
+const char* WriteQuoted(const WQString& prmName, SQLDDLDialect prmDialect, WQString& prmWritten)
 {
-    bool atPartStart = true;
+    switch (prmDialect)
+    {
+    case SQLDDLDialect::SqlServer:
+        prmWritten = Quoted(prmName, '[', ']');
+        return nullptr;
+    case SQLDDLDialect::Oracle:
+        prmWritten = Quoted(prmName, '"', '"');
+        return nullptr;
+    case SQLDDLDialect::Informix:
+        break;
+    }
+    return "it is not an ordinary identifier";
+}
+
+// The caller's name as written, or why it cannot be.
+const char* WriteCallerName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& prmWritten)
+{
+    if (const char* whyP = RefusedEverywhere(prmName))
+        return whyP;
+    if (SQLIsPlainName(prmName, prmDialect) || IsOneQuotedName(prmName, prmDialect))
+    {
+        prmWritten = prmName;
+        return nullptr;
+    }
+    return WriteQuoted(prmName, prmDialect, prmWritten);
+}
+
+// Oracle reads an unquoted name back as this very name only when it is upper case throughout.
+bool IsOracleUpperCaseName(const WQString& prmName)
+{
+    if (!std::isupper(static_cast<unsigned char>(prmName[0])))
+        return false;
     for (char ch : prmName)
     {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (atPartStart)
-        {
-            if (!IsNameStart(c))
-                return false;
-            atPartStart = false;
-        }
-        else if (c == '.')
-            atPartStart = true;
-        else if (!IsNamePart(c))
+        if (!std::isupper(c) && !std::isdigit(c) && c != '_' && c != '$' && c != '#')
             return false;
     }
-    return !atPartStart; // not empty, and no trailing dot
+    return true;
+}
+
+bool IsOneOrdinaryName(const WQString& prmName, SQLDDLDialect prmDialect)
+{
+    if (prmDialect == SQLDDLDialect::Oracle)
+        return IsOracleUpperCaseName(prmName);
+    return OrdinaryEnd(prmName, 0, prmDialect) == prmName.size();
+}
+} // namespace
+
+SQLException SQLNameRefusal(const WQString& prmName, const char* prmWhyP)
+{
+    WQString message = WQString("Refusing to write the name '") + prmName + "' into a statement: " + prmWhyP;
+    return SQLException(message.c_str(), nullptr, 0, WQString());
+}
+
+bool SQLIsPlainName(const WQString& prmName, SQLDDLDialect prmDialect)
+{
+    // Dot-separated ordinary parts, none of them empty.
+    for (std::size_t i = 0;; ++i)
+    {
+        const std::size_t end = OrdinaryEnd(prmName, i, prmDialect);
+        if (end == i)
+            return false;
+        if (end == prmName.size())
+            return true;
+        if (prmName[end] != '.')
+            return false;
+        i = end;
+    }
 }
 
 WQString SQLDDLName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
-    if (prmName.empty())
-        Refuse(prmName, "the name is empty");
-    if (SQLIsPlainName(prmName))
+    WQString written;
+    if (const char* whyP = WriteCallerName(prmName, prmDialect, written))
+        throw SQLNameRefusal(prmName, whyP);
+    return written;
+}
+
+bool SQLTryDDLName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& prmWritten)
+{
+    return WriteCallerName(prmName, prmDialect, prmWritten) == nullptr;
+}
+
+WQString SQLCatalogueDDLName(const WQString& prmName, SQLDDLDialect prmDialect)
+{
+    if (const char* whyP = RefusedEverywhere(prmName))
+        throw SQLNameRefusal(prmName, whyP);
+    if (IsOneOrdinaryName(prmName, prmDialect))
         return prmName;
-    if (prmName.find('\0') != std::string::npos)
-        Refuse(prmName, "it holds a zero byte");
-    switch (prmDialect)
-    {
-    case SQLDDLDialect::SqlServer:
-        return Quoted(prmName, '[', ']');
-    case SQLDDLDialect::Oracle:
-        return Quoted(prmName, '"', '"');
-    case SQLDDLDialect::Informix:
-        break;
-    }
-    Refuse(prmName, "it is not an ordinary identifier");
+    WQString written;
+    if (const char* whyP = WriteQuoted(prmName, prmDialect, written))
+        throw SQLNameRefusal(prmName, whyP);
+    return written;
 }
 
 WQString SQLDoubleQuotedDDLName(const WQString& prmName)
 {
-    if (!prmName.empty() && SQLIsPlainName(prmName))
+    if (!prmName.empty() && SQLIsPlainName(prmName, SQLDDLDialect::SqlServer))
         return Quoted(prmName, '"', '"');
-    return SQLDDLName(prmName, SQLDDLDialect::SqlServer);
+    return SQLCatalogueDDLName(prmName, SQLDDLDialect::SqlServer);
 }

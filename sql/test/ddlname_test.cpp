@@ -2,57 +2,119 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "sqlexception.h"
 
 namespace
 {
 struct NameCase
 {
-    const char* name;
+    std::string name;
     const char* sqlServer; // null: refused
     const char* informix;
     const char* oracle;
 };
 
+void PrintTo(const NameCase& prmCase, std::ostream* prmOut)
+{
+    *prmOut << '\'' << prmCase.name << '\'';
+}
+
+using NameWriter = WQString (*)(const WQString&, SQLDDLDialect);
+
+void ExpectName(NameWriter prmWrite, const std::string& prmName, SQLDDLDialect prmDialect,
+                const char* prmExpectedP)
+{
+    if (prmExpectedP == nullptr)
+        EXPECT_THROW(prmWrite(WQString(prmName), prmDialect), SQLException) << prmName;
+    else
+        EXPECT_EQ(prmWrite(WQString(prmName), prmDialect), prmExpectedP) << prmName;
+}
+
+void ExpectAllDialects(NameWriter prmWrite, const NameCase& prmCase)
+{
+    ExpectName(prmWrite, prmCase.name, SQLDDLDialect::SqlServer, prmCase.sqlServer);
+    ExpectName(prmWrite, prmCase.name, SQLDDLDialect::Informix, prmCase.informix);
+    ExpectName(prmWrite, prmCase.name, SQLDDLDialect::Oracle, prmCase.oracle);
+}
+
+// Names that callers pass.
 class DDLNameTest : public ::testing::TestWithParam<NameCase>
 {
 };
 
-void ExpectName(const char* prmName, SQLDDLDialect prmDialect, const char* prmExpectedP)
+TEST_P(DDLNameTest, WritesOrdinaryAndQuotedNamesAsTheyAreAndQuotesOrRefusesTheRest)
 {
-    if (prmExpectedP == nullptr)
-        EXPECT_THROW(SQLDDLName(WQString(prmName), prmDialect), SQLException) << prmName;
-    else
-        EXPECT_EQ(SQLDDLName(WQString(prmName), prmDialect), prmExpectedP);
-}
-
-TEST_P(DDLNameTest, WritesOrdinaryNamesAsTheyAreAndQuotesOrRefusesTheRest)
-{
-    const NameCase& c = GetParam();
-    ExpectName(c.name, SQLDDLDialect::SqlServer, c.sqlServer);
-    ExpectName(c.name, SQLDDLDialect::Informix, c.informix);
-    ExpectName(c.name, SQLDDLDialect::Oracle, c.oracle);
+    ExpectAllDialects(&SQLDDLName, GetParam());
+    WQString written("untouched");
+    EXPECT_EQ(SQLTryDDLName(WQString(GetParam().name), SQLDDLDialect::Informix, written),
+              GetParam().informix != nullptr);
+    EXPECT_EQ(written, GetParam().informix != nullptr ? GetParam().informix : "untouched");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DDLNameTest,
+    ::testing::Values(
+        NameCase{"ORDERS", "ORDERS", "ORDERS", "ORDERS"},
+        NameCase{"r100_12", "r100_12", "r100_12", "r100_12"},
+        NameCase{"SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "SYS_C$01#"},
+        NameCase{"dbo.orders", "dbo.orders", "dbo.orders", "dbo.orders"},
+        NameCase{"order lines", "[order lines]", nullptr, "\"order lines\""},
+        NameCase{"x; drop table t", "[x; drop table t]", nullptr, "\"x; drop table t\""},
+        NameCase{"a]b", "[a]]b]", nullptr, "\"a]b\""}, NameCase{"a\"b", "[a\"b]", nullptr, "\"a\"\"b\""},
+        NameCase{"it's", "[it's]", nullptr, "\"it's\""}, NameCase{"1abc", "[1abc]", nullptr, "\"1abc\""},
+        NameCase{"a.", "[a.]", nullptr, "\"a.\""}, NameCase{"", nullptr, nullptr, nullptr},
+        NameCase{std::string("a\0b", 3), nullptr, nullptr, nullptr},
+        // Already in the product's quoted form: as given.
+        NameCase{"[Order Details]", "[Order Details]", nullptr, "\"[Order Details]\""},
+        NameCase{"\"Order Details\"", "\"Order Details\"", nullptr, "\"Order Details\""},
+        NameCase{"[a]]b]", "[a]]b]", nullptr, "\"[a]]b]\""},
+        NameCase{"\"a\"\"b\"", "\"a\"\"b\"", nullptr, "\"a\"\"b\""},
+        NameCase{"dbo.[Order Details]", "[dbo.[Order Details]]]", nullptr, "\"dbo.[Order Details]\""},
+        NameCase{"SCOTT.\"orders\"", "[SCOTT.\"orders\"]", nullptr, "\"SCOTT.\"\"orders\"\"\""},
+        // Not well-formed quoted identifiers: quoted whole, so they cannot end a quote early.
+        NameCase{"[a]b]", "[[a]]b]]]", nullptr, "\"[a]b]\""},
+        NameCase{"\"a\"b\"", "[\"a\"b\"]", nullptr, "\"\"\"a\"\"b\"\"\""},
+        NameCase{"[]", "[[]]]", nullptr, "\"[]\""}, NameCase{"\"\"", "[\"\"]", nullptr, "\"\"\"\"\"\""},
+        NameCase{"[x]; drop table t", "[[x]]; drop table t]", nullptr, "\"[x]; drop table t\""},
+        NameCase{"\"x\".", "[\"x\".]", nullptr, "\"\"\"x\"\".\""},
+        // Letters of a national character set are letters on Informix.
+        NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\""},
+        NameCase{"\xc3\xa9t\xc3\xa9.x", "[\xc3\xa9t\xc3\xa9.x]", "\xc3\xa9t\xc3\xa9.x",
+                 "\"\xc3\xa9t\xc3\xa9.x\""}));
+
+// Exact names read from the catalogue.
+class CatalogueNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(CatalogueNameTest, WritesUnquotedOnlyWhatTheProductReadsBackAsTheSameName)
+{
+    ExpectAllDialects(&SQLCatalogueDDLName, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CatalogueNameTest,
     ::testing::Values(NameCase{"ORDERS", "ORDERS", "ORDERS", "ORDERS"},
-                      NameCase{"r100_12", "r100_12", "r100_12", "r100_12"},
                       NameCase{"SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "SYS_C$01#"},
-                      NameCase{"dbo.orders", "dbo.orders", "dbo.orders", "dbo.orders"},
-                      NameCase{"order lines", "[order lines]", nullptr, "\"order lines\""},
-                      NameCase{"x; drop table t", "[x; drop table t]", nullptr, "\"x; drop table t\""},
-                      NameCase{"a]b", "[a]]b]", nullptr, "\"a]b\""},
-                      NameCase{"a\"b", "[a\"b]", nullptr, "\"a\"\"b\""},
-                      NameCase{"it's", "[it's]", nullptr, "\"it's\""},
-                      NameCase{"1abc", "[1abc]", nullptr, "\"1abc\""},
-                      NameCase{"a.", "[a.]", nullptr, "\"a.\""},
+                      NameCase{"FK_2", "FK_2", "FK_2", "FK_2"},
+                      NameCase{"orders", "orders", "orders", "\"orders\""},
+                      NameCase{"Orders", "Orders", "Orders", "\"Orders\""},
+                      NameCase{"A.B", "[A.B]", nullptr, "\"A.B\""}, NameCase{"_X", "_X", "_X", "\"_X\""},
+                      NameCase{"A@B", "A@B", "A@B", "\"A@B\""}, NameCase{"[x]", "[[x]]]", nullptr, "\"[x]\""},
+                      NameCase{"\"orders\"", "[\"orders\"]", nullptr, "\"\"\"orders\"\"\""},
+                      NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\""},
                       NameCase{"", nullptr, nullptr, nullptr}));
 
 TEST(DDLNameTest, DoubleQuotedFormFallsBackToBracketsForNamesThatAreNotOrdinary)
 {
     EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("orders")), "\"orders\"");
-    EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("a\" CHECK CONSTRAINT ALL; --")), "[a\" CHECK CONSTRAINT ALL; --]");
+    EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("a\" CHECK CONSTRAINT ALL; --")),
+              "[a\" CHECK CONSTRAINT ALL; --]");
+    // A catalogue name is exact: brackets in it are part of the name.
+    EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("[x]")), "[[x]]]");
     EXPECT_THROW(SQLDoubleQuotedDDLName(WQString("")), SQLException);
 }
 } // namespace

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
+#include "sqlodbccatalogue.h"
 #include "sqlodbcinternal.h"
-#include "sqlbackendsupport.h"
 #include "sqlschemaobserver.h"
 #include "sqlstatement.h"
 #include "wqcoredebug.h"
@@ -60,31 +61,14 @@ struct DDLEntry
     WQString constraint;
 };
 
-// Builds an entry from pieces around one name; a refused name makes a refused entry.
-DDLEntry MakeEntry(const char* prmBeforeP, const WQString& prmName, const char* prmAfterP,
-                   WQString (*prmWriteNameP)(const WQString&))
+// Builds an entry from pieces around one name, as written or refused.
+DDLEntry MakeEntry(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP)
 {
+    OdbcDDLText text = OdbcDDLAround(prmBeforeP, prmName, prmAfterP);
     DDLEntry entry;
-    try
-    {
-        entry.text << prmBeforeP << prmWriteNameP(prmName) << prmAfterP;
-    }
-    catch (const SQLException& e)
-    {
-        entry.text = "";
-        entry.refusal = e;
-    }
+    entry.text = text.text;
+    entry.refusal = text.refusal;
     return entry;
-}
-
-WQString SqlServerName(const WQString& prmName)
-{
-    return SQLDDLName(prmName, SQLDDLDialect::SqlServer);
-}
-
-WQString InformixName(const WQString& prmName)
-{
-    return SQLDDLName(prmName, SQLDDLDialect::Informix);
 }
 
 // Runs one entry on the DDL statement, which is left empty for the next one, and tells the schema
@@ -165,7 +149,8 @@ bool RunEntries(DatabaseConnection* prmConnectionP, const std::vector<DDLEntry>&
 
 // Informix: one "set constraints" entry per catalogue row. Lock errors while fetching are retried
 // (bounded, see INFORMIX_CATALOGUE_LOCK_ATTEMPTS); the rows read before them stay in the list.
-std::vector<DDLEntry> CollectInformix(SQLSelect& prmQuery, const char* prmNameBufferP, const char* prmSuffixP)
+std::vector<DDLEntry> CollectInformix(OdbcCatalogueQuery& prmQuery, const char* prmNameBufferP,
+                                      const char* prmSuffixP)
 {
     std::vector<DDLEntry> entriesV;
     bool more = true;
@@ -188,7 +173,7 @@ std::vector<DDLEntry> CollectInformix(SQLSelect& prmQuery, const char* prmNameBu
         if (more)
         {
             entriesV.push_back(
-                MakeEntry("set constraints ", WQString(prmNameBufferP), prmSuffixP, InformixName));
+                MakeEntry("set constraints ", prmQuery.DDLName(1, OdbcInformixCatalogueName), prmSuffixP));
             entriesV.back().constraint = prmNameBufferP;
         }
     }
@@ -231,9 +216,6 @@ void BuildInformixTableQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int
                            << "os.state in " << prmStatesP;
 }
 
-constexpr std::int32_t INFORMIX_NAME_BYTES = 31;
-constexpr std::int32_t SQLSERVER_TABLE_BYTES = 128;
-
 // The tables of the Informix constraints, for a schema observer that wants each step to name its
 // table: one more catalogue read, made only then.
 void NameInformixTables(DatabaseConnection* prmConnectionP, std::vector<DDLEntry>& prmEntriesV)
@@ -244,11 +226,11 @@ void NameInformixTables(DatabaseConnection* prmConnectionP, std::vector<DDLEntry
     std::map<std::string, std::string> tableOf;
     try
     {
-        char constraint[INFORMIX_NAME_BYTES] = {};
-        char table[INFORMIX_NAME_BYTES] = {};
+        char constraint[SQL_CATALOGUE_NAME_BYTES] = {};
+        char table[SQL_CATALOGUE_NAME_BYTES] = {};
         SQLSelect query(prmConnectionP);
-        query.BindColumn("constrname", constraint, INFORMIX_NAME_BYTES);
-        query.BindColumn("tabname", table, INFORMIX_NAME_BYTES);
+        query.BindColumn("constrname", constraint, SQL_CATALOGUE_NAME_BYTES);
+        query.BindColumn("tabname", table, SQL_CATALOGUE_NAME_BYTES);
         query.AddTable(WQString("sysconstraints c"));
         query.AddTable(WQString("systables t"));
         query.WhereClause() << "c.tabid = t.tabid";
@@ -283,9 +265,9 @@ bool InformixSchemaOperation(DatabaseConnection* prmConnectionP, const char* prm
 {
     std::vector<DDLEntry> entriesV;
     {
-        char name[INFORMIX_NAME_BYTES] = {};
-        SQLSelect query(prmConnectionP);
-        BuildInformixSchemaQuery(query, name, INFORMIX_NAME_BYTES, prmStatesP);
+        char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        OdbcCatalogueQuery query(prmConnectionP);
+        BuildInformixSchemaQuery(query, name, SQL_CATALOGUE_NAME_BYTES, prmStatesP);
         query.Execute();
         entriesV = CollectInformix(query, name, prmSuffixP);
     }
@@ -298,9 +280,9 @@ bool InformixTableOperation(DatabaseConnection* prmConnectionP, const WQString& 
 {
     std::vector<DDLEntry> entriesV;
     {
-        char name[INFORMIX_NAME_BYTES] = {};
-        SQLSelect query(prmConnectionP);
-        BuildInformixTableQuery(query, name, INFORMIX_NAME_BYTES, prmTableName, prmStatesP);
+        char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        OdbcCatalogueQuery query(prmConnectionP);
+        BuildInformixTableQuery(query, name, SQL_CATALOGUE_NAME_BYTES, prmTableName, prmStatesP);
         query.Execute();
         entriesV = CollectInformix(query, name, prmSuffixP);
     }
@@ -314,9 +296,9 @@ bool SqlServerSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable
 {
     std::vector<DDLEntry> entriesV;
     {
-        char table[SQLSERVER_TABLE_BYTES] = {};
-        SQLSelect query(prmConnectionP);
-        query.BindColumn("table_name", table, SQLSERVER_TABLE_BYTES);
+        char table[SQL_CATALOGUE_NAME_BYTES] = {};
+        OdbcCatalogueQuery query(prmConnectionP);
+        query.BindColumn("table_name", table, SQL_CATALOGUE_NAME_BYTES);
         query.AddTable(WQString("INFORMATION_SCHEMA.TABLES"));
         query.WhereClause() << " table_type = 'BASE TABLE' "
                             << " AND "
@@ -328,11 +310,11 @@ bool SqlServerSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable
         {
             // Enabling writes the table name as a quoted identifier, disabling as it is.
             if (prmEnable)
-                entriesV.push_back(MakeEntry("ALTER TABLE ", WQString(table), SqlServerEnableSuffix(),
-                                             SQLDoubleQuotedDDLName));
+                entriesV.push_back(MakeEntry("ALTER TABLE ", query.DDLName(1, SQLDoubleQuotedDDLName),
+                                             SqlServerEnableSuffix()));
             else
-                entriesV.push_back(
-                    MakeEntry("ALTER TABLE ", WQString(table), " NOCHECK CONSTRAINT ALL", SqlServerName));
+                entriesV.push_back(MakeEntry("ALTER TABLE ", query.DDLName(1, OdbcSqlServerCatalogueName),
+                                             " NOCHECK CONSTRAINT ALL"));
             entriesV.back().table = table;
         }
     }
@@ -343,7 +325,8 @@ bool SqlServerSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable
 bool SqlServerTableOperation(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
                              const char* prmSuffixP)
 {
-    std::vector<DDLEntry> entriesV{MakeEntry("ALTER TABLE ", prmTableName, prmSuffixP, SqlServerName)};
+    std::vector<DDLEntry> entriesV{
+        MakeEntry("ALTER TABLE ", OdbcWriteName(prmTableName, OdbcSqlServerName), prmSuffixP)};
     entriesV.back().table = prmTableName;
     return RunEntries(prmConnectionP, entriesV, false);
 }

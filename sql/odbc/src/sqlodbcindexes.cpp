@@ -1,9 +1,10 @@
 // Index drop and recreation on the ODBC backend: Microsoft SQL Server drops the index and hands back
 // the statement that creates it again; Informix disables and re-enables it.
+#include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
+#include "sqlodbccatalogue.h"
 #include "sqlodbcinternal.h"
-#include "sqlbackendsupport.h"
 #include "wqcoreassert.h"
 
 namespace
@@ -21,6 +22,16 @@ bool IsInformixLockError(int prmNativeCode)
     return (prmNativeCode >= -246 && prmNativeCode <= -243) || prmNativeCode == -211;
 }
 
+// A catalogue name that the definition needs: a refused one raises, before anything is dropped.
+WQString WrittenOrRaised(const OdbcDDLText& prmName)
+{
+    if (prmName.refusal)
+    {
+        throw *prmName.refusal;
+    }
+    return prmName.text;
+}
+
 // Switches an Informix index off or on when sysobjstate shows it in the opposite state. A failing
 // execution of the catalogue query leaves; lock errors of the fetch and of the statement end the
 // operation quietly; every other failure leaves it.
@@ -30,8 +41,8 @@ void InformixSetIndex(DatabaseConnection* prmConnectionP, const WQString& prmInd
     WQString lowerName(prmIndexName);
     lowerName.ToLower();
     SQLSelect query(prmConnectionP);
-    char name[31] = {};
-    char state[31] = {};
+    char name[SQL_CATALOGUE_NAME_BYTES] = {};
+    char state[SQL_CATALOGUE_NAME_BYTES] = {};
     query.BindColumn("os.name", name, sizeof(name));
     query.BindColumn("os.state", state, sizeof(state));
     query.AddTable("sysobjstate os");
@@ -72,10 +83,10 @@ WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQStrin
         try
         {
             // Unique and primary-key indexes are never found, so never dropped.
-            SQLSelect indexQuery(databaseConnectionP);
+            OdbcCatalogueQuery indexQuery(databaseConnectionP);
             int indexId = 0;
             const int indexIdIfNull = 0;
-            char groupName[128] = {};
+            char groupName[SQL_CATALOGUE_NAME_BYTES] = {};
             indexQuery.BindColumn("sysindexes.indid", &indexId, &indexIdIfNull);
             indexQuery.BindColumn("groupname", groupName, sizeof(groupName));
             indexQuery.AddTable("sysindexes, sysfilegroups");
@@ -104,8 +115,8 @@ WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQStrin
             {
                 WQString expression("index_col(");
                 expression << SQLCatalogueLiteral(prmTableName) << ", " << indexId << ", " << key << ")";
-                SQLSelect columnQuery(databaseConnectionP);
-                char columnName[128] = {};
+                OdbcCatalogueQuery columnQuery(databaseConnectionP);
+                char columnName[SQL_CATALOGUE_NAME_BYTES] = {};
                 columnQuery.BindColumn(expression.c_str(), columnName, sizeof(columnName));
                 columnQuery.AddTable("sysusers");
                 columnQuery.WhereClause() << "uid=0";
@@ -115,7 +126,7 @@ WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQStrin
                 {
                     break;
                 }
-                AppendToList(columnList, SQLDDLName(WQString(columnName), SQLDDLDialect::SqlServer));
+                AppendToList(columnList, WrittenOrRaised(columnQuery.DDLName(1, OdbcSqlServerCatalogueName)));
             }
             if (columnList.empty())
             {
@@ -124,7 +135,7 @@ WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQStrin
             }
 
             definition << "create index " << indexName << " on " << tableName << "(" << columnList << ")"
-                       << " on " << SQLDDLName(WQString(groupName), SQLDDLDialect::SqlServer);
+                       << " on " << WrittenOrRaised(indexQuery.DDLName(2, OdbcSqlServerCatalogueName));
 
             SQLStatement ddl(databaseConnectionP);
             ddl << "drop index " << tableName << "." << indexName;

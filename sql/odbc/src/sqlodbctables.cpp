@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
+#include "sqlodbccatalogue.h"
 #include "sqlodbcinternal.h"
-#include "sqlbackendsupport.h"
 #include "wqplatform.h"
 
 namespace
@@ -16,9 +17,11 @@ constexpr unsigned ODBC_RETRY_PAUSE_MS = 5000;
 constexpr unsigned ODBC_COUNT_FETCH_PAUSE_MS = 3;
 constexpr int ODBC_COUNT_FETCH_ATTEMPTS = 3;
 
-// Runs one catalogue query of constraint names and appends what it delivers to the list. A failing
-// execution is shown and the query then delivers nothing; a failing fetch leaves the operation.
-void CollectConstraintNames(SQLSelect& prmQuery, const char* prmNameP, std::vector<WQString>& prmNamesV)
+// Runs one catalogue query of Informix constraint names and appends them to the list as the statement
+// writes them. A failing execution is shown and the query then delivers nothing; a failing fetch
+// leaves the operation.
+void CollectConstraintNames(OdbcCatalogueQuery& prmQuery, const char* prmNameP,
+                            std::vector<OdbcDDLText>& prmNamesV)
 {
     try
     {
@@ -34,7 +37,7 @@ void CollectConstraintNames(SQLSelect& prmQuery, const char* prmNameP, std::vect
     {
         if (*prmNameP != '\0')
         {
-            prmNamesV.emplace_back(prmNameP);
+            prmNamesV.push_back(prmQuery.DDLName(1, OdbcInformixCatalogueName));
         }
     }
 }
@@ -70,14 +73,15 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
     tableName.ToLower();
     SQLExceptionHookSilencer silencer;
     const WQString& dbmsName = databaseConnectionP->GetProductName();
+    WQString tableInDDL;
 
-    if (dbmsName == ODBC_INFORMIX)
+    if (dbmsName == ODBC_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
     {
-        std::vector<WQString> namesV;
+        std::vector<OdbcDDLText> namesV;
         {
             // The constraints of other tables that refer to this table.
-            SQLSelect referring(databaseConnectionP);
-            char name[31] = {};
+            OdbcCatalogueQuery referring(databaseConnectionP);
+            char name[SQL_CATALOGUE_NAME_BYTES] = {};
             referring.BindColumn("constrname", name, sizeof(name));
             referring.AddTable("sysconstraints");
             referring.WhereClause() << "constrid in (select constrid from sysreferences "
@@ -88,8 +92,8 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
         }
         {
             // The table's own foreign keys.
-            SQLSelect own(databaseConnectionP);
-            char name[31] = {};
+            OdbcCatalogueQuery own(databaseConnectionP);
+            char name[SQL_CATALOGUE_NAME_BYTES] = {};
             own.BindColumn("constrname", name, sizeof(name));
             own.AddTable("sysconstraints");
             own.WhereClause() << " tabid = (select tabid from systables "
@@ -98,17 +102,12 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
                               << "constrtype='R'";
             CollectConstraintNames(own, name, namesV);
         }
-        for (const WQString& constraintName : namesV)
+        for (const OdbcDDLText& constraintName : namesV)
         {
-            WQString ddlName;
-            try
-            {
-                ddlName = SQLDDLName(constraintName, SQLDDLDialect::Informix);
-            }
-            catch (const SQLException& prmException)
+            if (constraintName.refusal)
             {
                 // A catalogue name that cannot be written safely: shown, and this constraint stays on.
-                prmException.Show();
+                constraintName.refusal->Show();
                 result = false;
                 continue;
             }
@@ -116,7 +115,7 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
             for (int attempt = 1; attempt <= prmAttempts; ++attempt)
             {
                 ddl.Reset();
-                ddl << "set constraints " << ddlName << " disabled";
+                ddl << "set constraints " << constraintName.text << " disabled";
                 try
                 {
                     ddl.Execute();
@@ -132,14 +131,13 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
             }
         }
     }
-    else if (dbmsName == ODBC_SQLSERVER)
+    else if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
         // One statement switches every constraint of the table: one attempt only.
         if (prmAttempts >= 1)
         {
             SQLStatement ddl(databaseConnectionP);
-            ddl << "ALTER TABLE " << SQLDDLName(prmTableName, SQLDDLDialect::SqlServer)
-                << " NOCHECK CONSTRAINT ALL";
+            ddl << "ALTER TABLE " << tableInDDL << " NOCHECK CONSTRAINT ALL";
             try
             {
                 ddl.Execute();
@@ -161,18 +159,20 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
     tableName.ToLower();
     const WQString& dbmsName = databaseConnectionP->GetProductName();
 
+    // A name that cannot be written names no table that could be locked.
+    WQString tableInDDL;
     SQLStatement lock(databaseConnectionP);
-    if (dbmsName == ODBC_INFORMIX)
+    if (dbmsName == ODBC_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
     {
-        lock << "lock table " << SQLDDLName(tableName, SQLDDLDialect::Informix) << " in exclusive mode";
+        lock << "lock table " << tableInDDL << " in exclusive mode";
     }
-    else if (dbmsName == ODBC_ORACLE)
+    else if (dbmsName == ODBC_ORACLE && SQLTryDDLName(tableName, SQLDDLDialect::Oracle, tableInDDL))
     {
-        lock << "lock table " << SQLDDLName(tableName, SQLDDLDialect::Oracle) << " in exclusive mode";
+        lock << "lock table " << tableInDDL << " in exclusive mode";
     }
-    else if (dbmsName == ODBC_SQLSERVER)
+    else if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(tableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
-        lock << "select * from " << SQLDDLName(tableName, SQLDDLDialect::SqlServer) << " (updlock)";
+        lock << "select * from " << tableInDDL << " (updlock)";
         // A keyset cursor with lock concurrency keeps the update locks; the answers do not matter.
         SQLHSTMT statement = OdbcStatementHandle(&lock);
         (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
@@ -201,11 +201,13 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
 bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
 {
     const WQString& dbmsName = databaseConnectionP->GetProductName();
+    // A name that cannot be written names no table that could be emptied.
+    WQString tableInDDL;
 
-    if (dbmsName == ODBC_SQLSERVER)
+    if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
         SQLStatement emptying(databaseConnectionP);
-        emptying << "delete from " << SQLDDLName(prmTableName, SQLDDLDialect::SqlServer);
+        emptying << "delete from " << tableInDDL;
         try
         {
             emptying.Execute();
@@ -218,13 +220,12 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
         }
     }
 
-    if (dbmsName == ODBC_INFORMIX)
+    WQString tableName(prmTableName);
+    tableName.ToLower();
+    if (dbmsName == ODBC_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
     {
-        WQString tableName(prmTableName);
-        tableName.ToLower();
-        const WQString name = SQLDDLName(tableName, SQLDDLDialect::Informix);
-        const WQString countText = WQString("select count(*) from ") + name + " where 1=1";
-        const WQString deleteText = WQString("delete from ") + name + " where 1=1";
+        const WQString countText = WQString("select count(*) from ") + tableInDDL + " where 1=1";
+        const WQString deleteText = WQString("delete from ") + tableInDDL + " where 1=1";
 
         // Count, delete when there is something, count again: all on this statement's own handle.
         SQLHSTMT statement = OdbcStatementHandle(this);

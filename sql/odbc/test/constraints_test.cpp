@@ -3,6 +3,7 @@
 // the operations do not serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,56 @@ TEST_F(ConstraintsTest, SqlServerNamesThatAreNotOrdinaryCannotChangeTheStatement
     EXPECT_EQ(Column("select count(*) from sys.tables where name = 'p'"), Texts{"1"});
 }
 
+TEST_F(ConstraintsTest, SqlServerNamesTheCallerQuotedGoInAsGiven)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver", {"create table p (id int primary key)",
+                       "create table [Order Details] (id int, pid int constraint fk_od references p(id))"});
+    EXPECT_TRUE(Statement().DisableTableForeignKeys(WQString("[Order Details]")));
+    EXPECT_EQ(Journal(), Texts{"ALTER TABLE [Order Details] NOCHECK CONSTRAINT ALL"});
+    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_od"});
+
+    sqltest::ClearJournal(itsDatabase);
+    EXPECT_TRUE(Statement().EnableTableForeignKeys(WQString("\"Order Details\"")));
+    EXPECT_EQ(Journal(), Texts{"ALTER TABLE \"Order Details\" CHECK CONSTRAINT ALL"});
+    EXPECT_EQ(SqlServerDisabled(), Texts{});
+}
+
+TEST_F(ConstraintsTest, SqlServerCatalogueNamesArriveWholeAndCutOnesAreNeverSent)
+{
+    WQ_REQUIRE_ODBC();
+    // 128 characters, the product's longest name; a dotted name, which is one name; and 100 letters
+    // of two bytes each, more than the buffer's 128 bytes.
+    const std::string longest(128, 'l');
+    const std::string wide = []
+    {
+        std::string name;
+        for (int i = 0; i < 100; ++i)
+            name += "\xc3\xa9";
+        return name;
+    }();
+    Open("sqlserver", {"create table p (id int primary key)",
+                       "create table " + longest + " (id int, pid int constraint fk_long references p(id))",
+                       "create table [a.b] (id int, pid int constraint fk_dot references p(id))",
+                       "create table [" + wide + "] (id int, pid int constraint fk_wide references p(id))"});
+    // The cut name counts as a failed table; every other table is still done.
+    EXPECT_FALSE(Statement().DisableAllConstraints());
+    Texts journal = Journal();
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE " + longest + " NOCHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [a.b] NOCHECK CONSTRAINT ALL"));
+    EXPECT_EQ(journal.size(), 5u) << "the query, m_dummy, p and the two tables whose names arrived whole";
+    EXPECT_EQ(SqlServerDisabled(), (Texts{"fk_dot", "fk_long"}));
+
+    sqltest::Run(*itsConnectionP, "ALTER TABLE [" + wide + "] NOCHECK CONSTRAINT ALL");
+    sqltest::ClearJournal(itsDatabase);
+    EXPECT_FALSE(Statement().EnableAllConstraints());
+    journal = Journal();
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE \"" + longest + "\" CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE \"a.b\" CHECK CONSTRAINT ALL"));
+    EXPECT_EQ(journal.size(), 5u);
+    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_wide"});
+}
+
 TEST_F(ConstraintsTest, InformixEnableAllNamesEveryDisabledOrFilteringConstraintButPrimaryKeys)
 {
     WQ_REQUIRE_ODBC();
@@ -414,6 +465,23 @@ TEST_F(ConstraintsTest, InformixRefusedNameCountsAsAFailedEntry)
     EXPECT_EQ(Journal(), (Texts{INFORMIX_ENABLE_QUERY, "set constraints ck_plain enabled"}));
     EXPECT_EQ(InformixState("ck_plain"), "E");
     EXPECT_EQ(InformixState("c d"), "D");
+}
+
+TEST_F(ConstraintsTest, InformixNamesWithNationalLettersOrOf128BytesAreSwitched)
+{
+    WQ_REQUIRE_ODBC();
+    const std::string longest = "ck_" + std::string(125, 'l');
+    Open("informix", {"create table t (id integer, check (id > 0) constraint ck_\xc3\xa9, check (id < 100) "
+                      "constraint " +
+                          longest + ")",
+                      "set constraints ck_\xc3\xa9, " + longest + " disabled"});
+    EXPECT_TRUE(Statement().EnableAllConstraints());
+    Texts journal = Journal();
+    std::sort(journal.begin() + 1, journal.end());
+    EXPECT_EQ(journal, (Texts{INFORMIX_ENABLE_QUERY, "set constraints " + longest + " enabled",
+                              "set constraints ck_\xc3\xa9 enabled"}));
+    EXPECT_EQ(InformixState("ck_\xc3\xa9"), "E");
+    EXPECT_EQ(InformixState(longest), "E");
 }
 
 TEST(ConstraintsOtherProductsTest, OtherDbmsNamesGiveFalseAndSendNothing)

@@ -57,7 +57,7 @@ protected:
     std::string SqlServerKeyColumn(int prmIndexId, int prmKey)
     {
         SQLSelect select(itsConnectionP.get());
-        char column[128] = {};
+        char column[129] = {};
         WQString expression;
         expression << "index_col('CUSTOMER', " << prmIndexId << ", " << prmKey << ")";
         select.BindColumn(expression.c_str(), column, sizeof(column));
@@ -226,6 +226,35 @@ TEST_F(IndexesTest, SqlServerNamesThatAreNotOrdinaryGoInBracketed)
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_NE(journal[0].find("sysindexes.name='IX_NAME'' OR 1=1 --'"), std::string::npos) << journal[0];
     EXPECT_GT(SqlServerIndexId("IX_NAME"), 0);
+}
+
+TEST_F(IndexesTest, SqlServerKeyColumnNamesArriveWholeOrNothingIsDropped)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    // 128 characters, the product's longest name, and 100 letters of two bytes each, more than the
+    // buffer's 128 bytes.
+    const std::string longest(128, 'c');
+    std::string wide;
+    for (int i = 0; i < 100; ++i)
+        wide += "\xc3\xa9";
+    Run("create table CUSTOMER (ID int, " + longest + " int, [" + wide + "] int)");
+    Run("create index IX_LONG on CUSTOMER(" + longest + ", ID)");
+    Run("create index IX_WIDE on CUSTOMER(ID, [" + wide + "])");
+    SQLStatement statement(itsConnectionP.get());
+
+    WQString definition = statement.DropIndex("IX_LONG", "CUSTOMER");
+    EXPECT_EQ(std::string(definition), "create index IX_LONG on CUSTOMER(" + longest + ",ID) on PRIMARY");
+    statement.RecreateIndex("IX_LONG", definition);
+    int id = SqlServerIndexId("IX_LONG");
+    EXPECT_EQ(SqlServerKeyColumn(id, 1), longest);
+
+    // A cut column name would recreate another index, or none: the index stays where it is.
+    ClearJournal();
+    EXPECT_THROW(statement.DropIndex("IX_WIDE", "CUSTOMER"), SQLException);
+    for (const std::string& text : Journal())
+        EXPECT_EQ(text.find("drop index"), std::string::npos) << text;
+    EXPECT_GT(SqlServerIndexId("IX_WIDE"), 0);
 }
 
 TEST_F(IndexesTest, InformixDisablesAndEnablesInsteadOfDropping)

@@ -458,15 +458,35 @@ TEST_F(TablesTest, InformixEmptyTableRetriesAFailingFetchAndAnswersFalseWhileRow
     EXPECT_EQ(Count("orders"), 1);
 }
 
-TEST_F(TablesTest, InformixRefusesNamesItCannotWriteSafely)
+TEST_F(TablesTest, NamesThatCannotBeWrittenAnswerFalseAndSendNothing)
 {
     WQ_REQUIRE_ODBC();
+    for (const char* product : {"informix", "sqlserver"})
+    {
+        SCOPED_TRACE(product);
+        Open(product);
+        Run("create table orders (id integer)");
+        ClearJournal();
+        SQLStatement statement(itsConnectionP.get());
+        // SQL Server quotes any other name; Informix cannot.
+        std::vector<std::string> namesV{""};
+        if (std::string(product) == "informix")
+            namesV.push_back("orders; drop table orders");
+        for (const std::string& name : namesV)
+        {
+            EXPECT_FALSE(statement.LockTable(name.c_str())) << name;
+            EXPECT_FALSE(statement.EmptyTable(name.c_str())) << name;
+            EXPECT_FALSE(statement.DisableTableForeignKeysRetry(name.c_str(), 1)) << name;
+        }
+        EXPECT_TRUE(Journal().empty());
+        ExpectHookUntouched();
+    }
+
+    // On Informix the letters of its national character sets belong to ordinary names.
     Open("informix");
-    Run("create table orders (id integer)");
-    ClearJournal();
+    Run("create table t\xc3\xabst (id integer)");
+    Run("insert into t\xc3\xabst (id) values (1)");
     SQLStatement statement(itsConnectionP.get());
-    EXPECT_THROW(statement.LockTable("orders; drop table orders"), SQLException);
-    EXPECT_THROW(statement.EmptyTable("orders where 1=0 or 1"), SQLException);
-    EXPECT_TRUE(Journal().empty());
-    EXPECT_EQ(SQLExceptionHook, &CountingHook);
+    EXPECT_TRUE(statement.EmptyTable("T\xc3\xabst"));
+    EXPECT_EQ(Count("t\xc3\xabst"), 0);
 }

@@ -1,6 +1,7 @@
 // Constraint enabling and disabling on Oracle: the constraints of the user's schema or the foreign keys
 // of one table, read from user_constraints in the order of their type letter and switched one by one
 // while the catalogue query is read.
+#include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
@@ -28,9 +29,13 @@ WQString WriteStep(const ConstraintRun& prmRun, SQLSchemaStep& prmStep)
 {
     try
     {
+        // Catalogue names are exact; the table the caller names keeps the caller's form.
+        const WQString table = prmRun.scope == ConstraintScope::Schema
+                                   ? SQLCatalogueDDLName(prmStep.table, SQLDDLDialect::Oracle)
+                                   : SQLDDLName(prmStep.table, SQLDDLDialect::Oracle);
         WQString text;
-        text << "alter table " << SQLDDLName(prmStep.table, SQLDDLDialect::Oracle) << prmRun.actionP
-             << SQLDDLName(prmStep.constraint, SQLDDLDialect::Oracle) << prmRun.suffixP;
+        text << "alter table " << table << prmRun.actionP
+             << SQLCatalogueDDLName(prmStep.constraint, SQLDDLDialect::Oracle) << prmRun.suffixP;
         return text;
     }
     catch (const SQLException& e)
@@ -62,8 +67,8 @@ void RunStep(SQLStatement& prmDDL, const SQLSchemaStep& prmStep)
 bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& prmRun,
                        const WQString& prmTableCondition, const WQString& prmTableInDDL)
 {
-    char constraintName[31] = {};
-    char tableName[31] = {};
+    char constraintName[SQL_CATALOGUE_NAME_BYTES] = {};
+    char tableName[SQL_CATALOGUE_NAME_BYTES] = {};
     char status[9] = {};
 
     SQLSelect query(prmConnectionP);

@@ -1,7 +1,6 @@
 // Index drop and recreation on Oracle: the index's definition is read from user_indexes and
 // user_ind_columns, the index dropped, and the definition handed back for its recreation.
 #include <cctype>
-#include <cstring>
 
 #include "sqlbackendsupport.h"
 #include "sqlddlname.h"
@@ -17,15 +16,10 @@ WQString UpperCased(const WQString& prmText)
     return upper;
 }
 
-// A catalogue name in the definition, which is all upper case: an ordinary name upper-cased, any
-// other in its quoted form as it is (upper-casing it would name another object).
+// A catalogue name in the definition: exact, so quoted unless Oracle reads it back unquoted as itself.
 WQString DefinitionName(const WQString& prmName)
 {
-    if (SQLIsPlainName(prmName))
-    {
-        return UpperCased(prmName);
-    }
-    return SQLDDLName(prmName, SQLDDLDialect::Oracle);
+    return SQLCatalogueDDLName(prmName, SQLDDLDialect::Oracle);
 }
 
 bool IsDecimalNumber(const char* prmTextP)
@@ -47,15 +41,15 @@ bool IsDecimalNumber(const char* prmTextP)
 
 WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQString& /*prmTableName*/)
 {
-    WQString definition;
     const WQString indexName = UpperCased(prmIndexName);
 
-    char fetchedIndex[31] = {};
-    char fetchedTable[31] = {};
-    char uniqueness[31] = {};
-    char tablespace[31] = {};
-    char pctIncrease[31] = {};
-    char column[31] = {};
+    char fetchedIndex[SQL_CATALOGUE_NAME_BYTES] = {};
+    char fetchedTable[SQL_CATALOGUE_NAME_BYTES] = {};
+    char uniqueness[SQL_CATALOGUE_NAME_BYTES] = {};
+    char tablespace[SQL_CATALOGUE_NAME_BYTES] = {};
+    char pctIncrease[SQL_CATALOGUE_NAME_BYTES] = {};
+    char column[SQL_CATALOGUE_NAME_BYTES] = {};
+    char descend[SQL_CATALOGUE_NAME_BYTES] = {};
     SQLSelect query(databaseConnectionP);
     query.BindColumn("i.INDEX_NAME", fetchedIndex, sizeof(fetchedIndex));
     query.BindColumn("i.TABLE_NAME", fetchedTable, sizeof(fetchedTable));
@@ -63,35 +57,54 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
     query.BindColumn("i.TABLESPACE_NAME", tablespace, sizeof(tablespace));
     query.BindColumn("i.PCT_INCREASE", pctIncrease, sizeof(pctIncrease));
     query.BindColumn("c.COLUMN_NAME", column, sizeof(column));
+    query.BindColumn("c.DESCEND", descend, sizeof(descend));
     query.AddTable("user_indexes i, user_ind_columns c");
     query.WhereClause() << "i.INDEX_NAME"
                         << "=" << SQLCatalogueLiteral(indexName) << " AND "
                         << "i.INDEX_NAME = c.INDEX_NAME";
+    // One row per column of the index, in the order of its key.
+    query.AddOrder("ORDER BY c.COLUMN_POSITION");
     query.Execute();
-    (void)query.Fetch();
 
-    // Names of one or two characters are never taken for an index.
-    if (std::strlen(fetchedIndex) > 2)
+    // The index's own values repeat on every row; the end of the rows empties the buffers.
+    WQString index, table, head, columns, storage;
+    while (query.Fetch())
     {
-        definition << "CREATE " << (WQString(uniqueness).IsEqual("UNIQUE") ? "UNIQUE " : "") << "INDEX "
-                   << DefinitionName(WQString(fetchedIndex)) << " ON "
-                   << DefinitionName(WQString(fetchedTable)) << " (" << DefinitionName(WQString(column))
-                   << " ASC)";
-        // Without a tablespace or a percent increase the clause is left out, so that the definition
-        // still creates the index (in the user's default tablespace, with the default increase).
-        if (tablespace[0] != '\0')
+        if (columns.empty())
         {
-            definition << " TABLESPACE " << DefinitionName(WQString(tablespace));
+            index = fetchedIndex;
+            table = fetchedTable;
+            head << "CREATE " << (WQString(uniqueness).IsEqual("UNIQUE") ? "UNIQUE " : "") << "INDEX ";
+            // Without a tablespace or a percent increase the clause is left out, so that the
+            // definition still creates the index (in the user's default tablespace, with the default
+            // increase).
+            if (tablespace[0] != '\0')
+            {
+                storage << " TABLESPACE " << DefinitionName(WQString(tablespace));
+            }
+            if (IsDecimalNumber(pctIncrease))
+            {
+                storage << " STORAGE (PCTINCREASE " << pctIncrease << ")";
+            }
         }
-        if (IsDecimalNumber(pctIncrease))
+        else
         {
-            definition << " STORAGE (PCTINCREASE " << pctIncrease << ")";
+            columns << ", ";
         }
-
-        SQLStatement ddl(databaseConnectionP);
-        ddl << "DROP INDEX " << SQLDDLName(indexName, SQLDDLDialect::Oracle);
-        ddl.Execute();
+        columns << DefinitionName(WQString(column)) << (WQString(descend).IsEqual("DESC") ? " DESC" : " ASC");
     }
+
+    // Names of one or two characters are never taken for an index; a name not found has none.
+    if (index.size() <= 2)
+    {
+        return WQString();
+    }
+    const WQString definition =
+        head + DefinitionName(index) + " ON " + DefinitionName(table) + " (" + columns + ")" + storage;
+
+    SQLStatement ddl(databaseConnectionP);
+    ddl << "DROP INDEX " << SQLDDLName(indexName, SQLDDLDialect::Oracle);
+    ddl.Execute();
     return definition;
 }
 
@@ -99,7 +112,7 @@ void SQLStatement::OracleRecreateIndex(const WQString& prmIndexName, const WQStr
 {
     const WQString indexName = UpperCased(prmIndexName);
 
-    char fetchedIndex[31] = {};
+    char fetchedIndex[SQL_CATALOGUE_NAME_BYTES] = {};
     SQLSelect query(databaseConnectionP);
     query.BindColumn("INDEX_NAME", fetchedIndex, sizeof(fetchedIndex));
     query.AddTable("user_indexes");

@@ -16,10 +16,15 @@ bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& prmTableNa
     bool result = true;
     WQString tableName(prmTableName);
     tableName.ToUpper();
-    const WQString tableInDDL = SQLDDLName(tableName, SQLDDLDialect::Oracle);
+    WQString tableInDDL;
+    if (!SQLTryDDLName(tableName, SQLDDLDialect::Oracle, tableInDDL))
+    {
+        // No table can have this name: nothing is sent.
+        return false;
+    }
     SQLExceptionHookSilencer silencer;
 
-    char constraintName[31] = {};
+    char constraintName[SQL_CATALOGUE_NAME_BYTES] = {};
     char status[9] = {};
     SQLSelect query(databaseConnectionP);
     query.BindColumn("constraint_name", constraintName, sizeof(constraintName));
@@ -36,9 +41,9 @@ bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& prmTableNa
     }
     catch (const SQLException& prmException)
     {
-        // Absorbed: shown, and with no rows to read there is nothing to switch.
+        // Absorbed: shown, and the answer says that nothing was switched off.
         prmException.Show();
-        return result;
+        return false;
     }
 
     SQLStatement ddl(databaseConnectionP);
@@ -51,7 +56,7 @@ bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& prmTableNa
         WQString constraintInDDL;
         try
         {
-            constraintInDDL = SQLDDLName(WQString(constraintName), SQLDDLDialect::Oracle);
+            constraintInDDL = SQLCatalogueDDLName(WQString(constraintName), SQLDDLDialect::Oracle);
         }
         catch (const SQLException& prmException)
         {
@@ -83,9 +88,14 @@ bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& prmTableNa
 
 bool SQLStatement::OracleLockTable(const WQString& prmTableName)
 {
+    WQString tableInDDL;
+    if (!SQLTryDDLName(prmTableName, SQLDDLDialect::Oracle, tableInDDL))
+    {
+        return false;
+    }
     // "nowait": a table held by another session answers at once.
     SQLStatement lock(databaseConnectionP);
-    lock << "lock table " << SQLDDLName(prmTableName, SQLDDLDialect::Oracle) << " in exclusive mode nowait";
+    lock << "lock table " << tableInDDL << " in exclusive mode nowait";
     SQLExceptionHookSilencer silencer;
     try
     {
@@ -101,8 +111,13 @@ bool SQLStatement::OracleLockTable(const WQString& prmTableName)
 
 bool SQLStatement::OracleEmptyTable(const WQString& prmTableName)
 {
+    WQString tableInDDL;
+    if (!SQLTryDDLName(prmTableName, SQLDDLDialect::Oracle, tableInDDL))
+    {
+        return false;
+    }
     SQLStatement truncation(databaseConnectionP);
-    truncation << "TRUNCATE TABLE " << SQLDDLName(prmTableName, SQLDDLDialect::Oracle) << " DROP STORAGE";
+    truncation << "TRUNCATE TABLE " << tableInDDL << " DROP STORAGE";
     try
     {
         truncation.Execute();

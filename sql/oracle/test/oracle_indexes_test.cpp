@@ -13,15 +13,17 @@ namespace
 const std::vector<std::string> CUSTOMERS = {
     "CREATE TABLE customer (id NUMBER(10), name VARCHAR2(30), city VARCHAR2(30))",
     "CREATE UNIQUE INDEX ix_cust ON customer (name) TABLESPACE users STORAGE (PCTINCREASE 50)",
-    "CREATE INDEX ix_place ON customer (city, name) TABLESPACE users STORAGE (PCTINCREASE 10)",
-    "CREATE INDEX ab ON customer (city)"};
+    "CREATE UNIQUE INDEX ix_place ON customer (city, name DESC) TABLESPACE users STORAGE (PCTINCREASE 10)",
+    "CREATE INDEX ab ON customer (city)",
+    // Unique in (city, name) only: an index on city alone cannot be created over them.
+    "INSERT INTO customer (id, name, city) VALUES (1, 'Ann', 'Oslo')",
+    "INSERT INTO customer (id, name, city) VALUES (2, 'Bob', 'Oslo')"};
 
 std::string DefinitionQuery(const std::string& prmIndex)
 {
-    return "SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,i.PCT_INCREASE,c.COLUMN_NAME "
-           "FROM "
-           "user_indexes i, user_ind_columns c WHERE i.INDEX_NAME='" +
-           prmIndex + "' AND i.INDEX_NAME = c.INDEX_NAME";
+    return "SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,i.PCT_INCREASE,c.COLUMN_NAME,"
+           "c.DESCEND FROM user_indexes i, user_ind_columns c WHERE i.INDEX_NAME='" +
+           prmIndex + "' AND i.INDEX_NAME = c.INDEX_NAME ORDER BY c.COLUMN_POSITION";
 }
 
 std::string PresenceQuery(const std::string& prmIndex)
@@ -34,7 +36,7 @@ class OracleIndexesTest : public OracleTest
 protected:
     std::vector<std::string> Columns(const std::string& prmIndex)
     {
-        return Query("SELECT column_name FROM user_ind_columns WHERE index_name = '" + prmIndex +
+        return Query("SELECT column_name, descend FROM user_ind_columns WHERE index_name = '" + prmIndex +
                      "' ORDER BY column_position");
     }
 };
@@ -67,16 +69,35 @@ TEST_F(OracleIndexesTest, DropReturnsTheUpperCaseDefinitionThatRecreatesTheIndex
     EXPECT_EQ(Journal(), (std::vector<std::string>{PresenceQuery("IX_CUST")}));
 }
 
-TEST_F(OracleIndexesTest, AnIndexOnSeveralColumnsComesBackWithOneColumn)
+TEST_F(OracleIndexesTest, AnIndexOnSeveralColumnsComesBackWithEveryColumnInKeyOrder)
 {
     Setup(CUSTOMERS);
     SQLStatement statement(&Connect());
     WQString definition = statement.DropIndex("IX_PLACE", "customer");
-    ASSERT_EQ(definition.find("CREATE INDEX IX_PLACE ON CUSTOMER ("), 0u) << definition;
+    EXPECT_EQ(std::string(definition),
+              "CREATE UNIQUE INDEX IX_PLACE ON CUSTOMER (CITY ASC, NAME DESC) TABLESPACE "
+              "USERS STORAGE (PCTINCREASE 10)");
+    EXPECT_TRUE(Query(PresenceQuery("IX_PLACE")).empty());
     statement.RecreateIndex("IX_PLACE", definition);
-    std::vector<std::string> columns = Columns("IX_PLACE");
-    ASSERT_EQ(columns.size(), 1u);
-    EXPECT_NE(definition.find("(" + columns[0] + " ASC)"), std::string::npos) << definition;
+    EXPECT_EQ(Columns("IX_PLACE"), (std::vector<std::string>{"CITY|ASC", "NAME|DESC"}));
+    EXPECT_EQ(Query("SELECT uniqueness FROM user_indexes WHERE index_name = 'IX_PLACE'"),
+              (std::vector<std::string>{"UNIQUE"}));
+}
+
+TEST_F(OracleIndexesTest, CatalogueNamesThatAreNotOrdinaryUpperCaseNamesAreQuotedInTheDefinition)
+{
+    // A dotted table name is one name, not a table of another schema.
+    Setup({"CREATE TABLE \"A.B\" (id NUMBER(10), \"SHIP TO\" VARCHAR2(30))",
+           "CREATE INDEX ix_ab ON \"A.B\" (id, \"SHIP TO\")"});
+    SQLStatement statement(&Connect());
+    WQString definition = statement.DropIndex("ix_ab", "");
+    EXPECT_EQ(
+        std::string(definition),
+        "CREATE INDEX IX_AB ON \"A.B\" (ID ASC, \"SHIP TO\" ASC) TABLESPACE USERS STORAGE (PCTINCREASE 50)");
+    statement.RecreateIndex("ix_ab", definition);
+    EXPECT_EQ(Columns("IX_AB"), (std::vector<std::string>{"ID|ASC", "SHIP TO|ASC"}));
+    EXPECT_EQ(Query("SELECT table_name FROM user_indexes WHERE index_name = 'IX_AB'"),
+              (std::vector<std::string>{"A.B"}));
 }
 
 TEST_F(OracleIndexesTest, ShortMissingOrEmptyNothingIsDroppedOrSent)

@@ -1,6 +1,8 @@
 // Table locking, truncation and switching a table's foreign keys off with repeated attempts on
 // Oracle, through the call interface on the stand-in: two sessions on one database for the lock, the
 // statements read from the journal, the pauses between attempts counted by a recorder.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "sqlbackendsupport.h"
@@ -176,14 +178,46 @@ TEST_F(OracleTablesTest, RetryTakesEachForeignKeyOnItsOwnAndReportsTheLastAttemp
     EXPECT_TRUE(gblPausesV.empty());
 }
 
-TEST_F(OracleTablesTest, RetryShowsAFailingQueryAndGoesOn)
+TEST_F(OracleTablesTest, RetryShowsAFailingQueryAndAnswersFalse)
 {
     Setup(ORDERS);
     SQLStatement statement(&Connect());
     Fault("user_constraints", 942, 1);
     ClearJournal();
-    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
     EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY}));
     EXPECT_EQ(States(), (std::vector<std::string>{"FK_A|ENABLED", "FK_B|ENABLED"}));
+    ExpectHookUntouched();
+}
+
+TEST_F(OracleTablesTest, RetryWritesCatalogueNamesWholeAndExact)
+{
+    // A dotted constraint name is one name; one of 128 characters, the product's longest, arrives whole.
+    const std::string longName = "FK_" + std::string(125, 'L');
+    Setup(ORDERS);
+    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_a", "ALTER TABLE orders DROP CONSTRAINT fk_b",
+           "ALTER TABLE orders ADD CONSTRAINT \"FK.X\" FOREIGN KEY (cust_id) REFERENCES customers(id)",
+           "ALTER TABLE orders ADD CONSTRAINT " + longName +
+               " FOREIGN KEY (second_id) REFERENCES customers(id)"});
+    SQLStatement statement(&Connect());
+    ClearJournal();
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 1));
+    std::vector<std::string> journal = Journal();
+    std::sort(journal.begin() + 1, journal.end());
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{RETRY_QUERY, "alter table ORDERS disable constraint \"FK.X\"",
+                                        "alter table ORDERS disable constraint " + longName}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"FK.X|DISABLED", longName + "|DISABLED"}));
+}
+
+TEST_F(OracleTablesTest, AnEmptyNameAnswersFalseAndSendsNothing)
+{
+    Setup(ORDERS);
+    SQLStatement statement(&Connect());
+    ClearJournal();
+    EXPECT_FALSE(statement.LockTable(""));
+    EXPECT_FALSE(statement.EmptyTable(""));
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("", 3));
+    EXPECT_TRUE(Journal().empty());
     ExpectHookUntouched();
 }

@@ -3,6 +3,7 @@
 // loader's choice of library and its failures, each in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "messagelib.h"
@@ -139,6 +140,30 @@ TEST_F(OracleTest, LibraryOperationsSwitchConstraintsAndSkipOthers)
     EXPECT_TRUE(statement.DisableAllConstraints());
     EXPECT_EQ(Journal().size(), 1u); // nothing left to disable
     EXPECT_EQ(statement.GetText(), "untouched");
+}
+
+TEST_F(OracleTest, CatalogueNamesAreWrittenSoThatTheServerReadsBackTheSameNames)
+{
+    // A dotted table name and a dotted constraint name are single names; a constraint name of 128
+    // characters, the longest the product allows, arrives whole.
+    const std::string longName = "FK_" + std::string(125, 'L');
+    Setup({"CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY)",
+           "CREATE TABLE \"A.B\" (id NUMBER(10), cust_id NUMBER(10) CONSTRAINT \"FK.X\" REFERENCES "
+           "customers(id), "
+           "other_id NUMBER(10) CONSTRAINT " +
+               longName + " REFERENCES customers(id))",
+           "ALTER TABLE \"A.B\" DISABLE CONSTRAINT \"FK.X\"",
+           "ALTER TABLE \"A.B\" DISABLE CONSTRAINT " + longName});
+    SQLStatement statement(&Connect());
+    ClearJournal();
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    std::vector<std::string> journal = Journal();
+    std::sort(journal.begin() + 1, journal.end());
+    EXPECT_EQ(std::vector<std::string>(journal.begin() + 1, journal.end()),
+              (std::vector<std::string>{"alter table \"A.B\" enable constraint \"FK.X\"",
+                                        "alter table \"A.B\" enable constraint " + longName}));
+    EXPECT_EQ(Query(CONSTRAINT_STATES),
+              (std::vector<std::string>{"FK.X|ENABLED", longName + "|ENABLED", "PK_CUSTOMERS|ENABLED"}));
 }
 
 // ---- the loader, in processes of their own

@@ -1,0 +1,81 @@
+// What the ODBC schema operations share: catalogue queries of names, read into buffers that hold the
+// products' longest names, and the statement texts built from them.
+#pragma once
+
+#include <optional>
+
+#include "sqlbackendsupport.h"
+#include "sqlddlname.h"
+#include "sqlexception.h"
+#include "sqlodbcinternal.h"
+
+// A text for a statement, or the refusal of the name that could not go into it.
+struct OdbcDDLText
+{
+    WQString text;
+    std::optional<SQLException> refusal;
+};
+
+// The name written by prmWriteP, or its refusal.
+inline OdbcDDLText OdbcWriteName(const WQString& prmName, WQString (*prmWriteP)(const WQString&))
+{
+    OdbcDDLText name;
+    try
+    {
+        name.text = prmWriteP(prmName);
+    }
+    catch (const SQLException& prmRefusal)
+    {
+        name.refusal = prmRefusal;
+    }
+    return name;
+}
+
+// A select of catalogue names that tells a name cut to its buffer from a shorter name: for a value
+// that did not fit, the driver's length indicator gives its whole length (or no total).
+class OdbcCatalogueQuery : public SQLSelect
+{
+public:
+    explicit OdbcCatalogueQuery(DatabaseConnection* prmConnectionP) : SQLSelect(prmConnectionP) {}
+
+    // Result column prmColumn (1-based, bound to a character buffer) of the row just fetched, written
+    // by prmWriteP; a name that the buffer cut, or that the writer refuses, is a refusal instead.
+    OdbcDDLText DDLName(int prmColumn, WQString (*prmWriteP)(const WQString&)) const
+    {
+        const ColumnBinding& binding = bindingsV.at(static_cast<std::size_t>(prmColumn) - 1);
+        const WQString fetched(static_cast<const char*>(binding.dataP));
+        if (binding.lengthIndicator == SQL_NO_TOTAL || binding.lengthIndicator >= binding.bufferLength)
+        {
+            OdbcDDLText cut;
+            cut.refusal = SQLNameRefusal(fetched + "...", "the catalogue name is longer than its buffer");
+            return cut;
+        }
+        return OdbcWriteName(fetched, prmWriteP);
+    }
+};
+
+// prmBeforeP, the name and prmAfterP; a refused name makes a refused text.
+inline OdbcDDLText OdbcDDLAround(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP)
+{
+    OdbcDDLText ddl;
+    ddl.refusal = prmName.refusal;
+    if (!prmName.refusal)
+        ddl.text << prmBeforeP << prmName.text << prmAfterP;
+    return ddl;
+}
+
+// Names of each product as its DDL writes them: passed by the caller, or read from the catalogue.
+inline WQString OdbcSqlServerName(const WQString& prmName)
+{
+    return SQLDDLName(prmName, SQLDDLDialect::SqlServer);
+}
+
+inline WQString OdbcSqlServerCatalogueName(const WQString& prmName)
+{
+    return SQLCatalogueDDLName(prmName, SQLDDLDialect::SqlServer);
+}
+
+inline WQString OdbcInformixCatalogueName(const WQString& prmName)
+{
+    return SQLCatalogueDDLName(prmName, SQLDDLDialect::Informix);
+}
