@@ -18,13 +18,14 @@ public:
         Run   // statements are sent until the run is interrupted
     };
 
-    // prmInterruptedP answers whether the run must stop before the next statement.
-    StepReport(Mode prmMode, bool prmValidate, std::function<bool()> prmInterruptedP);
+    // prmDescribe: the lines are wanted, so steps should name their tables even where that costs a
+    // catalogue read. prmInterruptedP answers whether the run must stop before the next statement.
+    StepReport(Mode prmMode, bool prmDescribe, bool prmValidate, std::function<bool()> prmInterruptedP);
 
     bool Send(const SQLSchemaStep& prmStep) override;
     void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, std::int32_t prmNativeCode,
                  const WQString& prmMessage) override;
-    bool NamesTables() const override { return true; }
+    bool NamesTables() const override { return describe_; }
     bool ChecksExistingRows() const override { return validate_; }
 
     // One tab-separated line per statement (tabs, line ends and backslashes in a field escaped as
@@ -40,6 +41,7 @@ private:
     void Add(const char* prmStatusP, const SQLSchemaStep& prmStep, std::vector<std::string> prmDetailsV);
 
     Mode mode_;
+    bool describe_;
     bool validate_;
     std::function<bool()> interruptedP_;
     std::vector<std::string> linesV_;

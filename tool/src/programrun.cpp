@@ -156,7 +156,8 @@ void ReportInterruption(int prmSignal, const StepReport& prmReport, bool prmComm
 // The operation on the connected statement, its reports and the commit; answers the exit status.
 int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, const ToolOptions& prmOptions)
 {
-    StepReport report(prmOptions.list ? StepReport::Mode::List : StepReport::Mode::Run, prmOptions.validate,
+    StepReport report(prmOptions.list ? StepReport::Mode::List : StepReport::Mode::Run,
+                      prmOptions.list || prmOptions.verbose, prmOptions.validate,
                       []() { return InterruptSignal() != 0; });
     int status = TOOL_OPERATION_RAN;
     bool allEnabled = false;

@@ -31,8 +31,10 @@ std::string Escaped(const WQString& prmField)
 }
 } // namespace
 
-StepReport::StepReport(Mode prmMode, bool prmValidate, std::function<bool()> prmInterruptedP)
-    : mode_(prmMode), validate_(prmValidate), interruptedP_(std::move(prmInterruptedP))
+StepReport::StepReport(Mode prmMode, bool prmDescribe, bool prmValidate,
+                       std::function<bool()> prmInterruptedP)
+    : mode_(prmMode), describe_(prmDescribe), validate_(prmValidate),
+      interruptedP_(std::move(prmInterruptedP))
 {
 }
 

@@ -340,6 +340,12 @@ TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(InformixNotEnabled(), Texts{});
     EXPECT_TRUE(CommittedAfter("set constraints nn_qty enabled"));
+    // A run without options reads the catalogue once, as it always did.
+    const Texts journal = wqstandin::JournalStatements(itsDatabase);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(journal);
 }
 
 TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
