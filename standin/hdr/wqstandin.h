@@ -110,7 +110,8 @@ struct ColumnInfo
 };
 
 // Creates a stand-in database file playing the product. Fails when the file already holds one.
-void CreateDatabase(const std::string& prmPath, Product prmProduct);
+// prmLogged false (Informix only) creates a database without transaction logging.
+void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogged = true);
 // Product of an existing stand-in database file.
 Product DatabaseProduct(const std::string& prmPath);
 // Adds a login to the database, or gives an existing one a new password; only a salted hash of the
@@ -162,8 +163,13 @@ public:
     // Shorthand: prepare, execute, return rows (empty for statements without rows).
     std::vector<std::vector<Value>> Run(const std::string& prmText);
 
+    // Manual commit fails (-256) on a database without transaction logging.
     virtual void SetAutoCommit(bool prmOn) = 0;
     virtual bool AutoCommit() const = 0;
+    // False for a database created without transaction logging: every statement is permanent at once.
+    virtual bool HasTransactions() const = 0;
+    // Whether, with auto-commit off, a statement has run since the last commit or rollback.
+    virtual bool InTransaction() const = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     // ODBC isolation values (1, 2, 4, 8); kept and answered, reads behave as read committed or lower.

@@ -290,6 +290,8 @@ int MaxWaitMs()
 LockFile::LockFile(const std::string& prmDatabasePath)
 {
     fd_ = ::open((prmDatabasePath + "-wqlock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A description of its own, so that releasing the table locks leaves the slot held.
+    slotFd_ = ::open((prmDatabasePath + "-wqlock").c_str(), O_RDWR | O_CLOEXEC);
 }
 
 LockFile::~LockFile()
@@ -297,6 +299,49 @@ LockFile::~LockFile()
     ReleaseAll();
     if (fd_ >= 0)
         ::close(fd_);
+    if (slotFd_ >= 0)
+        ::close(slotFd_);
+}
+
+namespace
+{
+// Slots lie above the table locks' range.
+const off_t kFirstSlot = static_cast<off_t>(1) << 41;
+
+struct flock SlotLock(short prmType, long prmSlot)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = prmType;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kFirstSlot + prmSlot;
+    fl.l_len = 1;
+    return fl;
+}
+} // namespace
+
+long LockFile::ClaimSlot()
+{
+    if (slotFd_ < 0)
+        return -1;
+    for (long slot = 0;; ++slot)
+    {
+        struct flock fl = SlotLock(F_WRLCK, slot);
+        if (::fcntl(slotFd_, F_OFD_SETLK, &fl) == 0)
+            return slot;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            return -1;
+    }
+}
+
+bool LockFile::SlotInUse(long prmSlot) const
+{
+    if (slotFd_ < 0 || prmSlot < 0)
+        return true; // without lock support no session can be known to be gone
+    struct flock fl = SlotLock(F_WRLCK, prmSlot);
+    if (::fcntl(slotFd_, F_OFD_GETLK, &fl) != 0)
+        return true;
+    return fl.l_type != F_UNLCK;
 }
 
 bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs)

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -115,9 +116,17 @@ public:
     // Waits up to prmWaitMs (-1: without limit) for the lock; false when it stays taken.
     bool Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs);
     void ReleaseAll();
+    bool HoldsAny() const { return !held_.empty(); }
+
+    // Each live session holds one slot of the file for as long as it lives; the kernel frees it when
+    // the process ends, however it ends. Claims the first free slot and answers it.
+    long ClaimSlot();
+    // Whether a live session (of any process) holds the slot; the caller's own slot counts as free.
+    bool SlotInUse(long prmSlot) const;
 
 private:
     int fd_ = -1;
+    int slotFd_ = -1;
     std::map<std::string, LockMode> held_;
 };
 
@@ -136,6 +145,10 @@ struct SchemaContext
     std::string database; // database name used in messages
     // When set, collects the tables whose definition or constraint state the statement changes.
     std::vector<std::string>* touched = nullptr;
+    // When set, the statement runs inside the session's transaction and writes here the SQL that
+    // undoes a physical change ('u') or that completes it at commit ('c'). Catalogue rows are undone
+    // by the session's own log.
+    std::function<void(char, const std::string&)> log;
 };
 
 // Statements that change the schema or the state of constraints and indexes. Returns false when
@@ -145,6 +158,10 @@ bool ExecuteSchemaStatement(SchemaContext& prmContext, const std::vector<Token>&
 Error ConstraintFailure(SchemaContext& prmContext, const std::string& prmSqliteMessage,
                         const std::string& prmVerb);
 bool IsUserTable(sqlite3* prmDb, const std::string& prmTable);
+// Rollback of schema work: the objects that enforce the tables' constraints and indexes are dropped
+// before the catalogue rows are put back, and made again from them afterwards.
+void DropEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables);
+void RestoreEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables);
 
 // ---- small SQLite helpers ------------------------------------------------------------------------
 

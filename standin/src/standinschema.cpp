@@ -96,6 +96,40 @@ public:
         return false;
     }
 
+    // Drops the objects that enforce the constraints and indexes of the tables (and the foreign keys
+    // that refer to them), as the catalogue records them now.
+    void DropEnforcement(const std::vector<std::string>& prmTables)
+    {
+        for (const std::string& table : prmTables)
+        {
+            for (const Constraint& c : Constraints("WHERE table_name = ?1 OR ref_table = ?1", {table}))
+                Unenforce(c);
+            for (const auto& r :
+                 Query(db_,
+                       "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE "
+                       "AND ((type = 'trigger' AND name GLOB '_wq_c[0-9]*') OR "
+                       "(type = 'index' AND name GLOB '_wq_ix[0-9]*'))",
+                       {table}))
+                Exec(db_, "DROP " + ToUpper(r[0]) + " IF EXISTS " + QuoteIdent(r[1]));
+        }
+    }
+
+    // Creates them again from what the catalogue records.
+    void RestoreEnforcement(const std::vector<std::string>& prmTables)
+    {
+        for (const std::string& table : prmTables)
+        {
+            for (const Constraint& c :
+                 Constraints("WHERE (table_name = ?1 OR ref_table = ?1) AND enabled = 1", {table}))
+            {
+                Unenforce(c);
+                Enforce(c);
+            }
+            for (const auto& r : Query(db_, "SELECT idxid FROM _wq_indexes WHERE table_name = ?1", {table}))
+                BuildIndex(std::atol(r[0].c_str()));
+        }
+    }
+
 private:
     SchemaContext& ctx_;
     sqlite3* db_;
@@ -1220,6 +1254,8 @@ private:
         {
             throw MapSqliteError(product_, e.native, e.what());
         }
+        if (ctx_.log)
+            ctx_.log('u', "DROP TABLE " + QuoteIdent(table));
         Query(db_, "INSERT INTO _wq_tables(name) VALUES(?1)", {table});
         // Keys first, so that foreign keys of the same table can refer to them.
         std::stable_sort(constraints.begin(), constraints.end(),
@@ -1260,8 +1296,19 @@ private:
               "= ?1)",
               {table});
         Query(db_, "DELETE FROM _wq_indexes WHERE table_name = ?1", {table});
+        const std::string tabid = std::to_string(TabId(table));
         Query(db_, "DELETE FROM _wq_tables WHERE name = ?1", {table});
-        Exec(db_, "DROP TABLE " + QuoteIdent(table));
+        if (!ctx_.log)
+        {
+            Exec(db_, "DROP TABLE " + QuoteIdent(table));
+            return;
+        }
+        // Inside a transaction the table is put aside with its rows, to come back on rollback; it goes
+        // for good when the transaction commits.
+        const std::string aside = QuoteIdent("_wq_dropped_" + tabid);
+        Exec(db_, "ALTER TABLE " + QuoteIdent(table) + " RENAME TO " + aside);
+        ctx_.log('u', "ALTER TABLE " + aside + " RENAME TO " + QuoteIdent(table));
+        ctx_.log('c', "DROP TABLE IF EXISTS " + aside);
     }
 
     void AlterTable()
@@ -1623,6 +1670,16 @@ bool ExecuteSchemaStatement(SchemaContext& prmContext, const std::vector<Token>&
 {
     Schema schema(prmContext);
     return schema.Run(prmTokens);
+}
+
+void DropEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables)
+{
+    Schema(prmContext).DropEnforcement(prmTables);
+}
+
+void RestoreEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables)
+{
+    Schema(prmContext).RestoreEnforcement(prmTables);
 }
 
 Error ConstraintFailure(SchemaContext& prmContext, const std::string& prmSqliteMessage,

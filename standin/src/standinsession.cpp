@@ -2,9 +2,12 @@
 //
 // Every statement runs as its own SQLite transaction, so that several sessions can hold uncommitted
 // work at once as on the products (one session reserving identifiers while another has open inserts).
-// A session's transaction is kept as an undo log, written by temporary triggers that only this
-// session's SQLite connection has; rollback replays it backwards. Other sessions therefore see
-// uncommitted rows (read uncommitted), while locking reads and lock statements take real locks.
+// A session's transaction is kept as an undo log in the database, written by temporary triggers that
+// only this session's SQLite connection has (for its rows and for the catalogue rows of its schema
+// changes) and by the schema statements (for tables created and put aside); rollback replays it
+// backwards. The log outlives a client that ends without disconnecting: the next session to look
+// finds the owner's slot free and rolls its work back. Other sessions see uncommitted rows (read
+// uncommitted), while locking reads, lock statements and schema changes take real locks.
 #include "standininternal.h"
 
 #include <crypt.h>
@@ -119,6 +122,15 @@ void CheckLogin(sqlite3* prmDb, Product prmProduct, const std::string& prmUser,
         throw LoginFailed(prmProduct, prmUser);
 }
 
+// wq_undo_on(): whether this session's triggers log undo steps (not while it replays a log).
+void UndoOnFunction(sqlite3_context* prmContext, int, sqlite3_value**)
+{
+    sqlite3_result_int(prmContext, *static_cast<bool*>(sqlite3_user_data(prmContext)) ? 1 : 0);
+}
+
+// The engine tables whose rows make up the schema state that a transaction can change.
+const char* const kCatalogueTables[] = {"_wq_tables", "_wq_constraints", "_wq_indexes", "_wq_index_columns"};
+
 int DefaultLockTimeout(Product prmProduct)
 {
     // SQL Server and Oracle wait for a lock without limit, Informix does not wait unless told to.
@@ -216,11 +228,22 @@ public:
             if (rows.empty() || !ParseProduct(rows[0][0], product_))
                 throw Error(0, "08001", prmPath + " is not a stand-in database");
             lockTimeout_ = DefaultLockTimeout(product_);
+            logged_ = Query(db_, "SELECT 1 FROM _wq_meta WHERE key = 'logging' AND value = '0'").empty();
             RegisterFunctions(db_, product_, &enforce_);
+            sqlite3_create_function(db_, "wq_undo_on", 0, SQLITE_UTF8, &undoOn_, UndoOnFunction, nullptr,
+                                    nullptr);
             AppendJournal(path_, id_, "connect", user_);
             CheckFault(path_, "connect", user_);
             CheckLogin(db_, product_, user_, prmPassword);
-            Exec(db_, "CREATE TEMP TABLE _wq_undo(seq INTEGER PRIMARY KEY, sql TEXT NOT NULL)");
+            // A table put aside is renamed back without touching other objects' text.
+            Exec(db_, "PRAGMA legacy_alter_table = ON");
+            if (Query(db_, "SELECT 1 FROM sqlite_master WHERE name = '_wq_undo'").empty())
+                Exec(db_, "CREATE TABLE IF NOT EXISTS _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot "
+                          "INTEGER NOT NULL, session TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL)");
+            slot_ = locks_.ClaimSlot();
+            for (const char* table : kCatalogueTables)
+                CreateUndoTriggers(table, "_wq_mundo_" + std::string(table));
+            RecoverEndedSessions();
         }
         catch (...)
         {
@@ -237,7 +260,7 @@ public:
             try
             {
                 // Closing a session without commit discards its work, as the products do.
-                ReplayUndo();
+                ReplayUndo(id_);
             }
             catch (const Error&)
             {
@@ -257,23 +280,27 @@ public:
     }
     void SetAutoCommit(bool prmOn) override
     {
+        if (!prmOn && !logged_)
+            throw NoTransactions();
         if (prmOn && !autoCommit_)
-            EndTransaction(false);
+            EndTransaction();
         autoCommit_ = prmOn;
     }
     bool AutoCommit() const override { return autoCommit_; }
+    bool HasTransactions() const override { return logged_; }
+    bool InTransaction() const override { return begun_ && !autoCommit_; }
     void Commit() override
     {
         AppendJournal(path_, id_, "commit", "");
         CheckFault(path_, "commit", "");
-        EndTransaction(false);
+        EndTransaction();
     }
     void Rollback() override
     {
         AppendJournal(path_, id_, "rollback", "");
         CheckFault(path_, "rollback", "");
-        ReplayUndo();
-        EndTransaction(false);
+        ReplayUndo(id_);
+        EndTransaction();
     }
     void SetIsolation(int prmLevel) override { isolation_ = prmLevel; }
     int Isolation() const override { return isolation_; }
@@ -286,19 +313,50 @@ public:
     const std::string& Id() const { return id_; }
     LockFile& Locks() { return locks_; }
     std::string DatabaseName() const { return BaseName(path_); }
-    SchemaContext Context() { return SchemaContext{db_, product_, user_, DatabaseName(), nullptr}; }
+    SchemaContext Context() { return SchemaContext{db_, product_, user_, DatabaseName(), nullptr, nullptr}; }
+    bool Logged() const { return logged_; }
+    // A statement that reads or changes tables opens the transaction (implicitly, as the drivers do).
+    void Begin() { begun_ = true; }
 
-    // Ends the transaction: the undo log is dropped (its work stays) and the locks are released.
-    void EndTransaction(bool)
+    static Error NoTransactions() { return Error(-256, "HYC00", "Transaction not available."); }
+
+    // Appends one step to this session's log, inside the statement's SQLite transaction.
+    void Log(char prmKind, const std::string& prmSql)
     {
-        (void)sqlite3_exec(db_, "DELETE FROM temp._wq_undo", nullptr, nullptr, nullptr);
+        Query(db_, "INSERT INTO _wq_undo(slot, session, kind, sql) VALUES(?1, ?2, ?3, ?4)",
+              {std::to_string(slot_), id_, std::string(1, prmKind), prmSql});
+    }
+
+    // Ends the transaction: what completes it at commit is done, the undo log is dropped (its work
+    // stays) and the locks are released.
+    void EndTransaction()
+    {
+        try
+        {
+            const auto steps =
+                Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
+            if (!steps.empty())
+                Exec(db_, "BEGIN IMMEDIATE");
+            for (const auto& step : steps)
+                Exec(db_, step[0]);
+            Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {id_});
+            if (!steps.empty())
+                Exec(db_, "COMMIT");
+        }
+        catch (const Error&)
+        {
+            (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            (void)sqlite3_exec(db_, ("DELETE FROM _wq_undo WHERE session = " + QuoteLiteral(id_)).c_str(),
+                               nullptr, nullptr, nullptr);
+        }
         locks_.ReleaseAll();
+        begun_ = false;
     }
 
     void AfterStatement()
     {
-        if (autoCommit_)
-            EndTransaction(false);
+        if (autoCommit_ || !logged_)
+            EndTransaction();
     }
 
     // Temporary triggers that write this session's undo log for one table.
@@ -311,7 +369,11 @@ public:
         if (!Query(db_, "SELECT 1 FROM temp.sqlite_master WHERE name = ?1", {trigger + "_i"}).empty())
             return;
         const auto names = Query(db_, "SELECT name FROM _wq_tables WHERE name = ?1", {prmTable});
-        const std::string table = names[0][0];
+        CreateUndoTriggers(names[0][0], trigger);
+    }
+
+    void CreateUndoTriggers(const std::string& table, const std::string& trigger)
+    {
         std::vector<std::string> cols;
         for (const auto& r : Query(db_, "SELECT name FROM pragma_table_info(?1)", {table}))
             cols.push_back(r[0]);
@@ -324,7 +386,10 @@ public:
             updateSet +=
                 " || " + QuoteLiteral(", " + QuoteIdent(c) + " = ") + " || quote(OLD." + QuoteIdent(c) + ")";
         }
-        const std::string on = " ON " + qt + " BEGIN INSERT INTO _wq_undo(sql) VALUES(";
+        const std::string on =
+            " ON " + qt +
+            " WHEN wq_undo_on() BEGIN INSERT INTO _wq_undo(slot, session, kind, sql) VALUES(" +
+            std::to_string(slot_) + ", " + QuoteLiteral(id_) + ", 'u', ";
         Exec(db_, "CREATE TEMP TRIGGER " + QuoteIdent(trigger + "_i") + " AFTER INSERT" + on +
                       QuoteLiteral("DELETE FROM " + qt + " WHERE rowid = ") + " || NEW.rowid); END");
         Exec(db_, "CREATE TEMP TRIGGER " + QuoteIdent(trigger + "_d") + " AFTER DELETE" + on +
@@ -343,27 +408,66 @@ public:
             Exec(db_, "DROP TRIGGER IF EXISTS temp." + QuoteIdent(r[0]));
     }
 
-    void ReplayUndo()
+    // Rolls back the logged work of a session (this one, or one that ended without finishing it), in
+    // one SQLite transaction: the enforcing objects of the tables whose schema it changed go, the
+    // steps run backwards, and the objects are made again from the catalogue rows as they were.
+    void ReplayUndo(const std::string& prmSession)
     {
-        const auto steps = Query(db_, "SELECT sql FROM temp._wq_undo ORDER BY seq DESC");
-        if (steps.empty())
+        if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {prmSession}).empty())
             return;
         enforce_ = false;
+        undoOn_ = false;
         try
         {
             Exec(db_, "BEGIN IMMEDIATE");
-            for (const auto& s : steps)
-                Exec(db_, s[0]);
-            Exec(db_, "DELETE FROM temp._wq_undo");
+            std::vector<std::string> tables;
+            for (const auto& r :
+                 Query(db_, "SELECT DISTINCT sql FROM _wq_undo WHERE session = ?1 AND kind = 'r'",
+                       {prmSession}))
+                tables.push_back(r[0]);
+            SchemaContext context = Context();
+            DropEnforcement(context, tables);
+            for (const auto& step :
+                 Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'u' ORDER BY seq DESC",
+                       {prmSession}))
+                Exec(db_, step[0]);
+            RestoreEnforcement(context, tables);
+            Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {prmSession});
             Exec(db_, "COMMIT");
         }
         catch (...)
         {
             (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             enforce_ = true;
+            undoOn_ = true;
+            DropUndoTriggers();
             throw;
         }
         enforce_ = true;
+        undoOn_ = true;
+        DropUndoTriggers();
+    }
+
+    // Rolls back the work of sessions that ended without commit or rollback (their process was
+    // killed): their slot is free, or it is this session's own.
+    void RecoverEndedSessions()
+    {
+        for (const auto& r :
+             Query(db_, "SELECT DISTINCT slot, session FROM _wq_undo WHERE session <> ?1", {id_}))
+        {
+            const long slot = std::atol(r[0].c_str());
+            if (slot == slot_ || !locks_.SlotInUse(slot))
+            {
+                try
+                {
+                    ReplayUndo(r[1]);
+                }
+                catch (const Error&)
+                {
+                    // Tried again at the next statement.
+                }
+            }
+        }
     }
 
 private:
@@ -373,6 +477,10 @@ private:
     sqlite3* db_ = nullptr;
     Product product_ = Product::SqlServer;
     bool autoCommit_ = true;
+    bool logged_ = true;
+    bool begun_ = false;
+    bool undoOn_ = true;
+    long slot_ = -1;
     bool enforce_ = true;
     int isolation_ = 2;
     int lockTimeout_ = -1;
@@ -478,7 +586,7 @@ void StatementImpl::Execute()
     {
         // A failed statement in auto-commit mode ends its transaction: the locks it took go.
         if (session_.AutoCommit())
-            session_.EndTransaction(false);
+            session_.EndTransaction();
         throw;
     }
 }
@@ -486,6 +594,14 @@ void StatementImpl::Execute()
 void StatementImpl::Dispatch()
 {
     const Product product = session_.GetProduct();
+    if (kind_ == Kind::Dml || kind_ == Kind::Schema || kind_ == Kind::Lock || kind_ == Kind::Truncate)
+    {
+        session_.RecoverEndedSessions();
+        session_.Begin();
+    }
+    // Without logging there is no transaction to begin or end.
+    if ((kind_ == Kind::Commit || kind_ == Kind::Rollback || kind_ == Kind::Begin) && !session_.Logged())
+        throw SessionImpl::NoTransactions();
     switch (kind_)
     {
     case Kind::Empty:
@@ -514,7 +630,8 @@ void StatementImpl::Dispatch()
     {
         // Oracle commits before and after every DDL statement.
         if (product == Product::Oracle)
-            session_.EndTransaction(false);
+            session_.EndTransaction();
+        session_.DropUndoTriggers();
         try
         {
             RunSchema();
@@ -526,7 +643,7 @@ void StatementImpl::Dispatch()
         }
         session_.DropUndoTriggers();
         if (product == Product::Oracle)
-            session_.EndTransaction(false);
+            session_.EndTransaction();
         session_.AfterStatement();
         return;
     }
@@ -544,6 +661,8 @@ void StatementImpl::RunDml()
     for (const LockRequest& lock : translation_.locks)
         if (!session_.Locks().Acquire(lock.table, lock.mode, wait))
             throw LockError(product, false, lock.table);
+    if (!translation_.locks.empty())
+        session_.RecoverEndedSessions();
     sqlite3* db = session_.Db();
     const bool writes = !translation_.isQuery;
     if (writes)
@@ -620,6 +739,10 @@ void StatementImpl::RunSchema()
     std::vector<std::string> touched;
     SchemaContext context = session_.Context();
     context.touched = &touched;
+    // Inside a transaction that a rollback can undo, the statement logs how to undo it.
+    const bool logged = product != Product::Oracle && session_.Logged() && !session_.AutoCommit();
+    if (logged)
+        context.log = [&](char prmKind, const std::string& prmSql) { session_.Log(prmKind, prmSql); };
     auto lockAll = [&](int prmWaitMs)
     {
         for (const std::string& table : touched)
@@ -648,6 +771,9 @@ void StatementImpl::RunSchema()
                                  }
                                  if (!lockAll(0))
                                      throw LocksBusy();
+                                 if (logged)
+                                     for (const std::string& table : touched)
+                                         session_.Log('r', table);
                              });
             return;
         }
@@ -658,6 +784,8 @@ void StatementImpl::RunSchema()
         for (const std::string& table : touched)
             if (!session_.Locks().Acquire(table, LockMode::Exclusive, wait))
                 throw LockError(product, false, table);
+        // A lock left by a client that was killed: its work is undone before this statement runs.
+        session_.RecoverEndedSessions();
     }
 }
 
@@ -803,6 +931,7 @@ void StatementImpl::RunLock()
         if (!session_.Locks().Acquire(table, mode, wait))
             throw LockError(product, true, table);
     }
+    session_.RecoverEndedSessions();
 }
 
 void StatementImpl::RunTruncate()
@@ -820,7 +949,7 @@ void StatementImpl::RunTruncate()
     if (!IsUserTable(session_.Db(), table))
         throw NoSuchTable(product, table);
     if (product == Product::Oracle)
-        session_.EndTransaction(false);
+        session_.EndTransaction();
     translation_ = Translation();
     translation_.sql = "DELETE FROM " + QuoteIdent(table);
     translation_.targetTable = table;
@@ -840,7 +969,7 @@ void StatementImpl::RunTruncate()
     tokens_ = saved;
     rowsAffected_ = -1;
     if (product == Product::Oracle)
-        session_.EndTransaction(false);
+        session_.EndTransaction();
     session_.AfterStatement();
 }
 
@@ -873,8 +1002,12 @@ std::vector<std::vector<Value>> Session::Run(const std::string& prmText)
     return rows;
 }
 
-void CreateDatabase(const std::string& prmPath, Product prmProduct)
+void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogged)
 {
+    if (!prmLogged && prmProduct != Product::Informix)
+        throw Error(0, "HY000",
+                    std::string("a database without logging is an Informix one, not ") +
+                        ProductName(prmProduct));
     struct stat st;
     if (::stat(prmPath.c_str(), &st) == 0 && st.st_size > 0)
         throw Error(0, "HY000", prmPath + " exists already");
@@ -889,7 +1022,13 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct)
     try
     {
         Exec(db, "PRAGMA journal_mode = WAL");
-        WriteTransaction(db, [&] { CreateSchema(db, prmProduct); });
+        WriteTransaction(db,
+                         [&]
+                         {
+                             CreateSchema(db, prmProduct);
+                             if (!prmLogged)
+                                 Exec(db, "INSERT INTO _wq_meta VALUES('logging', '0')");
+                         });
     }
     catch (...)
     {

@@ -16,7 +16,8 @@ int Usage()
 {
     std::cerr
         << "usage:\n"
-           "  wqstandin create DB sqlserver|informix|oracle\n"
+           "  wqstandin create DB sqlserver|informix|oracle [--no-log]\n"
+           "                   (--no-log: an Informix database without transaction logging)\n"
            "  wqstandin product DB\n"
            "  wqstandin sql DB [--user NAME] STATEMENT...   (\"-\" reads statements from standard input,\n"
            "                   one per line; the password is taken from WQSTANDIN_PASSWORD)\n"
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
             wqstandin::Product product;
             if (args.empty() || !wqstandin::ParseProduct(args[0], product))
                 return Usage();
-            wqstandin::CreateDatabase(db, product);
+            wqstandin::CreateDatabase(db, product, !has("--no-log"));
             return 0;
         }
         if (command == "product")

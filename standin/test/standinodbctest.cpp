@@ -111,7 +111,7 @@ protected:
         // A braced value, as the library sends one; the test server's password is p.
         std::string in = "DSN=" + dsn + ";UID=u;PWD={p}";
         if (b.dsn)
-            in += ";DATABASE=" + database_;
+            in += ";DATABASE=" + database_ + ";CREATE=1";
         SQLCHAR out[300];
         SQLSMALLINT outLength = 0;
         const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(&in[0]), SQL_NTS, out,
@@ -360,17 +360,21 @@ protected:
     {
         for (SQLHDBC dbc : dbcs_)
         {
+            (void)SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
             SQLDisconnect(dbc);
             SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         }
         SQLFreeHandle(SQL_HANDLE_ENV, env_);
     }
+    // Connects to the database, creating it when it does not exist unless prmCreate is false.
     SQLHDBC Connect(const std::string& prmDsn, const std::string& prmDatabase, SQLRETURN* prmResult = nullptr,
-                    const std::string& prmPassword = "p")
+                    const std::string& prmPassword = "p", bool prmCreate = true)
     {
         SQLHDBC dbc = SQL_NULL_HDBC;
         EXPECT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc)));
         std::string in = "DSN=" + prmDsn + ";UID=u;PWD={" + prmPassword + "};DATABASE=" + prmDatabase;
+        if (prmCreate)
+            in += ";CREATE=1";
         const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&in[0]), SQL_NTS,
                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (prmResult)

@@ -357,10 +357,15 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
         const Texts* schema;
         int native;
         const char* message;
+        Texts disabledBefore;
     };
     const Case cases[] = {
-        {"sqlserver", &kSqlServerSchema, 3902, "The COMMIT TRANSACTION request has no corresponding BEGIN."},
-        {"informix", &kInformixSchema, -255, "Not in transaction."},
+        {"sqlserver",
+         &kSqlServerSchema,
+         3902,
+         "The COMMIT TRANSACTION request has no corresponding BEGIN.",
+         {"ck_credit", "fk_invoice_order", "fk_order_cust"}},
+        {"informix", &kInformixSchema, -255, "Not in transaction.", {"ck_credit", "fk_order_cust", "nn_qty"}},
     };
     for (const Case& c : cases)
     {
@@ -378,6 +383,8 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
         EXPECT_EQ(run.out, ConnectMessages());
         EXPECT_EQ(run.err, std::string("enableconstraints: the commit failed: ") + c.message +
                                "; nothing of this run was kept\n");
+        // The log-off rolled the run back: a second connection finds the constraints as they were.
+        EXPECT_EQ(itsProduct == "sqlserver" ? SqlServerDisabled() : InformixNotEnabled(), c.disabledBefore);
     }
 }
 

@@ -83,6 +83,29 @@ std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength)
                        static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
 }
 
+bool IsYes(const std::string& prmValue)
+{
+    return prmValue == "1" || prmValue == "yes" || prmValue == "Yes" || prmValue == "true";
+}
+
+// The error each product's server gives for a database it does not have.
+wqstandin::Error UnknownDatabase(wqstandin::Product prmProduct, const std::string& prmDatabase)
+{
+    switch (prmProduct)
+    {
+    case wqstandin::Product::SqlServer:
+        return wqstandin::Error(4060, "42000",
+                                "Cannot open database \"" + prmDatabase +
+                                    "\" requested by the login. The login failed.");
+    case wqstandin::Product::Informix:
+        return wqstandin::Error(-329, "IX000", "Database not found or no system permission.");
+    case wqstandin::Product::Oracle:
+        break;
+    }
+    return wqstandin::Error(12154, "08001",
+                            "ORA-12154: TNS:could not resolve the connect identifier specified");
+}
+
 SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys)
 {
     auto key = [&](const char* prmName)
@@ -100,6 +123,9 @@ SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys
     std::string refuse = key("REFUSEULONG");
     if (refuse.empty())
         refuse = DsnValue(dsn, "RefuseULong");
+    std::string create = key("CREATE");
+    if (create.empty())
+        create = DsnValue(dsn, "Create");
     if (database.empty())
         return prmDbc->Fail(
             "08001", "No stand-in database: set Database in the DSN or DATABASE= in the connection string");
@@ -112,10 +138,12 @@ SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys
         struct stat st;
         if (::stat(database.c_str(), &st) != 0)
         {
-            // A database named for the first time is created, playing the DSN's product.
             if (!productGiven)
                 return prmDbc->Fail("08001", "Stand-in database " + database +
                                                  " does not exist and no Product is given");
+            // A server refuses an unknown database; only a data source that asks for it creates one.
+            if (!IsYes(create))
+                return prmDbc->Fail(UnknownDatabase(product, database));
             wqstandin::CreateDatabase(database, product);
         }
         else if (productGiven && wqstandin::DatabaseProduct(database) != product)
@@ -129,7 +157,10 @@ SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys
         return prmDbc->Fail(e.sqlState == "HY000" ? "08001" : e.sqlState.c_str(), e.what(), e.native);
     }
     prmDbc->dsn = dsn;
-    prmDbc->refuseULong = refuse == "1" || refuse == "yes" || refuse == "Yes" || refuse == "true";
+    prmDbc->refuseULong = IsYes(refuse);
+    // Without logging there is only auto-commit.
+    if (!prmDbc->session->HasTransactions())
+        prmDbc->autoCommit = true;
     prmDbc->session->SetAutoCommit(prmDbc->autoCommit);
     prmDbc->session->SetIsolation(static_cast<int>(prmDbc->isolation));
     return SQL_SUCCESS;
@@ -204,10 +235,13 @@ extern "C"
         if (!dbc)
             return SQL_INVALID_HANDLE;
         dbc->ClearDiags();
+        // As the products' drivers do, a connection with an open transaction stays connected.
+        if (dbc->session && dbc->session->InTransaction())
+            return dbc->Fail("25000", "Invalid transaction state");
         for (Stmt* s : dbc->statements)
             delete s;
         dbc->statements.clear();
-        dbc->session.reset(); // work not committed is rolled back
+        dbc->session.reset();
         return SQL_SUCCESS;
     }
 
@@ -224,9 +258,10 @@ extern "C"
             switch (Attribute)
             {
             case SQL_ATTR_AUTOCOMMIT:
-                dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
+                // A database without logging refuses manual commit (HYC00, -256).
                 if (dbc->session)
-                    dbc->session->SetAutoCommit(dbc->autoCommit);
+                    dbc->session->SetAutoCommit(number == SQL_AUTOCOMMIT_ON);
+                dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
                 return SQL_SUCCESS;
             case SQL_ATTR_TXN_ISOLATION:
                 if (number != SQL_TXN_READ_UNCOMMITTED && number != SQL_TXN_READ_COMMITTED &&
@@ -374,7 +409,9 @@ extern "C"
                                                                                      : SQL_CB_PRESERVE,
                                             InfoValue, StringLength);
         case SQL_TXN_CAPABLE:
-            return InfoNumber<SQLUSMALLINT>(SQL_TC_ALL, InfoValue, StringLength);
+            return InfoNumber<SQLUSMALLINT>(dbc->session && !dbc->session->HasTransactions() ? SQL_TC_NONE
+                                                                                             : SQL_TC_ALL,
+                                            InfoValue, StringLength);
         case SQL_MAX_CONCURRENT_ACTIVITIES:
         case SQL_MAX_DRIVER_CONNECTIONS:
         case SQL_ACTIVE_ENVIRONMENTS:

@@ -1,0 +1,296 @@
+// Schema changes inside a transaction: how each product's stand-in ends them on commit, rollback, a
+// disconnect without commit and a client killed in the middle, as a fresh session then sees it.
+#include "standintestutil.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using wqstandin::Error;
+using wqstandin::Product;
+using wqstandin::Session;
+
+namespace
+{
+
+using Texts = std::vector<std::string>;
+
+struct ProductSchema
+{
+    Product product;
+    const char* name;
+    Texts setUp;     // tables customer and orders (foreign key fk_cust, check ck_qty), rows
+    Texts catalogue; // queries whose rows make up the schema state
+    Texts probes;    // statements that the enabled constraints refuse
+};
+
+const ProductSchema kSqlServer = {
+    Product::SqlServer,
+    "sqlserver",
+    {"create table customer (id int primary key, name varchar(30))",
+     "create table orders (id int primary key, cust_id int constraint fk_cust references customer(id), qty "
+     "int "
+     "constraint ck_qty check (qty > 0))",
+     "insert into customer values (1, 'Ann')", "insert into orders values (10, 1, 5)"},
+    {"select name, is_disabled, is_not_trusted from sys.foreign_keys union all select name, is_disabled, "
+     "is_not_trusted from sys.check_constraints order by 1",
+     "select table_name from INFORMATION_SCHEMA.TABLES order by 1", "select name from sysindexes order by 1",
+     "select count(*) from orders"},
+    {"insert into orders values (99, 999, 1)", "insert into orders values (98, 1, -1)",
+     "insert into orders values (10, 1, 1)"}};
+
+const ProductSchema kInformix = {
+    Product::Informix,
+    "informix",
+    {"create table customer (id integer primary key, name char(30))",
+     "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+     "fk_cust, "
+     "qty integer, check (qty > 0) constraint ck_qty)",
+     "insert into customer values (1, 'Ann')", "insert into orders values (10, 1, 5)"},
+    {"select name, objtype, state from sysobjstate order by 1, 2", "select tabname from systables order by 1",
+     "select count(*) from orders"},
+    {"insert into orders values (99, 999, 1)", "insert into orders values (98, 1, -1)",
+     "insert into orders values (10, 1, 1)"}};
+
+const ProductSchema kOracle = {
+    Product::Oracle,
+    "oracle",
+    {"create table customer (id number(10) primary key, name varchar2(30))",
+     "create table orders (id number(10) primary key, cust_id number(10) constraint fk_cust references "
+     "customer(id), qty number(5) constraint ck_qty check (qty > 0))",
+     "insert into customer values (1, 'Ann')", "insert into orders values (10, 1, 5)"},
+    {"select constraint_name, status from user_constraints order by 1",
+     "select index_name from user_indexes order by 1", "select table_name from user_tables order by 1",
+     "select count(*) from orders"},
+    {"insert into orders values (99, 999, 1)", "insert into orders values (98, 1, -1)",
+     "insert into orders values (10, 1, 1)"}};
+
+struct SchemaChange
+{
+    const ProductSchema* schema;
+    const char* what;
+    Texts before; // committed before the transaction
+    Texts change; // run inside it
+};
+
+const SchemaChange kChanges[] = {
+    {&kSqlServer, "constraints disabled", {}, {"ALTER TABLE orders NOCHECK CONSTRAINT ALL"}},
+    {&kSqlServer,
+     "constraints enabled",
+     {"ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
+     {"ALTER TABLE \"orders\" CHECK CONSTRAINT ALL"}},
+    {&kSqlServer,
+     "constraints trusted",
+     {"ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE orders CHECK CONSTRAINT ALL"},
+     {"ALTER TABLE orders WITH CHECK CHECK CONSTRAINT ALL"}},
+    {&kSqlServer, "constraint added", {}, {"alter table customer add constraint uq_name unique (name)"}},
+    {&kSqlServer, "constraint dropped", {}, {"alter table orders drop constraint ck_qty"}},
+    {&kSqlServer, "index created", {}, {"create index ix_qty on orders(qty)"}},
+    {&kSqlServer, "index dropped", {"create index ix_qty on orders(qty)"}, {"drop index orders.ix_qty"}},
+    {&kSqlServer,
+     "table created",
+     {},
+     {"create table extra (id int primary key)", "insert into extra values (1)"}},
+    {&kSqlServer, "table dropped", {}, {"drop table orders"}},
+    {&kSqlServer, "table truncated", {}, {"truncate table orders"}},
+    {&kInformix, "constraints disabled", {}, {"set constraints fk_cust, ck_qty disabled"}},
+    {&kInformix,
+     "constraints enabled",
+     {"set constraints fk_cust, ck_qty disabled"},
+     {"set constraints fk_cust enabled", "set constraints ck_qty enabled"}},
+    {&kInformix, "constraints filtering", {}, {"set constraints fk_cust filtering"}},
+    {&kInformix, "index created", {}, {"create index ix_qty on orders(qty)"}},
+    {&kInformix, "index disabled", {"create index ix_qty on orders(qty)"}, {"set indexes ix_qty disabled"}},
+    {&kInformix,
+     "index enabled",
+     {"create index ix_qty on orders(qty)", "set indexes ix_qty disabled"},
+     {"set indexes ix_qty enabled"}},
+    {&kInformix, "index dropped", {"create index ix_qty on orders(qty)"}, {"drop index ix_qty"}},
+    {&kInformix, "table created", {}, {"create table extra (id integer primary key)"}},
+    {&kInformix, "table dropped", {}, {"drop table orders"}},
+    {&kInformix, "table truncated", {}, {"truncate table orders"}},
+    {&kOracle, "constraint disabled", {}, {"alter table orders disable constraint fk_cust"}},
+    {&kOracle, "index created", {}, {"create index ix_qty on orders(qty)"}},
+    {&kOracle, "table dropped", {}, {"drop table orders"}},
+    {&kOracle, "table truncated", {}, {"truncate table orders"}},
+};
+
+enum class Ending
+{
+    Commit,
+    Rollback,
+    Disconnect,
+    Killed
+};
+
+const char* EndingName(Ending prmEnding)
+{
+    switch (prmEnding)
+    {
+    case Ending::Commit:
+        return "commit";
+    case Ending::Rollback:
+        return "rollback";
+    case Ending::Disconnect:
+        return "disconnect";
+    case Ending::Killed:
+        break;
+    }
+    return "killed";
+}
+
+// The rows of a query as text, or its error code (a table that is not there).
+std::string Rows(Session& prmSession, const std::string& prmQuery)
+{
+    std::string text;
+    try
+    {
+        for (const auto& row : prmSession.Run(prmQuery))
+        {
+            for (const auto& cell : row)
+                text += (cell.IsNull() ? std::string("NULL") : cell.AsText()) + "|";
+            text += "\n";
+        }
+    }
+    catch (const Error& e)
+    {
+        text = "error " + std::to_string(e.native) + "\n";
+    }
+    return text;
+}
+
+class TransactionTest : public ::testing::Test
+{
+protected:
+    std::string NewDatabase(const SchemaChange& prmChange)
+    {
+        const std::string path = dir_.File(std::to_string(++count_) + ".db");
+        wqstandin::CreateDatabase(path, prmChange.schema->product);
+        auto sessionP = Session::Open(path, "u", "p");
+        for (const std::string& text : prmChange.schema->setUp)
+            sessionP->Run(text);
+        for (const std::string& text : prmChange.before)
+            sessionP->Run(text);
+        return path;
+    }
+
+    // The catalogue as another session reads it (reads take no locks).
+    static std::string Catalogue(const std::string& prmPath, const ProductSchema& prmSchema)
+    {
+        auto sessionP = Session::Open(prmPath, "u", "p");
+        std::string text;
+        for (const std::string& query : prmSchema.catalogue)
+            text += Rows(*sessionP, query) + "--\n";
+        return text;
+    }
+
+    // The catalogue, and which probes the constraints in force refuse, from a fresh session: the
+    // objects that enforce the constraints must agree with the catalogue.
+    static std::string State(const std::string& prmPath, const ProductSchema& prmSchema)
+    {
+        std::string text = Catalogue(prmPath, prmSchema);
+        auto sessionP = Session::Open(prmPath, "u", "p");
+        sessionP->SetAutoCommit(false);
+        for (const std::string& probe : prmSchema.probes)
+        {
+            int native = 0;
+            try
+            {
+                sessionP->Run(probe);
+            }
+            catch (const Error& e)
+            {
+                native = e.native;
+            }
+            sessionP->Rollback();
+            text += probe + " -> " + std::to_string(native) + "\n";
+        }
+        return text;
+    }
+
+    // Runs the change in a transaction and ends it; answers the catalogue while it was open.
+    static std::string RunAndEnd(const std::string& prmPath, const SchemaChange& prmChange, Ending prmEnding)
+    {
+        if (prmEnding != Ending::Killed)
+        {
+            auto sessionP = Session::Open(prmPath, "u", "p");
+            sessionP->SetAutoCommit(false);
+            for (const std::string& text : prmChange.change)
+                sessionP->Run(text);
+            const std::string during = Catalogue(prmPath, *prmChange.schema);
+            if (prmEnding == Ending::Commit)
+                sessionP->Commit();
+            else if (prmEnding == Ending::Rollback)
+                sessionP->Rollback();
+            return during; // the session closes without commit
+        }
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            char status = 1;
+            try
+            {
+                auto sessionP = Session::Open(prmPath, "u", "p");
+                sessionP->SetAutoCommit(false);
+                for (const std::string& text : prmChange.change)
+                    sessionP->Run(text);
+                status = 0;
+                (void)::write(ready[1], &status, 1);
+                ::pause(); // killed here, with the transaction open
+            }
+            catch (...)
+            {
+            }
+            (void)::write(ready[1], &status, 1);
+            ::_exit(1);
+        }
+        char status = 1;
+        EXPECT_EQ(::read(ready[0], &status, 1), 1);
+        EXPECT_EQ(status, 0);
+        const std::string during = Catalogue(prmPath, *prmChange.schema);
+        ::kill(child, SIGKILL);
+        int waitStatus = 0;
+        EXPECT_EQ(::waitpid(child, &waitStatus, 0), child);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return during;
+    }
+
+    TempDir dir_;
+    int count_ = 0;
+};
+
+TEST_F(TransactionTest, SchemaChangesLastOnlyWhereTheProductKeepsThem)
+{
+    for (const SchemaChange& change : kChanges)
+    {
+        const ProductSchema& schema = *change.schema;
+        SCOPED_TRACE(std::string(schema.name) + ", " + change.what);
+        const std::string reference = NewDatabase(change);
+        const std::string before = State(reference, schema);
+        const std::string duringCommit = RunAndEnd(reference, change, Ending::Commit);
+        ASSERT_NE(duringCommit, Catalogue(NewDatabase(change), schema)) << "the change changes nothing";
+        const std::string committed = State(reference, schema);
+        EXPECT_EQ(Catalogue(reference, schema), duringCommit);
+        for (Ending ending : {Ending::Rollback, Ending::Disconnect, Ending::Killed})
+        {
+            SCOPED_TRACE(EndingName(ending));
+            const std::string path = NewDatabase(change);
+            EXPECT_EQ(RunAndEnd(path, change, ending), duringCommit);
+            // Oracle commits around each schema statement; the other two undo it with the transaction.
+            EXPECT_EQ(State(path, schema), schema.product == Product::Oracle ? committed : before);
+        }
+    }
+}
+
+} // namespace
