@@ -751,6 +751,13 @@ TEST(EngineTool, CreatesRunsAndScriptsFromTheShell)
     EXPECT_EQ(run("journal '" + db + "' --clear"), 0);
     EXPECT_TRUE(wqstandin::JournalStatements(db).empty());
     EXPECT_EQ(wqstandin::DatabaseProduct(db), Product::Informix);
+
+    // Without logging: no transaction statements, and a database of another product cannot be had so.
+    const std::string unlogged = dir.File("nolog.db");
+    EXPECT_EQ(run("create '" + unlogged + "' informix --no-log"), 0);
+    EXPECT_NE(run("sql '" + unlogged + "' 'begin work'"), 0);
+    EXPECT_THROW(Session::Open(unlogged, "u", "p")->SetAutoCommit(false), Error);
+    EXPECT_NE(run("create '" + dir.File("nolog2.db") + "' sqlserver --no-log"), 0);
 }
 
 } // namespace

@@ -517,4 +517,85 @@ TEST_F(StandinOdbcTest, InfoTheLibraryAsksFor)
     EXPECT_EQ(rc, SQL_ERROR);
 }
 
+TEST_F(StandinOdbcTest, UnknownDatabaseIsRefusedWithTheProductsErrorUnlessCreationIsAsked)
+{
+    const struct
+    {
+        const char* dsn;
+        SQLINTEGER native;
+    } cases[] = {{"wq_sqlserver", 4060}, {"wq_informix", -329}, {"wq_oracle", 12154}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dsn);
+        const std::string db = dir_.File(std::string("missing-") + c.dsn + ".db");
+        SQLRETURN rc = SQL_SUCCESS;
+        SQLHDBC refused = Connect(c.dsn, db, &rc, "p", false);
+        EXPECT_EQ(rc, SQL_ERROR);
+        SQLINTEGER native = 0;
+        const std::string diag = Diagnostics(SQL_HANDLE_DBC, refused, &native);
+        EXPECT_EQ(native, c.native) << diag;
+        EXPECT_FALSE(std::ifstream(db).good()) << "a refused database is not created";
+        Connect(c.dsn, db, &rc, "p", true);
+        EXPECT_TRUE(SQL_SUCCEEDED(rc));
+        EXPECT_TRUE(std::ifstream(db).good());
+    }
+}
+
+TEST_F(StandinOdbcTest, DisconnectWithAnOpenTransactionIsRefusedAndTheConnectionStays)
+{
+    const std::string db = dir_.File("open.db");
+    SQLHDBC dbc = Connect("wq_sqlserver", db);
+    ASSERT_EQ(Run(dbc, "create table t (a int)"), SQL_SUCCESS);
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS) << "auto-commit leaves nothing open";
+    dbc = Connect("wq_sqlserver", db);
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS) << "no statement ran: no transaction";
+    dbc = Connect("wq_sqlserver", db);
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    ASSERT_EQ(Run(dbc, "insert into t values (1)"), SQL_SUCCESS);
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_ERROR);
+    EXPECT_EQ(Diagnostics(SQL_HANDLE_DBC, dbc).substr(0, 5), "25000");
+    // Still connected, with its work: it can go on and commit.
+    EXPECT_EQ(Run(dbc, "insert into t values (2)"), SQL_SUCCESS);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+    auto sessionP = wqstandin::Session::Open(db, "u", "p");
+    EXPECT_EQ(sessionP->Run("select count(*) from t").at(0).at(0).AsText(), "2");
+}
+
+TEST_F(StandinOdbcTest, InformixWithoutLoggingHasOnlyAutoCommit)
+{
+    const std::string db = dir_.File("nolog.db");
+    wqstandin::CreateDatabase(db, wqstandin::Product::Informix, false);
+    SQLHDBC dbc = Connect("wq_informix", db);
+    SQLUSMALLINT capable = 99;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)));
+    EXPECT_EQ(capable, SQL_TC_NONE);
+    EXPECT_EQ(
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        SQL_ERROR);
+    SQLINTEGER native = 0;
+    EXPECT_EQ(Diagnostics(SQL_HANDLE_DBC, dbc, &native).substr(0, 5), "HYC00");
+    EXPECT_EQ(native, -256);
+    SQLUINTEGER autoCommit = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr)));
+    EXPECT_EQ(autoCommit, static_cast<SQLUINTEGER>(SQL_AUTOCOMMIT_ON));
+    for (const char* text : {"BEGIN WORK", "COMMIT WORK", "ROLLBACK WORK"})
+    {
+        native = 0;
+        EXPECT_EQ(Run(dbc, text, &native), SQL_ERROR) << text;
+        EXPECT_EQ(native, -256) << text;
+    }
+    // Every statement is permanent at once; ending the transaction that is not there succeeds.
+    ASSERT_EQ(Run(dbc, "create table t (a integer)"), SQL_SUCCESS);
+    ASSERT_EQ(Run(dbc, "insert into t values (1)"), SQL_SUCCESS);
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+    auto sessionP = wqstandin::Session::Open(db, "u", "p");
+    EXPECT_EQ(sessionP->Run("select count(*) from t").at(0).at(0).AsText(), "1");
+}
+
 } // namespace

@@ -162,7 +162,7 @@ class ToolRunTest : public ::testing::Test
 {
 protected:
     // A stand-in database of the product, with the statements run on it through the engine.
-    void Create(const std::string& prmProduct, const Texts& prmSetUp)
+    void Create(const std::string& prmProduct, const Texts& prmSetUp, bool prmLogged = true)
     {
         itsProduct = prmProduct;
         itsDatabase = itsDirectory.Path() + "/" + prmProduct + ".db";
@@ -173,7 +173,7 @@ protected:
                 std::filesystem::remove(entry.path());
         wqstandin::Product product = wqstandin::Product::SqlServer;
         ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
-        wqstandin::CreateDatabase(itsDatabase, product);
+        wqstandin::CreateDatabase(itsDatabase, product, prmLogged);
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         for (const std::string& text : prmSetUp)
             sessionP->Run(text);
@@ -346,6 +346,19 @@ TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
                             [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) == 0; }),
               1)
         << ::testing::PrintToString(journal);
+}
+
+TEST_F(ToolRunTest, InformixDatabaseWithoutLoggingRunsAsWell)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    // Nothing the session sets up, nor the commit at the end, fails where there are no transactions.
+    Create("informix", kInformixSchema, false);
+    ASSERT_EQ(InformixNotEnabled(), (Texts{"ck_credit", "fk_order_cust", "nn_qty"}));
+    RunResult run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ConnectMessages());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(InformixNotEnabled(), Texts{});
 }
 
 TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
