@@ -72,6 +72,9 @@ CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLL
 CREATE TABLE _wq_index_columns(idxid INTEGER, position INTEGER, column_name TEXT COLLATE WQ_NAMES,
   descending INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(idxid, position));
 CREATE TABLE _wq_catalog(name TEXT PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, session TEXT NOT NULL,
+  kind TEXT NOT NULL, sql TEXT NOT NULL);
+CREATE INDEX _wq_undo_session ON _wq_undo(session, kind);
 INSERT INTO sqlite_sequence(name, seq) VALUES('_wq_tables', 99);
 CREATE TABLE m_dummy(dummy INTEGER);
 INSERT INTO m_dummy VALUES(0);

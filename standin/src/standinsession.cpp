@@ -122,10 +122,11 @@ void CheckLogin(sqlite3* prmDb, Product prmProduct, const std::string& prmUser,
         throw LoginFailed(prmProduct, prmUser);
 }
 
-// wq_undo_on(): whether this session's triggers log undo steps (not while it replays a log).
+// wq_undo_on(): whether this session's triggers log undo steps: inside a transaction that a
+// rollback can undo, and not while the session replays a log.
 void UndoOnFunction(sqlite3_context* prmContext, int, sqlite3_value**)
 {
-    sqlite3_result_int(prmContext, *static_cast<bool*>(sqlite3_user_data(prmContext)) ? 1 : 0);
+    sqlite3_result_int(prmContext, *static_cast<const bool*>(sqlite3_user_data(prmContext)) ? 1 : 0);
 }
 
 // The engine tables whose rows make up the schema state that a transaction can change.
@@ -237,9 +238,11 @@ public:
             CheckLogin(db_, product_, user_, prmPassword);
             // A table put aside is renamed back without touching other objects' text.
             Exec(db_, "PRAGMA legacy_alter_table = ON");
+            // The transaction log; a database of an earlier build gets it on first use.
             if (Query(db_, "SELECT 1 FROM sqlite_master WHERE name = '_wq_undo'").empty())
                 Exec(db_, "CREATE TABLE IF NOT EXISTS _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot "
-                          "INTEGER NOT NULL, session TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL)");
+                          "INTEGER NOT NULL, session TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL); "
+                          "CREATE INDEX IF NOT EXISTS _wq_undo_session ON _wq_undo(session, kind)");
             slot_ = locks_.ClaimSlot();
             for (const char* table : kCatalogueTables)
                 CreateUndoTriggers(table, "_wq_mundo_" + std::string(table));
@@ -285,6 +288,7 @@ public:
         if (prmOn && !autoCommit_)
             EndTransaction();
         autoCommit_ = prmOn;
+        undoOn_ = !autoCommit_;
     }
     bool AutoCommit() const override { return autoCommit_; }
     bool HasTransactions() const override { return logged_; }
@@ -331,6 +335,10 @@ public:
     // stays) and the locks are released.
     void EndTransaction()
     {
+        locks_.ReleaseAll();
+        begun_ = false;
+        if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
+            return;
         try
         {
             const auto steps =
@@ -349,8 +357,6 @@ public:
             (void)sqlite3_exec(db_, ("DELETE FROM _wq_undo WHERE session = " + QuoteLiteral(id_)).c_str(),
                                nullptr, nullptr, nullptr);
         }
-        locks_.ReleaseAll();
-        begun_ = false;
     }
 
     void AfterStatement()
@@ -387,8 +393,7 @@ public:
                 " || " + QuoteLiteral(", " + QuoteIdent(c) + " = ") + " || quote(OLD." + QuoteIdent(c) + ")";
         }
         const std::string on =
-            " ON " + qt +
-            " WHEN wq_undo_on() BEGIN INSERT INTO _wq_undo(slot, session, kind, sql) VALUES(" +
+            " ON " + qt + " WHEN wq_undo_on() BEGIN INSERT INTO _wq_undo(slot, session, kind, sql) VALUES(" +
             std::to_string(slot_) + ", " + QuoteLiteral(id_) + ", 'u', ";
         Exec(db_, "CREATE TEMP TRIGGER " + QuoteIdent(trigger + "_i") + " AFTER INSERT" + on +
                       QuoteLiteral("DELETE FROM " + qt + " WHERE rowid = ") + " || NEW.rowid); END");
@@ -439,12 +444,12 @@ public:
         {
             (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             enforce_ = true;
-            undoOn_ = true;
+            undoOn_ = !autoCommit_;
             DropUndoTriggers();
             throw;
         }
         enforce_ = true;
-        undoOn_ = true;
+        undoOn_ = !autoCommit_;
         DropUndoTriggers();
     }
 
@@ -479,7 +484,7 @@ private:
     bool autoCommit_ = true;
     bool logged_ = true;
     bool begun_ = false;
-    bool undoOn_ = true;
+    bool undoOn_ = false; // auto-commit: nothing to undo
     long slot_ = -1;
     bool enforce_ = true;
     int isolation_ = 2;
