@@ -4,7 +4,8 @@
 // Environment: WQDEVENV set means a developer environment (reports show a dialog), otherwise
 // production (a report raises WQException). WQDAEMON set means an unattended run: no dialog, no
 // waiting. Both are read at the first report and kept. LOGNAME, when set, names the user in the
-// error record. Nothing here writes to standard output.
+// error record. Once InitErrorLog (wqcoredebuglog.h) has enabled the error log, every report is
+// logged there too.
 #pragma once
 
 #include "wqcoreassert.h"
@@ -45,10 +46,6 @@ constexpr const char* WQASSERT_DIALOG_LIBRARY = "libWQAssert.so";
 bool WQLoadAssertDialog(const char* prmLibraryNameP);
 // Installs a dialog entry directly (null: none, the platform message boxes serve).
 void WQSetAssertBox(WQAssertBoxFunction prmFunctionP);
-
-// Where the error log receives records, once it is enabled (null: not enabled).
-using WQErrorLogHook = void (*)(const char* prmFileNameP, int prmLine, const char* prmTextP);
-void WQSetErrorLogHook(WQErrorLogHook prmHookP);
 
 // For tests: forget the environment values read at the first report and the aborting flag, so
 // that the next report reads WQDEVENV and WQDAEMON again.
@@ -96,3 +93,28 @@ private:
 public:
     WQString context;
 };
+
+// A processor or floating-point fault turned into an exception: the structured-exception code of the
+// fault, named by what(). Faults are translated only after InstallExceptionTranslation.
+class WQSignalException : public WQException
+{
+public:
+    explicit WQSignalException(std::uint32_t prmCode);
+    WQSignalException(const WQSignalException&) = default;
+    WQSignalException& operator=(const WQSignalException&) = default;
+
+    // The name of the code ("INTEGER DIVIDE BY ZERO", "Continue" for a code without a name), copied
+    // into one process-wide buffer that the next call overwrites.
+    const char* SignalName() const;
+    const char* what() const override { return SignalName(); }
+
+    std::uint32_t GetCode() const { return code_; }
+
+private:
+    std::uint32_t code_;
+};
+
+// Arms the translation of faults into WQSignalException for the whole process: the floating-point
+// faults except the inexact result are unmasked, and the fault signals raise the exception. Code in
+// which a fault is to be caught must be built with -fnon-call-exceptions. InitErrorLog calls it.
+void InstallExceptionTranslation();

@@ -17,13 +17,18 @@
 // The no-position value: all bits set, equal to std::string::npos.
 constexpr std::string::size_type WQNPOS = std::string::npos;
 
+// The standard string errors with this system's texts: std::out_of_range "out of range error" for a
+// position beyond the length, std::length_error "length error" for a length that cannot be held.
+[[noreturn]] void WQThrowOutOfRange();
+[[noreturn]] void WQThrowLengthError();
+
 class WQString : public std::string
 {
 public:
     WQString() = default;
     WQString(const char* prmTextP) : std::string(prmTextP != nullptr ? prmTextP : "") {}
     WQString(const char* prmTextP, size_type prmCount) : std::string(prmTextP, prmCount) {}
-    WQString(size_type prmCount, char prmChar) : std::string(prmCount, prmChar) {}
+    WQString(size_type prmCount, char prmChar) : std::string(CheckedLength(prmCount), prmChar) {}
     WQString(const std::string& prmOther) : std::string(prmOther) {}
     WQString(std::string&& prmOther) noexcept : std::string(std::move(prmOther)) {}
     WQString(const WQString&) = default;
@@ -68,11 +73,40 @@ public:
     size_type Length() const { return size(); }
     size_type Len() const { return size(); }
 
-    // Standard out-of-range error when prmPos > Len().
+    // Out-of-range error when prmPos > Len().
     WQString SubString(size_type prmPos, size_type prmCount = WQNPOS) const
     {
         return WQString(substr(prmPos, prmCount));
     }
+
+    // The standard operations that check a position or a length, raising the errors above.
+    std::string substr(size_type prmPos = 0, size_type prmCount = WQNPOS) const
+    {
+        CheckPosition(prmPos);
+        return std::string::substr(prmPos, prmCount);
+    }
+    using std::string::erase;
+    WQString& erase(size_type prmPos = 0, size_type prmCount = WQNPOS)
+    {
+        CheckPosition(prmPos);
+        std::string::erase(prmPos, prmCount);
+        return *this;
+    }
+    reference at(size_type prmPos)
+    {
+        if (prmPos >= size())
+            WQThrowOutOfRange();
+        return (*this)[prmPos];
+    }
+    const_reference at(size_type prmPos) const
+    {
+        if (prmPos >= size())
+            WQThrowOutOfRange();
+        return (*this)[prmPos];
+    }
+    void reserve(size_type prmCount = 0) { std::string::reserve(CheckedLength(prmCount)); }
+    void resize(size_type prmCount) { std::string::resize(CheckedLength(prmCount)); }
+    void resize(size_type prmCount, char prmChar) { std::string::resize(CheckedLength(prmCount), prmChar); }
 
     size_type Find(const char* prmTextP, size_type prmPos = 0) const;
     size_type Find(const WQString& prmText, size_type prmPos = 0) const
@@ -133,6 +167,19 @@ public:
     bool IsEqual(const WQString& prmText, bool prmIgnoreCase = false) const
     {
         return IsEqual(prmText.c_str(), prmIgnoreCase);
+    }
+
+private:
+    void CheckPosition(size_type prmPos) const
+    {
+        if (prmPos > size())
+            WQThrowOutOfRange();
+    }
+    static size_type CheckedLength(size_type prmCount)
+    {
+        if (prmCount > std::string().max_size())
+            WQThrowLengthError();
+        return prmCount;
     }
 };
 

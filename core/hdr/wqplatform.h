@@ -1,7 +1,9 @@
 // The platform layer: the only place that talks to the operating system for message boxes, the
-// console title, debugger output, breaking into the debugger, dynamic loading and pauses.
+// console title, debugger output, breaking into the debugger, dynamic loading, pauses, files made
+// with chosen permission bits, and processor and floating-point faults.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Buttons a message box offers, and the answer it gives.
@@ -36,6 +38,10 @@ void WQSetConsoleTitle(const char* prmTitleP); // null clears it
 
 // Debugger output: standard error, only when WQDEBUGOUTPUT is set; never standard output.
 void WQDebugOutput(const char* prmText);
+// For tests: while a sink is set, debugger output goes to it (whatever WQDEBUGOUTPUT says), one
+// call per piece handed on. Null restores the ordinary channel.
+using WQDebugOutputSink = void (*)(const char* prmText);
+void WQSetDebugOutputSink(WQDebugOutputSink prmSinkP);
 void WQDebugBreak(); // raise(SIGTRAP)
 
 // Dynamic loading (dlopen / dlsym / dlclose). Null on failure.
@@ -45,3 +51,21 @@ void WQFreeLibrary(void* prmLibraryP);
 
 // Pauses the calling thread.
 void WQSleep(unsigned prmMilliseconds);
+
+// Makes sure a file exists before a stream opens it for writing, creating it with the given
+// permission bits (the stream library cannot choose them). Answers whether the file can be opened.
+bool WQCreateFile(const char* prmPathP, unsigned prmPermissions = 0644);
+
+// Processor and floating-point faults. The fault signals (SIGFPE, SIGSEGV, SIGBUS, SIGILL) are mapped
+// onto the structured-exception codes and handed to the translator, which is expected to raise an
+// exception: the faulting code must be built with -fnon-call-exceptions for it to be caught there.
+// The handler runs on an alternate signal stack (so that a stack overflow can be reported), leaves
+// nothing blocked and arms the floating-point faults again before it calls the translator, so that
+// the next fault is translated too. Signals sent by a process rather than raised by a fault, and
+// faults inside a WQNoFaultTranslation region, take the signal's default action. SIGTRAP is left
+// alone. Installing is process-wide and has no way back.
+using WQFaultTranslator = void (*)(std::uint32_t prmCode);
+void WQSetFaultTranslator(WQFaultTranslator prmTranslatorP);
+// Lets division by zero, invalid operation, overflow, underflow and a denormal operand fault instead
+// of producing special values; the inexact result stays masked.
+void WQUnmaskFloatingPointFaults();

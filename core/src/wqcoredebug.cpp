@@ -1,6 +1,8 @@
 #include "wqcoredebug.h"
 
 #include "wqcoredate.h"
+#include "wqcoredebuglog.h"
+#include "wqnofaulttranslation.h"
 #include "wqplatform.h"
 
 #include <cstdio>
@@ -24,7 +26,6 @@ struct ReportState
     std::vector<std::pair<WQString, std::int32_t>> ignoreList;
     WQAssertBoxFunction assertBoxP = nullptr;
     void* dialogLibraryP = nullptr;
-    WQErrorLogHook errorLogHookP = nullptr;
 };
 
 ReportState& State()
@@ -146,12 +147,13 @@ std::int32_t WQGetReportDepth()
 
 bool WQReportError(const char* prmFileNameP, int prmLine, const char* prmTextP, bool prmFatal)
 {
+    // A fault inside the report cannot become an exception safely.
+    WQNoFaultTranslation noTranslation;
     ReportState& state = State();
     ReadEnvironment(state);
     ++state.depth;
 
-    if (state.errorLogHookP != nullptr)
-        state.errorLogHookP(prmFileNameP, prmLine, prmTextP);
+    WQLogErrorReport(prmFileNameP, prmLine, prmTextP, state.depth);
 
     if (!state.developerEnvironment)
     {
@@ -217,6 +219,7 @@ void WriteErrorRecord(std::ostream& prmStream, const char* prmFileNameP, int prm
 
 WQString WQErrorRecordText()
 {
+    WQNoFaultTranslation noTranslation;
     return RecordText(nullptr, 0, nullptr, State().depth, false);
 }
 
@@ -242,11 +245,6 @@ bool WQLoadAssertDialog(const char* prmLibraryNameP)
 void WQSetAssertBox(WQAssertBoxFunction prmFunctionP)
 {
     State().assertBoxP = prmFunctionP;
-}
-
-void WQSetErrorLogHook(WQErrorLogHook prmHookP)
-{
-    State().errorLogHookP = prmHookP;
 }
 
 void WQResetReportEnvironment()

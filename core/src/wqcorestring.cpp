@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <stdexcept>
 
 namespace
 {
@@ -102,6 +103,16 @@ bool ForwardPosOk(size_type prmPos, size_type prmLen)
     return prmPos != WQNPOS && prmPos < prmLen;
 }
 } // namespace
+
+void WQThrowOutOfRange()
+{
+    throw std::out_of_range("out of range error");
+}
+
+void WQThrowLengthError()
+{
+    throw std::length_error("length error");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Searches

@@ -250,18 +250,6 @@ TEST_F(ReportTest, DialogLibraryIsLoadedFromAFile)
     WQSetAssertBox(nullptr);
 }
 
-TEST_F(ReportTest, ErrorLogHookReceivesTheReport)
-{
-    EnvironmentGuard env({{"WQDEVENV", nullptr}});
-    static std::string logged;
-    WQSetErrorLogHook(
-        [](const char* prmFileNameP, int prmLine, const char* prmTextP)
-        { logged = std::string(prmFileNameP) + ":" + std::to_string(prmLine) + ":" + prmTextP; });
-    EXPECT_THROW(WQReportError("f.cpp", 9, "text", false), WQException);
-    WQSetErrorLogHook(nullptr);
-    EXPECT_EQ(logged, "f.cpp:9:text");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reports that end the process
 

@@ -231,6 +231,47 @@ TEST(WQString, ConstructionAndStandardOperations)
     EXPECT_EQ(joined, "hello world!");
 }
 
+// The text of the error of type Error that the operation raises.
+template <class Error, class Operation> std::string ErrorText(Operation prmOperation)
+{
+    try
+    {
+        prmOperation();
+    }
+    catch (const Error& e)
+    {
+        return e.what();
+    }
+    return "nothing raised";
+}
+
+// The standard errors carry this system's texts, not the C++ library's.
+TEST(WQString, StandardErrorsCarryTheirTexts)
+{
+    WQString text("hello");
+    const WQString& constText = text;
+    const auto outOfRange = [](auto prmOperation) { return ErrorText<std::out_of_range>(prmOperation); };
+    EXPECT_EQ(outOfRange([&] { (void)text.SubString(6); }), "out of range error");
+    EXPECT_EQ(outOfRange([&] { (void)text.substr(6); }), "out of range error");
+    EXPECT_EQ(outOfRange([&] { text.erase(6, 1); }), "out of range error");
+    EXPECT_EQ(outOfRange([&] { (void)text.at(5); }), "out of range error");
+    EXPECT_EQ(outOfRange([&] { (void)constText.at(5); }), "out of range error");
+
+    const auto lengthError = [](auto prmOperation) { return ErrorText<std::length_error>(prmOperation); };
+    EXPECT_EQ(lengthError([&] { text.reserve(WQNPOS); }), "length error");
+    EXPECT_EQ(lengthError([&] { text.resize(WQNPOS); }), "length error");
+    EXPECT_EQ(lengthError([&] { text.resize(WQNPOS - 1, 'x'); }), "length error");
+    EXPECT_EQ(lengthError([] { WQString tooLong(WQNPOS, 'x'); }), "length error");
+
+    // The positions at the limits still work, and the iterator form of erase is kept.
+    EXPECT_EQ(text.substr(5), "");
+    EXPECT_EQ(text.at(4), 'o');
+    text.erase(5);
+    text.erase(text.begin());
+    EXPECT_EQ(text, "ello");
+    EXPECT_EQ(text.erase(1, 2), "eo");
+}
+
 TEST(WQStringStream, EndOfTextManipulatorAppendsOneZeroByte)
 {
     WQStringStream stream;

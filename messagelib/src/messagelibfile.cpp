@@ -7,9 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 const char* const MSG_NOT_FOUND_TEXT = "This message cannot be found, please update your message files";
 
@@ -36,17 +34,6 @@ bool ReadWord(std::fstream& prmStream, char* prmBytesP)
 {
     prmStream.read(prmBytesP, 4);
     return prmStream.gcount() == 4;
-}
-
-// Makes sure the file exists with permission bits 0644 before the stream opens it for writing:
-// the stream library itself cannot choose the mode of a file it creates.
-void CreateWithMode0644(const char* prmPathP)
-{
-    const int fd = ::open(prmPathP, O_WRONLY | O_CREAT, 0644);
-    if (fd >= 0)
-    {
-        (void)::close(fd);
-    }
 }
 
 } // namespace
@@ -147,11 +134,11 @@ bool MessageLib::OpenMessageFile(int prmMode)
         MessageStream.open(MessageFileName.c_str(), std::ios::in | std::ios::binary);
         break;
     case MSGFILE_CREATE:
-        CreateWithMode0644(MessageFileName.c_str());
+        (void)WQCreateFile(MessageFileName.c_str(), 0644);
         MessageStream.open(MessageFileName.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
         break;
     default:
-        CreateWithMode0644(MessageFileName.c_str());
+        (void)WQCreateFile(MessageFileName.c_str(), 0644);
         MessageStream.open(MessageFileName.c_str(), std::ios::out | std::ios::binary | std::ios::app);
         break;
     }
