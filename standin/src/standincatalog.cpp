@@ -2,6 +2,7 @@
 #include "standininternal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -61,6 +62,7 @@ namespace
 const char* const kEngineTables = R"SQL(
 CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE WQ_NAMES);
+CREATE INDEX _wq_tables_any_case ON _wq_tables(name COLLATE NOCASE);
 CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE WQ_NAMES,
   table_name TEXT COLLATE WQ_NAMES, type TEXT, columns TEXT, ref_table TEXT COLLATE WQ_NAMES, ref_columns TEXT,
   ref_constraint TEXT COLLATE WQ_NAMES, check_expr TEXT, enabled INTEGER NOT NULL DEFAULT 1,
@@ -79,6 +81,7 @@ INSERT INTO sqlite_sequence(name, seq) VALUES('_wq_tables', 99);
 CREATE TABLE m_dummy(dummy INTEGER);
 INSERT INTO m_dummy VALUES(0);
 INSERT INTO _wq_tables(name) VALUES('m_dummy');
+INSERT INTO _wq_catalog VALUES('m_dummy');
 )SQL";
 
 const char* const kSqlServerViews = R"SQL(
@@ -273,6 +276,71 @@ void ConcatFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** p
     sqlite3_result_text(prmContext, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// SQL Server's +, typed by its operands: two texts are concatenated, numbers added, a text beside a
+// number is read as a number (or, holding a date, moved by that many days).
+void AddFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+{
+    const int a = sqlite3_value_type(prmArgs[0]), b = sqlite3_value_type(prmArgs[1]);
+    if (a == SQLITE_NULL || b == SQLITE_NULL)
+    {
+        sqlite3_result_null(prmContext);
+        return;
+    }
+    const bool textA = a == SQLITE_TEXT || a == SQLITE_BLOB, textB = b == SQLITE_TEXT || b == SQLITE_BLOB;
+    if (textA && textB)
+    {
+        std::string out = reinterpret_cast<const char*>(sqlite3_value_text(prmArgs[0]));
+        out += reinterpret_cast<const char*>(sqlite3_value_text(prmArgs[1]));
+        sqlite3_result_text(prmContext, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (!textA && !textB)
+    {
+        if (a == SQLITE_INTEGER && b == SQLITE_INTEGER)
+            sqlite3_result_int64(prmContext, sqlite3_value_int64(prmArgs[0]) + sqlite3_value_int64(prmArgs[1]));
+        else
+            sqlite3_result_double(prmContext, sqlite3_value_double(prmArgs[0]) + sqlite3_value_double(prmArgs[1]));
+        return;
+    }
+    sqlite3_value* text = textA ? prmArgs[0] : prmArgs[1];
+    sqlite3_value* number = textA ? prmArgs[1] : prmArgs[0];
+    const std::string value = reinterpret_cast<const char*>(sqlite3_value_text(text));
+    DateTime d;
+    if (ParseDateTime(value, d))
+    {
+        std::tm tm{};
+        tm.tm_year = d.year - 1900;
+        tm.tm_mon = d.month - 1;
+        tm.tm_mday = d.day;
+        tm.tm_hour = d.hour;
+        tm.tm_min = d.minute;
+        tm.tm_sec = d.second;
+        const std::time_t moved =
+            ::timegm(&tm) + static_cast<std::time_t>(sqlite3_value_double(number) * 86400.0);
+        std::tm out{};
+        (void)::gmtime_r(&moved, &out);
+        const DateTime r{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+        sqlite3_result_text(prmContext, FormatDateTime(r).c_str(), -1, SQLITE_TRANSIENT);
+        return;
+    }
+    char* end = nullptr;
+    const double parsed = std::strtod(value.c_str(), &end);
+    while (end && *end == ' ')
+        ++end;
+    if (value.empty() || !end || *end != '\0')
+    {
+        const std::string message = "Conversion failed when converting the varchar value '" + value +
+                                    "' to data type " +
+                                    (sqlite3_value_type(number) == SQLITE_INTEGER ? "int." : "float.");
+        sqlite3_result_error(prmContext, message.c_str(), -1);
+        return;
+    }
+    if (sqlite3_value_type(number) == SQLITE_INTEGER && value.find_first_of(".eE") == std::string::npos)
+        sqlite3_result_int64(prmContext, static_cast<sqlite3_int64>(parsed) + sqlite3_value_int64(number));
+    else
+        sqlite3_result_double(prmContext, parsed + sqlite3_value_double(number));
+}
+
 // DECODE(x, a1, r1, a2, r2, ..., default)
 void DecodeFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
 {
@@ -450,6 +518,7 @@ void RegisterFunctions(sqlite3* prmDb, Product, bool* prmEnforceFlag)
     sqlite3_create_function(prmDb, "object_name", 1, utf8, nullptr, ObjectNameFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "object_id", 1, utf8, nullptr, ObjectIdFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_concat", -1, utf8, nullptr, ConcatFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "wq_add", 2, utf8, nullptr, AddFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_decode", -1, utf8, nullptr, DecodeFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_to_date", -1, utf8, nullptr, ToDateFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_to_char", -1, utf8, nullptr, ToCharFunction, nullptr, nullptr);

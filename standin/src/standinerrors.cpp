@@ -138,18 +138,95 @@ std::string FormatDateTime(const DateTime& prmValue)
     return buf;
 }
 
-Error SyntaxError(Product prmProduct, const std::string& prmNear)
+namespace
+{
+
+// Words SQL Server reports as keywords in its syntax errors.
+bool IsSqlServerKeyword(const std::string& prmWord)
+{
+    static const char* const words[] = {
+        "ADD",    "ALL",      "ALTER",   "AND",     "AS",     "ASC",     "BETWEEN", "BY",         "CASE",
+        "CHECK",  "COLUMN",   "CONSTRAINT", "CREATE", "CROSS", "DEFAULT", "DELETE", "DESC",      "DISTINCT",
+        "DROP",   "ELSE",     "END",     "EXCEPT",  "EXISTS", "FOR",     "FOREIGN", "FROM",       "FULL",
+        "GROUP",  "HAVING",   "IN",      "INDEX",   "INNER",  "INSERT",  "INTERSECT", "INTO",     "IS",
+        "JOIN",   "KEY",      "LEFT",    "LIKE",    "NOT",    "NULL",    "ON",      "OR",         "ORDER",
+        "OUTER",  "PRIMARY",  "REFERENCES", "RIGHT", "SELECT", "SET",    "TABLE",   "THEN",       "TOP",
+        "UNION",  "UNIQUE",   "UPDATE",  "VALUES",  "WHEN",   "WHERE",   "WITH"};
+    for (const char* w : words)
+        if (strcasecmp(prmWord.c_str(), w) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Error SyntaxError(Product prmProduct, const std::string& prmNear, SyntaxFault prmFault)
 {
     switch (prmProduct)
     {
     case Product::SqlServer:
+        if (IsSqlServerKeyword(prmNear))
+            return Error(156, "42000", "Incorrect syntax near the keyword '" + prmNear + "'.");
         return Error(102, "42000", "Incorrect syntax near '" + prmNear + "'.");
     case Product::Informix:
         return Error(-201, "42000", "A syntax error has occurred.");
     case Product::Oracle:
+        switch (prmFault)
+        {
+        case SyntaxFault::NotEnded:
+            return Error(933, "42000", "ORA-00933: SQL command not properly ended");
+        case SyntaxFault::MissingExpression:
+            return Error(936, "42000", "ORA-00936: missing expression");
+        case SyntaxFault::MissingParenthesis:
+            return Error(907, "42000", "ORA-00907: missing right parenthesis");
+        case SyntaxFault::MissingFrom:
+            return Error(923, "42000", "ORA-00923: FROM keyword not found where expected");
+        case SyntaxFault::Unexpected:
+        case SyntaxFault::UnknownStatement:
+            break;
+        }
         return Error(900, "42000", "ORA-00900: invalid SQL statement");
     }
     return Error(0, "42000", "syntax error");
+}
+
+Error UnknownFunction(Product prmProduct, const std::string& prmName)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(195, "42000", "'" + prmName + "' is not a recognized built-in function name.");
+    case Product::Informix:
+        return Error(-674, "42000", "Routine (" + ToLower(prmName) + ") can not be resolved.");
+    case Product::Oracle:
+        break;
+    }
+    return Error(904, "42000", "ORA-00904: \"" + ToUpper(prmName) + "\": invalid identifier");
+}
+
+Error UnboundColumn(Product prmProduct, const std::string& prmQualifier, const std::string& prmColumn)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(4104, "42000",
+                     "The multi-part identifier \"" + prmQualifier + "." + prmColumn + "\" could not be bound.");
+    case Product::Informix:
+        return Error(-217, "42S22",
+                     "Column (" + ToLower(prmColumn) +
+                         ") not found in any table in the query (or SLV is undefined).");
+    case Product::Oracle:
+        break;
+    }
+    return Error(904, "42S22",
+                 "ORA-00904: \"" + ToUpper(prmQualifier) + "\".\"" + ToUpper(prmColumn) + "\": invalid identifier");
+}
+
+Error DateTextMismatch(Product prmProduct)
+{
+    if (prmProduct == Product::Oracle)
+        return Error(1861, "22007", "ORA-01861: literal does not match format string");
+    return Error(0, "22007", "date text does not match the date format");
 }
 
 Error NoSuchTable(Product prmProduct, const std::string& prmTable)
@@ -245,6 +322,10 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
             near = prmMessage.substr(q + 6, prmMessage.find('"', q + 6) - q - 6);
         return SyntaxError(prmProduct, near);
     }
+    if (prmMessage.rfind("Conversion failed", 0) == 0)
+        return Error(245, "22018", prmMessage);
+    if (prmMessage.rfind("ORA-", 0) == 0)
+        return Error(std::atoi(prmMessage.c_str() + 4), "HY000", prmMessage);
     if (prmCode == SQLITE_BUSY || prmCode == SQLITE_LOCKED)
         return LockError(prmProduct, false, "");
     // Anything else: the product's generic statement error with the engine's explanation.

@@ -82,14 +82,27 @@ struct Translation
     std::string targetTable; // INSERT/UPDATE/DELETE target
 };
 
-// Translates a product statement (SELECT, INSERT, UPDATE, DELETE, other pass-through) into SQLite.
-Translation TranslateDml(const std::vector<Token>& prmTokens, Product prmProduct);
-// Translates an expression (check constraint, default) into SQLite.
-std::string TranslateExpression(const std::vector<Token>& prmTokens, Product prmProduct);
-
 // ---- errors --------------------------------------------------------------------------------------
 
-Error SyntaxError(Product prmProduct, const std::string& prmNear);
+// Where a statement stops making sense to the product, for the product's syntax error.
+enum class SyntaxFault
+{
+    Unexpected,        // a token where it does not belong, or the end of the text too early
+    UnknownStatement,  // no statement of the product starts so
+    NotEnded,          // text after a complete statement
+    MissingExpression, // an operand or value is missing
+    MissingParenthesis,
+    MissingFrom // a query without the FROM the product requires
+};
+
+Error SyntaxError(Product prmProduct, const std::string& prmNear,
+                  SyntaxFault prmFault = SyntaxFault::Unexpected);
+// A function the product does not have.
+Error UnknownFunction(Product prmProduct, const std::string& prmName);
+// A column qualified by a table that is not part of the statement.
+Error UnboundColumn(Product prmProduct, const std::string& prmQualifier, const std::string& prmColumn);
+// A text where a date is expected that is not in the session's date format.
+Error DateTextMismatch(Product prmProduct);
 Error NoSuchTable(Product prmProduct, const std::string& prmTable);
 Error NameInUse(Product prmProduct, const std::string& prmName);
 Error LockError(Product prmProduct, bool prmTable, const std::string& prmTable2);

@@ -1,5 +1,5 @@
 // Schema statements: tables, constraints and indexes with their enabled state, as each product words them.
-#include "standininternal.h"
+#include "standinparser.h"
 
 #include <algorithm>
 #include <cstdio>

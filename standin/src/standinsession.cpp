@@ -8,7 +8,7 @@
 // backwards. The log outlives a client that ends without disconnecting: the next session to look
 // finds the owner's slot free and rolls its work back. Other sessions see uncommitted rows (read
 // uncommitted), while locking reads, lock statements and schema changes take real locks.
-#include "standininternal.h"
+#include "standinparser.h"
 
 #include <crypt.h>
 #include <sys/stat.h>
@@ -182,6 +182,7 @@ private:
     };
 
     void Classify();
+    void Translate();
     void RunDml();
     void Dispatch();
     void RunSchema();
@@ -196,6 +197,7 @@ private:
     std::exception_ptr tokenError_;
     Kind kind_ = Kind::Empty;
     Translation translation_;
+    bool translated_ = false;
     std::vector<Value> params_;
     std::vector<std::vector<Value>> rows_;
     size_t next_ = 0;
@@ -553,10 +555,19 @@ void StatementImpl::Classify()
     else
     {
         kind_ = Kind::Dml;
-        translation_ = TranslateDml(tokens_, session_.GetProduct());
-        if (translation_.isQuery)
-            Describe();
+        Translate();
     }
+}
+
+// A statement that cannot be translated when prepared (a table created since) is tried again when
+// executed.
+void StatementImpl::Translate()
+{
+    const DatabaseSchema schema(session_.Db());
+    translation_ = TranslateStatement(tokens_, session_.GetProduct(), &schema);
+    translated_ = true;
+    if (translation_.isQuery)
+        Describe();
 }
 
 // Column names of a query, known before it runs (SQLNumResultCols after SQLPrepare).
@@ -581,7 +592,12 @@ void StatementImpl::Execute()
     rowsAffected_ = -1;
     AppendJournal(session_.DatabasePath(), session_.Id(), "sql", text_);
     CheckFault(session_.DatabasePath(), "statement", text_);
-    if (tokenError_)
+    if (tokenError_ && kind_ == Kind::Dml && !translated_)
+    {
+        Translate();
+        tokenError_ = nullptr;
+    }
+    else if (tokenError_)
         std::rethrow_exception(tokenError_);
     try
     {

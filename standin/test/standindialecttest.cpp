@@ -12,8 +12,8 @@ using wqstandin::Session;
 namespace
 {
 
-// A statement run on a fresh database after its set-up: the product's code (0 for success) and, when a
-// query is given, the first value it answers afterwards.
+// A statement run on a fresh database after its set-up: the product's code (0 for success) and, when
+// an expected value is given, the first value that the query (or else the statement itself) answers.
 struct StatementCase
 {
     const char* label;
@@ -44,9 +44,10 @@ protected:
             session->Run(statement);
         int code = 0;
         std::string message;
+        std::vector<std::vector<wqstandin::Value>> rows;
         try
         {
-            session->Run(c.statement);
+            rows = session->Run(c.statement);
         }
         catch (const Error& e)
         {
@@ -54,12 +55,13 @@ protected:
             message = e.what();
         }
         EXPECT_EQ(code, c.code) << c.statement << ": " << message;
+        if (!c.expected)
+            return;
         if (c.query)
-        {
-            const auto rows = session->Run(c.query);
-            ASSERT_FALSE(rows.empty()) << c.query;
-            EXPECT_EQ(rows[0][0].AsText(), c.expected) << c.query;
-        }
+            rows = session->Run(c.query);
+        ASSERT_FALSE(rows.empty()) << (c.query ? c.query : c.statement);
+        EXPECT_EQ(rows[0][0].IsNull() ? "NULL" : rows[0][0].AsText(), c.expected)
+            << (c.query ? c.query : c.statement);
     }
 };
 
@@ -156,6 +158,23 @@ const StatementCase kNameCases[] = {
      {kQuotedOrders, "create index \"ix_qty\" on \"orders\" (qty)"},
      "drop index ix_qty",
      1418},
+    {"OracleQueryOfUnquotedNameDoesNotFindALowerCaseTable",
+     Product::Oracle,
+     {kQuotedOrders},
+     "select count(*) from orders",
+     942},
+    {"OracleQueryOfQuotedNameFindsItsTable",
+     Product::Oracle,
+     {kQuotedOrders},
+     "select count(*) from \"orders\"",
+     0,
+     nullptr,
+     "0"},
+    {"OracleInsertIntoUnquotedNameDoesNotFindALowerCaseTable",
+     Product::Oracle,
+     {kQuotedOrders},
+     "insert into orders (id) values (1)",
+     942},
     {"SqlServerBracketedNameKeepsItsCase",
      Product::SqlServer,
      {"create table [Order Details] (id int)"},
@@ -184,17 +203,128 @@ const StatementCase kNameCases[] = {
      "MixedCase"},
 };
 
-class NameCaseTest : public StatementCaseTest
-{
+// ---- what each product refuses, and what its operators and dates mean ---------------------------
+
+const std::vector<const char*> kSqlServerTable = {
+    "create table t (a int, b varchar(10), c varchar(10))", "insert into t values (1, 'x', 'y')",
+    "insert into t values (2, 'p', 'q')", "insert into t values (3, '7', 'r')"};
+
+const StatementCase kSqlServerCases[] = {
+    {"LimitIsRefused", Product::SqlServer, kSqlServerTable, "SELECT a FROM t LIMIT 1", 102},
+    {"PipeConcatenationIsRefused", Product::SqlServer, kSqlServerTable, "SELECT b || 'z' FROM t", 102},
+    {"SqliteFunctionIsRefused", Product::SqlServer, kSqlServerTable, "SELECT typeof(a) FROM t", 195},
+    {"DoubleEqualsIsRefused", Product::SqlServer, kSqlServerTable, "SELECT a FROM t WHERE a == 1", 102},
+    {"LockingClauseOutsideACursorIsRefused", Product::SqlServer, kSqlServerTable,
+     "SELECT a FROM t FOR UPDATE", 156},
+    {"MisplacedKeywordIsNamed", Product::SqlServer, kSqlServerTable, "SELECT a FROM WHERE a = 1", 156},
+    {"TopAppliesToItsSubSelect", Product::SqlServer, kSqlServerTable,
+     "SELECT count(*) FROM t WHERE a IN (SELECT TOP 1 a FROM t ORDER BY a DESC)", 0, nullptr, "1"},
+    {"TopAppliesToItsDerivedTable", Product::SqlServer, kSqlServerTable,
+     "SELECT count(*) FROM (SELECT TOP 1 a FROM t ORDER BY a) x", 0, nullptr, "1"},
+    {"TopAppliesToItsPartOfAUnion", Product::SqlServer, kSqlServerTable,
+     "SELECT count(*) FROM (SELECT TOP 1 a FROM t UNION ALL SELECT a FROM t) x", 0, nullptr, "4"},
+    {"PlusConcatenatesTexts", Product::SqlServer, kSqlServerTable, "SELECT b + c FROM t WHERE a = 1", 0,
+     nullptr, "xy"},
+    {"PlusAddsNumbers", Product::SqlServer, kSqlServerTable, "SELECT a + a FROM t WHERE a = 2", 0, nullptr,
+     "4"},
+    {"PlusReadsANumericTextAsANumber", Product::SqlServer, kSqlServerTable, "SELECT b + a FROM t WHERE a = 3",
+     0, nullptr, "10"},
+    {"PlusOfOtherTextAndANumberFails", Product::SqlServer, kSqlServerTable, "SELECT b + a FROM t WHERE a = 1",
+     245},
+    {"PlusWithNullIsNull", Product::SqlServer, kSqlServerTable, "SELECT b + NULL FROM t WHERE a = 1", 0,
+     nullptr, "NULL"},
 };
 
-TEST_P(NameCaseTest, KeepsTheProductsCase)
+const std::vector<const char*> kInformixTable = {"create table t (a integer, b char(10))",
+                                                 "insert into t values (1, 'p')",
+                                                 "insert into t values (2, 'q')"};
+
+const StatementCase kInformixCases[] = {
+    {"LimitIsRefused", Product::Informix, kInformixTable, "select a from t limit 1", -201},
+    {"SqliteFunctionIsRefused", Product::Informix, kInformixTable, "select typeof(a) from t", -674},
+    {"PercentIsRefused", Product::Informix, kInformixTable, "select a % 2 from t", -201},
+    {"QueryWithoutFromIsRefused", Product::Informix, kInformixTable, "select 1", -201},
+    {"FirstAppliesToItsDerivedTable", Product::Informix, kInformixTable,
+     "select count(*) from (select first 1 a from t) x", 0, nullptr, "1"},
+    {"PipesConcatenate", Product::Informix, kInformixTable, "select b || 'x' from t where a = 1", 0, nullptr,
+     "px"},
+    {"TooManyValuesAreRefused", Product::Informix, kInformixTable, "insert into t (a) values (3, 'r')", -236},
+};
+
+const std::vector<const char*> kOracleTable = {"create table t (id number(10), s varchar2(30), d date)"};
+
+std::vector<const char*> OracleRow(const char* prmInsert)
+{
+    std::vector<const char*> setup = kOracleTable;
+    setup.push_back(prmInsert);
+    return setup;
+}
+
+const StatementCase kOracleCases[] = {
+    {"LimitIsRefused", Product::Oracle, kOracleTable, "select id from t limit 1", 933},
+    {"QueryWithoutFromIsRefused", Product::Oracle, kOracleTable, "select 1", 923},
+    {"SqliteFunctionIsRefused", Product::Oracle, kOracleTable, "select typeof(id) from t", 904},
+    {"UnknownStatementIsRefused", Product::Oracle, kOracleTable, "selct 1 from Dual", 900},
+    {"MissingExpressionIsRefused", Product::Oracle, kOracleTable, "select id from t where", 936},
+    {"MissingParenthesisIsRefused", Product::Oracle, kOracleTable, "select id from t where (id = 1", 907},
+    {"TableAliasWithAsIsRefused", Product::Oracle, kOracleTable, "select x.id from t AS x", 933},
+    {"TooFewValuesAreRefused", Product::Oracle, kOracleTable, "insert into t (id, s) values (1)", 947},
+    {"SessionDateTextInATextColumnStaysAsWritten", Product::Oracle, kOracleTable,
+     "insert into t (id, s) values (1, '31/01/2024 10:05:07')", 0, "select s from t", "31/01/2024 10:05:07"},
+    {"SessionDateTextInADateColumnIsADate", Product::Oracle, kOracleTable,
+     "insert into t values (1, 'x', '31/01/2024 10:05:07')", 0, "select d from t", "2024-01-31 10:05:07"},
+    {"SessionDateTextAssignedToADateColumnIsADate", Product::Oracle,
+     OracleRow("insert into t (id) values (1)"), "update t set d = '01/02/2024 08:00:00' where id = 1", 0,
+     "select d from t", "2024-02-01 08:00:00"},
+    {"SessionDateTextComparedWithADateColumnIsADate", Product::Oracle,
+     OracleRow("insert into t (id, d) values (1, To_Date('2024/01/31 10:05:07','YYYY/MM/DD HH24:MI:SS'))"),
+     "select count(*) from t where d = '31/01/2024 10:05:07'", 0, nullptr, "1"},
+    {"ToDateWithoutFormatReadsTheSessionFormat", Product::Oracle, kOracleTable,
+     "insert into t (id, d) values (1, To_Date('31/01/2024 10:05:07'))", 0, "select d from t",
+     "2024-01-31 10:05:07"},
+    {"OtherDateTextInADateColumnIsRefused", Product::Oracle, kOracleTable,
+     "insert into t (id, d) values (1, '2024-01-31')", 1861},
+    {"PipesTakeNullAsEmptyText", Product::Oracle, OracleRow("insert into t (id, s) values (1, 'a')"),
+     "select s || NULL from t", 0, nullptr, "a"},
+    {"OuterJoinMarkOutsideTheWhereClauseIsRefused", Product::Oracle, kOracleTable, "select s(+) from t",
+     30563},
+};
+
+std::string Label(const ::testing::TestParamInfo<StatementCase>& prmInfo)
+{
+    return prmInfo.param.label;
+}
+
+TEST_P(StatementCaseTest, RunsAsTheProductDoes)
 {
     Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameCaseTest, ::testing::ValuesIn(kNameCases),
-                         [](const ::testing::TestParamInfo<StatementCase>& prmInfo)
-                         { return std::string(prmInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, StatementCaseTest, ::testing::ValuesIn(kNameCases), Label);
+INSTANTIATE_TEST_SUITE_P(SqlServer, StatementCaseTest, ::testing::ValuesIn(kSqlServerCases), Label);
+INSTANTIATE_TEST_SUITE_P(Informix, StatementCaseTest, ::testing::ValuesIn(kInformixCases), Label);
+INSTANTIATE_TEST_SUITE_P(Oracle, StatementCaseTest, ::testing::ValuesIn(kOracleCases), Label);
+
+} // namespace
+
+namespace
+{
+
+// A statement is translated when it is prepared; one whose table is created only afterwards runs all
+// the same.
+TEST(StatementTranslation, StatementPreparedBeforeItsTableExistsRunsOnceItDoes)
+{
+    TempDir dir;
+    const std::string path = dir.File("oracle.db");
+    wqstandin::CreateDatabase(path, Product::Oracle);
+    std::unique_ptr<Session> session = Session::Open(path, "scott", "tiger");
+    std::unique_ptr<wqstandin::Statement> insert = session->Prepare("insert into later (id) values (:1)");
+    EXPECT_THROW(insert->Execute(), Error);
+    session->Run("create table later (id number(10))");
+    insert->Bind(1, wqstandin::Value::Int(7));
+    insert->Execute();
+    insert->Execute();
+    EXPECT_EQ(session->Run("select count(*) from later")[0][0].AsText(), "2");
+}
 
 } // namespace
