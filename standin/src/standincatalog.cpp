@@ -297,9 +297,11 @@ void AddFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
     if (!textA && !textB)
     {
         if (a == SQLITE_INTEGER && b == SQLITE_INTEGER)
-            sqlite3_result_int64(prmContext, sqlite3_value_int64(prmArgs[0]) + sqlite3_value_int64(prmArgs[1]));
+            sqlite3_result_int64(prmContext,
+                                 sqlite3_value_int64(prmArgs[0]) + sqlite3_value_int64(prmArgs[1]));
         else
-            sqlite3_result_double(prmContext, sqlite3_value_double(prmArgs[0]) + sqlite3_value_double(prmArgs[1]));
+            sqlite3_result_double(prmContext,
+                                  sqlite3_value_double(prmArgs[0]) + sqlite3_value_double(prmArgs[1]));
         return;
     }
     sqlite3_value* text = textA ? prmArgs[0] : prmArgs[1];
@@ -319,7 +321,8 @@ void AddFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
             ::timegm(&tm) + static_cast<std::time_t>(sqlite3_value_double(number) * 86400.0);
         std::tm out{};
         (void)::gmtime_r(&moved, &out);
-        const DateTime r{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+        const DateTime r{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday,
+                         out.tm_hour,        out.tm_min,     out.tm_sec};
         sqlite3_result_text(prmContext, FormatDateTime(r).c_str(), -1, SQLITE_TRANSIENT);
         return;
     }

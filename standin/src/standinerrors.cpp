@@ -145,13 +145,13 @@ namespace
 bool IsSqlServerKeyword(const std::string& prmWord)
 {
     static const char* const words[] = {
-        "ADD",    "ALL",      "ALTER",   "AND",     "AS",     "ASC",     "BETWEEN", "BY",         "CASE",
-        "CHECK",  "COLUMN",   "CONSTRAINT", "CREATE", "CROSS", "DEFAULT", "DELETE", "DESC",      "DISTINCT",
-        "DROP",   "ELSE",     "END",     "EXCEPT",  "EXISTS", "FOR",     "FOREIGN", "FROM",       "FULL",
-        "GROUP",  "HAVING",   "IN",      "INDEX",   "INNER",  "INSERT",  "INTERSECT", "INTO",     "IS",
-        "JOIN",   "KEY",      "LEFT",    "LIKE",    "NOT",    "NULL",    "ON",      "OR",         "ORDER",
-        "OUTER",  "PRIMARY",  "REFERENCES", "RIGHT", "SELECT", "SET",    "TABLE",   "THEN",       "TOP",
-        "UNION",  "UNIQUE",   "UPDATE",  "VALUES",  "WHEN",   "WHERE",   "WITH"};
+        "ADD",   "ALL",     "ALTER",      "AND",    "AS",     "ASC",     "BETWEEN",   "BY",   "CASE",
+        "CHECK", "COLUMN",  "CONSTRAINT", "CREATE", "CROSS",  "DEFAULT", "DELETE",    "DESC", "DISTINCT",
+        "DROP",  "ELSE",    "END",        "EXCEPT", "EXISTS", "FOR",     "FOREIGN",   "FROM", "FULL",
+        "GROUP", "HAVING",  "IN",         "INDEX",  "INNER",  "INSERT",  "INTERSECT", "INTO", "IS",
+        "JOIN",  "KEY",     "LEFT",       "LIKE",   "NOT",    "NULL",    "ON",        "OR",   "ORDER",
+        "OUTER", "PRIMARY", "REFERENCES", "RIGHT",  "SELECT", "SET",     "TABLE",     "THEN", "TOP",
+        "UNION", "UNIQUE",  "UPDATE",     "VALUES", "WHEN",   "WHERE",   "WITH"};
     for (const char* w : words)
         if (strcasecmp(prmWord.c_str(), w) == 0)
             return true;
@@ -210,7 +210,8 @@ Error UnboundColumn(Product prmProduct, const std::string& prmQualifier, const s
     {
     case Product::SqlServer:
         return Error(4104, "42000",
-                     "The multi-part identifier \"" + prmQualifier + "." + prmColumn + "\" could not be bound.");
+                     "The multi-part identifier \"" + prmQualifier + "." + prmColumn +
+                         "\" could not be bound.");
     case Product::Informix:
         return Error(-217, "42S22",
                      "Column (" + ToLower(prmColumn) +
@@ -219,7 +220,8 @@ Error UnboundColumn(Product prmProduct, const std::string& prmQualifier, const s
         break;
     }
     return Error(904, "42S22",
-                 "ORA-00904: \"" + ToUpper(prmQualifier) + "\".\"" + ToUpper(prmColumn) + "\": invalid identifier");
+                 "ORA-00904: \"" + ToUpper(prmQualifier) + "\".\"" + ToUpper(prmColumn) +
+                     "\": invalid identifier");
 }
 
 Error DateTextMismatch(Product prmProduct)
