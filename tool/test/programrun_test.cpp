@@ -670,7 +670,7 @@ TEST_F(ToolRunTest, ListShowsEachStatementAndSendsOnlyCatalogueReads)
     for (const Case& c : cases)
     {
         Create(c.product, c.schema);
-        const Texts before = Column("select 1");
+        const Texts before = Column("select 1 from m_dummy");
         RunResult run = RunWith({"--list"});
         EXPECT_EQ(run.status, 0) << c.product << run.err;
         EXPECT_EQ(run.err, "") << c.product;
