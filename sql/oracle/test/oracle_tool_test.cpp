@@ -166,6 +166,20 @@ TEST_F(OracleTest, CatalogueNamesAreWrittenSoThatTheServerReadsBackTheSameNames)
               (std::vector<std::string>{"FK.X|ENABLED", longName + "|ENABLED", "PK_CUSTOMERS|ENABLED"}));
 }
 
+TEST_F(OracleTest, ALowerCaseTablesConstraintsAreEnabled)
+{
+    // Written unquoted, both names would be read as upper case: no such table.
+    Setup({"CREATE TABLE \"orders\" (qty NUMBER(5) CONSTRAINT \"ck_qty\" CHECK (qty > 0))",
+           "ALTER TABLE \"orders\" DISABLE CONSTRAINT \"ck_qty\""});
+    SQLStatement statement(&Connect());
+    ClearJournal();
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[1], "alter table \"orders\" enable constraint \"ck_qty\"");
+    EXPECT_EQ(Query(CONSTRAINT_STATES), (std::vector<std::string>{"ck_qty|ENABLED"}));
+}
+
 // ---- the loader, in processes of their own
 
 class OracleLoaderTest : public OracleTest
