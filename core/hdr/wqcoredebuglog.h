@@ -65,7 +65,8 @@ public:
     // Ends a line with a flush, and writes one character with a flush, on one target.
     virtual void NewLine(std::ostream& prmStream);
     virtual void Put(std::ostream& prmStream, char prmChar);
-    // true: keeps the current targets in a process-wide slot; false: selects the kept ones again.
+    // true: keeps the current targets in a process-wide slot; false: selects the kept ones again,
+    // with the log file opened last.
     virtual void SaveMode(bool prmSave);
 
     bool IsActive() const { return active; }
@@ -90,7 +91,7 @@ private:
     std::ostream debuggerStream;
     std::int32_t environmentMode_ = 0;
     bool outputChosen_ = false;
-    WQString fileName_;
+    WQString fileName_; // of the log file opened last
     std::int32_t writing_ = 0;
 };
 

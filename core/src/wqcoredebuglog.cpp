@@ -151,7 +151,6 @@ void WQDebugBuf::SetOutput(std::int32_t prmNewMode, std::ios::openmode prmOpenFl
     }
     if (prmNewMode != WQOUTPUT_REOPEN)
         mode = prmNewMode;
-    fileName_ = prmNameP;
 
     if ((mode & WQOUTPUT_LOG_FILE) != 0)
     {
@@ -165,6 +164,7 @@ void WQDebugBuf::SetOutput(std::int32_t prmNewMode, std::ios::openmode prmOpenFl
             std::exit(EXIT_LOG_NOT_OPENED);
         }
         WQASSERT(fileStream.good());
+        fileName_ = prmNameP;
     }
     active = mode != 0;
 }

@@ -72,6 +72,17 @@ int main(int prmArgc, char** prmArgv)
         buf.SetOutput(WQOUTPUT_REOPEN, std::ios::app, "c.log");
         GetErrorStream() << "four" << std::endl;
     }
+    else if (scenario == "savemode")
+    {
+        // Run with WQOUTPUT=L: the console for a while, then the kept targets again.
+        InitErrorLog(directory.c_str(), "a.log");
+        GetErrorStream() << "one" << std::endl;
+        buf.SaveMode(true);
+        buf.SetOutput(WQOUTPUT_CONSOLE, std::ios::app, nullptr);
+        GetErrorStream() << "two" << std::endl;
+        buf.SaveMode(false);
+        GetErrorStream() << "three" << std::endl;
+    }
     else if (scenario == "explicit")
     {
         // The targets chosen before the first output stay chosen.

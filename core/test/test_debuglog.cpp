@@ -234,6 +234,14 @@ TEST_F(ErrorLogProbeTest, SwitchingFilesLeavesAPointerInTheOldOne)
     EXPECT_EQ(run.out, "");
 }
 
+TEST_F(ErrorLogProbeTest, SavedModeIsSelectedAgainWithItsFile)
+{
+    const ProbeRun run = Run("savemode", {"WQOUTPUT=L"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Log("a.log"), "one\nGOING TO " + dir_.string() + "/\nthree\n");
+    EXPECT_EQ(run.out, "two\n");
+}
+
 TEST_F(ErrorLogProbeTest, TargetsChosenBeforeTheFirstOutputStay)
 {
     const ProbeRun run = Run("explicit", {});

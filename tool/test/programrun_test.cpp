@@ -19,6 +19,7 @@
 #include <new>
 #include <stdexcept>
 #include <sstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -513,23 +514,65 @@ TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
     EXPECT_EQ(wrong.status, 1);
 }
 
-TEST_F(ToolRunTest, DamagedMessageFileEndsWithAReportAndStatusTwo)
+// A message configuration whose file has a record with a text length (2048) the reader cannot take.
+static std::string DamagedMessageConfiguration(const std::string& prmDirectory)
 {
-    // A record whose text length (2048) the reader cannot take.
-    const std::string messageFile = itsDirectory.Path() + "/damaged.bin";
+    const std::string messageFile = prmDirectory + "/damaged.bin";
     {
         std::ofstream out(messageFile, std::ios::binary);
         const unsigned char bytes[] = {0, 0, 0, 1, 0, 3, 0x72, 0x31, 0, 0, 0x08, 0, 'a', 'b', 'c'};
         out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
-    const std::string configuration = itsDirectory.Path() + "/msgfile.ini";
+    const std::string configuration = prmDirectory + "/msgfile.ini";
     std::ofstream(configuration) << "[Language Files]\nENU=" << messageFile
                                  << "\n[Language Fonts]\nENU=Monospace\n";
+    return configuration;
+}
+
+TEST_F(ToolRunTest, DamagedMessageFileEndsWithAReportAndStatusTwo)
+{
+    const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
     RunResult run = RunTool({"user:u"}, {{"MSGLIBINI", configuration}}, itsDirectory.Path());
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("enableconstraints: "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
+}
+
+// The tool never enables the error log: WQOUTPUT changes nothing it prints and no log file appears,
+// whether the run succeeds or ends with a report.
+TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    // The damaged message file ends the run through an error report.
+    const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
+    const auto files = [&]
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(itsDirectory.Path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto runBoth = [&](const std::vector<std::pair<std::string, std::string>>& prmEnv)
+    {
+        auto withConfiguration = prmEnv;
+        withConfiguration.emplace_back("MSGLIBINI", configuration);
+        return std::make_pair(Run(prmEnv), RunTool({"user:u"}, withConfiguration, itsDirectory.Path()));
+    };
+    const auto plain = runBoth({});
+    EXPECT_EQ(plain.first.status, 0);
+    EXPECT_EQ(plain.second.status, 2);
+    const auto filesAfterPlain = files();
+    const auto targeted = runBoth({{"WQOUTPUT", "LCD"}, {"WQDEBUGOUTPUT", "1"}});
+    for (const auto& pair :
+         {std::make_pair(plain.first, targeted.first), std::make_pair(plain.second, targeted.second)})
+    {
+        EXPECT_EQ(pair.first.status, pair.second.status);
+        EXPECT_EQ(pair.first.out, pair.second.out);
+        EXPECT_EQ(pair.first.err, pair.second.err);
+    }
+    EXPECT_EQ(files(), filesAfterPlain);
 }
 
 TEST(RunReportingFailuresTest, EveryExceptionEndsInAReportAndStatusTwo)
