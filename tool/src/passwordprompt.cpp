@@ -95,9 +95,10 @@ bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, 
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
         quiet.c_lflag |= ICANON;
-        WriteAll(fd, prmPromptP);
+        // Echo goes off before the prompt shows, so that nothing typed after it is echoed.
         if (::tcsetattr(fd, TCSAFLUSH, &quiet) == 0)
         {
+            WriteAll(fd, prmPromptP);
             prmPassword.clear();
             gotLine = ReadLine(fd, prmPassword);
             (void)::tcsetattr(fd, TCSAFLUSH, &saved);
