@@ -201,6 +201,9 @@ protected:
     std::vector<std::unique_ptr<char[]>> textCopiesV_;
     std::vector<StagedArray> stagedArraysV_;
     bool useStagedArrays_;
+    // False for inserts, updates and deletes: no result set can be open on their handle, so a
+    // re-execution has none to close first.
+    bool mayHoldResultSet_;
 
     friend class SQLWhereClause;
     friend class DatabaseConnection;
@@ -326,8 +329,6 @@ protected:
     bool forUpdate_;
     bool noWait_;
     bool orderByPositions_;
-    // The ODBC handle was set to a keyset cursor with lock concurrency for a locking read.
-    bool lockingCursor_;
     std::vector<ColumnBinding> bindingsV;
     SQLOperationTable<SQLSelect, 7> itsSelectOps;
     // Indicators of a multi-row fetch: rowset size × columns, column by column.

@@ -159,7 +159,8 @@ bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
 SQLStatement::SQLStatement(DatabaseConnection* prmConnectionP)
     : databaseConnectionP(prmConnectionP != nullptr ? prmConnectionP
                                                     : DatabaseConnection::DefaultConnection()),
-      isPrepared(false), cursorP_(nullptr), backendIndex_(SQL_BACKEND_ORACLE), useStagedArrays_(false)
+      isPrepared(false), cursorP_(nullptr), backendIndex_(SQL_BACKEND_ORACLE), useStagedArrays_(false),
+      mayHoldResultSet_(true)
 {
     WQASSERT(databaseConnectionP != 0);
     if (databaseConnectionP == nullptr)
@@ -697,7 +698,7 @@ void SQLStatement::FormatNumber(double prmValue, char* prmBufP)
 
 SQLSelect::SQLSelect(DatabaseConnection* prmConnectionP)
     : SQLStatement(prmConnectionP), distinct_(false), forUpdate_(false), noWait_(true),
-      orderByPositions_(true), lockingCursor_(false), boundRowsetSize_(1)
+      orderByPositions_(true), boundRowsetSize_(1)
 {
     SQLSelect::FillOperationTable();
     columnList_.reserve(960);
@@ -1244,6 +1245,7 @@ void SQLPlainSelect::Prepare()
 
 SQLInsertUpdate::SQLInsertUpdate(DatabaseConnection* prmConnectionP) : SQLStatement(prmConnectionP)
 {
+    mayHoldResultSet_ = false;
     SQLInsertUpdate::FillOperationTable();
 }
 
@@ -1770,6 +1772,7 @@ void SQLUpdate::ListValues(std::vector<WQString>& prmValuesV, std::size_t& prmVa
 
 SQLDelete::SQLDelete(DatabaseConnection* prmConnectionP) : SQLStatement(prmConnectionP)
 {
+    mayHoldResultSet_ = false;
     SQLDelete::FillOperationTable();
 }
 

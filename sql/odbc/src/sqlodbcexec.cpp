@@ -32,9 +32,7 @@ void SQLStatement::OdbcOpenCursor()
         cursorP_ = nullptr;
         ThrowError();
     }
-    (void)SQLSetStmtAttr(*holderP, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
-    (void)SQLSetStmtAttr(*holderP, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY),
-                         0);
+    // The handle keeps the driver's default cursor; the select generators choose the cursor of a read.
 }
 
 void SQLStatement::OdbcCloseCursor()
@@ -110,7 +108,10 @@ void SQLStatement::OdbcExecute()
     if (HasBindVariables())
     {
         RefreshDateVariables();
-        (void)SQLFreeStmt(statement, SQL_CLOSE);
+        if (mayHoldResultSet_)
+        {
+            (void)SQLFreeStmt(statement, SQL_CLOSE);
+        }
         rc = SQLExecute(statement);
     }
     else
@@ -122,8 +123,6 @@ void SQLStatement::OdbcExecute()
     {
         ThrowError();
     }
-    SQLLEN rowCount = 0;
-    (void)SQLRowCount(statement, &rowCount);
 }
 
 void SQLStatement::OdbcBindVariables()

@@ -47,24 +47,17 @@ void SQLSelect::OdbcPrepare()
     {
         SQLHSTMT statement = OdbcStatementHandle(this);
 
-        // SQL Server locks the rows through the table hint and a keyset cursor with lock concurrency.
+        // A select reads through a static, read-only cursor; SQL Server locks the rows through the
+        // table hint and a keyset cursor with lock concurrency. Other statements keep the driver's
+        // default cursor, through which it can send parameter arrays in one batch.
         const bool updateLockHint = dbmsName == ODBC_SQLSERVER && forUpdate_ && !fromClause.empty();
         if (updateLockHint)
         {
-            (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
-                                 reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
-            (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
-                                 reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK), 0);
-            lockingCursor_ = true;
+            OdbcSetCursor(statement, SQL_CURSOR_KEYSET_DRIVEN, SQL_CONCUR_LOCK);
         }
-        else if (lockingCursor_)
+        else
         {
-            // A select reused after a locking one reads through the handle's first cursor again.
-            (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
-                                 reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
-            (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY,
-                                 reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
-            lockingCursor_ = false;
+            OdbcSetCursor(statement, SQL_CURSOR_STATIC, SQL_CONCUR_READ_ONLY);
         }
         ComposeSelectText(fromClause, updateLockHint ? " (UPDLOCK) " : "");
 
@@ -142,6 +135,7 @@ void SQLSelect::OdbcPrepare()
 void SQLPlainSelect::OdbcPrepare()
 {
     SQLStatement::OdbcPrepare();
+    OdbcSetCursor(OdbcStatementHandle(this), SQL_CURSOR_STATIC, SQL_CONCUR_READ_ONLY);
     ComposeSelectText(fromClause.empty() ? databaseConnectionP->GetSystemTableName() : fromClause);
     OdbcReplaceConcatenation();
     // Nothing goes to the server, but a plain select that is executed must deliver its rows into

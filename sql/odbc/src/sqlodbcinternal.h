@@ -35,6 +35,13 @@ inline SQLHSTMT OdbcStatementHandle(const SQLStatement* prmStatementP)
     return holderP != nullptr ? *holderP : SQL_NULL_HSTMT;
 }
 
+// The cursor a statement's next result set is read through; the driver's answers do not matter.
+inline void OdbcSetCursor(SQLHSTMT prmStatement, SQLULEN prmType, SQLULEN prmConcurrency)
+{
+    (void)SQLSetStmtAttr(prmStatement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(prmType), 0);
+    (void)SQLSetStmtAttr(prmStatement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(prmConcurrency), 0);
+}
+
 inline bool OdbcSucceeded(SQLRETURN prmResult)
 {
     return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO;

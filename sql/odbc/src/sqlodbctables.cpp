@@ -174,11 +174,7 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
     {
         lock << "select * from " << tableInDDL << " (updlock)";
         // A keyset cursor with lock concurrency keeps the update locks; the answers do not matter.
-        SQLHSTMT statement = OdbcStatementHandle(&lock);
-        (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
-                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
-        (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK),
-                             0);
+        OdbcSetCursor(OdbcStatementHandle(&lock), SQL_CURSOR_KEYSET_DRIVEN, SQL_CONCUR_LOCK);
     }
     else
     {

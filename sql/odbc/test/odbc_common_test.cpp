@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include "databaseconnection.h"
 #include "sqldate.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
+#include "sqlodbcinternal.h"
 #include "sqltestsupport.h"
 #include "wqstandin.h"
 #include "sqltransact.h"
@@ -410,6 +413,75 @@ TEST_P(OdbcCommonTest, InsertRowsSendsAnArrayOfRows)
     EXPECT_EQ(Count("dt IS NULL"), 1);
     EXPECT_EQ(Count("id = 4 AND dt IS NULL"), 1);
     EXPECT_EQ(Count("s = 'r7' AND d = 1.5"), 1);
+}
+
+// Reads go through a static, read-only cursor; statements that return no rows keep the driver's
+// default cursor (forward-only on most drivers), through which a driver can send a parameter array in one
+// batch.
+TEST_P(OdbcCommonTest, OnlyReadsUseTheStaticCursor)
+{
+    auto cursorOfHandle = [](SQLHSTMT prmStatement)
+    {
+        SQLULEN type = 0;
+        SQLULEN concurrency = 0;
+        (void)SQLGetStmtAttr(prmStatement, SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr);
+        (void)SQLGetStmtAttr(prmStatement, SQL_ATTR_CONCURRENCY, &concurrency, 0, nullptr);
+        return std::make_pair(type, concurrency);
+    };
+    auto cursorOf = [&](const SQLStatement& prmStatement)
+    { return cursorOfHandle(OdbcStatementHandle(&prmStatement)); };
+    // What the driver gives a handle it has just allocated.
+    SQLHSTMT fresh = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, OdbcHandlesOf(itsConnectionP.get())->connection, &fresh),
+              SQL_SUCCESS);
+    const auto driverDefault = cursorOfHandle(fresh);
+    (void)SQLFreeHandle(SQL_HANDLE_STMT, fresh);
+
+    int id = 0;
+    int n = 0;
+    SQLInsert insert(itsConnectionP.get());
+    insert.AddTable(WQString(itsTable));
+    insert.BindAssign("id", &id);
+    insert.BindAssign("n", &n);
+    for (id = 1; id <= 3; ++id)
+    {
+        n = id * 10;
+        insert.Execute();
+    }
+    EXPECT_EQ(cursorOf(insert), driverDefault);
+
+    SQLUpdate update(itsConnectionP.get());
+    update.AddTable(WQString(itsTable));
+    update.BindAssign("n", &n);
+    update.WhereClause() << "id = 2";
+    n = 25;
+    update.Execute();
+    update.Execute();
+    EXPECT_EQ(cursorOf(update), driverDefault);
+
+    SQLDelete remove(itsConnectionP.get());
+    remove.AddTable(WQString(itsTable));
+    remove.WhereClause() << "id = ";
+    remove.WhereClause().Bind(&id);
+    id = 3;
+    remove.Execute();
+    EXPECT_EQ(cursorOf(remove), driverDefault);
+
+    SQLSelect select(itsConnectionP.get());
+    int readN = 0;
+    const int nIfNull = -1;
+    select.BindColumn("n", &readN, &nIfNull);
+    select.AddTable(WQString(itsTable));
+    select.AddOrder(WQString("ORDER BY id"));
+    select.Execute();
+    // The SQLite driver keeps lock concurrency whatever it is told; the cursor type it takes.
+    EXPECT_EQ(cursorOf(select).first, SQLULEN{SQL_CURSOR_STATIC});
+    std::vector<int> seen;
+    while (select.Fetch())
+    {
+        seen.push_back(readN);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{10, 25}));
 }
 
 TEST_P(OdbcCommonTest, ArraysOfValueObjectsGoRowByRow)
