@@ -365,6 +365,30 @@ private:
     int maxParameter_ = 0;
     std::map<std::string, int> named_;
     int escapes_ = 0; // depth of {fn ...}
+    int depth_ = 0;   // of the tree being read, bounded so that no text can exhaust the stack
+
+    // One level deeper for the rest of the calling function.
+    struct Nest
+    {
+        explicit Nest(Parser& prmParser) : parser(prmParser), saved(prmParser.depth_) { parser.Deeper(); }
+        ~Nest() { parser.depth_ = saved; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        Parser& parser;
+        int saved;
+    };
+
+    void Deeper()
+    {
+        static const int kMaxDepth = 256;
+        if (++depth_ <= kMaxDepth)
+            return;
+        if (product_ == Product::SqlServer)
+            throw Error(191, "42000",
+                        "Some part of your SQL statement is nested too deeply. Rewrite the query or break it "
+                        "up into smaller queries.");
+        Fail();
+    }
 
     // ---- tokens ----------------------------------------------------------------------------------
 
@@ -481,6 +505,7 @@ private:
 
     QueryP QueryExpression()
     {
+        const Nest nest(*this);
         QueryP head = QueryTerm();
         Query* last = head.get();
         for (;;)
@@ -496,6 +521,7 @@ private:
             else
                 break;
             last->setOperator = op;
+            Deeper();
             last->next = QueryTerm();
             last = last->next.get();
         }
@@ -825,22 +851,32 @@ private:
 
     ExprP Expression()
     {
-        ExprP left = Conjunction();
-        while (Accept("OR"))
-            left = Binary("OR", std::move(left), Conjunction());
-        return left;
+        const Nest nest(*this);
+        return Chain("OR", &Parser::Conjunction);
     }
 
     ExprP Conjunction()
     {
-        ExprP left = Negation();
-        while (Accept("AND"))
-            left = Binary("AND", std::move(left), Negation());
-        return left;
+        const Nest nest(*this);
+        return Chain("AND", &Parser::Negation);
+    }
+
+    // a OR b OR c as one node with its operands side by side, however long the chain.
+    ExprP Chain(const char* prmOperator, ExprP (Parser::*prmOperand)())
+    {
+        ExprP first = (this->*prmOperand)();
+        if (!At(prmOperator))
+            return first;
+        ExprP e = MakeExpr(ExprKind::Binary, prmOperator);
+        e->args.push_back(std::move(first));
+        while (Accept(prmOperator))
+            e->args.push_back((this->*prmOperand)());
+        return e;
     }
 
     ExprP Negation()
     {
+        const Nest nest(*this);
         if (!Accept("NOT"))
             return Predicate();
         ExprP e = MakeExpr(ExprKind::Unary, "NOT");
@@ -923,6 +959,7 @@ private:
 
     ExprP Additive()
     {
+        const Nest nest(*this);
         ExprP left = Multiplicative();
         for (;;)
         {
@@ -935,12 +972,14 @@ private:
             if (!known)
                 return left;
             ++i_;
+            Deeper();
             left = Binary(op, std::move(left), Multiplicative());
         }
     }
 
     ExprP Multiplicative()
     {
+        const Nest nest(*this);
         ExprP left = Unary();
         for (;;)
         {
@@ -949,12 +988,14 @@ private:
                 !(t->text == "*" || t->text == "/" || (t->text == "%" && product_ == Product::SqlServer)))
                 return left;
             ++i_;
+            Deeper();
             left = Binary(t->text, std::move(left), Unary());
         }
     }
 
     ExprP Unary()
     {
+        const Nest nest(*this);
         if (At("-") || At("+") || (product_ == Product::SqlServer && At("~")))
         {
             ExprP e = MakeExpr(ExprKind::Unary, t_[i_++].text);
@@ -1219,8 +1260,8 @@ private:
     {
         if (prmExpr->kind == ExprKind::Binary && prmExpr->text == "AND")
         {
-            Conjuncts(std::move(prmExpr->args[0]), prmOut);
-            Conjuncts(std::move(prmExpr->args[1]), prmOut);
+            for (ExprP& a : prmExpr->args)
+                Conjuncts(std::move(a), prmOut);
             return;
         }
         prmOut.push_back(std::move(prmExpr));
@@ -1270,9 +1311,13 @@ private:
         if (std::all_of(prmQuery.from.begin(), prmQuery.from.end(),
                         [](const FromItem& f) { return !f.outerConditions.empty(); }))
             throw Error(1416, "HY000", "ORA-01416: two tables cannot be outer-joined to each other");
-        for (ExprP& c : rest)
-            prmQuery.where =
-                prmQuery.where ? Binary("AND", std::move(prmQuery.where), std::move(c)) : std::move(c);
+        if (rest.size() == 1)
+            prmQuery.where = std::move(rest[0]);
+        else if (!rest.empty())
+        {
+            prmQuery.where = MakeExpr(ExprKind::Binary, "AND");
+            prmQuery.where->args = std::move(rest);
+        }
     }
 
     FromItem* ItemOf(Query& prmQuery, const Expr& prmColumn) const
@@ -1493,6 +1538,8 @@ private:
     std::string BinaryText(const Expr& prmExpr)
     {
         const std::string& op = prmExpr.text;
+        if (op == "AND" || op == "OR")
+            return ChainText(prmExpr, 0, prmExpr.args.size());
         const Expr& a = *prmExpr.args[0];
         const Expr& b = *prmExpr.args[1];
         // SQL Server's + is typed by its operands when the row is read: texts concatenate, numbers add.
@@ -1505,6 +1552,23 @@ private:
             op == "=" || op == "<>" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
         const bool date = comparison && (IsDate(a) || IsDate(b));
         return Operand(a, date) + " " + op + " " + Operand(b, date);
+    }
+
+    // Operands [prmBegin, prmEnd) of a long AND or OR chain, grouped in halves so that SQLite's tree
+    // stays shallow however many there are.
+    std::string ChainText(const Expr& prmExpr, size_t prmBegin, size_t prmEnd)
+    {
+        const std::string op = " " + prmExpr.text + " ";
+        if (prmEnd - prmBegin > 8)
+        {
+            const size_t middle = prmBegin + (prmEnd - prmBegin) / 2;
+            return "(" + ChainText(prmExpr, prmBegin, middle) + ")" + op + "(" +
+                   ChainText(prmExpr, middle, prmEnd) + ")";
+        }
+        std::string out;
+        for (size_t k = prmBegin; k < prmEnd; ++k)
+            out += (k > prmBegin ? op : std::string()) + Operand(*prmExpr.args[k]);
+        return out;
     }
 
     std::string Call(const Expr& prmExpr)

@@ -327,4 +327,31 @@ TEST(StatementTranslation, StatementPreparedBeforeItsTableExistsRunsOnceItDoes)
     EXPECT_EQ(session->Run("select count(*) from later")[0][0].AsText(), "2");
 }
 
+// However long an OR chain (IN lists split into chunks), it runs; nesting deeper than the products
+// allow is refused instead of exhausting the stack.
+TEST(StatementTranslation, LongChainsRunAndDeepNestingIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.File("sqlserver.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    std::unique_ptr<Session> session = Session::Open(path, "scott", "tiger");
+    session->Run("create table t (id int)");
+    session->Run("insert into t values (4999)");
+    std::string chain = "select count(*) from t where id = 0";
+    for (int i = 1; i < 5000; ++i)
+        chain += " or id = " + std::to_string(i);
+    EXPECT_EQ(session->Run(chain)[0][0].AsText(), "1");
+    const std::string deep =
+        "select id from t where " + std::string(2000, '(') + "id = 1" + std::string(2000, ')');
+    try
+    {
+        session->Run(deep);
+        ADD_FAILURE() << "deep nesting ran";
+    }
+    catch (const Error& e)
+    {
+        EXPECT_EQ(e.native, 191) << e.what();
+    }
+}
+
 } // namespace
