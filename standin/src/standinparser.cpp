@@ -296,9 +296,21 @@ bool SameName(const Token& prmA, const Token& prmB, Product prmProduct)
                                                                 : strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+// A name for SQLite: as written when SQLite reads it so, else quoted (the products' names may hold
+// $, # and @, or be words that SQLite keeps for itself).
 std::string Ident(const Token& prmToken)
 {
-    return prmToken.kind == TokenKind::Quoted ? QuoteIdent(prmToken.text) : prmToken.text;
+    const std::string& t = prmToken.text;
+    const bool plain = prmToken.kind == TokenKind::Word && !t.empty() &&
+                       !std::isdigit(static_cast<unsigned char>(t[0])) &&
+                       std::all_of(t.begin(), t.end(),
+                                   [](char c)
+                                   {
+                                       const unsigned char u = static_cast<unsigned char>(c);
+                                       return std::isalnum(u) || u == '_' || u >= 0x80;
+                                   }) &&
+                       !sqlite3_keyword_check(t.c_str(), static_cast<int>(t.size()));
+    return plain ? t : QuoteIdent(t);
 }
 
 // ---- reading -------------------------------------------------------------------------------------

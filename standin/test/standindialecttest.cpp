@@ -231,6 +231,8 @@ const StatementCase kSqlServerCases[] = {
      0, nullptr, "10"},
     {"PlusOfOtherTextAndANumberFails", Product::SqlServer, kSqlServerTable, "SELECT b + a FROM t WHERE a = 1",
      245},
+    {"NamesWithCharactersSqliteLacksRun", Product::SqlServer, kSqlServerTable,
+     "SELECT x.a F#X FROM t x WHERE x.a = 1", 0, nullptr, "1"},
     {"PlusWithNullIsNull", Product::SqlServer, kSqlServerTable, "SELECT b + NULL FROM t WHERE a = 1", 0,
      nullptr, "NULL"},
 };
