@@ -158,6 +158,7 @@ bool OdbcConfigured()
     } while (0)
 
 const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
+const Texts kCommitted = {"commit", "rollback", "disconnect"};
 
 class ToolRunTest : public ::testing::Test
 {
@@ -250,28 +251,24 @@ protected:
         return Column("select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1");
     }
 
-    // Whether the session that sent prmStatement committed after its last statement.
-    bool CommittedAfter(const std::string& prmStatement) const
+    // What the session that sent prmStatement did after its last statement: the tool commits, and
+    // logging off rolls back before disconnecting.
+    Texts SessionEnd(const std::string& prmStatement) const
     {
-        const std::vector<wqstandin::JournalRecord> journal = wqstandin::ReadJournal(itsDatabase);
         std::string session;
-        bool committed = false;
-        for (const wqstandin::JournalRecord& record : journal)
+        Texts kinds;
+        for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
         {
             if (record.kind == "sql" && record.text == prmStatement)
-            {
                 session = record.session;
-                committed = false;
-            }
-            else if (!session.empty() && record.session == session)
-            {
-                if (record.kind == "commit")
-                    committed = true;
-                else if (record.kind == "sql")
-                    committed = false;
-            }
+            if (session.empty() || record.session != session)
+                continue;
+            if (record.kind == "sql")
+                kinds.clear();
+            else
+                kinds.push_back(record.kind);
         }
-        return committed;
+        return kinds;
     }
 
     void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative,
@@ -327,7 +324,7 @@ TEST_F(ToolRunTest, SqlServerRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(SqlServerDisabled(), Texts{});
-    EXPECT_TRUE(CommittedAfter("ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"));
+    EXPECT_EQ(SessionEnd("ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"), kCommitted);
 }
 
 TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
@@ -340,7 +337,7 @@ TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(InformixNotEnabled(), Texts{});
-    EXPECT_TRUE(CommittedAfter("set constraints nn_qty enabled"));
+    EXPECT_EQ(SessionEnd("set constraints nn_qty enabled"), kCommitted);
     // A run without options reads the catalogue once, as it always did.
     const Texts journal = wqstandin::JournalStatements(itsDatabase);
     EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
@@ -399,6 +396,9 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
                                "; nothing of this run was kept\n");
         // The log-off rolled the run back: a second connection finds the constraints as they were.
         EXPECT_EQ(itsProduct == "sqlserver" ? SqlServerDisabled() : InformixNotEnabled(), c.disabledBefore);
+        EXPECT_EQ(SessionEnd(itsProduct == "sqlserver" ? "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"
+                                                       : "set constraints nn_qty enabled"),
+                  kCommitted);
     }
 }
 
