@@ -1254,6 +1254,9 @@ private:
         {
             throw MapSqliteError(product_, e.native, e.what());
         }
+        // The new name is the creator's until it commits: another session waits for it (or for a
+        // table of that name dropped in an open transaction).
+        Touch(table);
         if (ctx_.log)
             ctx_.log('u', "DROP TABLE " + QuoteIdent(table));
         Query(db_, "INSERT INTO _wq_tables(name) VALUES(?1)", {table});

@@ -294,3 +294,40 @@ TEST_F(TransactionTest, SchemaChangesLastOnlyWhereTheProductKeepsThem)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TransactionTest, NameOfATableDroppedInAnOpenTransactionStaysTaken)
+{
+    const std::string path = NewDatabase(kChanges[0]);
+    auto dropper = Session::Open(path, "u", "p");
+    auto other = Session::Open(path, "u", "p");
+    dropper->SetAutoCommit(false);
+    dropper->Run("drop table orders");
+    other->Run("SET LOCK_TIMEOUT 0");
+    int native = 0;
+    try
+    {
+        other->Run("create table orders (id int)");
+    }
+    catch (const Error& e)
+    {
+        native = e.native;
+    }
+    EXPECT_EQ(native, 1222);
+    dropper->Rollback();
+    native = 0;
+    try
+    {
+        other->Run("create table orders (id int)");
+    }
+    catch (const Error& e)
+    {
+        native = e.native;
+    }
+    EXPECT_EQ(native, 2714);
+    EXPECT_EQ(Rows(*other, "select count(*) from orders"), "1|\n");
+}
+
+} // namespace
