@@ -246,8 +246,6 @@ public:
                           "INTEGER NOT NULL, session TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL); "
                           "CREATE INDEX IF NOT EXISTS _wq_undo_session ON _wq_undo(session, kind)");
             slot_ = locks_.ClaimSlot();
-            for (const char* table : kCatalogueTables)
-                CreateUndoTriggers(table, "_wq_mundo_" + std::string(table));
             RecoverEndedSessions();
         }
         catch (...)
@@ -380,6 +378,17 @@ public:
         CreateUndoTriggers(names[0][0], trigger);
     }
 
+    // The catalogue rows that a schema statement changes are logged like data rows; the triggers are
+    // made the first time a schema statement runs inside a transaction.
+    void EnsureCatalogueUndo()
+    {
+        if (catalogueUndo_)
+            return;
+        for (const char* table : kCatalogueTables)
+            CreateUndoTriggers(table, "_wq_mundo_" + std::string(table));
+        catalogueUndo_ = true;
+    }
+
     void CreateUndoTriggers(const std::string& table, const std::string& trigger)
     {
         std::vector<std::string> cols;
@@ -487,6 +496,7 @@ private:
     bool logged_ = true;
     bool begun_ = false;
     bool undoOn_ = false; // auto-commit: nothing to undo
+    bool catalogueUndo_ = false;
     long slot_ = -1;
     bool enforce_ = true;
     int isolation_ = 2;
@@ -652,6 +662,8 @@ void StatementImpl::Dispatch()
         // Oracle commits before and after every DDL statement.
         if (product == Product::Oracle)
             session_.EndTransaction();
+        else if (!session_.AutoCommit())
+            session_.EnsureCatalogueUndo();
         session_.DropUndoTriggers();
         try
         {
