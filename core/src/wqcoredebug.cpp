@@ -2,19 +2,29 @@
 
 #include "wqcoredate.h"
 #include "wqcoredebuglog.h"
+#include "wqcoreheapallocator.h"
 #include "wqnofaulttranslation.h"
 #include "wqplatform.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace
 {
+// A place in the sources whose assertion the developer chose to ignore from now on.
+struct IgnoredAssertion
+{
+    WQCHeapString fileName;
+    std::int32_t line;
+};
+
 // Process-wide report state. Made at first use and never destroyed, so that reports made during
-// the static initialisation or destruction of other modules find it in place.
+// the static initialisation or destruction of other modules find it in place. It lives in static
+// storage and on the C heap, outside the leak report's record of blocks.
 struct ReportState
 {
     bool environmentRead = false;
@@ -23,14 +33,15 @@ struct ReportState
     bool aborting = false;
     std::int32_t depth = 0;
     std::int32_t assertionCount = 0;
-    std::vector<std::pair<WQString, std::int32_t>> ignoreList;
+    std::vector<IgnoredAssertion, WQCHeapAllocator<IgnoredAssertion>> ignoreList;
     WQAssertBoxFunction assertBoxP = nullptr;
     void* dialogLibraryP = nullptr;
 };
 
 ReportState& State()
 {
-    static ReportState* const stateP = new ReportState;
+    alignas(ReportState) static unsigned char storage[sizeof(ReportState)];
+    static ReportState* const stateP = new (storage) ReportState;
     return *stateP;
 }
 
@@ -119,10 +130,10 @@ AssertDialogLoader gblAssertDialogLoader;
 int WQAssertionFailed(const char* prmExpressionP, const char* prmFileNameP, int prmLine)
 {
     ReportState& state = State();
-    const WQString fileName(prmFileNameP);
+    const char* fileNameP = prmFileNameP != nullptr ? prmFileNameP : "";
     for (const auto& entry : state.ignoreList)
     {
-        if (entry.second == prmLine && entry.first == fileName)
+        if (entry.line == prmLine && entry.fileName == fileNameP)
             return 0;
     }
     ++state.assertionCount;
@@ -131,7 +142,7 @@ int WQAssertionFailed(const char* prmExpressionP, const char* prmFileNameP, int 
     std::snprintf(message, sizeof(message), "Assertion failed: \"%.256s\"",
                   prmExpressionP != nullptr ? prmExpressionP : "");
     if (WQReportError(prmFileNameP, prmLine, message, false))
-        state.ignoreList.emplace_back(fileName, prmLine);
+        state.ignoreList.push_back(IgnoredAssertion{WQCHeapString(fileNameP), prmLine});
     return 0;
 }
 
