@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,13 +32,15 @@ constexpr std::size_t LARGEST_REQUEST = std::size_t(std::numeric_limits<std::ptr
 // Each factory asks for chunks of this many bytes' worth of elements (it keeps them to 65536).
 constexpr std::size_t REQUESTED_CHUNK_BYTES = 131072;
 // A thread keeps at most this many bytes' worth of free elements per class (2 to 64 elements).
-constexpr std::size_t CACHE_BYTES = 8192;
+constexpr std::size_t CACHE_BYTES = 32768;
 
+// The first word links a free element into its free list; the class index stays in place from the
+// moment an element first reaches a thread, so that handing it out writes nothing.
 struct BlockHeader
 {
+    void* linkP;
     std::uint32_t factoryId;
-    std::uint32_t check; // factoryId ^ HEADER_MARK: tells a header of ours from other bytes
-    std::uint64_t unused;
+    std::uint32_t check; // on a C heap block, factoryId ^ HEADER_MARK: it is handed back only then
 };
 static_assert(sizeof(BlockHeader) == WQPOOL_HEADER, "the header keeps the caller's bytes aligned");
 static_assert(WQPOOL_HEADER % alignof(std::max_align_t) == 0, "the header keeps the caller's bytes aligned");
@@ -55,20 +58,37 @@ inline BlockHeader* HeaderOf(void* prmBlockP)
 
 inline void* MarkBlock(void* prmElementP, std::uint32_t prmClass)
 {
-    auto* headerP = static_cast<BlockHeader*>(prmElementP);
-    headerP->factoryId = prmClass;
-    headerP->check = prmClass ^ HEADER_MARK;
+    static_cast<BlockHeader*>(prmElementP)->factoryId = prmClass;
     return static_cast<char*>(prmElementP) + WQPOOL_HEADER;
+}
+
+inline void* BlockOf(void* prmElementP)
+{
+    return static_cast<char*>(prmElementP) + WQPOOL_HEADER;
+}
+
+inline void* MarkHeapBlock(void* prmBlockP)
+{
+    static_cast<BlockHeader*>(prmBlockP)->check = WQPOOL_CLASSES ^ HEADER_MARK;
+    return MarkBlock(prmBlockP, WQPOOL_CLASSES);
 }
 
 // The class arithmetic on the request size: 1 to 124 bytes in steps of 4 (classes 0 to 30), 125 to
 // 8188 bytes in steps of 64 (classes 31 to 156).
+constexpr std::size_t SmallClassOf(std::size_t prmSize)
+{
+    return ((prmSize + 7) >> 2) - 2;
+}
+constexpr std::size_t LargeClassOf(std::size_t prmSize)
+{
+    return ((prmSize + 67) >> 6) + 28;
+}
 inline std::uint32_t ClassOf(std::size_t prmSize)
 {
-    if (prmSize <= 124)
-        return static_cast<std::uint32_t>(((prmSize + 7) >> 2) - 2);
+    if (__builtin_expect(prmSize <= 124, 1))
+        return static_cast<std::uint32_t>(SmallClassOf(prmSize));
     if (prmSize <= LAST_POOLED_SIZE)
-        return static_cast<std::uint32_t>(((prmSize + 67) >> 6) + 28);
+        return static_cast<std::uint32_t>(LargeClassOf(prmSize));
     return numberOfFactorys_;
 }
 
@@ -86,39 +106,113 @@ static_assert(ElementSize(0) == 32 && ElementSize(30) == 144 && ElementSize(156)
 
 constexpr std::int32_t CacheLimit(std::uint32_t prmClass)
 {
-    return static_cast<std::int32_t>(std::clamp<std::size_t>(CACHE_BYTES / ElementSize(prmClass), 2, 64));
+    return static_cast<std::int32_t>(std::clamp<std::size_t>(CACHE_BYTES / ElementSize(prmClass), 4, 256));
 }
 
 // Relaxed counters that only their own thread writes and any thread may read: a plain increment.
-template <typename T> inline void Add(std::atomic<T>& prmCounter, T prmDelta)
+// A counter that only its own thread changes and any thread may read (the statistics). The owner
+// uses plain loads and stores; another thread reads it through a volatile access, one aligned
+// move, as READ_ONCE does. The thread sanitizer's build uses relaxed atomics throughout, which it
+// can see. The locked forms serve the dead cache, which all ended threads share.
+template <typename T> struct OwnCounter
 {
-    prmCounter.store(prmCounter.load(std::memory_order_relaxed) + prmDelta, std::memory_order_relaxed);
+    T value;
+#if defined(__SANITIZE_THREAD__)
+    T load(std::memory_order = std::memory_order_relaxed) const
+    {
+        return __atomic_load_n(&value, __ATOMIC_RELAXED);
+    }
+    void store(T prmValue, std::memory_order = std::memory_order_relaxed)
+    {
+        __atomic_store_n(&value, prmValue, __ATOMIC_RELAXED);
+    }
+    T Read() const
+    {
+        return load();
+    }
+#else
+    T load(std::memory_order = std::memory_order_relaxed) const
+    {
+        return value;
+    }
+    void store(T prmValue, std::memory_order = std::memory_order_relaxed)
+    {
+        value = prmValue;
+    }
+    T Read() const
+    {
+        return *static_cast<const volatile T*>(&value);
+    }
+#endif
+    T fetch_add(T prmDelta)
+    {
+        return __atomic_fetch_add(&value, prmDelta, __ATOMIC_RELAXED);
+    }
+    T fetch_sub(T prmDelta)
+    {
+        return __atomic_fetch_sub(&value, prmDelta, __ATOMIC_RELAXED);
+    }
+    bool compare_exchange_weak(T& prmExpected, T prmValue)
+    {
+        return __atomic_compare_exchange_n(&value, &prmExpected, prmValue, true, __ATOMIC_RELAXED,
+                                           __ATOMIC_RELAXED);
+    }
+};
+
+template <typename T> inline void Add(OwnCounter<T>& prmCounter, T prmDelta)
+{
+    prmCounter.store(prmCounter.load() + prmDelta);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Per-thread caches
 
+// The blocks in use of a class, as one thread counts them, are net - count: the elements it took
+// from the factory less those it gave back, less those it holds. Between two meetings with the
+// factory net stays as it is, so the lowest count since the last one gives their peak.
 struct CacheBin
 {
-    FreeElement* headP;
-    std::atomic<std::int32_t> count; // elements on headP
+    void* headP;                    // the caller's address of the first free element
+    OwnCounter<std::int32_t> count; // elements on headP
     std::int32_t limit;
-    std::atomic<std::int32_t> used; // blocks this thread took less those it gave back
-    std::atomic<std::int32_t> peak; // highest value of used
+    OwnCounter<std::int32_t> low; // lowest count since the last meeting with the factory
+    OwnCounter<std::int32_t> net;
+    OwnCounter<std::int32_t> peak;   // highest number in use at the last meetings
+    OwnCounter<std::uint32_t> taken; // blocks handed out from this bin
 };
+static_assert(sizeof(CacheBin) == 32, "bins are found by a shift");
+
+// The peak of blocks in use as far as a bin knows it now.
+inline std::int32_t PeakOf(const CacheBin& prmBin)
+{
+    return std::max(prmBin.peak.Read(), prmBin.net.Read() - prmBin.low.Read());
+}
+
+// A bin meets its factory (a refill, or a list given back): the peak since the last meeting is kept.
+inline void FoldPeak(CacheBin& prmBin)
+{
+    prmBin.peak.store(PeakOf(prmBin), std::memory_order_relaxed);
+}
 
 struct ThreadCache
 {
     CacheBin bins[numberOfFactorys_];
-    std::atomic<std::uint32_t> factoryCount;
     ThreadCache* nextP;
     ThreadCache* prevP;
 };
 
-// A thread's cache; gblDeadCache once the thread has ended its cache (or had no memory for one):
-// its bins are empty and full, so that every operation takes the locked path.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadCache* tlsCacheP = nullptr;
+// A thread's cache: gblNoCache until the thread first needs one, gblDeadCache once it ended its
+// cache (or had no memory for one). Both have bins that are empty and full at once (no element, a
+// limit of 0), so that every operation on them takes the slow path. The pool lives in programs
+// only, so its thread-local data can take the cheapest access.
+ThreadCache gblNoCache;
 ThreadCache gblDeadCache;
+__attribute__((tls_model("local-exec"))) thread_local ThreadCache* tlsCacheP = &gblNoCache;
+
+inline bool IsRealCache(const ThreadCache* prmCacheP)
+{
+    return prmCacheP != &gblNoCache && prmCacheP != &gblDeadCache;
+}
 
 // Per-class figures of the caches of ended threads.
 struct RetiredClass
@@ -139,6 +233,14 @@ std::atomic<NewFunction> newFunctionP{LazyInitialiser};
 std::atomic<DeleteFunction> deleteFunctionP{PoolRelease};
 std::atomic<NewFunction> gblOperatorNewP{LazyInitialiser};
 std::atomic<DeleteFunction> gblOperatorDeleteP{PoolRelease};
+
+// While the pool serves without a record of blocks and before the exit hook, the operators run its
+// fast paths themselves: requests of 1 to gblFastLimit bytes, and releases of
+// addresses above gblFastFloor (not null) whose header names a class below gblFastClasses. Closed,
+// the limits admit nothing and every call goes through the function pointers.
+std::atomic<std::size_t> gblFastLimit{0};
+std::atomic<std::uintptr_t> gblFastFloor{UINTPTR_MAX};
+std::atomic<std::uint32_t> gblFastClasses{0};
 
 std::atomic<bool> initialized_{false};
 std::atomic<bool> WQUseMemoryPool_{true};
@@ -171,7 +273,7 @@ void* HeapAllocate(std::size_t prmSize)
     if (blockP == nullptr)
         return nullptr;
     heapCount.fetch_add(1, std::memory_order_relaxed);
-    return MarkBlock(blockP, numberOfFactorys_);
+    return MarkHeapBlock(blockP);
 }
 
 // The header-keeping heap allocation, while the pool builds itself and after it shut down.
@@ -239,12 +341,43 @@ ThreadCache* CreateThreadCache()
     return cacheP;
 }
 
-FreeElement* TailOf(FreeElement* prmHeadP, std::int32_t prmCount)
+// A thread's cache holds its free elements by the address their callers get: each links to the
+// next one through its header's first word, so that the fast paths add and take off no offset.
+// The factories link elements by their own addresses; the lists are turned over as they pass.
+inline void*& LinkOf(void* prmBlockP)
 {
-    FreeElement* tailP = prmHeadP;
-    for (std::int32_t i = 1; i < prmCount && tailP->nextP != nullptr; ++i)
-        tailP = tailP->nextP;
-    return tailP;
+    return HeaderOf(prmBlockP)->linkP;
+}
+
+// Turns the first prmCount blocks of a cache's list into a factory's list (its tail ends it) and
+// answers the rest of the cache's list.
+void* ToFactoryList(void* prmHeadP, std::int32_t prmCount, void*& prmTailP)
+{
+    void* blockP = prmHeadP;
+    for (std::int32_t i = 1; i <= prmCount; ++i)
+    {
+        void* nextP = LinkOf(blockP);
+        prmTailP = HeaderOf(blockP);
+        LinkOf(blockP) = (i < prmCount && nextP != nullptr) ? HeaderOf(nextP) : nullptr;
+        blockP = nextP;
+        if (blockP == nullptr)
+            break;
+    }
+    return blockP;
+}
+
+// Turns a factory's list into a cache's, marking every element with its class.
+void* FromFactoryList(void* prmHeadP, std::uint32_t prmClass)
+{
+    auto* elementP = static_cast<FreeElement*>(prmHeadP);
+    while (elementP != nullptr)
+    {
+        FreeElement* nextP = elementP->nextP;
+        (void)MarkBlock(elementP, prmClass);
+        elementP->nextP = nextP != nullptr ? static_cast<FreeElement*>(BlockOf(nextP)) : nullptr;
+        elementP = nextP;
+    }
+    return prmHeadP != nullptr ? BlockOf(prmHeadP) : nullptr;
 }
 
 // Gives every element of a cache back to the factories. Called with gblPoolLock held.
@@ -255,9 +388,17 @@ void DrainCache(ThreadCache& prmCache)
         CacheBin& bin = prmCache.bins[i];
         const std::int32_t count = bin.count.load(std::memory_order_relaxed);
         if (bin.headP != nullptr && factoryP_ != nullptr)
-            factoryP_[i].FreeList(bin.headP, TailOf(bin.headP, count), static_cast<std::uint32_t>(count));
+        {
+            void* tailP = nullptr;
+            void* factoryHeadP = HeaderOf(bin.headP);
+            (void)ToFactoryList(bin.headP, count, tailP);
+            factoryP_[i].FreeList(factoryHeadP, tailP, static_cast<std::uint32_t>(count));
+        }
+        FoldPeak(bin);
         bin.headP = nullptr;
+        Add(bin.net, -count);
         bin.count.store(0, std::memory_order_relaxed);
+        bin.low.store(0, std::memory_order_relaxed);
     }
 }
 
@@ -274,10 +415,12 @@ void EndThreadCache(void* prmCacheP)
         {
             const CacheBin& bin = cacheP->bins[i];
             RetiredClass& retired = gblRetired[i];
-            retired.peak = std::max(retired.peak, retired.used + bin.peak.load(std::memory_order_relaxed));
-            retired.used += bin.used.load(std::memory_order_relaxed);
+            retired.peak = std::max<std::int64_t>(retired.peak, retired.used + PeakOf(bin));
+            retired.used +=
+                bin.net.load(std::memory_order_relaxed) - bin.count.load(std::memory_order_relaxed);
         }
-        gblRetiredFactoryCount += cacheP->factoryCount.load(std::memory_order_relaxed);
+        for (const CacheBin& bin : cacheP->bins)
+            gblRetiredFactoryCount += bin.taken.load();
         if (cacheP->prevP != nullptr)
             cacheP->prevP->nextP = cacheP->nextP;
         else
@@ -303,15 +446,6 @@ void AfterFork()
 // ---------------------------------------------------------------------------------------------
 // Pool allocation and release
 
-inline void CountTaken(CacheBin& prmBin, ThreadCache& prmCache)
-{
-    const std::int32_t used = prmBin.used.load(std::memory_order_relaxed) + 1;
-    prmBin.used.store(used, std::memory_order_relaxed);
-    if (used > prmBin.peak.load(std::memory_order_relaxed))
-        prmBin.peak.store(used, std::memory_order_relaxed);
-    Add(prmCache.factoryCount, 1u);
-}
-
 // Without a cache of its own (an ended thread): straight from the factory, under its lock.
 void* DeadAllocate(std::uint32_t prmClass)
 {
@@ -319,19 +453,36 @@ void* DeadAllocate(std::uint32_t prmClass)
     if (elementP == nullptr)
         return nullptr;
     CacheBin& bin = gblDeadCache.bins[prmClass];
-    const std::int32_t used = bin.used.fetch_add(1) + 1;
-    std::int32_t peak = bin.peak.load();
+    const std::int32_t used = bin.net.fetch_add(1) + 1;
+    std::int32_t peak = bin.peak.Read();
     while (used > peak && !bin.peak.compare_exchange_weak(peak, used))
     {
     }
-    gblDeadCache.factoryCount.fetch_add(1);
+    bin.taken.fetch_add(1);
     return MarkBlock(elementP, prmClass);
+}
+
+// The fast path: the thread's cache has an element of the class.
+inline void* TakeCached(std::size_t prmClass)
+{
+    ThreadCache* cacheP = tlsCacheP;
+    CacheBin& bin = cacheP->bins[prmClass];
+    void* blockP = bin.headP;
+    if (__builtin_expect(blockP == nullptr, 0))
+        return nullptr;
+    bin.headP = LinkOf(blockP);
+    Add(bin.taken, 1u);
+    const std::int32_t count = bin.count.load(std::memory_order_relaxed) - 1;
+    bin.count.store(count, std::memory_order_relaxed);
+    if (count < bin.low.load(std::memory_order_relaxed))
+        bin.low.store(count, std::memory_order_relaxed);
+    return blockP;
 }
 
 __attribute__((noinline)) void* PoolAllocateSlow(std::uint32_t prmClass)
 {
     WQNoFaultTranslation region;
-    ThreadCache* cacheP = tlsCacheP != nullptr ? tlsCacheP : CreateThreadCache();
+    ThreadCache* cacheP = tlsCacheP != &gblNoCache ? tlsCacheP : CreateThreadCache();
     if (cacheP == &gblDeadCache)
         return DeadAllocate(prmClass);
     CacheBin& bin = cacheP->bins[prmClass];
@@ -342,70 +493,66 @@ __attribute__((noinline)) void* PoolAllocateSlow(std::uint32_t prmClass)
             factoryP_[prmClass].AllocateList(static_cast<std::uint32_t>(bin.limit + 1) / 2, headP);
         if (taken == 0)
             return nullptr;
-        bin.headP = static_cast<FreeElement*>(headP);
+        FoldPeak(bin);
+        bin.headP = FromFactoryList(headP, prmClass);
         Add(bin.count, static_cast<std::int32_t>(taken));
+        Add(bin.net, static_cast<std::int32_t>(taken));
+        bin.low.store(bin.count.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
-    FreeElement* elementP = bin.headP;
-    bin.headP = elementP->nextP;
-    Add(bin.count, -1);
-    CountTaken(bin, *cacheP);
-    return MarkBlock(elementP, prmClass);
+    return TakeCached(prmClass);
 }
 
 // The pool allocation: a factory's element for requests up to 8188 bytes, else the C heap.
-void* PoolAllocate(std::size_t prmSize)
+inline void* PoolAllocateInline(std::size_t prmSize)
 {
     if (prmSize > LAST_POOLED_SIZE)
         return HeapAllocate(prmSize);
     const std::uint32_t factoryClass = ClassOf(prmSize);
-    ThreadCache* cacheP = tlsCacheP;
-    if (cacheP != nullptr)
-    {
-        CacheBin& bin = cacheP->bins[factoryClass];
-        if (FreeElement* elementP = bin.headP)
-        {
-            bin.headP = elementP->nextP;
-            Add(bin.count, -1);
-            CountTaken(bin, *cacheP);
-            return MarkBlock(elementP, factoryClass);
-        }
-    }
+    if (void* blockP = TakeCached(factoryClass))
+        return blockP;
     return PoolAllocateSlow(factoryClass);
+}
+
+void* PoolAllocate(std::size_t prmSize)
+{
+    return PoolAllocateInline(prmSize);
 }
 
 void DeadRelease(FreeElement* prmElementP, std::uint32_t prmClass)
 {
     factoryP_[prmClass].Free(prmElementP);
-    gblDeadCache.bins[prmClass].used.fetch_sub(1);
+    gblDeadCache.bins[prmClass].net.fetch_sub(1);
 }
 
-__attribute__((noinline)) void PoolReleaseSlow(FreeElement* prmElementP, std::uint32_t prmClass)
+__attribute__((noinline)) void PoolReleaseSlow(void* prmBlockP, std::uint32_t prmClass)
 {
     WQNoFaultTranslation region;
+    WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     WQALLOCASSERT(initialized_);
     if (!initialized_.load())
         return;
-    ThreadCache* cacheP = tlsCacheP != nullptr ? tlsCacheP : CreateThreadCache();
+    ThreadCache* cacheP = tlsCacheP != &gblNoCache ? tlsCacheP : CreateThreadCache();
     if (cacheP == &gblDeadCache)
     {
-        DeadRelease(prmElementP, prmClass);
+        DeadRelease(static_cast<FreeElement*>(static_cast<void*>(HeaderOf(prmBlockP))), prmClass);
         return;
     }
     CacheBin& bin = cacheP->bins[prmClass];
-    prmElementP->nextP = bin.headP;
-    bin.headP = prmElementP;
+    LinkOf(prmBlockP) = bin.headP;
+    bin.headP = prmBlockP;
     Add(bin.count, 1);
-    Add(bin.used, -1);
     const std::int32_t count = bin.count.load(std::memory_order_relaxed);
     if (count > bin.limit)
     {
         // Half of the cache goes back to the factory in one list.
+        FoldPeak(bin);
         const std::int32_t giveBack = (bin.limit + 1) / 2;
-        FreeElement* headP = bin.headP;
-        FreeElement* tailP = TailOf(headP, giveBack);
-        bin.headP = tailP->nextP;
-        tailP->nextP = nullptr;
+        void* headP = HeaderOf(bin.headP);
+        void* tailP = nullptr;
+        bin.headP = ToFactoryList(bin.headP, giveBack, tailP);
         Add(bin.count, -giveBack);
+        Add(bin.net, -giveBack);
+        bin.low.store(bin.count.load(std::memory_order_relaxed), std::memory_order_relaxed);
         factoryP_[prmClass].FreeList(headP, tailP, static_cast<std::uint32_t>(giveBack));
     }
 }
@@ -415,44 +562,43 @@ __attribute__((noinline)) void PoolReleaseSlow(FreeElement* prmElementP, std::ui
 __attribute__((noinline)) bool ReleaseOther(BlockHeader* prmHeaderP)
 {
     WQNoFaultTranslation region;
+    WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     const std::uint32_t factoryId = prmHeaderP->factoryId;
-    const bool valid = prmHeaderP->check == (factoryId ^ HEADER_MARK) && factoryId <= numberOfFactorys_;
+    const bool valid = factoryId == numberOfFactorys_ && prmHeaderP->check == (factoryId ^ HEADER_MARK);
     WQALLOCASSERT(valid && size_t(factoryId) == numberOfFactorys_);
-    if (valid && factoryId == numberOfFactorys_)
+    if (valid)
         std::free(prmHeaderP);
     return false;
 }
 
-// Gives a block back; answers whether it was a factory's element.
+// The fast path: the thread's cache has room for an element of the class.
+inline bool PutCached(void* prmBlockP, std::uint32_t prmClass)
+{
+    CacheBin& bin = tlsCacheP->bins[prmClass];
+    const std::int32_t count = bin.count.load(std::memory_order_relaxed) + 1;
+    if (__builtin_expect(count > bin.limit, 0))
+        return false;
+    LinkOf(prmBlockP) = bin.headP;
+    bin.headP = prmBlockP;
+    bin.count.store(count, std::memory_order_relaxed);
+    return true;
+}
+
+// Gives a block (not null) back; answers whether it was a factory's element.
 inline bool ReleaseBlock(void* prmElementP)
 {
     BlockHeader* headerP = HeaderOf(prmElementP);
     const std::uint32_t factoryId = headerP->factoryId;
-    if (factoryId >= numberOfFactorys_ || headerP->check != (factoryId ^ HEADER_MARK))
+    if (__builtin_expect(factoryId >= numberOfFactorys_, 0))
         return ReleaseOther(headerP);
-    auto* elementP = reinterpret_cast<FreeElement*>(headerP);
-    ThreadCache* cacheP = tlsCacheP;
-    if (cacheP != nullptr)
-    {
-        CacheBin& bin = cacheP->bins[factoryId];
-        const std::int32_t count = bin.count.load(std::memory_order_relaxed) + 1;
-        if (count <= bin.limit)
-        {
-            elementP->nextP = bin.headP;
-            bin.headP = elementP;
-            bin.count.store(count, std::memory_order_relaxed);
-            Add(bin.used, -1);
-            return true;
-        }
-    }
-    PoolReleaseSlow(elementP, factoryId);
+    if (!PutCached(prmElementP, factoryId))
+        PoolReleaseSlow(prmElementP, factoryId);
     return true;
 }
 
-// The pool release.
+// The pool release. The operators filter out null; its other checks run on the slow paths.
 void PoolRelease(void* prmElementP)
 {
-    WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     WQALLOCASSERT(prmElementP != 0);
     if (prmElementP != nullptr)
         (void)ReleaseBlock(prmElementP);
@@ -516,9 +662,6 @@ void InitialisePool()
         const std::size_t size = ClassSize(i);
         WQALLOCASSERT(size >= MinChunkSize && size <= SecondLimit);
         new (&factoryP_[i]) WQFactory(ElementSize(i), REQUESTED_CHUNK_BYTES / ElementSize(i), true);
-        // An ended thread's operations always take the locked path.
-        gblDeadCache.bins[i].count.store(INT_MAX / 2);
-        gblDeadCache.bins[i].limit = 0;
     }
     initialized_ = true;
 }
@@ -550,7 +693,7 @@ std::int64_t ElementsInUse()
         const WQFactory::Counts counts = factoryP_[i].GetCounts();
         inUse += std::int64_t(counts.totalAllocated) - counts.available;
         for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
-            inUse -= cacheP->bins[i].count.load(std::memory_order_relaxed);
+            inUse -= cacheP->bins[i].count.Read();
     }
     return inUse;
 }
@@ -673,6 +816,11 @@ void SetFunctions(NewFunction prmNewP, DeleteFunction prmDeleteP)
         gblOperatorNewP = prmNewP;
         gblOperatorDeleteP = prmDeleteP;
     }
+    const bool fastAllocate = gblOperatorNewP.load() == PoolAllocate;
+    gblFastLimit = fastAllocate ? LAST_POOLED_SIZE : 0;
+    const bool fastRelease = gblOperatorDeleteP.load() == PoolRelease;
+    gblFastFloor = fastRelease ? 0 : UINTPTR_MAX;
+    gblFastClasses = fastRelease ? numberOfFactorys_ : 0;
 }
 
 void Report(const char* prmMessageP)
@@ -756,7 +904,7 @@ __attribute__((noinline)) void* AllocateAfterFailure(std::size_t prmSize)
     }
 }
 
-inline void* AllocateOrThrow(std::size_t prmSize)
+__attribute__((noinline)) void* AllocateGeneral(std::size_t prmSize)
 {
     // A request of 0 bytes still yields a block of its own.
     if (prmSize == 0)
@@ -767,6 +915,19 @@ inline void* AllocateOrThrow(std::size_t prmSize)
             return blockP;
     }
     return AllocateAfterFailure(prmSize);
+}
+
+// While the pool serves without a record of blocks, its fast path runs inside the operator.
+inline void* AllocateOrThrow(std::size_t prmSize)
+{
+    // Sizes 1 to 124, then 125 to 8188; 0 and larger sizes take the general path.
+    if (__builtin_expect(prmSize - 1 >= gblFastLimit.load(std::memory_order_relaxed), 0))
+        return AllocateGeneral(prmSize);
+    const std::size_t factoryClass =
+        __builtin_expect(prmSize <= 124, 1) ? SmallClassOf(prmSize) : LargeClassOf(prmSize);
+    if (void* blockP = TakeCached(factoryClass))
+        return blockP;
+    return AllocateGeneral(prmSize);
 }
 
 inline void* AllocateOrNull(std::size_t prmSize) noexcept
@@ -781,7 +942,7 @@ inline void* AllocateOrNull(std::size_t prmSize) noexcept
     }
 }
 
-inline void ReleaseOrIgnore(void* prmElementP) noexcept
+__attribute__((noinline)) void ReleaseGeneral(void* prmElementP) noexcept
 {
     if (prmElementP == nullptr)
         return;
@@ -792,6 +953,23 @@ inline void ReleaseOrIgnore(void* prmElementP) noexcept
         return;
     }
     functionP(prmElementP);
+}
+
+inline void ReleaseOrIgnore(void* prmElementP) noexcept
+{
+    if (__builtin_expect(
+            reinterpret_cast<std::uintptr_t>(prmElementP) > gblFastFloor.load(std::memory_order_relaxed), 1))
+    {
+        BlockHeader* headerP = HeaderOf(prmElementP);
+        const std::uint32_t factoryId = headerP->factoryId;
+        if (__builtin_expect(factoryId < gblFastClasses.load(std::memory_order_relaxed), 1))
+        {
+            if (!PutCached(prmElementP, factoryId))
+                return PoolReleaseSlow(prmElementP, factoryId);
+            return;
+        }
+    }
+    return ReleaseGeneral(prmElementP);
 }
 } // namespace
 
@@ -863,20 +1041,24 @@ void PoolStatistics(std::ostream& prmStream)
         std::lock_guard<std::mutex> guard(gblPoolLock);
         if (!initialized_ || !WQUseMemoryPool_ || factoryP_ == nullptr)
             return;
-        factoryCount = gblRetiredFactoryCount + gblDeadCache.factoryCount.load();
-        for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
-            factoryCount += cacheP->factoryCount.load(std::memory_order_relaxed);
+        factoryCount = gblRetiredFactoryCount;
+        for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
+        {
+            factoryCount += gblDeadCache.bins[i].taken.Read();
+            for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
+                factoryCount += cacheP->bins[i].taken.Read();
+        }
         for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
         {
             const WQFactory::Counts counts = factoryP_[i].GetCounts();
             std::int64_t available = counts.available;
             // Exact while one thread at a time uses a class; otherwise the sum of the peaks of the
             // threads using it, an upper bound.
-            std::int64_t peaks = gblRetired[i].used + gblDeadCache.bins[i].peak.load();
+            std::int64_t peaks = gblRetired[i].used + gblDeadCache.bins[i].peak.Read();
             for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
             {
-                available += cacheP->bins[i].count.load(std::memory_order_relaxed);
-                peaks += cacheP->bins[i].peak.load(std::memory_order_relaxed);
+                available += cacheP->bins[i].count.Read();
+                peaks += PeakOf(cacheP->bins[i]);
             }
             const std::int64_t maxUsed = std::max(gblRetired[i].peak, peaks);
             rows[i] = {ElementSize(i), counts.totalAllocated, static_cast<std::uint32_t>(available),

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -97,9 +97,21 @@ protected:
     std::string dir_;
 };
 
-const char* const LISTED_BLOCK =
-    "Memory leak for block: \\{[0-9]+\\} normal block at 0x[0-9a-f]+, 4 bytes long\\.\n"
-    "  Data: <abcd> 61 62 63 64 \n";
+// The listing of the probe's one block: its number and address read back, the rest as it must be.
+std::string ExpectedListing(const std::string& prmListing)
+{
+    unsigned number = 0;
+    void* addressP = nullptr;
+    if (std::sscanf(prmListing.c_str(), "Memory leak for block: {%u} normal block at %p,", &number,
+                    &addressP) != 2)
+        return "a block number and address";
+    char expected[200];
+    std::snprintf(
+        expected, sizeof(expected),
+        "Memory leak for block: {%u} normal block at %p, 4 bytes long.\n  Data: <abcd> 61 62 63 64 \n",
+        number, addressP);
+    return expected;
+}
 
 TEST_F(LeakReport, AnUnreleasedBlockIsListedInTheDumpFileAndNothingElse)
 {
@@ -109,7 +121,7 @@ TEST_F(LeakReport, AnUnreleasedBlockIsListedInTheDumpFileAndNothingElse)
     EXPECT_EQ(run.out, "at start: not initialised\n");
     EXPECT_EQ(run.err, "");
     const std::string listing = ReadFile(dump);
-    EXPECT_TRUE(std::regex_match(listing, std::regex(LISTED_BLOCK))) << listing;
+    EXPECT_EQ(listing, ExpectedListing(listing));
     struct stat info
     {
     };
@@ -123,7 +135,7 @@ TEST_F(LeakReport, TheDumpFileIsEmptiedFirst)
     std::ofstream(dump) << std::string(5000, 'o') << "\n";
     (void)Run("leak", {{"WQDUMPLEAKS", dump}});
     const std::string listing = ReadFile(dump);
-    EXPECT_TRUE(std::regex_match(listing, std::regex(LISTED_BLOCK))) << listing;
+    EXPECT_EQ(listing, ExpectedListing(listing));
 }
 
 TEST_F(LeakReport, ASymbolicLinkIsNotFollowed)

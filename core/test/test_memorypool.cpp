@@ -11,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <random>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -159,21 +158,37 @@ TEST(WQMemoryPool, StatisticsReportOneLinePerClassAndTheTotals)
         EXPECT_EQ(out.str(), "");
         return;
     }
-    const std::string report = out.str();
-    const std::regex classLine(
-        "Factory : [ 0-9]{4} Bytes: Total Alloc/Available/maxUsed : [ 0-9]{8} / [ 0-9]{8} / "
-        "[ 0-9]{8} Loss : [ 0-9]{8} Bytes");
-    std::istringstream lines(report);
+    // Each line read back and written again with the report's widths gives the same line.
+    std::istringstream lines(out.str());
     std::string line;
+    char expected[200];
     for (std::uint32_t i = 0; i < WQPOOL_CLASSES; ++i)
     {
         ASSERT_TRUE(std::getline(lines, line));
-        EXPECT_TRUE(std::regex_match(line, classLine)) << line;
+        unsigned long size = 0, total = 0, available = 0, maxUsed = 0, loss = 0;
+        ASSERT_EQ(
+            std::sscanf(line.c_str(),
+                        "Factory : %lu Bytes: Total Alloc/Available/maxUsed : %lu / %lu / %lu Loss : %lu",
+                        &size, &total, &available, &maxUsed, &loss),
+            5)
+            << line;
+        std::snprintf(
+            expected, sizeof(expected),
+            "Factory : %4lu Bytes: Total Alloc/Available/maxUsed : %8lu / %8lu / %8lu Loss : %8lu Bytes",
+            size, total, available, maxUsed, loss);
+        EXPECT_EQ(line, expected);
     }
     ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_TRUE(std::regex_match(line, std::regex("Total loss : [ 0-9]{8} Bytes"))) << line;
+    unsigned long totalLoss = 0, factoryCount = 0, heapCount = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "Total loss : %lu", &totalLoss), 1) << line;
+    std::snprintf(expected, sizeof(expected), "Total loss : %8lu Bytes", totalLoss);
+    EXPECT_EQ(line, expected);
     ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_TRUE(std::regex_match(line, std::regex("Used factory/Non-used: [ 0-9]{10} / [ 0-9]{10}"))) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "Used factory/Non-used: %lu / %lu", &factoryCount, &heapCount), 2)
+        << line;
+    std::snprintf(expected, sizeof(expected), "Used factory/Non-used: %10lu / %10lu", factoryCount,
+                  heapCount);
+    EXPECT_EQ(line, expected);
     EXPECT_FALSE(std::getline(lines, line));
 
     const PoolFigures figures = ReadPoolFigures();
