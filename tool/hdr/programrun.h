@@ -7,7 +7,7 @@
 enum ToolExitStatus
 {
     TOOL_OPERATION_RAN = 0,          // the operation ran, whatever its outcome
-    TOOL_CONNECT_FAILED = 1,         // connecting or opening the statement raised a database error
+    TOOL_CONNECT_FAILED = 1,         // connecting or opening the statement failed, or no password was read
     TOOL_UNEXPECTED_ERROR = 2,       // an error of another kind ended the run
     TOOL_COMMIT_FAILED = 3,          // the operation ran but committing its work failed
     TOOL_STRICT_NOT_ALL_ENABLED = 4, // --strict: a constraint stayed disabled or the operation failed
