@@ -57,7 +57,13 @@ public:
     SQLIndicator GetIndicator() const { return lengthIndicator_; }
     std::int32_t GetBackendIndex() const { return backendIndex_; }
     // After a fetch wrote the backend form: the date holds a value.
-    void MarkFetchedValue();
+    // Inline, as it runs for every fetched row; the indicator of a value is the same under both
+    // backends' rules.
+    void MarkFetchedValue()
+    {
+        valueFlag_ = true;
+        lengthIndicator_ = SQL_INDICATOR_VALUE;
+    }
 
     // 7 when the last date constructed was an Oracle date, 16 when it was an ODBC date.
     static std::uint32_t PRIVATE_DATA_SIZE;

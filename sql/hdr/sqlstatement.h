@@ -311,6 +311,12 @@ protected:
                          const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2);
     void OdbcOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
                        const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2);
+    // AfterFetch with the backend's NULL test given, so that a backend's own fetch tests each column
+    // without a dispatch (sql/src/sqlafterfetch.h); the NULL form of a column, and a fetched
+    // identifier or nullable integer handed to its object (and an identifier to its target integer).
+    template <typename IsNull> void AfterFetchWith(bool prmDataEnded, IsNull prmIsNull);
+    static void SetNullForm(ColumnBinding& prmBinding);
+    static void DeliverFetchedNumber(ColumnBinding& prmBinding);
     // ODBC: binds every column to its own indicator, or to a rowset of indicators for FetchRows.
     void OdbcBindColumnsTo(std::size_t prmRowsetSize);
     // Oracle: defines every column for one row, or for arrays of rows staged for FetchRows.

@@ -187,12 +187,6 @@ bool SQLDate::SetFromText(const char* prmDateTextP, const char* prmFmtP)
     return Format(prmFmtP) == prmDateTextP;
 }
 
-void SQLDate::MarkFetchedValue()
-{
-    valueFlag_ = true;
-    SQLSetIndicatorValue(lengthIndicator_);
-}
-
 // ---- Oracle form
 
 void SQLDate::OracleSetFromTime(std::int32_t prmTime)

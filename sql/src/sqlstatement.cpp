@@ -11,6 +11,7 @@
 #include <string>
 
 #include "databaseconnection.h"
+#include "sqlafterfetch.h"
 #include "sqlbackendsupport.h"
 #include "sqldate.h"
 #include "sqlexception.h"
@@ -956,101 +957,79 @@ bool SQLSelect::IsColumnNullInRow(int prmColumn, int prmRow)
 
 void SQLSelect::AfterFetch(bool prmDataEnded)
 {
-    for (auto bindingIter = bindingsV.begin(); bindingIter != bindingsV.end(); ++bindingIter)
+    // The backend's NULL test is looked up once per row, not once per column.
+    const IsNullIndicatorOp isNullP =
+        itsSelectOps.Get<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, backendIndex_, "SQLSelect");
+    AfterFetchWith(prmDataEnded,
+                   [this, isNullP](SQLIndicator prmIndicator) { return (this->*isNullP)(prmIndicator); });
+}
+
+void SQLSelect::SetNullForm(ColumnBinding& prmBinding)
+{
+    switch (prmBinding.dataType)
     {
-        ColumnBinding& binding = *bindingIter;
-        if (binding.dataP == nullptr)
+    case SQL_STRING_T:
+        static_cast<char*>(prmBinding.dataP)[0] = '\0';
+        break;
+    case SQL_INT_T:
+    case SQL_ULONG_T:
+    case SQL_LONG_T:
+        if (prmBinding.valueIfNullP != nullptr)
         {
-            continue;
+            std::memcpy(prmBinding.dataP, prmBinding.valueIfNullP, 4);
         }
-        if (prmDataEnded || IsNullIndicator(binding.lengthIndicator))
+        break;
+    case SQL_DOUBLE_T:
+        if (prmBinding.valueIfNullP != nullptr)
         {
-            switch (binding.dataType)
-            {
-            case SQL_STRING_T:
-                static_cast<char*>(binding.dataP)[0] = '\0';
-                break;
-            case SQL_INT_T:
-            case SQL_ULONG_T:
-            case SQL_LONG_T:
-                if (binding.valueIfNullP != nullptr)
-                {
-                    std::memcpy(binding.dataP, binding.valueIfNullP, 4);
-                }
-                break;
-            case SQL_DOUBLE_T:
-                if (binding.valueIfNullP != nullptr)
-                {
-                    std::memcpy(binding.dataP, binding.valueIfNullP, 8);
-                }
-                break;
-            case SQL_DATE_T:
-                static_cast<SQLDate*>(binding.dataP)->SetNull();
-                if (binding.originalWQDateTimeP != nullptr)
-                {
-                    binding.originalWQDateTimeP->SetSeconds(0);
-                }
-                break;
-            case SQL_ID_T:
-                *static_cast<SQLId*>(binding.dataP) = SQLId::INV_ID;
-                break;
-            case SQL_NULLINT_T:
-            {
-                // The driver leaves the value alone for NULL: it would still hold the previous row's.
-                SQLNullableInt* numberP = static_cast<SQLNullableInt*>(binding.dataP);
-                numberP->SetValue(-1);
-                numberP->SetNull();
-                break;
-            }
-            case SQL_DATETIME_T:
-                static_cast<SQLDate*>(binding.dataP)->SetNull();
-                break;
-            default:
-                break;
-            }
-            continue;
+            std::memcpy(prmBinding.dataP, prmBinding.valueIfNullP, 8);
         }
-        switch (binding.dataType)
+        break;
+    case SQL_DATE_T:
+        static_cast<SQLDate*>(prmBinding.dataP)->SetNull();
+        if (prmBinding.originalWQDateTimeP != nullptr)
         {
-        case SQL_STRING_T:
+            prmBinding.originalWQDateTimeP->SetSeconds(0);
+        }
+        break;
+    case SQL_ID_T:
+        *static_cast<SQLId*>(prmBinding.dataP) = SQLId::INV_ID;
+        break;
+    case SQL_NULLINT_T:
+    {
+        // The driver leaves the value alone for NULL: it would still hold the previous row's.
+        SQLNullableInt* numberP = static_cast<SQLNullableInt*>(prmBinding.dataP);
+        numberP->SetValue(-1);
+        numberP->SetNull();
+        break;
+    }
+    case SQL_DATETIME_T:
+        static_cast<SQLDate*>(prmBinding.dataP)->SetNull();
+        break;
+    default:
+        break;
+    }
+}
+
+void SQLSelect::DeliverFetchedNumber(ColumnBinding& prmBinding)
+{
+    switch (prmBinding.dataType)
+    {
+    case SQL_ID_T:
+    {
+        SQLId* idP = static_cast<SQLId*>(prmBinding.dataP);
+        idP->SetIndicatorFromValue();
+        if (prmBinding.targetIdP != nullptr)
         {
-            char* textP = static_cast<char*>(binding.dataP);
-            std::size_t length =
-                strnlen(textP, binding.bufferLength > 0 ? static_cast<std::size_t>(binding.bufferLength) : 0);
-            while (length > 0 && textP[length - 1] == ' ')
-            {
-                --length;
-            }
-            if (binding.bufferLength > 0)
-            {
-                textP[length < static_cast<std::size_t>(binding.bufferLength) ? length
-                                                                              : binding.bufferLength - 1] =
-                    '\0';
-            }
-            break;
+            *prmBinding.targetIdP = idP->GetValue();
         }
-        case SQL_DATE_T:
-            static_cast<SQLDate*>(binding.dataP)->MarkFetchedValue();
-            break;
-        case SQL_ID_T:
-            static_cast<SQLId*>(binding.dataP)->SetIndicatorFromValue();
-            break;
-        case SQL_NULLINT_T:
-            static_cast<SQLNullableInt*>(binding.dataP)->TakeFetchedValue();
-            break;
-        default:
-            break;
-        }
-        if (binding.originalWQDateTimeP != nullptr)
-        {
-            WQASSERT((*bindingIter).dataType == SQL_DATE_T);
-            static_cast<SQLDate*>(binding.dataP)->ToDateTime(*binding.originalWQDateTimeP);
-        }
-        if (binding.targetIdP != nullptr)
-        {
-            WQASSERT((*bindingIter).dataType == SQL_ID_T);
-            *binding.targetIdP = static_cast<SQLId*>(binding.dataP)->GetValue();
-        }
+        break;
+    }
+    case SQL_NULLINT_T:
+        static_cast<SQLNullableInt*>(prmBinding.dataP)->TakeFetchedValue();
+        break;
+    default:
+        break;
     }
 }
 

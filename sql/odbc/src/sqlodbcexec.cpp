@@ -2,6 +2,7 @@
 // name lookup of the connection.
 #include <cstring>
 
+#include "sqlafterfetch.h"
 #include "sqldate.h"
 #include "sqlbackendsupport.h"
 #include "sqlexception.h"
@@ -14,6 +15,12 @@ namespace
 SQLHSTMT HandleOf(const SQLStatement* prmStatementP)
 {
     return OdbcStatementHandle(prmStatementP);
+}
+
+// The NULL test of a column's length indicator.
+inline bool OdbcIsNull(SQLIndicator prmIndicator)
+{
+    return prmIndicator == SQL_NULL_DATA;
 }
 } // namespace
 
@@ -249,7 +256,7 @@ bool SQLSelect::OdbcFetch()
     {
         ThrowError();
     }
-    AfterFetch(rc == SQL_NO_DATA);
+    AfterFetchWith(rc == SQL_NO_DATA, [](SQLIndicator prmIndicator) { return OdbcIsNull(prmIndicator); });
     return rowCame;
 }
 
@@ -413,7 +420,7 @@ void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
 
 bool SQLSelect::OdbcIsNullIndicator(SQLIndicator prmIndicator)
 {
-    return prmIndicator == SQL_NULL_DATA;
+    return OdbcIsNull(prmIndicator);
 }
 
 // ---- parameter arrays of an update

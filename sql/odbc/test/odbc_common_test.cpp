@@ -212,12 +212,15 @@ TEST_P(OdbcCommonTest, EveryValueTypeComesBackAsItWent)
     select.BindColumnLong("l", &l, &lIfNull);
     select.BindColumn("ni", &ni);
     select.BindColumn("dt", &dateTime);
+    int idTarget = 77;
+    select.BindIdColumn("id", &idTarget);
     select.AddTable(WQString(itsTable));
     select.AddOrder(WQString("ORDER BY id"));
     select.Execute();
 
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(id.GetValue(), 1);
+    EXPECT_EQ(idTarget, 1);
     EXPECT_FALSE(id.IsNull());
     EXPECT_EQ(n, -123456);
     EXPECT_EQ(u, 2000000001u);
@@ -235,6 +238,7 @@ TEST_P(OdbcCommonTest, EveryValueTypeComesBackAsItWent)
 
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(id.GetValue(), 2);
+    EXPECT_EQ(idTarget, 2);
     EXPECT_EQ(n, -5);
     EXPECT_EQ(u, 7u);
     EXPECT_DOUBLE_EQ(d, -0.5);
@@ -248,8 +252,9 @@ TEST_P(OdbcCommonTest, EveryValueTypeComesBackAsItWent)
     EXPECT_TRUE(select.IsColumnNull(2));
 
     EXPECT_FALSE(select.Fetch());
-    // After the last row every variable holds its NULL form.
+    // After the last row every variable holds its NULL form; a target integer keeps its value.
     EXPECT_TRUE(id.IsNull());
+    EXPECT_EQ(idTarget, 2);
     EXPECT_EQ(n, -5);
     EXPECT_STREQ(s, "");
 }
