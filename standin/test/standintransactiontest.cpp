@@ -270,6 +270,11 @@ protected:
     int count_ = 0;
 };
 
+void PrintTo(const ProductSchema* prmSchema, std::ostream* prmOut)
+{
+    *prmOut << prmSchema->name;
+}
+
 // One product per test, so that the products run side by side.
 class ProductTransactionTest : public TransactionTest,
                                public ::testing::WithParamInterface<const ProductSchema*>
