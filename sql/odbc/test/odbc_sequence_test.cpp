@@ -403,9 +403,23 @@ TEST(SequenceWorker, ReserveIdentifiers)
     DataSource source = sqltest::StandinSource("sqlserver");
     auto connectionP = sqltest::Connect(source, databaseP, true, false);
     std::ofstream output(outputP);
-    for (int i = 0; i < RESERVATIONS_PER_PROCESS; ++i)
+    // A reservation that waits too long for the other process's lock fails with the lock timeout, as
+    // on the product, and hands out nothing: it is asked again, as an application would.
+    constexpr int LOCK_TIMEOUT = 1222;
+    for (int i = 0, attempts = 0; i < RESERVATIONS_PER_PROCESS; ++i)
     {
-        output << connectionP->GetSeqConnection()->ReserveIds(WQString("orders"), 1).GetValue() << "\n";
+        try
+        {
+            output << connectionP->GetSeqConnection()->ReserveIds(WQString("orders"), 1).GetValue() << "\n";
+        }
+        catch (const SQLException& prmException)
+        {
+            if (prmException.GetNativeCode() != LOCK_TIMEOUT || ++attempts > 50)
+            {
+                FAIL() << "reservation " << i << " failed: " << prmException.GetText();
+            }
+            --i;
+        }
     }
 }
 
