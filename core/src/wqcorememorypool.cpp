@@ -209,7 +209,7 @@ ThreadCache gblNoCache;
 ThreadCache gblDeadCache;
 __attribute__((tls_model("local-exec"))) thread_local ThreadCache* tlsCacheP = &gblNoCache;
 
-inline bool IsRealCache(const ThreadCache* prmCacheP)
+[[maybe_unused]] inline bool IsRealCache(const ThreadCache* prmCacheP)
 {
     return prmCacheP != &gblNoCache && prmCacheP != &gblDeadCache;
 }
