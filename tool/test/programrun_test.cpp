@@ -780,6 +780,26 @@ TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)
     EXPECT_EQ(RunWith({"--strict"}).status, 4);
 }
 
+TEST_F(ToolRunTest, OracleFailingCommitKeepsWhatTheStatementsCommitted)
+{
+    Create("oracle", kOracleSchema);
+    wqstandin::Fault fault;
+    fault.kind = "commit";
+    fault.times = 1000;
+    fault.native = 1013;
+    fault.message = "ORA-01013: user requested cancel of current operation";
+    wqstandin::AddFault(itsDatabase, fault);
+    RunResult run = RunWith({});
+    EXPECT_EQ(run.status, 3);
+    // The log-off commits on Oracle too, and fails the same way after the report.
+    EXPECT_EQ(run.err.rfind("enableconstraints: the commit failed; the constraint statements commit by "
+                            "themselves, those that succeeded were kept\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(Column("select constraint_name from user_constraints where status = 'DISABLED'"), Texts{});
+}
+
 TEST_F(ToolRunTest, OracleVerboseShowsTheFailureItStoppedAt)
 {
     Texts schema = kOracleSchema;
