@@ -38,6 +38,7 @@ public:
     {
         return {{"a", "INTEGER"}, {"s", "VARCHAR(10)"}, {"d", "DATE"}};
     }
+    bool IsCatalogue(const std::string&) const override { return false; }
 };
 
 sqlite3* Database()

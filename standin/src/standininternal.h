@@ -55,6 +55,8 @@ std::string StoredName(Product prmProduct, const Token& prmToken);
 // The collation the engine compares the product's names with: exact on Oracle, whose quoted names keep
 // their case, without regard to case on the others.
 const char* NameCollation(Product prmProduct);
+// Whether two names as the product keeps them name the same object.
+bool SameStoredName(Product prmProduct, const std::string& prmA, const std::string& prmB);
 
 enum class LockMode
 {

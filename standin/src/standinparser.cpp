@@ -291,9 +291,7 @@ bool SessionDateToIso(const std::string& prmText, std::string& prmIso)
 
 bool SameName(const Token& prmA, const Token& prmB, Product prmProduct)
 {
-    const std::string a = StoredName(prmProduct, prmA), b = StoredName(prmProduct, prmB);
-    return strcasecmp(NameCollation(prmProduct), "BINARY") == 0 ? a == b
-                                                                : strcasecmp(a.c_str(), b.c_str()) == 0;
+    return SameStoredName(prmProduct, StoredName(prmProduct, prmA), StoredName(prmProduct, prmB));
 }
 
 // A name for SQLite: as written when SQLite reads it so, else quoted (the products' names may hold
@@ -1394,6 +1392,7 @@ public:
         case ExprKind::Column:
             if (prmExpr.outerMark)
                 throw Error(30563, "42000", "ORA-30563: outer join operator (+) is not allowed here");
+            CheckColumnCase(prmExpr);
             return (prmExpr.qualifier.text.empty() ? std::string() : Ident(prmExpr.qualifier) + ".") +
                    Ident(prmExpr.name);
         case ExprKind::Star:
@@ -1490,6 +1489,44 @@ private:
             if (strcasecmp(c.first.c_str(), name.c_str()) == 0)
                 return ToUpper(c.second);
         return std::string();
+    }
+
+    // Oracle keeps the case of a quoted column name: a column that exists in reach only in another
+    // case is not there (SQLite would find it all the same).
+    void CheckColumnCase(const Expr& prmColumn)
+    {
+        if (product_ != Product::Oracle || !schema_)
+            return;
+        const std::string wanted = StoredName(product_, prmColumn.name);
+        bool otherCase = false;
+        for (const auto* scope : scopes_)
+            for (const FromItem& item : *scope)
+            {
+                if (item.table.empty() || schema_->IsCatalogue(item.table) ||
+                    (!prmColumn.qualifier.text.empty() &&
+                     !SameName(item.alias.text.empty() ? item.written : item.alias, prmColumn.qualifier,
+                               product_)))
+                    continue;
+                for (const auto& c : TableColumns(item.table))
+                {
+                    if (c.first == wanted)
+                        return;
+                    otherCase = otherCase || strcasecmp(c.first.c_str(), wanted.c_str()) == 0;
+                }
+            }
+        if (otherCase)
+            throw Error(904, "42S22", "ORA-00904: \"" + wanted + "\": invalid identifier");
+    }
+
+    void CheckAssignedColumns(const FromItem& prmTarget, const std::vector<Token>& prmColumns)
+    {
+        Scope scope(*this, prmTarget);
+        for (const Token& c : prmColumns)
+        {
+            Expr column(ExprKind::Column);
+            column.name = c;
+            CheckColumnCase(column);
+        }
     }
 
     static bool IsDateType(const std::string& prmType)
@@ -1714,6 +1751,7 @@ private:
         const FromItem& target = prmParsed.target;
         std::string out = "INSERT INTO " + QuoteIdent(target.table);
         std::vector<Token> columns = prmParsed.columns;
+        CheckAssignedColumns(target, columns);
         out += ColumnList(columns);
         if (columns.empty() && schema_)
             for (const auto& c : TableColumns(target.table))
@@ -1738,6 +1776,7 @@ private:
     std::string Update(Parser& prmParsed)
     {
         const FromItem& target = prmParsed.target;
+        CheckAssignedColumns(target, prmParsed.columns);
         Scope scope(*this, target);
         std::string out = "UPDATE " + QuoteIdent(target.table) + TargetAlias(target) + " SET ";
         for (size_t k = 0; k < prmParsed.columns.size(); ++k)

@@ -24,6 +24,9 @@ public:
     virtual std::string FindTable(const std::string& prmName) const = 0;
     // Name and declared type of each column of a table found by FindTable, in their order.
     virtual std::vector<std::pair<std::string, std::string>> Columns(const std::string& prmTable) const = 0;
+    // Whether a table found by FindTable is one of the engine's catalogue views, whose column names
+    // are not kept in the product's case.
+    virtual bool IsCatalogue(const std::string& prmTable) const = 0;
 };
 
 // The schema of an open database.
@@ -33,6 +36,7 @@ public:
     explicit DatabaseSchema(sqlite3* prmDb);
     std::string FindTable(const std::string& prmName) const override;
     std::vector<std::pair<std::string, std::string>> Columns(const std::string& prmTable) const override;
+    bool IsCatalogue(const std::string& prmTable) const override;
 
 private:
     sqlite3* db_;

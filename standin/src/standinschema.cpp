@@ -224,6 +224,16 @@ private:
         return cols;
     }
 
+    // Columns named in a definition exist, by the product's rule for names.
+    void RequireColumns(const std::string& prmTable, const std::vector<std::string>& prmColumns) const
+    {
+        const std::vector<std::string> tableCols = TableColumns(prmTable);
+        for (const std::string& col : prmColumns)
+            if (std::none_of(tableCols.begin(), tableCols.end(),
+                             [&](const std::string& x) { return SameStoredName(product_, x, col); }))
+                throw MapSqliteError(product_, SQLITE_ERROR, "no such column: " + col);
+    }
+
     static Constraint FromRow(const std::vector<std::string>& r)
     {
         Constraint c;
@@ -599,11 +609,7 @@ private:
                 throw NameInUse(product_, c.name);
             }
         }
-        const std::vector<std::string> tableCols = TableColumns(c.table);
-        for (const std::string& col : c.columns)
-            if (std::none_of(tableCols.begin(), tableCols.end(),
-                             [&](const std::string& x) { return ToUpper(x) == ToUpper(col); }))
-                throw MapSqliteError(product_, SQLITE_ERROR, "no such column: " + col);
+        RequireColumns(c.table, c.columns);
         if (c.type == 'R')
         {
             c.refTable = RequireTable(c.refTable);
@@ -818,6 +824,7 @@ private:
         Touch(table);
         std::vector<bool> desc;
         const std::vector<std::string> cols = ColumnList(i, &desc);
+        RequireColumns(table, cols);
         std::string tablespace, pct;
         while (i < T().size())
         {

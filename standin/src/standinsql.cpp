@@ -60,6 +60,11 @@ const char* NameCollation(Product prmProduct)
     return prmProduct == Product::Oracle ? "BINARY" : "NOCASE";
 }
 
+bool SameStoredName(Product prmProduct, const std::string& prmA, const std::string& prmB)
+{
+    return prmProduct == Product::Oracle ? prmA == prmB : strcasecmp(prmA.c_str(), prmB.c_str()) == 0;
+}
+
 namespace
 {
 
@@ -272,6 +277,11 @@ std::string DatabaseSchema::FindTable(const std::string& prmName) const
         !Query(db_, "SELECT 1 FROM _wq_tables WHERE name = ?1 COLLATE NOCASE", {prmName}).empty())
         return std::string();
     return prmName;
+}
+
+bool DatabaseSchema::IsCatalogue(const std::string& prmTable) const
+{
+    return !Query(db_, "SELECT 1 FROM _wq_catalog WHERE name = ?1", {prmTable}).empty();
 }
 
 std::vector<std::pair<std::string, std::string>> DatabaseSchema::Columns(const std::string& prmTable) const

@@ -70,6 +70,8 @@ protected:
 const char* const kQuotedOrders =
     "create table \"orders\" (id number(10) constraint \"pk_o\" primary key, qty number(5))";
 
+const char* const kQuotedId = "create table t (\"id\" number(10), qty number(5))";
+
 const StatementCase kNameCases[] = {
     {"OracleQuotedNameKeepsItsCase",
      Product::Oracle,
@@ -175,6 +177,29 @@ const StatementCase kNameCases[] = {
      {kQuotedOrders},
      "insert into orders (id) values (1)",
      942},
+    {"OracleUnquotedColumnDoesNotFindALowerCaseOne", Product::Oracle, {kQuotedId}, "select id from t", 904},
+    {"OracleQuotedColumnFindsItsColumn",
+     Product::Oracle,
+     {kQuotedId, "insert into t values (1, 2)"},
+     "select \"id\" from t where qty = 2",
+     0,
+     nullptr,
+     "1"},
+    {"OracleAssignmentToUnquotedColumnDoesNotFindALowerCaseOne",
+     Product::Oracle,
+     {kQuotedId},
+     "update t set id = 1",
+     904},
+    {"OracleIndexOnUnquotedColumnDoesNotFindALowerCaseOne",
+     Product::Oracle,
+     {kQuotedId},
+     "create index ix_id on t (id)",
+     904},
+    {"OracleIndexOnQuotedColumnFindsItsColumn",
+     Product::Oracle,
+     {kQuotedId},
+     "create index ix_id on t (\"id\")",
+     0},
     {"SqlServerBracketedNameKeepsItsCase",
      Product::SqlServer,
      {"create table [Order Details] (id int)"},
