@@ -1449,6 +1449,7 @@ private:
     const SchemaLookup* schema_;
     std::vector<const std::vector<FromItem>*> scopes_; // the FROM items in reach, innermost last
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> columns_;
+    std::map<std::string, bool> catalogue_;
 
     // Puts a statement's FROM items in reach of its column names while it is written.
     struct Scope
@@ -1482,6 +1483,14 @@ private:
         return it->second;
     }
 
+    bool IsCatalogue(const std::string& prmTable)
+    {
+        auto it = catalogue_.find(prmTable);
+        if (it == catalogue_.end())
+            it = catalogue_.emplace(prmTable, schema_->IsCatalogue(prmTable)).first;
+        return it->second;
+    }
+
     std::string TypeIn(const std::string& prmTable, const Token& prmColumn)
     {
         const std::string name = StoredName(product_, prmColumn);
@@ -1502,7 +1511,7 @@ private:
         for (const auto* scope : scopes_)
             for (const FromItem& item : *scope)
             {
-                if (item.table.empty() || schema_->IsCatalogue(item.table) ||
+                if (item.table.empty() || IsCatalogue(item.table) ||
                     (!prmColumn.qualifier.text.empty() &&
                      !SameName(item.alias.text.empty() ? item.written : item.alias, prmColumn.qualifier,
                                product_)))
