@@ -373,6 +373,33 @@ bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWait
     return true;
 }
 
+void LockFile::Release(const std::string& prmName)
+{
+    const auto it = held_.find(ToUpper(prmName));
+    if (fd_ < 0 || it == held_.end())
+        return;
+    held_.erase(it);
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LockOffset(prmName);
+    fl.l_len = 1;
+    (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+void LockFile::ReleaseAllBut(const std::set<std::string>& prmKept)
+{
+    if (prmKept.empty())
+        return ReleaseAll();
+    std::vector<std::string> names;
+    for (const auto& entry : held_)
+        if (prmKept.count(entry.first) == 0)
+            names.push_back(entry.first);
+    for (const std::string& name : names)
+        Release(name);
+}
+
 void LockFile::ReleaseAll()
 {
     if (fd_ < 0)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,9 @@ public:
     // Waits up to prmWaitMs (-1: without limit) for the lock; false when it stays taken.
     bool Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs);
     void ReleaseAll();
-    bool HoldsAny() const { return !held_.empty(); }
+    // Releases every lock but those named (upper case).
+    void ReleaseAllBut(const std::set<std::string>& prmKept);
+    void Release(const std::string& prmName);
 
     // Each live session holds one slot of the file for as long as it lives; the kernel frees it when
     // the process ends, however it ends. Claims the first free slot and answers it.

@@ -322,6 +322,14 @@ public:
     // A statement that reads or changes tables opens the transaction (implicitly, as the drivers do).
     void Begin() { begun_ = true; }
 
+    // Without logging, LOCK TABLE holds its lock until UNLOCK TABLE or the end of the session.
+    void KeepTableLock(const std::string& prmTable) { tableLocks_.insert(ToUpper(prmTable)); }
+    void UnlockTable(const std::string& prmTable)
+    {
+        tableLocks_.erase(ToUpper(prmTable));
+        locks_.Release(prmTable);
+    }
+
     static Error NoTransactions() { return Error(-256, "HYC00", "Transaction not available."); }
 
     // Appends one step to this session's log, inside the statement's SQLite transaction.
@@ -335,7 +343,7 @@ public:
     // stays) and the locks are released.
     void EndTransaction()
     {
-        locks_.ReleaseAll();
+        locks_.ReleaseAllBut(tableLocks_);
         begun_ = false;
         if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
             return;
@@ -497,6 +505,7 @@ private:
     bool begun_ = false;
     bool undoOn_ = false; // auto-commit: nothing to undo
     bool catalogueUndo_ = false;
+    std::set<std::string> tableLocks_;
     long slot_ = -1;
     bool enforce_ = true;
     int isolation_ = 2;
@@ -653,6 +662,9 @@ void StatementImpl::Dispatch()
         session_.AfterStatement();
         return;
     case Kind::Unlock:
+        // UNLOCK TABLE t: the end of a lock taken without a transaction.
+        if (!session_.Logged() && tokens_.size() > 2)
+            session_.UnlockTable(tokens_.back().text);
         return;
     case Kind::Truncate:
         RunTruncate();
@@ -963,6 +975,8 @@ void StatementImpl::RunLock()
             throw NoSuchTable(product, table);
         if (!session_.Locks().Acquire(table, mode, wait))
             throw LockError(product, true, table);
+        if (!session_.Logged())
+            session_.KeepTableLock(table);
     }
     session_.RecoverEndedSessions();
 }

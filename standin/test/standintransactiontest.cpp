@@ -366,3 +366,40 @@ TEST_F(TransactionTest, NameOfATableDroppedInAnOpenTransactionStaysTaken)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(UnloggedInformix, TableLockLastsUntilUnlockOrTheEndOfTheSession)
+{
+    TempDir dir;
+    const std::string path = dir.File("nolog.db");
+    wqstandin::CreateDatabase(path, Product::Informix, false);
+    auto holder = Session::Open(path, "u", "p");
+    auto other = Session::Open(path, "u", "p");
+    holder->Run("create table orders (id integer)");
+    auto lockCode = [&]()
+    {
+        try
+        {
+            other->Run("lock table orders in exclusive mode");
+            other->Run("unlock table orders");
+        }
+        catch (const Error& e)
+        {
+            return e.native;
+        }
+        return 0;
+    };
+    holder->Run("lock table orders in exclusive mode");
+    holder->Run("insert into orders values (1)"); // permanent at once, the lock stays
+    EXPECT_EQ(lockCode(), -289);
+    holder->Run("unlock table orders");
+    EXPECT_EQ(lockCode(), 0);
+    holder->Run("lock table orders in exclusive mode");
+    EXPECT_EQ(lockCode(), -289);
+    holder.reset();
+    EXPECT_EQ(lockCode(), 0);
+}
+
+} // namespace
