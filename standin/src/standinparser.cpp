@@ -480,6 +480,22 @@ private:
         } while (Accept(","));
     }
 
+    // The ORDER BY of a sub-select: SQL Server takes one only to choose the rows of a TOP, Oracle none
+    // in an expression (a derived table may have one).
+    void SubSelectOrderBy(Query& prmQuery, bool prmDerivedTable)
+    {
+        if (!At("ORDER"))
+            return;
+        if (product_ == Product::Oracle && !prmDerivedTable)
+            Fail(SyntaxFault::MissingParenthesis);
+        OrderBy(prmQuery);
+        if (product_ == Product::SqlServer && prmQuery.limit.empty())
+            throw Error(
+                1033, "42000",
+                "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+                "and common table expressions, unless TOP, OFFSET or FOR XML is also specified.");
+    }
+
     // FOR UPDATE [OF columns] [NOWAIT | WAIT n | SKIP LOCKED], FOR READ ONLY: the locking clause.
     void LockingClause()
     {
@@ -674,7 +690,7 @@ private:
         if (Accept("("))
         {
             item.subquery = QueryExpression();
-            OrderBy(*item.subquery);
+            SubSelectOrderBy(*item.subquery, true);
             Expect(")", SyntaxFault::MissingParenthesis);
         }
         else
@@ -915,7 +931,7 @@ private:
             if (At("SELECT"))
             {
                 e->query = QueryExpression();
-                OrderBy(*e->query);
+                SubSelectOrderBy(*e->query, false);
             }
             else
                 do
@@ -1085,7 +1101,7 @@ private:
             {
                 ExprP e = MakeExpr(ExprKind::Subquery);
                 e->query = QueryExpression();
-                OrderBy(*e->query);
+                SubSelectOrderBy(*e->query, false);
                 Expect(")", SyntaxFault::MissingParenthesis);
                 return e;
             }
