@@ -82,6 +82,7 @@ struct Translation
     bool isQuery = false;
     bool isSearchedWrite = false;
     bool isInsert = false;
+    bool isDdl = false; // CREATE VIEW
     std::string targetTable; // INSERT/UPDATE/DELETE target
 };
 

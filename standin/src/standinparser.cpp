@@ -857,6 +857,7 @@ private:
     void CreateView()
     {
         kind = Kind::CreateView;
+        result.isDdl = true;
         i_ += 2;
         target.written = Name();
         target.table = StoredName(product_, target.written);

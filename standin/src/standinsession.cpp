@@ -693,7 +693,12 @@ void StatementImpl::Dispatch()
         return;
     }
     case Kind::Dml:
+        // A view is DDL: on Oracle it commits before and after itself too.
+        if (translation_.isDdl && product == Product::Oracle)
+            session_.EndTransaction();
         RunDml();
+        if (translation_.isDdl && product == Product::Oracle)
+            session_.EndTransaction();
         session_.AfterStatement();
         return;
     }

@@ -387,4 +387,19 @@ TEST(StatementTranslation, LongChainsRunAndDeepNestingIsRefused)
     }
 }
 
+// A view is DDL: on Oracle it commits the session's work before itself, as every DDL statement does.
+TEST(StatementTranslation, OracleViewCommitsTheOpenTransaction)
+{
+    TempDir dir;
+    const std::string path = dir.File("oracle.db");
+    wqstandin::CreateDatabase(path, Product::Oracle);
+    std::unique_ptr<Session> session = Session::Open(path, "scott", "tiger");
+    session->Run("create table t (id number(10))");
+    session->SetAutoCommit(false);
+    session->Run("insert into t (id) values (1)");
+    session->Run("create view v as select id from t");
+    session->Rollback();
+    EXPECT_EQ(session->Run("select count(*) from v")[0][0].AsText(), "1");
+}
+
 } // namespace
