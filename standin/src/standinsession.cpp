@@ -322,6 +322,21 @@ public:
     // A statement that reads or changes tables opens the transaction (implicitly, as the drivers do).
     void Begin() { begun_ = true; }
 
+    // BEGIN WORK / BEGIN TRANSACTION: in auto-commit mode a transaction of its own, until commit or
+    // rollback; Informix refuses it inside a transaction.
+    void BeginWork()
+    {
+        if (begun_ && !autoCommit_ && product_ == Product::Informix)
+            throw Error(-535, "25000", "Already in transaction.");
+        if (autoCommit_ && product_ != Product::Oracle)
+        {
+            explicit_ = true;
+            autoCommit_ = false;
+            undoOn_ = true;
+        }
+        begun_ = true;
+    }
+
     // Without logging, LOCK TABLE holds its lock until UNLOCK TABLE or the end of the session.
     void KeepTableLock(const std::string& prmTable) { tableLocks_.insert(ToUpper(prmTable)); }
     void UnlockTable(const std::string& prmTable)
@@ -345,6 +360,12 @@ public:
     {
         locks_.ReleaseAllBut(tableLocks_);
         begun_ = false;
+        if (explicit_)
+        {
+            explicit_ = false;
+            autoCommit_ = true;
+            undoOn_ = false;
+        }
         if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
             return;
         try
@@ -505,6 +526,7 @@ private:
     bool begun_ = false;
     bool undoOn_ = false; // auto-commit: nothing to undo
     bool catalogueUndo_ = false;
+    bool explicit_ = false; // a transaction begun by a statement in auto-commit mode
     std::set<std::string> tableLocks_;
     long slot_ = -1;
     bool enforce_ = true;
@@ -653,6 +675,7 @@ void StatementImpl::Dispatch()
         session_.Rollback();
         return;
     case Kind::Begin:
+        session_.BeginWork();
         return;
     case Kind::Session:
         RunSession();

@@ -403,3 +403,49 @@ TEST(UnloggedInformix, TableLockLastsUntilUnlockOrTheEndOfTheSession)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ExplicitTransaction, BeginInAutoCommitModeLastsUntilCommitOrRollback)
+{
+    for (const ProductSchema* schema : {&kSqlServer, &kInformix})
+    {
+        SCOPED_TRACE(schema->name);
+        TempDir dir;
+        const std::string path = dir.File("begin.db");
+        wqstandin::CreateDatabase(path, schema->product);
+        auto sessionP = Session::Open(path, "u", "p");
+        for (const std::string& text : schema->setUp)
+            sessionP->Run(text);
+        const bool informix = schema->product == Product::Informix;
+        const std::string before = Rows(*sessionP, schema->catalogue[0]);
+        sessionP->Run(informix ? "begin work" : "BEGIN TRANSACTION");
+        sessionP->Run("insert into orders values (11, 1, 2)");
+        sessionP->Run(informix ? "set constraints fk_cust disabled"
+                               : "ALTER TABLE orders NOCHECK CONSTRAINT ALL");
+        if (informix)
+        {
+            int native = 0;
+            try
+            {
+                sessionP->Run("begin work");
+            }
+            catch (const Error& e)
+            {
+                native = e.native;
+            }
+            EXPECT_EQ(native, -535);
+        }
+        EXPECT_NE(Rows(*sessionP, schema->catalogue[0]), before);
+        sessionP->Run(informix ? "rollback work" : "ROLLBACK");
+        EXPECT_EQ(Rows(*sessionP, schema->catalogue[0]), before);
+        EXPECT_EQ(Rows(*sessionP, "select count(*) from orders"), "1|\n");
+        // Auto-commit again: a statement is permanent at once.
+        sessionP->Run("insert into orders values (12, 1, 2)");
+        sessionP->Rollback();
+        EXPECT_EQ(Rows(*sessionP, "select count(*) from orders"), "2|\n");
+    }
+}
+
+} // namespace
