@@ -11,20 +11,21 @@ enum class SQLDDLDialect
 {
     SqlServer,
     Informix,
-    Oracle
+    Oracle,
+    PostgreSql
 };
 
 // True for an ordinary name: one or more dot-separated parts, each a letter or "_" followed by
-// letters, digits, "_", "$", "#" or "@". Such names go into DDL text exactly as they are. On Informix
-// bytes of 0x80 and above count as letters (the letters of its national character sets).
+// letters, digits, "_", "$", "#" or "@" (PostgreSQL: no "#" or "@"). Such names go into DDL text exactly
+// as they are. On Informix and PostgreSQL bytes of 0x80 and above count as letters.
 bool SQLIsPlainName(const WQString& prmName, SQLDDLDialect prmDialect);
 
 // A name the caller passes, as it goes into a DDL text: an ordinary name, or one that is one
 // well-formed quoted identifier of the product (SQL Server [name] with "]]" inside, SQL Server and
-// Oracle "name" with '""' inside), goes in as given; any other name in the product's quoted form (SQL Server
-// [name] with "]" doubled, Oracle "name" with '"' doubled). Informix reads delimited identifiers only when
-// the client asks for them, so there such a name is refused with an SQLException saying so. An empty name, or
-// one holding a zero byte, is refused on every product.
+// Oracle and PostgreSQL "name" with '""' inside), goes in as given; any other name in the product's quoted
+// form (SQL Server [name] with "]" doubled, Oracle and PostgreSQL "name" with '"' doubled). Informix reads
+// delimited identifiers only when the client asks for them, so there such a name is refused with an
+// SQLException saying so. An empty name, or one holding a zero byte, is refused on every product.
 WQString SQLDDLName(const WQString& prmName, SQLDDLDialect prmDialect);
 
 // As SQLDDLName, answering false instead of raising for a name that cannot be written.
@@ -32,8 +33,9 @@ bool SQLTryDDLName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& 
 
 // A name read from the catalogue, which is the object's exact name: unquoted only when it is one
 // ordinary identifier that the product reads back as that very name (no dot; on Oracle, which folds
-// unquoted names to upper case, only upper-case letters, digits, "_", "$" and "#"), any other in the
-// product's quoted form. Informix refuses what it cannot write unquoted, as SQLDDLName does.
+// unquoted names to upper case, only upper-case letters, digits, "_", "$" and "#"; on PostgreSQL, which
+// folds them to lower case, only lower-case letters, digits, "_" and "$", and no reserved word), any
+// other in the product's quoted form. Informix refuses what it cannot write unquoted, as SQLDDLName does.
 WQString SQLCatalogueDDLName(const WQString& prmName, SQLDDLDialect prmDialect);
 
 // A catalogue name between double quotes, for the one SQL Server text that always quotes its table

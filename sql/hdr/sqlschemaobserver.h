@@ -67,5 +67,5 @@ void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutc
                           std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
 
 // Whether the connection's product is one the constraint operations serve: every product of the call
-// interface backend; behind ODBC, Microsoft SQL Server and Informix.
+// interface backend; behind ODBC, Microsoft SQL Server, Informix and PostgreSQL.
 bool SQLConstraintOperationsServe(const DatabaseConnection& prmConnection);

@@ -68,7 +68,8 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
     settings.databaseType.ToUpper();
     if (settings.databaseType.Length() == 0 || settings.databaseType.Find("ORACLE", 0) != WQNPOS)
         settings.backendChoice = BackendChoice::OracleCallInterface;
-    else if (settings.databaseType == "INFORMIX" || settings.databaseType == "SQLSERVER")
+    else if (settings.databaseType == "INFORMIX" || settings.databaseType == "SQLSERVER" ||
+             settings.databaseType == "POSTGRESQL" || settings.databaseType == "POSTGRES")
         settings.backendChoice = BackendChoice::Odbc;
     else
         settings.backendChoice = BackendChoice::Unchanged;

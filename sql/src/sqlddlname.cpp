@@ -1,6 +1,8 @@
 #include "sqlddlname.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "sqlexception.h"
 
@@ -8,12 +10,140 @@ namespace
 {
 bool IsNameStart(unsigned char prmC, SQLDDLDialect prmDialect)
 {
-    return std::isalpha(prmC) || prmC == '_' || (prmDialect == SQLDDLDialect::Informix && prmC >= 0x80);
+    return std::isalpha(prmC) || prmC == '_' ||
+           ((prmDialect == SQLDDLDialect::Informix || prmDialect == SQLDDLDialect::PostgreSql) &&
+            prmC >= 0x80);
 }
 
 bool IsNamePart(unsigned char prmC, SQLDDLDialect prmDialect)
 {
-    return IsNameStart(prmC, prmDialect) || std::isdigit(prmC) || prmC == '$' || prmC == '#' || prmC == '@';
+    // PostgreSQL's identifiers have no "#" or "@": those are operators there.
+    return IsNameStart(prmC, prmDialect) || std::isdigit(prmC) || prmC == '$' ||
+           (prmDialect != SQLDDLDialect::PostgreSql && (prmC == '#' || prmC == '@'));
+}
+
+// PostgreSQL's reserved words, which it never reads as a table, column or constraint name unquoted.
+bool IsPostgreSqlReservedWord(const WQString& prmName)
+{
+    static const char* const reservedWords[] = {"all",
+                                                "analyse",
+                                                "analyze",
+                                                "and",
+                                                "any",
+                                                "array",
+                                                "as",
+                                                "asc",
+                                                "asymmetric",
+                                                "authorization",
+                                                "binary",
+                                                "both",
+                                                "case",
+                                                "cast",
+                                                "check",
+                                                "collate",
+                                                "collation",
+                                                "column",
+                                                "concurrently",
+                                                "constraint",
+                                                "create",
+                                                "cross",
+                                                "current_catalog",
+                                                "current_date",
+                                                "current_role",
+                                                "current_schema",
+                                                "current_time",
+                                                "current_timestamp",
+                                                "current_user",
+                                                "default",
+                                                "deferrable",
+                                                "desc",
+                                                "distinct",
+                                                "do",
+                                                "else",
+                                                "end",
+                                                "except",
+                                                "false",
+                                                "fetch",
+                                                "for",
+                                                "foreign",
+                                                "freeze",
+                                                "from",
+                                                "full",
+                                                "grant",
+                                                "group",
+                                                "having",
+                                                "ilike",
+                                                "in",
+                                                "initially",
+                                                "inner",
+                                                "intersect",
+                                                "into",
+                                                "is",
+                                                "isnull",
+                                                "join",
+                                                "lateral",
+                                                "leading",
+                                                "left",
+                                                "like",
+                                                "limit",
+                                                "localtime",
+                                                "localtimestamp",
+                                                "natural",
+                                                "not",
+                                                "notnull",
+                                                "null",
+                                                "offset",
+                                                "on",
+                                                "only",
+                                                "or",
+                                                "order",
+                                                "outer",
+                                                "overlaps",
+                                                "placing",
+                                                "primary",
+                                                "references",
+                                                "returning",
+                                                "right",
+                                                "select",
+                                                "session_user",
+                                                "similar",
+                                                "some",
+                                                "symmetric",
+                                                "system_user",
+                                                "table",
+                                                "tablesample",
+                                                "then",
+                                                "to",
+                                                "trailing",
+                                                "true",
+                                                "union",
+                                                "unique",
+                                                "user",
+                                                "using",
+                                                "variadic",
+                                                "verbose",
+                                                "when",
+                                                "where",
+                                                "window",
+                                                "with"};
+    return std::any_of(std::begin(reservedWords), std::end(reservedWords),
+                       [&prmName](const char* prmWordP) { return prmName == prmWordP; });
+}
+
+// PostgreSQL reads an unquoted name back as this very name only when it is lower case throughout and
+// no reserved word.
+bool IsPostgreSqlLowerCaseName(const WQString& prmName)
+{
+    const unsigned char first = static_cast<unsigned char>(prmName[0]);
+    if (!std::islower(first) && first != '_')
+        return false;
+    for (char ch : prmName)
+    {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!std::islower(c) && !std::isdigit(c) && c != '_' && c != '$')
+            return false;
+    }
+    return !IsPostgreSqlReservedWord(prmName);
 }
 
 // End of the ordinary identifier that starts at prmStart, or prmStart when none starts there.
@@ -92,6 +222,7 @@ const char* WriteQuoted(const WQString& prmName, SQLDDLDialect prmDialect, WQStr
         prmWritten = Quoted(prmName, '[', ']');
         return nullptr;
     case SQLDDLDialect::Oracle:
+    case SQLDDLDialect::PostgreSql:
         prmWritten = Quoted(prmName, '"', '"');
         return nullptr;
     case SQLDDLDialect::Informix:
@@ -131,6 +262,8 @@ bool IsOneOrdinaryName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
     if (prmDialect == SQLDDLDialect::Oracle)
         return IsOracleUpperCaseName(prmName);
+    if (prmDialect == SQLDDLDialect::PostgreSql)
+        return IsPostgreSqlLowerCaseName(prmName);
     return OrdinaryEnd(prmName, 0, prmDialect) == prmName.size();
 }
 } // namespace

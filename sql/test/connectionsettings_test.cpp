@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{{"dbtype:Informix"}, "", "", "", "", "INFORMIX", Odbc},
         SettingsCase{{"dbtype:oracle8"}, "", "", "", "", "ORACLE8", Oracle},
         SettingsCase{{"dbtype:db2"}, "", "", "", "", "DB2", Unchanged},
+        SettingsCase{{"dbtype:PostgreSQL"}, "", "", "", "", "POSTGRESQL", Odbc},
+        SettingsCase{{"dbtype:postgres"}, "", "", "", "", "POSTGRES", Odbc},
+        SettingsCase{{"dbtype:pg"}, "", "", "", "", "PG", Unchanged},
         SettingsCase{{"dbtype:sqlserver2000"}, "", "", "", "", "SQLSERVER2000", Unchanged},
         // Arguments without a key are ignored.
         SettingsCase{{"-v", "hello", "user:u"}, "u", "u", "", "", "", Oracle}));

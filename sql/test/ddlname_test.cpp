@@ -15,6 +15,7 @@ struct NameCase
     const char* sqlServer; // null: refused
     const char* informix;
     const char* oracle;
+    const char* postgresql;
 };
 
 void PrintTo(const NameCase& prmCase, std::ostream* prmOut)
@@ -38,6 +39,7 @@ void ExpectAllDialects(NameWriter prmWrite, const NameCase& prmCase)
     ExpectName(prmWrite, prmCase.name, SQLDDLDialect::SqlServer, prmCase.sqlServer);
     ExpectName(prmWrite, prmCase.name, SQLDDLDialect::Informix, prmCase.informix);
     ExpectName(prmWrite, prmCase.name, SQLDDLDialect::Oracle, prmCase.oracle);
+    ExpectName(prmWrite, prmCase.name, SQLDDLDialect::PostgreSql, prmCase.postgresql);
 }
 
 // Names that callers pass.
@@ -57,33 +59,40 @@ TEST_P(DDLNameTest, WritesOrdinaryAndQuotedNamesAsTheyAreAndQuotesOrRefusesTheRe
 INSTANTIATE_TEST_SUITE_P(
     Names, DDLNameTest,
     ::testing::Values(
-        NameCase{"ORDERS", "ORDERS", "ORDERS", "ORDERS"},
-        NameCase{"r100_12", "r100_12", "r100_12", "r100_12"},
-        NameCase{"SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "SYS_C$01#"},
-        NameCase{"dbo.orders", "dbo.orders", "dbo.orders", "dbo.orders"},
-        NameCase{"order lines", "[order lines]", nullptr, "\"order lines\""},
-        NameCase{"x; drop table t", "[x; drop table t]", nullptr, "\"x; drop table t\""},
-        NameCase{"a]b", "[a]]b]", nullptr, "\"a]b\""}, NameCase{"a\"b", "[a\"b]", nullptr, "\"a\"\"b\""},
-        NameCase{"it's", "[it's]", nullptr, "\"it's\""}, NameCase{"1abc", "[1abc]", nullptr, "\"1abc\""},
-        NameCase{"a.", "[a.]", nullptr, "\"a.\""}, NameCase{"", nullptr, nullptr, nullptr},
-        NameCase{std::string("a\0b", 3), nullptr, nullptr, nullptr},
+        NameCase{"ORDERS", "ORDERS", "ORDERS", "ORDERS", "ORDERS"},
+        NameCase{"r100_12", "r100_12", "r100_12", "r100_12", "r100_12"},
+        NameCase{"SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "\"SYS_C$01#\""},
+        NameCase{"dbo.orders", "dbo.orders", "dbo.orders", "dbo.orders", "dbo.orders"},
+        NameCase{"order lines", "[order lines]", nullptr, "\"order lines\"", "\"order lines\""},
+        NameCase{"x; drop table t", "[x; drop table t]", nullptr, "\"x; drop table t\"",
+                 "\"x; drop table t\""},
+        NameCase{"a]b", "[a]]b]", nullptr, "\"a]b\"", "\"a]b\""},
+        NameCase{"a\"b", "[a\"b]", nullptr, "\"a\"\"b\"", "\"a\"\"b\""},
+        NameCase{"it's", "[it's]", nullptr, "\"it's\"", "\"it's\""},
+        NameCase{"1abc", "[1abc]", nullptr, "\"1abc\"", "\"1abc\""},
+        NameCase{"a.", "[a.]", nullptr, "\"a.\"", "\"a.\""}, NameCase{"", nullptr, nullptr, nullptr, nullptr},
+        NameCase{std::string("a\0b", 3), nullptr, nullptr, nullptr, nullptr},
         // Already in the product's quoted form: as given.
-        NameCase{"[Order Details]", "[Order Details]", nullptr, "\"[Order Details]\""},
-        NameCase{"\"Order Details\"", "\"Order Details\"", nullptr, "\"Order Details\""},
-        NameCase{"[a]]b]", "[a]]b]", nullptr, "\"[a]]b]\""},
-        NameCase{"\"a\"\"b\"", "\"a\"\"b\"", nullptr, "\"a\"\"b\""},
-        NameCase{"dbo.[Order Details]", "[dbo.[Order Details]]]", nullptr, "\"dbo.[Order Details]\""},
-        NameCase{"SCOTT.\"orders\"", "[SCOTT.\"orders\"]", nullptr, "\"SCOTT.\"\"orders\"\"\""},
+        NameCase{"[Order Details]", "[Order Details]", nullptr, "\"[Order Details]\"", "\"[Order Details]\""},
+        NameCase{"\"Order Details\"", "\"Order Details\"", nullptr, "\"Order Details\"", "\"Order Details\""},
+        NameCase{"[a]]b]", "[a]]b]", nullptr, "\"[a]]b]\"", "\"[a]]b]\""},
+        NameCase{"\"a\"\"b\"", "\"a\"\"b\"", nullptr, "\"a\"\"b\"", "\"a\"\"b\""},
+        NameCase{"dbo.[Order Details]", "[dbo.[Order Details]]]", nullptr, "\"dbo.[Order Details]\"",
+                 "\"dbo.[Order Details]\""},
+        NameCase{"SCOTT.\"orders\"", "[SCOTT.\"orders\"]", nullptr, "\"SCOTT.\"\"orders\"\"\"",
+                 "\"SCOTT.\"\"orders\"\"\""},
         // Not well-formed quoted identifiers: quoted whole, so they cannot end a quote early.
-        NameCase{"[a]b]", "[[a]]b]]]", nullptr, "\"[a]b]\""},
-        NameCase{"\"a\"b\"", "[\"a\"b\"]", nullptr, "\"\"\"a\"\"b\"\"\""},
-        NameCase{"[]", "[[]]]", nullptr, "\"[]\""}, NameCase{"\"\"", "[\"\"]", nullptr, "\"\"\"\"\"\""},
-        NameCase{"[x]; drop table t", "[[x]]; drop table t]", nullptr, "\"[x]; drop table t\""},
-        NameCase{"\"x\".", "[\"x\".]", nullptr, "\"\"\"x\"\".\""},
+        NameCase{"[a]b]", "[[a]]b]]]", nullptr, "\"[a]b]\"", "\"[a]b]\""},
+        NameCase{"\"a\"b\"", "[\"a\"b\"]", nullptr, "\"\"\"a\"\"b\"\"\"", "\"\"\"a\"\"b\"\"\""},
+        NameCase{"[]", "[[]]]", nullptr, "\"[]\"", "\"[]\""},
+        NameCase{"\"\"", "[\"\"]", nullptr, "\"\"\"\"\"\"", "\"\"\"\"\"\""},
+        NameCase{"[x]; drop table t", "[[x]]; drop table t]", nullptr, "\"[x]; drop table t\"",
+                 "\"[x]; drop table t\""},
+        NameCase{"\"x\".", "[\"x\".]", nullptr, "\"\"\"x\"\".\"", "\"\"\"x\"\".\""},
         // Letters of a national character set are letters on Informix.
-        NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\""},
+        NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\"", "ck_\xc3\xa9"},
         NameCase{"\xc3\xa9t\xc3\xa9.x", "[\xc3\xa9t\xc3\xa9.x]", "\xc3\xa9t\xc3\xa9.x",
-                 "\"\xc3\xa9t\xc3\xa9.x\""}));
+                 "\"\xc3\xa9t\xc3\xa9.x\"", "\xc3\xa9t\xc3\xa9.x"}));
 
 // Exact names read from the catalogue.
 class CatalogueNameTest : public ::testing::TestWithParam<NameCase>
@@ -97,16 +106,22 @@ TEST_P(CatalogueNameTest, WritesUnquotedOnlyWhatTheProductReadsBackAsTheSameName
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CatalogueNameTest,
-    ::testing::Values(NameCase{"ORDERS", "ORDERS", "ORDERS", "ORDERS"},
-                      NameCase{"SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "SYS_C$01#"},
-                      NameCase{"FK_2", "FK_2", "FK_2", "FK_2"},
-                      NameCase{"orders", "orders", "orders", "\"orders\""},
-                      NameCase{"Orders", "Orders", "Orders", "\"Orders\""},
-                      NameCase{"A.B", "[A.B]", nullptr, "\"A.B\""}, NameCase{"_X", "_X", "_X", "\"_X\""},
-                      NameCase{"A@B", "A@B", "A@B", "\"A@B\""}, NameCase{"[x]", "[[x]]]", nullptr, "\"[x]\""},
-                      NameCase{"\"orders\"", "[\"orders\"]", nullptr, "\"\"\"orders\"\"\""},
-                      NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\""},
-                      NameCase{"", nullptr, nullptr, nullptr}));
+    ::testing::Values(
+        NameCase{"ORDERS", "ORDERS", "ORDERS", "ORDERS", "\"ORDERS\""},
+        NameCase{"SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "SYS_C$01#", "\"SYS_C$01#\""},
+        NameCase{"FK_2", "FK_2", "FK_2", "FK_2", "\"FK_2\""},
+        NameCase{"orders", "orders", "orders", "\"orders\"", "orders"},
+        NameCase{"fk_a$1", "fk_a$1", "fk_a$1", "\"fk_a$1\"", "fk_a$1"},
+        NameCase{"Orders", "Orders", "Orders", "\"Orders\"", "\"Orders\""},
+        // A reserved word is never read as a name unquoted.
+        NameCase{"order", "order", "order", "\"order\"", "\"order\""},
+        NameCase{"A.B", "[A.B]", nullptr, "\"A.B\"", "\"A.B\""},
+        NameCase{"_X", "_X", "_X", "\"_X\"", "\"_X\""}, NameCase{"_x", "_x", "_x", "\"_x\"", "_x"},
+        NameCase{"A@B", "A@B", "A@B", "\"A@B\"", "\"A@B\""},
+        NameCase{"[x]", "[[x]]]", nullptr, "\"[x]\"", "\"[x]\""},
+        NameCase{"\"orders\"", "[\"orders\"]", nullptr, "\"\"\"orders\"\"\"", "\"\"\"orders\"\"\""},
+        NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\"", "\"ck_\xc3\xa9\""},
+        NameCase{"", nullptr, nullptr, nullptr, nullptr}));
 
 TEST(DDLNameTest, DoubleQuotedFormFallsBackToBracketsForNamesThatAreNotOrdinary)
 {

@@ -133,7 +133,7 @@ void ReportUnservedProduct(const DatabaseConnection& prmConnection, bool prmList
     else
         std::cerr << "enableconstraints: ";
     std::cerr << "the operation does not serve the product " << prmConnection.GetProductName()
-              << " behind ODBC (only Microsoft SQL Server and Informix), so nothing was "
+              << " behind ODBC (only Microsoft SQL Server, Informix and PostgreSQL), so nothing was "
               << (prmListing ? "listed" : "changed") << std::endl;
 }
 
@@ -271,10 +271,11 @@ void WarnAboutDatabaseType(const ConnectionSettings& prmSettings)
 {
     if (prmSettings.backendChoice != BackendChoice::Unchanged)
         return;
-    std::cerr << "enableconstraints: warning: dbtype:" << prmSettings.databaseType
-              << " selects no backend (oracle, sqlserver or informix); the default, the Oracle call "
-                 "interface backend, is used"
-              << std::endl;
+    std::cerr
+        << "enableconstraints: warning: dbtype:" << prmSettings.databaseType
+        << " selects no backend (oracle, sqlserver, informix or postgresql); the default, the Oracle call "
+           "interface backend, is used"
+        << std::endl;
 }
 
 // The password from the terminal (-W) or, when the command line gives none, from the environment.

@@ -104,8 +104,9 @@ void WriteUsage(std::ostream& prmOut)
               "  psw:PASSWORD    the password; without it ENABLECONSTRAINTS_PASSWORD, else the user name\n"
               "  dsn:SOURCE      the ODBC data source name, or the Oracle host string\n"
               "  db:DATABASE     the database (may be left out)\n"
-              "  dbtype:TYPE     oracle (the default, the Oracle call interface), sqlserver or informix\n"
-              "                  (ODBC); the product itself is learnt from the driver\n"
+              "  dbtype:TYPE     oracle (the default): the Oracle call interface, for Oracle;\n"
+              "                  sqlserver, informix, postgresql or postgres: ODBC, for Microsoft SQL\n"
+              "                  Server, Informix and PostgreSQL (the product is learnt from the driver)\n"
               "\n"
               "Options:\n"
               "  -h, --help             show this text and exit\n"
@@ -120,7 +121,9 @@ void WriteUsage(std::ostream& prmOut)
               "                         operation raised a database error\n"
               "      --validate         SQL Server: enable WITH CHECK, so that the rows are checked and\n"
               "                         the constraints become trusted (a violation fails that table's\n"
-              "                         statement). Oracle and Informix check the rows whenever they\n"
+              "                         statement). PostgreSQL: count the rows that violate each foreign\n"
+              "                         key whose triggers are enabled again, and report it failed when\n"
+              "                         there are any. Oracle and Informix check the rows whenever they\n"
               "                         enable a constraint, with or without this option\n"
               "  -W, --password-prompt  read the password from the terminal, without echo\n"
               "  --                     every later argument is a connection argument\n"
@@ -146,5 +149,6 @@ void WriteUsage(std::ostream& prmOut)
               "Examples:\n"
               "  enableconstraints user:scott dsn:prod -W                       Oracle\n"
               "  enableconstraints user:sa dsn:mssql_prod db:sales dbtype:sqlserver --list\n"
-              "  enableconstraints user:informix dsn:ifx_prod db:stores dbtype:informix -v\n";
+              "  enableconstraints user:informix dsn:ifx_prod db:stores dbtype:informix -v\n"
+              "  enableconstraints user:dba dsn:pg_prod db:sales dbtype:postgresql -W --validate\n";
 }

@@ -508,7 +508,7 @@ TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
     RunResult right = RunTool({"user:u", "psw:p", std::string("dsn:") + pgP, "db:d", "dbtype:sqlserver"}, {},
                               itsDirectory.Path());
     EXPECT_EQ(right.status, 0) << right.err;
-    EXPECT_EQ(right.err.rfind(kNotice, 0), 0u) << right.err;
+    EXPECT_EQ(right.err.find("Unable to connect"), std::string::npos) << right.err;
     RunResult wrong = RunTool({"user:u", "psw:wrong", std::string("dsn:") + pgP, "db:d", "dbtype:sqlserver"},
                               {}, itsDirectory.Path());
     EXPECT_EQ(wrong.status, 1);
@@ -878,8 +878,8 @@ TEST_F(ToolRunTest, DatabaseTypeThatSelectsNothingWarnsAndKeepsTheDefault)
                             itsDirectory.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(
-        run.err.rfind("enableconstraints: warning: dbtype:MSSQL selects no backend (oracle, sqlserver or "
-                      "informix); the default, the Oracle call interface backend, is used\n",
+        run.err.rfind("enableconstraints: warning: dbtype:MSSQL selects no backend (oracle, sqlserver, "
+                      "informix or postgresql); the default, the Oracle call interface backend, is used\n",
                       0),
         0u)
         << run.err;

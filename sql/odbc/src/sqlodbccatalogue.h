@@ -79,3 +79,19 @@ inline WQString OdbcInformixCatalogueName(const WQString& prmName)
 {
     return SQLCatalogueDDLName(prmName, SQLDDLDialect::Informix);
 }
+
+inline WQString OdbcPostgreSqlName(const WQString& prmName)
+{
+    return SQLDDLName(prmName, SQLDDLDialect::PostgreSql);
+}
+
+inline WQString OdbcPostgreSqlCatalogueName(const WQString& prmName)
+{
+    return SQLCatalogueDDLName(prmName, SQLDDLDialect::PostgreSql);
+}
+
+// PostgreSQL: switches off the internal triggers of the foreign keys that concern the table (its own
+// and those of other tables that refer to it), each statement tried up to prmAttempts times. The
+// outcome of the last attempt made is the result; false when there was nothing to switch off.
+bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                                           int prmAttempts);

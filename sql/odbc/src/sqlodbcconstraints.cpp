@@ -1,4 +1,5 @@
-// Constraint enabling and disabling on the ODBC backend, for Microsoft SQL Server and Informix.
+// Constraint enabling and disabling on the ODBC backend, for Microsoft SQL Server, Informix and
+// PostgreSQL.
 //
 // Each operation reads the catalogue first, builds the whole list of DDL texts, and only then runs
 // them one by one on a plain statement of the same connection: no DDL statement runs while the
@@ -7,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sqlbackendsupport.h"
@@ -25,11 +27,14 @@ namespace
 // the lock error is raised, so that a lock held for good cannot hang the caller.
 constexpr int INFORMIX_CATALOGUE_LOCK_ATTEMPTS = 300;
 constexpr unsigned INFORMIX_CATALOGUE_LOCK_PAUSE_MS = 100;
+// The pause between the attempts of a foreign-key statement that another session's lock refused.
+constexpr unsigned ODBC_POSTGRESQL_RETRY_PAUSE_MS = 5000;
 
 enum class OdbcProduct
 {
     SqlServer,
     Informix,
+    PostgreSql,
     Other
 };
 
@@ -40,6 +45,8 @@ OdbcProduct ProductOf(const DatabaseConnection* prmConnectionP)
         return OdbcProduct::SqlServer;
     if (name == ODBC_INFORMIX)
         return OdbcProduct::Informix;
+    if (name == ODBC_POSTGRESQL)
+        return OdbcProduct::PostgreSql;
     return OdbcProduct::Other;
 }
 
@@ -59,7 +66,44 @@ struct DDLEntry
     SQLSchemaStep Step() const { return SQLSchemaStep{table, constraint, text}; }
     WQString table;
     WQString constraint;
+    // After the statement succeeded: the rows that violate the constraint, counted as
+    // SELECT count(*) FROM violationsFrom WHERE violationsWhere; any such row fails the step.
+    WQString violationsFrom;
+    WQString violationsWhere;
+    // Added to the product's text when the statement was refused for lack of a privilege.
+    const char* deniedHintP = nullptr;
 };
+
+// The rows that violate the entry's constraint, where it asks for that count.
+void CountViolations(DatabaseConnection* prmConnectionP, const DDLEntry& prmEntry)
+{
+    if (prmEntry.violationsFrom.empty())
+        return;
+    int violations = 0;
+    const int violationsIfNull = 0;
+    SQLSelect count(prmConnectionP);
+    count.BindColumn("count(*)", &violations, &violationsIfNull);
+    count.AddTable(prmEntry.violationsFrom);
+    count.WhereClause() << prmEntry.violationsWhere;
+    count.Execute();
+    (void)count.Fetch();
+    if (violations > 0)
+    {
+        WQString message("the constraint is enforced again, but ");
+        message << violations << (violations == 1 ? " row violates it" : " rows violate it")
+                << ": the product does not check the rows already there when it enables the triggers";
+        throw SQLException(message.c_str(), nullptr, 0, prmEntry.text);
+    }
+}
+
+// The product's text of a failure, with the entry's hint when the product refused it for lack of a
+// privilege.
+WQString FailureText(const DDLEntry& prmEntry, const WQString& prmMessage)
+{
+    if (prmEntry.deniedHintP == nullptr || prmMessage.find("permission denied") == std::string::npos)
+        return prmMessage;
+    return prmMessage + " (" + prmEntry.deniedHintP + ")";
+}
 
 // Builds an entry from pieces around one name, as written or refused.
 DDLEntry MakeEntry(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP)
@@ -86,11 +130,13 @@ void RunEntry(SQLStatement& prmDDL, const DDLEntry& prmEntry)
     {
         prmDDL << prmEntry.text;
         prmDDL.Execute();
+        CountViolations(prmDDL.GetDatabaseConnectionP(), prmEntry);
     }
     catch (const SQLException& e)
     {
         prmDDL.Reset();
-        SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Failed, e.GetNativeCode(), e.GetMessage());
+        SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Failed, e.GetNativeCode(),
+                             FailureText(prmEntry, e.GetMessage()));
         throw;
     }
     catch (const WQException& e)
@@ -330,6 +376,269 @@ bool SqlServerTableOperation(DatabaseConnection* prmConnectionP, const WQString&
     entriesV.back().table = prmTableName;
     return RunEntries(prmConnectionP, entriesV, false);
 }
+
+// ---- PostgreSQL
+//
+// A foreign key is enforced by internal triggers, linked to it through pg_trigger.tgconstraint;
+// switching them off (tgenabled 'D') stops the checks, and switching them on again checks nothing of
+// what was written meanwhile. A foreign key or check constraint added NOT VALID is enforced for new
+// rows but its old rows were never checked (convalidated false) until VALIDATE CONSTRAINT runs. User
+// triggers are not constraints and are never touched.
+
+constexpr const char* PG_TRIGGERS_NEED_SUPERUSER =
+    "switching a constraint's internal triggers needs a superuser of the product";
+
+// The constraints that a catalogue read covers: those of the current schema, or, for a table named by
+// the caller (as written into a statement, so read as the product reads it there), the table's own
+// foreign keys and, with prmReferring, also those of other tables that refer to it.
+WQString PgConstraintScope(const WQString* prmTableP, bool prmReferring)
+{
+    if (prmTableP == nullptr)
+        return WQString("c.connamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+    const WQString table = "to_regclass(" + SQLCatalogueLiteral(*prmTableP) + ")";
+    if (prmReferring)
+        return "(c.conrelid = " + table + " OR c.confrelid = " + table + ")";
+    return "c.conrelid = " + table;
+}
+
+// "schema.table" of a catalogue row, each name as the product reads it back exactly.
+OdbcDDLText PgQualifiedName(const OdbcCatalogueQuery& prmQuery, int prmSchemaColumn, int prmTableColumn)
+{
+    OdbcDDLText schema = prmQuery.DDLName(prmSchemaColumn, OdbcPostgreSqlCatalogueName);
+    OdbcDDLText table = prmQuery.DDLName(prmTableColumn, OdbcPostgreSqlCatalogueName);
+    if (schema.refusal)
+        return schema;
+    if (table.refusal)
+        return table;
+    schema.text << "." << table.text;
+    return schema;
+}
+
+// The internal triggers to switch, one statement per constraint and table that names each of them:
+// ALTER TABLE s.t ENABLE TRIGGER "a", ENABLE TRIGGER "b". Enabling takes the disabled triggers of
+// every kind of constraint (prmForeignKeysOnly false), disabling those of foreign keys. With
+// prmCheckedFks, the validated foreign keys whose triggers are enabled collect the keys of their
+// entries (constraint oid), for the count of the rows written while they were off.
+std::vector<DDLEntry> PgTriggerEntries(DatabaseConnection* prmConnectionP, const WQString& prmScope,
+                                       bool prmEnable, bool prmForeignKeysOnly,
+                                       std::vector<std::pair<std::string, std::size_t>>* prmCheckedFksP)
+{
+    std::vector<DDLEntry> entriesV;
+    char oid[SQL_CATALOGUE_NAME_BYTES] = {};
+    char constraint[SQL_CATALOGUE_NAME_BYTES] = {};
+    char schema[SQL_CATALOGUE_NAME_BYTES] = {};
+    char table[SQL_CATALOGUE_NAME_BYTES] = {};
+    char trigger[SQL_CATALOGUE_NAME_BYTES] = {};
+    char checked[2] = {};
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindColumn("c.oid", oid, sizeof(oid));
+    query.BindColumn("c.conname", constraint, sizeof(constraint));
+    query.BindColumn("n.nspname", schema, sizeof(schema));
+    query.BindColumn("r.relname", table, sizeof(table));
+    query.BindColumn("g.tgname", trigger, sizeof(trigger));
+    query.BindColumn("CASE WHEN c.contype = 'f' AND c.convalidated THEN 'y' ELSE 'n' END", checked,
+                     sizeof(checked));
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString("pg_trigger g"));
+    query.AddTable(WQString("pg_class r"));
+    query.AddTable(WQString("pg_namespace n"));
+    query.WhereClause() << "g.tgconstraint = c.oid AND g.tgisinternal AND g.tgrelid = r.oid AND "
+                           "r.relnamespace = n.oid AND "
+                        << prmScope << (prmForeignKeysOnly ? " AND c.contype = 'f'" : "")
+                        << (prmEnable ? " AND g.tgenabled = 'D'" : " AND g.tgenabled <> 'D'");
+    query.AddOrder(WQString("ORDER BY c.conname, c.oid, n.nspname, r.relname, g.tgname"));
+    query.Execute();
+    const char* actionP = prmEnable ? " ENABLE TRIGGER " : " DISABLE TRIGGER ";
+    std::string lastKey;
+    while (query.Fetch())
+    {
+        const std::string key = std::string(oid) + "/" + schema + "." + table;
+        const OdbcDDLText triggerName = query.DDLName(5, OdbcPostgreSqlCatalogueName);
+        if (key != lastKey || entriesV.back().refusal)
+        {
+            entriesV.push_back(MakeEntry("ALTER TABLE ", PgQualifiedName(query, 3, 4), actionP));
+            entriesV.back().table = table;
+            entriesV.back().constraint = constraint;
+            entriesV.back().deniedHintP = PG_TRIGGERS_NEED_SUPERUSER;
+            if (prmCheckedFksP != nullptr && checked[0] == 'y')
+                prmCheckedFksP->emplace_back(oid, entriesV.size() - 1);
+        }
+        else if (!triggerName.refusal)
+        {
+            entriesV.back().text << "," << actionP;
+        }
+        DDLEntry& entry = entriesV.back();
+        if (triggerName.refusal && !entry.refusal)
+        {
+            entry.refusal = triggerName.refusal;
+            entry.text.clear();
+        }
+        if (!entry.refusal)
+            entry.text << triggerName.text;
+        lastKey = key;
+    }
+    return entriesV;
+}
+
+// The constraints not yet validated (foreign keys and check constraints added NOT VALID), one
+// VALIDATE CONSTRAINT statement each.
+std::vector<DDLEntry> PgValidateEntries(DatabaseConnection* prmConnectionP, const WQString& prmScope,
+                                        bool prmForeignKeysOnly)
+{
+    std::vector<DDLEntry> entriesV;
+    char constraint[SQL_CATALOGUE_NAME_BYTES] = {};
+    char schema[SQL_CATALOGUE_NAME_BYTES] = {};
+    char table[SQL_CATALOGUE_NAME_BYTES] = {};
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindColumn("c.conname", constraint, sizeof(constraint));
+    query.BindColumn("n.nspname", schema, sizeof(schema));
+    query.BindColumn("r.relname", table, sizeof(table));
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString("pg_class r"));
+    query.AddTable(WQString("pg_namespace n"));
+    query.WhereClause() << "c.conrelid = r.oid AND r.relnamespace = n.oid AND NOT c.convalidated AND "
+                        << prmScope
+                        << (prmForeignKeysOnly ? " AND c.contype = 'f'" : " AND c.contype IN ('c','f')");
+    query.AddOrder(WQString("ORDER BY n.nspname, r.relname, c.conname"));
+    query.Execute();
+    while (query.Fetch())
+    {
+        const OdbcDDLText name = query.DDLName(1, OdbcPostgreSqlCatalogueName);
+        OdbcDDLText start =
+            OdbcDDLAround("ALTER TABLE ", PgQualifiedName(query, 2, 3), " VALIDATE CONSTRAINT ");
+        if (!start.refusal && name.refusal)
+            start.refusal = name.refusal;
+        entriesV.push_back(MakeEntry("", start, ""));
+        if (!entriesV.back().refusal)
+            entriesV.back().text << name.text;
+        entriesV.back().table = table;
+        entriesV.back().constraint = constraint;
+    }
+    return entriesV;
+}
+
+// For the foreign keys whose triggers are enabled again: the rows of the referencing table whose key
+// (all of its columns set) has no row in the referenced table, attached to the last entry of each key.
+void PgAttachViolationCounts(DatabaseConnection* prmConnectionP,
+                             const std::vector<std::pair<std::string, std::size_t>>& prmCheckedFksV,
+                             std::vector<DDLEntry>& prmEntriesV)
+{
+    if (prmCheckedFksV.empty())
+        return;
+    std::map<std::string, std::size_t> lastEntryOf;
+    WQString oids;
+    for (const auto& fk : prmCheckedFksV)
+    {
+        if (lastEntryOf.count(fk.first) == 0)
+            AppendToList(oids, WQString(fk.first.c_str()));
+        lastEntryOf[fk.first] = fk.second;
+    }
+    struct Check
+    {
+        WQString from;
+        WQString keysSet;
+        WQString matches;
+        bool refused = false;
+    };
+    std::map<std::string, Check> checks;
+    {
+        char oid[SQL_CATALOGUE_NAME_BYTES] = {};
+        char names[6][SQL_CATALOGUE_NAME_BYTES] = {};
+        OdbcCatalogueQuery query(prmConnectionP);
+        query.BindColumn("c.oid", oid, sizeof(oid));
+        query.BindColumn("cn.nspname", names[0], sizeof(names[0]));
+        query.BindColumn("cr.relname", names[1], sizeof(names[1]));
+        query.BindColumn("fn.nspname", names[2], sizeof(names[2]));
+        query.BindColumn("fr.relname", names[3], sizeof(names[3]));
+        query.BindColumn("ca.attname", names[4], sizeof(names[4]));
+        query.BindColumn("fa.attname", names[5], sizeof(names[5]));
+        query.AddTable(WQString("pg_constraint c"));
+        query.AddTable(WQString("unnest(c.conkey, c.confkey) WITH ORDINALITY k(ck, fk, i)"));
+        query.AddTable(WQString("pg_class cr"));
+        query.AddTable(WQString("pg_namespace cn"));
+        query.AddTable(WQString("pg_class fr"));
+        query.AddTable(WQString("pg_namespace fn"));
+        query.AddTable(WQString("pg_attribute ca"));
+        query.AddTable(WQString("pg_attribute fa"));
+        query.WhereClause()
+            << "c.oid IN (" << oids << ") AND cr.oid = c.conrelid AND cn.oid = cr.relnamespace "
+            << "AND fr.oid = c.confrelid AND fn.oid = fr.relnamespace AND ca.attrelid = c.conrelid "
+            << "AND ca.attnum = k.ck AND fa.attrelid = c.confrelid AND fa.attnum = k.fk";
+        query.AddOrder(WQString("ORDER BY c.oid, k.i"));
+        query.Execute();
+        while (query.Fetch())
+        {
+            Check& check = checks[oid];
+            const OdbcDDLText child = PgQualifiedName(query, 2, 3);
+            const OdbcDDLText parent = PgQualifiedName(query, 4, 5);
+            const OdbcDDLText column = query.DDLName(6, OdbcPostgreSqlCatalogueName);
+            const OdbcDDLText referenced = query.DDLName(7, OdbcPostgreSqlCatalogueName);
+            if (child.refusal || parent.refusal || column.refusal || referenced.refusal)
+            {
+                check.refused = true;
+                continue;
+            }
+            if (check.from.empty())
+                check.from = child.text + " x";
+            else
+                check.keysSet << " AND ";
+            check.keysSet << "x." << column.text << " IS NOT NULL";
+            if (check.matches.empty())
+                check.matches << "SELECT 1 FROM " << parent.text << " y WHERE ";
+            else
+                check.matches << " AND ";
+            check.matches << "y." << referenced.text << " = x." << column.text;
+        }
+    }
+    for (const auto& last : lastEntryOf)
+    {
+        auto found = checks.find(last.first);
+        // A key whose names cannot be written is not counted: its statement stands on its own.
+        if (found == checks.end() || found->second.refused || found->second.from.empty())
+            continue;
+        DDLEntry& entry = prmEntriesV.at(last.second);
+        entry.violationsFrom = found->second.from;
+        entry.violationsWhere = found->second.keysSet + " AND NOT EXISTS (" + found->second.matches + ")";
+    }
+}
+
+// Whether enabling counts the rows that the foreign keys' triggers missed while they were off.
+bool PgCountsViolations()
+{
+    const SQLSchemaObserver* observerP = SQLGetSchemaObserver();
+    return observerP != nullptr && observerP->ChecksExistingRows();
+}
+
+// Enables the disabled internal triggers of the constraints in scope, then validates the constraints
+// that are not validated. The whole catalogue is read before the first statement runs.
+bool PgEnableOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP)
+{
+    const WQString scope = PgConstraintScope(prmTableP, false);
+    std::vector<std::pair<std::string, std::size_t>> checkedFksV;
+    std::vector<DDLEntry> entriesV = PgTriggerEntries(prmConnectionP, scope, true, prmTableP != nullptr,
+                                                      PgCountsViolations() ? &checkedFksV : nullptr);
+    PgAttachViolationCounts(prmConnectionP, checkedFksV, entriesV);
+    std::vector<DDLEntry> validateV = PgValidateEntries(prmConnectionP, scope, prmTableP != nullptr);
+    entriesV.insert(entriesV.end(), validateV.begin(), validateV.end());
+    return RunEntries(prmConnectionP, entriesV, false);
+}
+
+bool PgDisableOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP)
+{
+    return RunEntries(
+        prmConnectionP,
+        PgTriggerEntries(prmConnectionP, PgConstraintScope(prmTableP, false), false, true, nullptr), false);
+}
+
+// A table operation on a name that the caller passes: written as a statement would name it, so that
+// the catalogue finds the table the statement would alter. A name that cannot be written is false.
+bool PgTableOperation(DatabaseConnection* prmConnectionP, const WQString& prmTableName, bool prmEnable)
+{
+    WQString table;
+    if (!SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, table))
+        return false;
+    return prmEnable ? PgEnableOperation(prmConnectionP, &table) : PgDisableOperation(prmConnectionP, &table);
+}
 } // namespace
 
 bool SQLConstraintOperationsServe(const DatabaseConnection& prmConnection)
@@ -346,6 +655,8 @@ bool SQLStatement::OdbcDisableAllConstraints()
         return SqlServerSchemaOperation(databaseConnectionP, false);
     case OdbcProduct::Informix:
         return InformixSchemaOperation(databaseConnectionP, "('E','F')", " disabled");
+    case OdbcProduct::PostgreSql:
+        return PgDisableOperation(databaseConnectionP, nullptr);
     case OdbcProduct::Other:
         break;
     }
@@ -360,6 +671,8 @@ bool SQLStatement::OdbcEnableAllConstraints()
         return SqlServerSchemaOperation(databaseConnectionP, true);
     case OdbcProduct::Informix:
         return InformixSchemaOperation(databaseConnectionP, "('D','F')", " enabled");
+    case OdbcProduct::PostgreSql:
+        return PgEnableOperation(databaseConnectionP, nullptr);
     case OdbcProduct::Other:
         break;
     }
@@ -374,6 +687,8 @@ bool SQLStatement::OdbcDisableTableForeignKeys(const WQString& prmTableName)
         return SqlServerTableOperation(databaseConnectionP, prmTableName, " NOCHECK CONSTRAINT ALL");
     case OdbcProduct::Informix:
         return InformixTableOperation(databaseConnectionP, prmTableName, "('E','F')", " disabled", false);
+    case OdbcProduct::PostgreSql:
+        return PgTableOperation(databaseConnectionP, prmTableName, false);
     case OdbcProduct::Other:
         break;
     }
@@ -389,8 +704,48 @@ bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
     case OdbcProduct::Informix:
         // Enabling a table's foreign keys stops at the first statement that fails.
         return InformixTableOperation(databaseConnectionP, prmTableName, "('D','F')", " enabled", true);
+    case OdbcProduct::PostgreSql:
+        return PgTableOperation(databaseConnectionP, prmTableName, true);
     case OdbcProduct::Other:
         break;
     }
     return false;
+}
+
+bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                                           int prmAttempts)
+{
+    WQString table;
+    if (!SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, table))
+        return false;
+    const std::vector<DDLEntry> entriesV =
+        PgTriggerEntries(prmConnectionP, PgConstraintScope(&table, true), false, true, nullptr);
+    bool result = false;
+    SQLStatement ddl(prmConnectionP);
+    for (const DDLEntry& entry : entriesV)
+    {
+        if (entry.refusal)
+        {
+            // A catalogue name that cannot be written safely: shown, and this constraint stays on.
+            entry.refusal->Show();
+            result = false;
+            continue;
+        }
+        for (int attempt = 1; attempt <= prmAttempts; ++attempt)
+        {
+            try
+            {
+                RunEntry(ddl, entry);
+                result = true;
+                break;
+            }
+            catch (const SQLException&)
+            {
+                // Expected while another connection holds a lock on the table: wait and try again.
+                result = false;
+                SQLSchemaPause(ODBC_POSTGRESQL_RETRY_PAUSE_MS);
+            }
+        }
+    }
+    return result;
 }

@@ -1,5 +1,5 @@
-// SQL generation for the products behind ODBC (Microsoft SQL Server, Informix, Oracle): selects with
-// their locking rules, inserts with identifiers, updates, deletes, outer joins and date values.
+// SQL generation for the products behind ODBC (Microsoft SQL Server, Informix, Oracle, PostgreSQL): selects
+// with their locking rules, inserts with identifiers, updates, deletes, outer joins and date values.
 #include "sqlbackendsupport.h"
 #include "sqldate.h"
 #include "sqlexception.h"
@@ -103,6 +103,22 @@ void SQLSelect::OdbcPrepare()
                 if (!refused)
                 {
                     statementText += " FOR UPDATE";
+                }
+            }
+            else if (dbmsName == ODBC_POSTGRESQL)
+            {
+                // PostgreSQL refuses a row lock on aggregates, groups, DISTINCT and set operations;
+                // like Oracle, a locked row answers at once instead of waiting.
+                bool refused = SQLContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
+                               SQLContainsAny(whereClause.Text(), {"UNION", "INTERSECT", "EXCEPT"}) ||
+                               SQLContainsAny(statementText, {"GROUP BY", "HAVING"}) || distinct_;
+                if (!refused)
+                {
+                    statementText += " FOR UPDATE";
+                    if (noWait_ || SQLTransaction::IsNoWait(databaseConnectionP))
+                    {
+                        statementText += " NOWAIT";
+                    }
                 }
             }
             else

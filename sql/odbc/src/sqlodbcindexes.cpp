@@ -1,5 +1,7 @@
-// Index drop and recreation on the ODBC backend: Microsoft SQL Server drops the index and hands back
-// the statement that creates it again; Informix disables and re-enables it.
+// Index drop and recreation on the ODBC backend: Microsoft SQL Server and PostgreSQL drop the index and
+// hand back the statement that creates it again; Informix disables and re-enables it.
+#include <vector>
+
 #include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
@@ -12,6 +14,8 @@ namespace
 // Native codes that these operations expect and absorb.
 constexpr int SQLSERVER_LOCK_TIMEOUT = 1222;
 constexpr int SQLSERVER_INDEX_EXISTS = 1913;
+// The longest index definition that PostgreSQL's DropIndex takes; a longer one is not dropped.
+constexpr std::int32_t POSTGRESQL_INDEX_DEFINITION_BYTES = 16384;
 // Status bits of sysindexes: a unique index, an index serving a primary key.
 constexpr int SQLSERVER_INDEX_UNIQUE = 2;
 constexpr int SQLSERVER_INDEX_PRIMARY_KEY = 2048;
@@ -68,6 +72,86 @@ void InformixSetIndex(DatabaseConnection* prmConnectionP, const WQString& prmInd
         }
         // Absorbed: another connection holds the index, which stays as it was.
     }
+}
+
+// PostgreSQL: the index of that name on that table (both names read as a statement reads them), unless
+// a primary key, unique or exclusion constraint stands behind it. Its whole definition comes from
+// pg_indexes; the index is dropped only once that definition was read whole.
+WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
+                             const WQString& prmTableName)
+{
+    WQString definition;
+    WQString index;
+    WQString table;
+    if (!SQLTryDDLName(prmIndexName, SQLDDLDialect::PostgreSql, index) ||
+        !SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, table))
+    {
+        return definition;
+    }
+    WQString drop;
+    {
+        std::vector<char> indexDef(POSTGRESQL_INDEX_DEFINITION_BYTES);
+        char schema[SQL_CATALOGUE_NAME_BYTES] = {};
+        char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        OdbcCatalogueQuery query(prmConnectionP);
+        query.BindColumn("x.indexdef", indexDef.data(), POSTGRESQL_INDEX_DEFINITION_BYTES);
+        query.BindColumn("x.schemaname", schema, sizeof(schema));
+        query.BindColumn("x.indexname", name, sizeof(name));
+        query.AddTable("pg_indexes x");
+        query.AddTable("pg_class i");
+        query.AddTable("pg_namespace n");
+        query.WhereClause()
+            << "i.relname = x.indexname AND i.relnamespace = n.oid AND n.nspname = x.schemaname"
+            << " AND i.oid = to_regclass(" << SQLCatalogueLiteral(index) << ")"
+            << " AND to_regclass(quote_ident(x.schemaname) || '.' || quote_ident(x.tablename)) = "
+            << "to_regclass(" << SQLCatalogueLiteral(table) << ")"
+            << " AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid AND "
+               "c.contype IN ('p','u','x'))";
+        query.Execute();
+        if (!query.Fetch())
+        {
+            return definition;
+        }
+        // A definition cut to its buffer could not create the index again: nothing is dropped.
+        if (query.DDLName(1, [](const WQString& prmText) { return prmText; }).refusal)
+        {
+            return definition;
+        }
+        drop << "DROP INDEX " << WrittenOrRaised(query.DDLName(2, OdbcPostgreSqlCatalogueName)) << "."
+             << WrittenOrRaised(query.DDLName(3, OdbcPostgreSqlCatalogueName));
+        definition = indexDef.data();
+    }
+    SQLStatement ddl(prmConnectionP);
+    ddl << drop;
+    ddl.Execute();
+    return definition;
+}
+
+// PostgreSQL: the definition runs when no relation of the index's name is there (the drop may never
+// have happened, or the index is back already).
+void PostgreSqlRecreateIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
+                             const WQString& prmDefinition)
+{
+    WQString index;
+    if (prmDefinition.empty() || !SQLTryDDLName(prmIndexName, SQLDDLDialect::PostgreSql, index))
+    {
+        return;
+    }
+    {
+        char found[SQL_CATALOGUE_NAME_BYTES] = {};
+        SQLSelect query(prmConnectionP);
+        const WQString relation = "to_regclass(" + SQLCatalogueLiteral(index) + ")";
+        query.BindColumn(relation.c_str(), found, sizeof(found));
+        query.Execute();
+        (void)query.Fetch();
+        if (found[0] != '\0')
+        {
+            return;
+        }
+    }
+    SQLStatement ddl(prmConnectionP);
+    ddl << prmDefinition;
+    ddl.Execute();
 }
 } // namespace
 
@@ -159,6 +243,11 @@ WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQStrin
         return definition;
     }
 
+    if (dbmsName == ODBC_POSTGRESQL)
+    {
+        return PostgreSqlDropIndex(databaseConnectionP, prmIndexName, prmTableName);
+    }
+
     WQASSERT(("Default assertion failed", 0));
     return definition;
 }
@@ -191,5 +280,10 @@ void SQLStatement::OdbcRecreateIndex(const WQString& prmIndexName, const WQStrin
     if (dbmsName == ODBC_INFORMIX)
     {
         InformixSetIndex(databaseConnectionP, prmIndexName, true);
+    }
+
+    if (dbmsName == ODBC_POSTGRESQL)
+    {
+        PostgreSqlRecreateIndex(databaseConnectionP, prmIndexName, prmDefinition);
     }
 }

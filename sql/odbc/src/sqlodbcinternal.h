@@ -16,6 +16,7 @@ static_assert(std::is_same<SQLIndicator, SQLLEN>::value, "indicators are handed 
 constexpr const char* ODBC_SQLSERVER = "MICROSOFT SQL SERVER";
 constexpr const char* ODBC_INFORMIX = "INFORMIX";
 constexpr const char* ODBC_ORACLE = "ORACLE";
+constexpr const char* ODBC_POSTGRESQL = "POSTGRESQL";
 
 // The connection's handle record: environment, then connection.
 struct OdbcHandles

@@ -103,7 +103,8 @@ bool DatabaseConnection::OdbcUnloadLibrary()
 
 WQString DatabaseConnection::OdbcGetSystemTableName()
 {
-    return WQString("m_dummy");
+    // PostgreSQL selects without a table: there a plain select and the server date name none.
+    return WQString(productName_ == ODBC_POSTGRESQL ? "" : "m_dummy");
 }
 
 bool DatabaseConnection::OdbcHasAutoIncrementIdentityFields()
@@ -170,7 +171,9 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
                            "Application name error", WQBoxButtons::Ok);
         return;
     }
-    std::cout << CatalogueText(226004, databaseP, prmDataSourceNameP, UserNameForDisplay(prmUserNameP).c_str()) << std::flush;
+    std::cout << CatalogueText(226004, databaseP, prmDataSourceNameP,
+                               UserNameForDisplay(prmUserNameP).c_str())
+              << std::flush;
 
     OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
     if (handlesP == nullptr)

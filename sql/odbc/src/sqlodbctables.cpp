@@ -1,5 +1,5 @@
 // Table locking and emptying, and switching foreign keys off with repeated attempts, on the ODBC
-// backend (Informix, Microsoft SQL Server, and Oracle behind ODBC for the lock).
+// backend (Informix, Microsoft SQL Server, PostgreSQL, and Oracle behind ODBC for the lock).
 #include <cstdint>
 #include <vector>
 
@@ -131,6 +131,10 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
             }
         }
     }
+    else if (dbmsName == ODBC_POSTGRESQL)
+    {
+        result = OdbcPostgreSqlDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
+    }
     else if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
         // One statement switches every constraint of the table: one attempt only.
@@ -170,6 +174,12 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
     {
         lock << "lock table " << tableInDDL << " in exclusive mode";
     }
+    else if (dbmsName == ODBC_POSTGRESQL &&
+             SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL))
+    {
+        // NOWAIT: a table that another session holds answers at once (55P03) instead of waiting.
+        lock << "LOCK TABLE " << tableInDDL << " IN EXCLUSIVE MODE NOWAIT";
+    }
     else if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(tableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
         lock << "select * from " << tableInDDL << " (updlock)";
@@ -200,10 +210,14 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
     // A name that cannot be written names no table that could be emptied.
     WQString tableInDDL;
 
-    if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL))
+    const bool sqlServer =
+        dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL);
+    const bool postgreSql =
+        dbmsName == ODBC_POSTGRESQL && SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL);
+    if (sqlServer || postgreSql)
     {
         SQLStatement emptying(databaseConnectionP);
-        emptying << "delete from " << tableInDDL;
+        emptying << (sqlServer ? "delete from " : "TRUNCATE TABLE ") << tableInDDL;
         try
         {
             emptying.Execute();

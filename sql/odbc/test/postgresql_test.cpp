@@ -1,0 +1,470 @@
+// The schema operations and the SQL generation on the real PostgreSQL server through its ODBC driver:
+// the statements each operation sent (from the server's log) and what they did to the catalogue, as a
+// superuser and as the tables' ordinary owner.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "databaseconnection.h"
+#include "pgtestsupport.h"
+#include "sqlbackendsupport.h"
+#include "sqlexception.h"
+#include "sqlschemaobserver.h"
+#include "sqlstatement.h"
+#include "sqltestsupport.h"
+#include "wqcoredate.h"
+
+using pgtest::Texts;
+
+namespace
+{
+std::vector<unsigned> gblPausesV;
+
+void RecordPause(unsigned prmMilliseconds)
+{
+    gblPausesV.push_back(prmMilliseconds);
+}
+
+// Every outcome as "done|failed|refused TABLE CONSTRAINT: MESSAGE".
+class OutcomeRecorder : public SQLSchemaObserver
+{
+public:
+    bool Send(const SQLSchemaStep& /*prmStep*/) override { return true; }
+    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, std::int32_t /*prmNativeCode*/,
+                 const WQString& prmMessage) override
+    {
+        const char* kindP = prmOutcome == SQLSchemaOutcome::Done     ? "done"
+                            : prmOutcome == SQLSchemaOutcome::Failed ? "failed"
+                                                                     : "refused";
+        outcomes.push_back(std::string(kindP) + " " + prmStep.table.c_str() + " " +
+                           prmStep.constraint.c_str() + ": " + prmMessage.c_str());
+    }
+    bool ChecksExistingRows() const override { return checksRows; }
+
+    bool checksRows = false;
+    Texts outcomes;
+};
+
+// Two foreign keys meet at orders: fk_orders_customer (orders to customer) and "Fk Line" ("Line Item"
+// to orders); a check constraint added NOT VALID; a user trigger of orders that is disabled and one
+// that is enabled. The tables belong to u; switching triggers off needs the superuser.
+const Texts kSchema = {
+    "CREATE TABLE customer (id int PRIMARY KEY, code varchar(8) UNIQUE)",
+    "CREATE TABLE orders (id int PRIMARY KEY, cust_id int CONSTRAINT fk_orders_customer REFERENCES "
+    "customer(id), "
+    "qty int)",
+    "CREATE TABLE \"Line Item\" (id int, order_id int CONSTRAINT \"Fk Line\" REFERENCES orders(id))",
+    "INSERT INTO customer VALUES (1, 'ANN')",
+    "INSERT INTO orders VALUES (10, 1, 3)",
+    "INSERT INTO \"Line Item\" VALUES (100, 10)",
+    "ALTER TABLE orders ADD CONSTRAINT ck_orders_qty CHECK (qty > 0) NOT VALID",
+    "CREATE FUNCTION touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'",
+    "CREATE TRIGGER trg_off BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION touch()",
+    "CREATE TRIGGER trg_on BEFORE UPDATE ON orders FOR EACH ROW EXECUTE FUNCTION touch()",
+    "ALTER TABLE orders DISABLE TRIGGER trg_off"};
+
+// What the superuser switches off: every internal trigger of orders, those of both foreign keys.
+const Texts kDisableOrdersTriggers = {"ALTER TABLE orders DISABLE TRIGGER ALL",
+                                      "ALTER TABLE orders ENABLE TRIGGER trg_on"};
+
+const char* const kTriggerStates =
+    "SELECT c.conname || ' ' || r.relname || ' ' || g.tgenabled::text FROM pg_trigger g JOIN pg_constraint c "
+    "ON "
+    "c.oid = g.tgconstraint JOIN pg_class r ON r.oid = g.tgrelid WHERE g.tgisinternal ORDER BY 1";
+const char* const kUserTriggerStates =
+    "SELECT tgname || ' ' || tgenabled::text FROM pg_trigger WHERE NOT tgisinternal ORDER BY 1";
+const char* const kUnvalidated = "SELECT conname FROM pg_constraint WHERE NOT convalidated ORDER BY 1";
+
+const char* const kEnableTriggerQuery =
+    "SELECT c.oid,c.conname,n.nspname,r.relname,g.tgname,CASE WHEN c.contype = 'f' AND c.convalidated THEN "
+    "'y' "
+    "ELSE 'n' END FROM pg_constraint c,pg_trigger g,pg_class r,pg_namespace n WHERE g.tgconstraint = c.oid "
+    "AND "
+    "g.tgisinternal AND g.tgrelid = r.oid AND r.relnamespace = n.oid AND c.connamespace = (SELECT oid FROM "
+    "pg_namespace WHERE nspname = current_schema()) AND g.tgenabled = 'D' ORDER BY 2 ASC, 1 ASC, 3 ASC, 4 "
+    "ASC, 5 "
+    "ASC";
+const char* const kValidateQuery =
+    "SELECT c.conname,n.nspname,r.relname FROM pg_constraint c,pg_class r,pg_namespace n WHERE c.conrelid = "
+    "r.oid AND r.relnamespace = n.oid AND NOT c.convalidated AND c.connamespace = (SELECT oid FROM "
+    "pg_namespace "
+    "WHERE nspname = current_schema()) AND c.contype IN ('c','f') ORDER BY 2 ASC, 3 ASC, 1 ASC";
+
+// Two internal triggers of one constraint on one table, switched by one statement.
+std::string TwoTriggers(const std::string& prmTable, const char* prmActionP, char prmKind)
+{
+    const std::string trigger = std::string("\"RI_ConstraintTrigger_") + prmKind + "_[0-9]+\"";
+    return "ALTER TABLE public\\." + prmTable + " " + prmActionP + " TRIGGER " + trigger + ", " + prmActionP +
+           " TRIGGER " + trigger;
+}
+
+class PostgreSqlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WQ_REQUIRE_ODBC();
+        WQ_REQUIRE_POSTGRESQL();
+        gblPausesV.clear();
+        gblSQLSchemaPauseP = &RecordPause;
+        itsDatabaseP = std::make_unique<pgtest::Database>();
+        itsDatabaseP->Run(false, kSchema);
+        itsDatabaseP->Run(true, kDisableOrdersTriggers);
+    }
+
+    void TearDown() override
+    {
+        gblSQLSchemaPauseP = nullptr;
+        itsStatementP.reset();
+        itsConnectionP.reset();
+        itsDatabaseP.reset();
+    }
+
+    // The connection the operations run on, and its statements logged so far.
+    SQLStatement& Open(bool prmSuperuser)
+    {
+        itsStatementP.reset();
+        itsConnectionP = itsDatabaseP->Connect(prmSuperuser, true);
+        itsPid = pgtest::BackendPid(*itsConnectionP);
+        itsLoggedBefore = pgtest::LoggedStatements(itsPid).size();
+        itsStatementP = std::make_unique<SQLStatement>(itsConnectionP.get());
+        return *itsStatementP;
+    }
+
+    // The statements the connection sent since Open, or since the last call.
+    Texts Sent()
+    {
+        Texts all = pgtest::LoggedStatements(itsPid);
+        Texts since(all.begin() + static_cast<std::ptrdiff_t>(itsLoggedBefore), all.end());
+        itsLoggedBefore = all.size();
+        return since;
+    }
+
+    void Commit() { ASSERT_TRUE(itsConnectionP->Commit()); }
+    Texts Column(const char* prmQueryP) const
+    {
+        try
+        {
+            return itsDatabaseP->Column(prmQueryP);
+        }
+        catch (const SQLException& prmException)
+        {
+            ADD_FAILURE() << prmException.GetText();
+            return {};
+        }
+    }
+
+    std::unique_ptr<pgtest::Database> itsDatabaseP;
+    std::unique_ptr<DatabaseConnection> itsConnectionP;
+    std::unique_ptr<SQLStatement> itsStatementP;
+    int itsPid = 0;
+    std::size_t itsLoggedBefore = 0;
+};
+
+// Each text matches its pattern, in order.
+void ExpectMatches(const Texts& prmTexts, const Texts& prmPatterns)
+{
+    ASSERT_EQ(prmTexts.size(), prmPatterns.size()) << ::testing::PrintToString(prmTexts);
+    for (std::size_t i = 0; i < prmTexts.size(); ++i)
+        EXPECT_TRUE(std::regex_match(prmTexts[i], std::regex(prmPatterns[i]))) << prmTexts[i];
+}
+
+std::string Quoted(const std::string& prmText)
+{
+    return std::regex_replace(prmText, std::regex(R"([.*+?()\[\]{}|^$\\])"), R"(\$&)");
+}
+} // namespace
+
+TEST_F(PostgreSqlTest, EnableAllAsSuperuserEnablesTheConstraintTriggersAndValidatesButLeavesUserTriggers)
+{
+    SQLStatement& statement = Open(true);
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    // The catalogue is read whole first; the foreign keys in name order ("F" before "f"), each with
+    // one statement for its two triggers on orders; then the check constraint is validated.
+    ExpectMatches(Sent(), {Quoted(kEnableTriggerQuery), Quoted(kValidateQuery),
+                           TwoTriggers("orders", "ENABLE", 'a'), TwoTriggers("orders", "ENABLE", 'c'),
+                           Quoted("ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty")});
+    Commit();
+    EXPECT_EQ(Column(kTriggerStates),
+              (Texts{"Fk Line Line Item O", "Fk Line Line Item O", "Fk Line orders O", "Fk Line orders O",
+                     "fk_orders_customer customer O", "fk_orders_customer customer O",
+                     "fk_orders_customer orders O", "fk_orders_customer orders O"}));
+    EXPECT_EQ(Column(kUnvalidated), Texts{});
+    EXPECT_EQ(Column(kUserTriggerStates), (Texts{"trg_off D", "trg_on O"}));
+
+    // Nothing left to do: the two catalogue reads only.
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    EXPECT_EQ(Sent(), (Texts{kEnableTriggerQuery, kValidateQuery}));
+}
+
+TEST_F(PostgreSqlTest, EnableAllAsOwnerReportsEachConstraintItCannotSwitchAndValidatesTheRest)
+{
+    SQLStatement& statement = Open(false);
+    OutcomeRecorder recorder;
+    {
+        SQLSchemaObserverScope watch(&recorder);
+        EXPECT_FALSE(statement.EnableAllConstraints());
+    }
+    ASSERT_EQ(recorder.outcomes.size(), 3u);
+    for (std::size_t i : {0, 1})
+    {
+        EXPECT_EQ(recorder.outcomes[i].rfind(
+                      i == 0 ? "failed orders Fk Line: " : "failed orders fk_orders_customer: ", 0),
+                  0u)
+            << recorder.outcomes[i];
+        EXPECT_NE(recorder.outcomes[i].find("permission denied"), std::string::npos) << recorder.outcomes[i];
+        EXPECT_NE(recorder.outcomes[i].find("needs a superuser"), std::string::npos) << recorder.outcomes[i];
+    }
+    EXPECT_EQ(recorder.outcomes[2], "done orders ck_orders_qty: ");
+    Commit();
+    EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled = 'D'"), Texts{"4"});
+    EXPECT_EQ(Column(kUnvalidated), Texts{});
+}
+
+TEST_F(PostgreSqlTest, EnableAllWithRowCheckCountsTheRowsWrittenWhileTheTriggersWereOff)
+{
+    // Written while the triggers were off: an order of a customer that does not exist.
+    itsDatabaseP->Run(true,
+                      {"INSERT INTO orders VALUES (11, 99, 1)", "INSERT INTO orders VALUES (12, NULL, 1)"});
+    SQLStatement& statement = Open(true);
+    OutcomeRecorder recorder;
+    recorder.checksRows = true;
+    {
+        SQLSchemaObserverScope watch(&recorder);
+        EXPECT_FALSE(statement.EnableAllConstraints());
+    }
+    const Texts sent = Sent();
+    ASSERT_EQ(sent.size(), 8u) << ::testing::PrintToString(sent);
+    // The keys' columns are read with the rest of the catalogue, before the first statement.
+    EXPECT_NE(sent[1].find("FROM pg_constraint c,unnest(c.conkey, c.confkey) WITH ORDINALITY k(ck, fk, i)"),
+              std::string::npos)
+        << sent[1];
+    // After the statement of each foreign key, one anti-join over its key; a NULL key is no violation.
+    EXPECT_EQ(sent[4],
+              "SELECT count(*) FROM public.\"Line Item\" x WHERE x.order_id IS NOT NULL AND NOT EXISTS "
+              "(SELECT 1 FROM public.orders y WHERE y.id = x.order_id)");
+    EXPECT_EQ(sent[6],
+              "SELECT count(*) FROM public.orders x WHERE x.cust_id IS NOT NULL AND NOT EXISTS (SELECT 1 "
+              "FROM public.customer y WHERE y.id = x.cust_id)");
+    ASSERT_EQ(recorder.outcomes.size(), 3u);
+    EXPECT_EQ(recorder.outcomes[0], "done orders Fk Line: ");
+    EXPECT_EQ(recorder.outcomes[1].rfind(
+                  "failed orders fk_orders_customer: the constraint is enforced again, but 1 "
+                  "row violates it",
+                  0),
+              0u)
+        << recorder.outcomes[1];
+    EXPECT_EQ(recorder.outcomes[2], "done orders ck_orders_qty: ");
+}
+
+TEST_F(PostgreSqlTest, DisableAllSwitchesOffTheForeignKeysTriggersOnly)
+{
+    itsDatabaseP->Run(
+        true, {"ALTER TABLE orders ENABLE TRIGGER ALL", "ALTER TABLE orders DISABLE TRIGGER trg_off"});
+    SQLStatement& statement = Open(true);
+    EXPECT_TRUE(statement.DisableAllConstraints());
+    const Texts sent = Sent();
+    ASSERT_EQ(sent.size(), 5u) << ::testing::PrintToString(sent);
+    EXPECT_NE(sent[0].find("c.contype = 'f' AND g.tgenabled <> 'D' ORDER BY"), std::string::npos) << sent[0];
+    ExpectMatches(Texts(sent.begin() + 1, sent.end()),
+                  {TwoTriggers("\"Line Item\"", "DISABLE", 'c'), TwoTriggers("orders", "DISABLE", 'a'),
+                   TwoTriggers("customer", "DISABLE", 'a'), TwoTriggers("orders", "DISABLE", 'c')});
+    Commit();
+    EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled <> 'D'"), Texts{"0"});
+    EXPECT_EQ(Column(kUserTriggerStates), (Texts{"trg_off D", "trg_on O"}));
+    // A check constraint cannot be switched off: it stays as it was.
+    EXPECT_EQ(Column(kUnvalidated), Texts{"ck_orders_qty"});
+}
+
+TEST_F(PostgreSqlTest, TableOperationsConcernOnlyThatTablesForeignKeysReadAsAStatementReadsTheName)
+{
+    SQLStatement& statement = Open(true);
+    // Upper case folds to the table orders, whose own foreign key is fk_orders_customer.
+    EXPECT_TRUE(statement.EnableTableForeignKeys("ORDERS"));
+    const Texts sent = Sent();
+    ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(sent);
+    EXPECT_NE(sent[0].find("c.conrelid = to_regclass('ORDERS') AND c.contype = 'f' AND g.tgenabled = 'D'"),
+              std::string::npos)
+        << sent[0];
+    ExpectMatches({sent[2]}, {TwoTriggers("orders", "ENABLE", 'c')});
+    Commit();
+    EXPECT_EQ(
+        Column("SELECT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
+               "g.tgenabled = 'D' GROUP BY 1"),
+        Texts{"Fk Line"});
+    // The check constraint is no foreign key: not validated by a table's foreign-key operation.
+    EXPECT_EQ(Column(kUnvalidated), Texts{"ck_orders_qty"});
+
+    // A name that is not an ordinary identifier is quoted, so it names the table "Line Item".
+    EXPECT_TRUE(statement.DisableTableForeignKeys("Line Item"));
+    const Texts disabled = Sent();
+    ASSERT_EQ(disabled.size(), 2u) << ::testing::PrintToString(disabled);
+    EXPECT_NE(disabled[0].find("c.conrelid = to_regclass('\"Line Item\"')"), std::string::npos)
+        << disabled[0];
+    ExpectMatches({disabled[1]}, {TwoTriggers("\"Line Item\"", "DISABLE", 'c')});
+    // A table that does not exist has no foreign keys; an empty name is refused before any query.
+    EXPECT_TRUE(statement.DisableTableForeignKeys("nosuch"));
+    EXPECT_FALSE(statement.EnableTableForeignKeys(""));
+    EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(PostgreSqlTest, RetryingDisableTakesTheReferringKeysTooAndTriesEachStatementAgain)
+{
+    itsDatabaseP->Run(true, {"ALTER TABLE orders ENABLE TRIGGER ALL"});
+    {
+        // The owner may not switch the triggers: every attempt fails, with a pause after each.
+        SQLStatement& statement = Open(false);
+        EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 2));
+        const Texts sent = Sent();
+        EXPECT_NE(
+            sent.at(0).find("(c.conrelid = to_regclass('orders') OR c.confrelid = to_regclass('orders'))"),
+            std::string::npos)
+            << sent[0];
+        EXPECT_EQ(sent.size(), 1u + 4u * 2u) << ::testing::PrintToString(sent);
+        EXPECT_EQ(gblPausesV, std::vector<unsigned>(8, 5000u));
+        EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 0));
+    }
+    gblPausesV.clear();
+    SQLStatement& statement = Open(true);
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_EQ(Sent().size(), 1u + 4u);
+    EXPECT_TRUE(gblPausesV.empty());
+    Commit();
+    EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled <> 'D'"), Texts{"0"});
+    // Nothing left to switch off: false, as for every ODBC product.
+    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
+}
+
+TEST_F(PostgreSqlTest, LockTableAnswersFalseAtOnceWhileAnotherSessionHoldsTheTable)
+{
+    auto otherP = itsDatabaseP->Connect(false);
+    sqltest::Run(*otherP, "SELECT 1"); // connected and idle
+    {
+        SQLStatement insert(otherP.get());
+        insert << "INSERT INTO customer VALUES (2, 'BOB')"; // holds a row lock until it ends
+        insert.Execute();
+    }
+    SQLStatement& statement = Open(false);
+    EXPECT_FALSE(statement.LockTable("customer"));
+    EXPECT_EQ(Sent(), Texts{"LOCK TABLE customer IN EXCLUSIVE MODE NOWAIT"});
+    // The refused lock spoils nothing of the transaction.
+    EXPECT_TRUE(statement.LockTable("orders"));
+    ASSERT_TRUE(otherP->Rollback());
+    EXPECT_TRUE(statement.LockTable("customer"));
+    // Held until this transaction ends: the other session cannot take it.
+    SQLStatement other(otherP.get());
+    other << "LOCK TABLE orders IN EXCLUSIVE MODE NOWAIT";
+    EXPECT_THROW(other.Execute(), SQLException);
+    (void)otherP->Rollback();
+    EXPECT_FALSE(statement.LockTable("no such table"));
+    EXPECT_EQ(Sent(), (Texts{"LOCK TABLE orders IN EXCLUSIVE MODE NOWAIT",
+                             "LOCK TABLE customer IN EXCLUSIVE MODE NOWAIT",
+                             "LOCK TABLE \"no such table\" IN EXCLUSIVE MODE NOWAIT"}));
+}
+
+TEST_F(PostgreSqlTest, EmptyTableTruncatesAndAnswersFalseWhereTheProductRefuses)
+{
+    SQLStatement& statement = Open(false);
+    EXPECT_TRUE(statement.EmptyTable("Line Item"));
+    // customer is referenced by a foreign key: the product refuses to truncate it.
+    EXPECT_FALSE(statement.EmptyTable("customer"));
+    EXPECT_FALSE(statement.EmptyTable("nosuch"));
+    EXPECT_EQ(Sent(),
+              (Texts{"TRUNCATE TABLE \"Line Item\"", "TRUNCATE TABLE customer", "TRUNCATE TABLE nosuch"}));
+    Commit();
+    EXPECT_EQ(Column("SELECT count(*) FROM \"Line Item\""), Texts{"0"});
+    EXPECT_EQ(Column("SELECT count(*) FROM customer"), Texts{"1"});
+}
+
+TEST_F(PostgreSqlTest, DropIndexHandsBackTheWholeDefinitionAndKeepsConstraintIndexes)
+{
+    itsDatabaseP->Run(false, {"CREATE INDEX ix_orders_qty ON orders (qty, cust_id DESC) WHERE qty > 0",
+                              "CREATE UNIQUE INDEX \"Ix Code\" ON customer (lower(code))"});
+    SQLStatement& statement = Open(false);
+    const WQString definition = statement.DropIndex("IX_ORDERS_QTY", "orders");
+    EXPECT_EQ(definition,
+              "CREATE INDEX ix_orders_qty ON public.orders USING btree (qty, cust_id DESC) WHERE (qty > 0)");
+    Texts sent = Sent();
+    ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(sent[1], "DROP INDEX public.ix_orders_qty");
+    const WQString unique = statement.DropIndex("Ix Code", "customer");
+    EXPECT_EQ(unique, "CREATE UNIQUE INDEX \"Ix Code\" ON public.customer USING btree (lower((code)::text))");
+    EXPECT_EQ(Sent().at(1), "DROP INDEX public.\"Ix Code\"");
+    // Behind a primary key or a unique constraint, of another table, or not there: nothing is dropped.
+    EXPECT_EQ(statement.DropIndex("orders_pkey", "orders"), "");
+    EXPECT_EQ(statement.DropIndex("customer_code_key", "customer"), "");
+    EXPECT_EQ(statement.DropIndex("orders_pkey", "customer"), "");
+    EXPECT_EQ(statement.DropIndex("nosuch", "orders"), "");
+    EXPECT_EQ(Sent().size(), 4u);
+    Commit();
+    EXPECT_EQ(Column("SELECT indexname FROM pg_indexes WHERE schemaname = 'public' ORDER BY 1"),
+              (Texts{"customer_code_key", "customer_pkey", "orders_pkey"}));
+
+    statement.RecreateIndex("IX_ORDERS_QTY", definition);
+    statement.RecreateIndex("Ix Code", unique);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 4u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(sent[0], "SELECT to_regclass('IX_ORDERS_QTY')");
+    EXPECT_EQ(sent[1], definition.c_str());
+    EXPECT_EQ(sent[2], "SELECT to_regclass('\"Ix Code\"')");
+    // There again: the definition is not run twice. An empty one runs nothing.
+    statement.RecreateIndex("ix_orders_qty", definition);
+    statement.RecreateIndex("ix_other", "");
+    EXPECT_EQ(Sent(), Texts{"SELECT to_regclass('ix_orders_qty')"});
+    Commit();
+    EXPECT_EQ(Column("SELECT indexdef FROM pg_indexes WHERE indexname = 'ix_orders_qty'"),
+              Texts{definition.c_str()});
+}
+
+TEST_F(PostgreSqlTest, LockingSelectsSelectsWithoutATableAndTheServerDate)
+{
+    Open(false);
+    auto otherP = itsDatabaseP->Connect(false);
+    int id = 0;
+    const int idIfNull = 0;
+    {
+        // A locking select of a row that another session holds fails at once.
+        SQLSelect locking(otherP.get());
+        locking.BindColumn("id", &id, &idIfNull);
+        locking.AddTable(WQString("customer"));
+        locking.WhereClause() << "id = 1";
+        locking.SetForUpdate(true);
+        locking.Execute();
+        ASSERT_TRUE(locking.Fetch());
+        EXPECT_EQ(locking.GetText(), "SELECT id FROM customer WHERE id = 1 FOR UPDATE NOWAIT");
+    }
+    SQLSelect blocked(itsConnectionP.get());
+    blocked.BindColumn("id", &id, &idIfNull);
+    blocked.AddTable(WQString("customer"));
+    blocked.SetForUpdate(true);
+    EXPECT_THROW(blocked.Execute(), SQLException);
+    // An aggregate takes no row lock.
+    SQLSelect count(itsConnectionP.get());
+    count.BindColumn("COUNT(*)", &id, &idIfNull);
+    count.AddTable(WQString("customer"));
+    count.SetForUpdate(true);
+    count.Execute();
+    ASSERT_TRUE(count.Fetch());
+    EXPECT_EQ(count.GetText(), "SELECT COUNT(*) FROM customer");
+    EXPECT_EQ(id, 1);
+
+    // Without a table: no FROM at all, and "||" joins texts.
+    char joined[16] = {};
+    SQLPlainSelect plain;
+    plain.BindColumn("'a' || 'b'", joined, sizeof(joined));
+    plain.Execute();
+    ASSERT_TRUE(plain.Fetch());
+    EXPECT_EQ(plain.GetText(), "SELECT 'a' || 'b'");
+    EXPECT_STREQ(joined, "ab");
+
+    WQDateTime now(0);
+    DatabaseConnection::GetSystemDate(now, itsConnectionP.get());
+    // The server is this machine: its date and the local one are the same day.
+    EXPECT_NE(now.GetSeconds(), 0);
+    EXPECT_LT(std::abs(now.GetSeconds() - WQDateTime::Current().GetSeconds()), 86400);
+    // The driver writes the escape out before the server sees it.
+    EXPECT_EQ(Sent().back(), "SELECT NOW()");
+}

@@ -1,0 +1,57 @@
+// What the tests on the private PostgreSQL server share: a database of each test's own, connections
+// to it as its ordinary owner or as a superuser, catalogue reads, and the statements that the server
+// logged for one session.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "databaseconnection.h"
+
+namespace pgtest
+{
+using Texts = std::vector<std::string>;
+
+// Whether the server that scripts/with-services starts runs; when not, why (and under CI=true the
+// test fails).
+bool Available(std::string& prmReason);
+
+// A database of the test's own on the private server, owned by the ordinary user u, dropped at the end.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // A new connection to the database, as u or as the superuser; auto-commit off, as the library runs.
+    std::unique_ptr<DatabaseConnection> Connect(bool prmSuperuser, bool prmMakeDefault = false) const;
+    // Runs each text in a session of its own that commits it at once (the set-up of a test).
+    void Run(bool prmSuperuser, const Texts& prmTexts) const;
+    // One text per row: the first column of the query, read by a fresh connection.
+    Texts Column(const std::string& prmQuery) const;
+
+private:
+    std::string name_;
+};
+
+// The server process of the connection's session.
+int BackendPid(DatabaseConnection& prmConnection);
+
+// The statements the server logged for the session of that process, in order, without those the
+// driver adds around them (its session set-up, BEGIN, and the savepoints of each statement).
+Texts LoggedStatements(int prmBackendPid);
+} // namespace pgtest
+
+#define WQ_REQUIRE_POSTGRESQL()                                                                              \
+    do                                                                                                       \
+    {                                                                                                        \
+        std::string reason_;                                                                                 \
+        if (!pgtest::Available(reason_))                                                                     \
+        {                                                                                                    \
+            GTEST_SKIP() << reason_;                                                                         \
+        }                                                                                                    \
+    } while (0)
