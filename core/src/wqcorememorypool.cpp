@@ -209,11 +209,6 @@ ThreadCache gblNoCache;
 ThreadCache gblDeadCache;
 __attribute__((tls_model("local-exec"))) thread_local ThreadCache* tlsCacheP = &gblNoCache;
 
-[[maybe_unused]] inline bool IsRealCache(const ThreadCache* prmCacheP)
-{
-    return prmCacheP != &gblNoCache && prmCacheP != &gblDeadCache;
-}
-
 // Per-class figures of the caches of ended threads.
 struct RetiredClass
 {

@@ -80,8 +80,13 @@ TEST(WQMemoryPool, EveryFormAlignsEverySizeTo16Bytes)
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(blockP) % alignof(std::max_align_t), 0u) << size;
             std::memset(blockP, 0x33, size);
         }
+#if defined(__cpp_sized_deallocation)
         operator delete(blocks[0], size);
         operator delete[](blocks[1], size);
+#else
+        operator delete(blocks[0]);
+        operator delete[](blocks[1]);
+#endif
         operator delete(blocks[2], std::nothrow);
         operator delete[](blocks[3], std::nothrow);
     }
@@ -105,7 +110,9 @@ TEST(WQMemoryPool, NewOfZeroBytesGivesUniqueBlocksAndDeleteOfNullDoesNothing)
     operator delete(nullptr);
     operator delete[](nullptr);
     operator delete(nullptr, std::nothrow);
+#if defined(__cpp_sized_deallocation)
     operator delete(nullptr, std::size_t(8));
+#endif
     EXPECT_EQ(reports.Count(), 0);
 }
 
@@ -329,8 +336,21 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
         std::vector<std::thread> threads;
         for (int i = 0; i < THREADS; ++i)
             threads.emplace_back(work, i);
+        // The statistics may be read while the threads run.
+        std::atomic<bool> working{true};
+        std::thread reader(
+            [&]
+            {
+                while (working)
+                {
+                    std::ostringstream report;
+                    PoolStatistics(report);
+                }
+            });
         for (std::thread& thread : threads)
             thread.join();
+        working = false;
+        reader.join();
         for (Mailbox& mailbox : mailboxes)
         {
             for (const auto& block : mailbox.blocks)

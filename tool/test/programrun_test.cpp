@@ -575,6 +575,33 @@ TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
     EXPECT_EQ(files(), filesAfterPlain);
 }
 
+// The tool releases everything it allocates: asked for the leak listing, a run prints the same and
+// creates no listing file, whether it succeeds or ends with a report.
+TEST_F(ToolRunTest, LeakListingOfACleanRunIsEmpty)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
+    const std::string listing = itsDirectory.Path() + "/leaks.txt";
+    const auto runBoth = [&](const std::vector<std::pair<std::string, std::string>>& prmEnv)
+    {
+        auto withConfiguration = prmEnv;
+        withConfiguration.emplace_back("MSGLIBINI", configuration);
+        return std::make_pair(Run(prmEnv), RunTool({"user:u"}, withConfiguration, itsDirectory.Path()));
+    };
+    const auto plain = runBoth({});
+    const auto listed = runBoth({{"WQDUMPLEAKS", listing}});
+    EXPECT_EQ(plain.first.status, 0);
+    EXPECT_EQ(plain.second.status, 2);
+    for (const auto& pair : {std::make_pair(plain.first, listed.first), std::make_pair(plain.second, listed.second)})
+    {
+        EXPECT_EQ(pair.first.status, pair.second.status);
+        EXPECT_EQ(pair.first.out, pair.second.out);
+        EXPECT_EQ(pair.first.err, pair.second.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(listing)) << ReadFile(listing);
+}
+
 TEST(RunReportingFailuresTest, EveryExceptionEndsInAReportAndStatusTwo)
 {
     struct Case
