@@ -477,7 +477,11 @@ inline void* TakeCached(std::size_t prmClass)
 __attribute__((noinline)) void* PoolAllocateSlow(std::uint32_t prmClass)
 {
     WQNoFaultTranslation region;
+    WQALLOCASSERT(initialized_);
+    WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     ThreadCache* cacheP = tlsCacheP != &gblNoCache ? tlsCacheP : CreateThreadCache();
+    if (factoryP_ == nullptr)
+        return nullptr;
     if (cacheP == &gblDeadCache)
         return DeadAllocate(prmClass);
     CacheBin& bin = cacheP->bins[prmClass];
