@@ -529,10 +529,15 @@ void PgAttachViolationCounts(DatabaseConnection* prmConnectionP,
     WQString oids;
     for (const auto& fk : prmCheckedFksV)
     {
+        // An object identifier is a number; anything else never goes into the query.
+        if (fk.first.empty() || fk.first.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         if (lastEntryOf.count(fk.first) == 0)
             AppendToList(oids, WQString(fk.first.c_str()));
         lastEntryOf[fk.first] = fk.second;
     }
+    if (oids.empty())
+        return;
     struct Check
     {
         WQString from;

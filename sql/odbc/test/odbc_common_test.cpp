@@ -841,3 +841,31 @@ TEST_P(OdbcCommonTest, ResetSelectIsReusedWithFewerColumns)
     }
     EXPECT_EQ(n, 5);
 }
+
+TEST_P(OdbcCommonTest, LockingSelectJoiningTextsRunsWhereTheProductLocksRows)
+{
+    sqltest::Run(*itsConnectionP, "INSERT INTO " + itsTable + " (id, s) VALUES (1, 'ab')");
+    char joined[21] = {};
+    SQLSelect select(itsConnectionP.get());
+    select.BindColumn("s || 'c'", joined, sizeof(joined));
+    select.AddTable(WQString(itsTable));
+    select.WhereClause() << "id = 1";
+    select.SetForUpdate(true);
+    if (GetParam().product == "sqlite")
+    {
+        // A product the generator knows no row lock for.
+        EXPECT_THROW(select.Execute(), SQLException);
+        select.SetForUpdate(false);
+    }
+    try
+    {
+        select.Execute();
+        ASSERT_TRUE(select.Fetch());
+    }
+    catch (const SQLException& prmException)
+    {
+        FAIL() << prmException.GetText();
+    }
+    EXPECT_STREQ(joined, "abc");
+    (void)itsConnectionP->Rollback();
+}
