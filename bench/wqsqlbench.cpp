@@ -1,14 +1,17 @@
 // Library against raw ODBC on the same driver: fetching rows of four columns (an integer, a double, a
 // short text, a date) through SQLSelect::Fetch and FetchRows, and inserting rows through a prepared
-// SQLInsert and InsertRows, each beside the same work written with ODBC calls.
+// SQLInsert and InsertRows, each beside the same work written with ODBC calls as an ODBC programmer
+// writes them (the driver's default cursor, the ODBC 3 rowset attributes).
 //
 //   wqsql_bench setup DRIVER ROWS            creates bench_fetch (ROWS rows) and bench_insert
 //   wqsql_bench run WORKLOAD IMPL DRIVER ROWS runs one case; prints "checksum N"
+//   wqsql_bench time WORKLOAD IMPL DRIVER ROWS the same, timed: "seconds S checksum N"
 //   wqsql_bench smoke [ROWS]                 every case on SQLite, checking both sides agree
 //
 // DRIVER is sqlite (DSN wq_sqlite, database $WQ_BENCH_DIR/bench.db) or pg ($WQ_PG_DSN, user u);
 // WORKLOAD is fetch, fetchrows, insert or insertrows; IMPL is lib or raw. Only the function
 // wq_bench_measured runs the measured work, so that callgrind can count it alone.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,14 +126,11 @@ struct RawSession
     }
 };
 
-// A statement as the library opens every one: a static, read-only cursor.
+// A statement as an ODBC programmer opens one: the driver's default cursor.
 SQLHSTMT RawStatement(SQLHDBC prmConnection)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     (void)SQLAllocHandle(SQL_HANDLE_STMT, prmConnection, &statement);
-    (void)SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
-    (void)SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY),
-                         0);
     return statement;
 }
 
@@ -327,16 +327,15 @@ void RawFetch(Case& prmCase, bool prmRowset)
         char ss[ROWSET][21] = {};
         TIMESTAMP_STRUCT dts[ROWSET] = {};
         SQLLEN indicators[4][ROWSET] = {};
-        (void)SQLSetStmtOption(statement, SQL_BIND_TYPE, SQL_BIND_BY_COLUMN);
-        (void)SQLSetStmtOption(statement, SQL_ROWSET_SIZE, ROWSET);
+        SQLULEN fetched = 0;
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{ROWSET}), 0);
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         (void)SQLBindCol(statement, 1, SQL_C_SLONG, is, 0, indicators[0]);
         (void)SQLBindCol(statement, 2, SQL_C_DOUBLE, ds, 0, indicators[1]);
         (void)SQLBindCol(statement, 3, SQL_C_CHAR, ss[0], sizeof(ss[0]), indicators[2]);
         (void)SQLBindCol(statement, 4, SQL_C_TIMESTAMP, dts, sizeof(dts[0]), indicators[3]);
-        SQLULEN fetched = 0;
         SQLRETURN rc;
-        while ((rc = SQLExtendedFetch(statement, SQL_FETCH_NEXT, ROWSET, &fetched, nullptr)) == SQL_SUCCESS ||
-               rc == SQL_SUCCESS_WITH_INFO)
+        while ((rc = SQLFetch(statement)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
         {
             for (SQLULEN row = 0; row < fetched; ++row)
             {
@@ -368,7 +367,7 @@ void RawInsert(Case& prmCase, int prmRows)
     SQLLEN dtIndicator = 0;
     (void)SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &i, 0, nullptr);
     (void)SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &d, 0, nullptr);
-    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_CHAR, sizeof(s), 0, s, sizeof(s),
+    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, sizeof(s) - 1, 0, s, sizeof(s),
                            nullptr);
     (void)SQLBindParameter(statement, 4, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, 0, &dt,
                            sizeof(dt), &dtIndicator);
@@ -398,7 +397,6 @@ struct RawRow
 
 void RawInsertRows(Case& prmCase, int prmRows)
 {
-    // The array attributes are set before the text is prepared, in the order the library uses.
     SQLHSTMT statement = RawStatement(gblRawP->connection);
     (void)SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(RawRow)),
                          0);
@@ -413,7 +411,7 @@ void RawInsertRows(Case& prmCase, int prmRows)
                            nullptr);
     (void)SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &rows[0].d, 0,
                            nullptr);
-    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_CHAR, sizeof(rows[0].s), 0,
+    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, sizeof(rows[0].s) - 1, 0,
                            rows[0].s, sizeof(rows[0].s), nullptr);
     (void)SQLBindParameter(statement, 4, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, 0, &rows[0].dt,
                            sizeof(rows[0].dt), &rows[0].dtIndicator);
@@ -541,13 +539,19 @@ void MakeCase(Case& prmCase, const std::string& prmWorkload, const std::string& 
     }
 }
 
+// Runs one case; prmSecondsP, when given, receives the wall-clock time of the measured work.
 long RunCase(const std::string& prmWorkload, const std::string& prmImpl, const std::string& prmDriver,
-             int prmRows)
+             int prmRows, double* prmSecondsP = nullptr)
 {
     Case measuredCase;
     MakeCase(measuredCase, prmWorkload, prmImpl, prmDriver, prmRows);
     measuredCase.prepare();
+    auto start = std::chrono::steady_clock::now();
     wq_bench_measured(&measuredCase);
+    if (prmSecondsP != nullptr)
+    {
+        *prmSecondsP = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     gblConnectionP.reset();
     gblRawP.reset();
     return measuredCase.checksum;
@@ -583,7 +587,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
     {
-        std::cerr << "usage: wqsql_bench setup DRIVER ROWS | run WORKLOAD IMPL DRIVER ROWS | smoke [ROWS]\n";
+        std::cerr << "usage: wqsql_bench setup DRIVER ROWS | run|time WORKLOAD IMPL DRIVER ROWS | smoke [ROWS]\n";
         return 2;
     }
     // Held for the whole run so that the driver manager never unloads it with its ini cache (the
@@ -604,6 +608,12 @@ int main(int argc, char** argv)
         {
             std::cout << "checksum " << RunCase(args[1], args[2], args[3], std::atoi(args[4].c_str()))
                       << std::endl;
+        }
+        else if (args[0] == "time" && args.size() == 5)
+        {
+            double seconds = 0;
+            long checksum = RunCase(args[1], args[2], args[3], std::atoi(args[4].c_str()), &seconds);
+            std::cout << "seconds " << seconds << " checksum " << checksum << std::endl;
         }
         else
         {
