@@ -7,6 +7,7 @@
 //   wqsql_bench run WORKLOAD IMPL DRIVER ROWS runs one case; prints "checksum N"
 //   wqsql_bench time WORKLOAD IMPL DRIVER ROWS the same, timed: "seconds S checksum N"
 //   wqsql_bench smoke [ROWS]                 every case on SQLite, checking both sides agree
+//   wqsql_bench replay DSN JOURNAL           sends a stand-in's journal (--all) again, raw
 //
 // DRIVER is sqlite (DSN wq_sqlite, database $WQ_BENCH_DIR/bench.db) or pg ($WQ_PG_DSN, user u);
 // WORKLOAD is fetch, fetchrows, insert or insertrows; IMPL is lib or raw. Only the function
@@ -16,7 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -125,6 +129,11 @@ struct RawSession
         Check(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT), SQL_HANDLE_DBC, connection, "commit");
     }
 };
+
+bool OdbcRowCame(SQLRETURN prmResult)
+{
+    return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO;
+}
 
 // A statement as an ODBC programmer opens one: the driver's default cursor.
 SQLHSTMT RawStatement(SQLHDBC prmConnection)
@@ -328,7 +337,8 @@ void RawFetch(Case& prmCase, bool prmRowset)
         TIMESTAMP_STRUCT dts[ROWSET] = {};
         SQLLEN indicators[4][ROWSET] = {};
         SQLULEN fetched = 0;
-        (void)SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{ROWSET}), 0);
+        (void)SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                             reinterpret_cast<SQLPOINTER>(SQLULEN{ROWSET}), 0);
         (void)SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         (void)SQLBindCol(statement, 1, SQL_C_SLONG, is, 0, indicators[0]);
         (void)SQLBindCol(statement, 2, SQL_C_DOUBLE, ds, 0, indicators[1]);
@@ -367,8 +377,8 @@ void RawInsert(Case& prmCase, int prmRows)
     SQLLEN dtIndicator = 0;
     (void)SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &i, 0, nullptr);
     (void)SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &d, 0, nullptr);
-    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, sizeof(s) - 1, 0, s, sizeof(s),
-                           nullptr);
+    (void)SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, sizeof(s) - 1, 0, s,
+                           sizeof(s), nullptr);
     (void)SQLBindParameter(statement, 4, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, 0, &dt,
                            sizeof(dt), &dtIndicator);
     long sum = 0;
@@ -440,6 +450,104 @@ void RawInsertRows(Case& prmCase, int prmRows)
 }
 } // namespace
 
+// ---- replaying a journal
+
+// Undoes the journal's escapes of one text: \n, \t and \\.
+std::string Unescaped(const std::string& prmText)
+{
+    std::string text;
+    for (std::size_t i = 0; i < prmText.size(); ++i)
+    {
+        if (prmText[i] == '\\' && i + 1 < prmText.size())
+        {
+            char next = prmText[++i];
+            text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        }
+        else
+        {
+            text += prmText[i];
+        }
+    }
+    return text;
+}
+
+// Sends what a stand-in's journal recorded (lines "session<TAB>kind<TAB>text") again through ODBC,
+// one connection per recorded session, reading every row of every result. Failures of single
+// statements are counted, as the recorded run may have seen them too.
+int Replay(const std::string& prmDsn, const std::string& prmFile)
+{
+    std::ifstream in(prmFile);
+    if (!in)
+    {
+        throw std::runtime_error("cannot read " + prmFile);
+    }
+    std::map<std::string, std::unique_ptr<RawSession>> sessions;
+    long statements = 0;
+    long rows = 0;
+    long failures = 0;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::size_t first = line.find('\t');
+        std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+        if (second == std::string::npos)
+        {
+            continue;
+        }
+        std::string session = line.substr(0, first);
+        std::string kind = line.substr(first + 1, second - first - 1);
+        std::string text = Unescaped(line.substr(second + 1));
+        std::unique_ptr<RawSession>& sessionP = sessions[session];
+        if (kind == "connect")
+        {
+            sessionP = std::make_unique<RawSession>(Source{prmDsn, "u", "p", ""});
+            continue;
+        }
+        if (sessionP == nullptr)
+        {
+            continue;
+        }
+        if (kind == "commit")
+        {
+            (void)SQLEndTran(SQL_HANDLE_DBC, sessionP->connection, SQL_COMMIT);
+        }
+        else if (kind == "rollback")
+        {
+            (void)SQLEndTran(SQL_HANDLE_DBC, sessionP->connection, SQL_ROLLBACK);
+        }
+        else if (kind == "disconnect")
+        {
+            sessionP.reset();
+        }
+        else if (kind == "sql")
+        {
+            ++statements;
+            SQLHSTMT statement = RawStatement(sessionP->connection);
+            SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                         static_cast<SQLINTEGER>(text.size()));
+            if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+            {
+                ++failures;
+            }
+            SQLSMALLINT columns = 0;
+            (void)SQLNumResultCols(statement, &columns);
+            while (columns > 0 && OdbcRowCame(SQLFetch(statement)))
+            {
+                ++rows;
+                for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+                {
+                    char value[256];
+                    SQLLEN length = 0;
+                    (void)SQLGetData(statement, column, SQL_C_CHAR, value, sizeof(value), &length);
+                }
+            }
+            (void)SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        }
+    }
+    std::cout << "statements " << statements << " rows " << rows << " failed " << failures << std::endl;
+    return 0;
+}
+
 // The measured work: callgrind counts the instructions of this function and what it calls.
 extern "C" __attribute__((noinline)) void wq_bench_measured(Case* prmCaseP)
 {
@@ -485,6 +593,14 @@ void MakeCase(Case& prmCase, const std::string& prmWorkload, const std::string& 
               const std::string& prmDriver, int prmRows)
 {
     Source source = SourceOf(prmDriver);
+    if (prmDriver == "sqlite")
+    {
+        // Every case starts from the same file: the rows an earlier case inserted and deleted would
+        // leave free pages that change what the next one's inserts cost.
+        std::string copy = source.database + ".run";
+        std::filesystem::copy_file(source.database, copy, std::filesystem::copy_options::overwrite_existing);
+        source.database = copy;
+    }
     Case* caseP = &prmCase;
     bool library = prmImpl == "lib";
     if (library)
@@ -587,7 +703,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
     {
-        std::cerr << "usage: wqsql_bench setup DRIVER ROWS | run|time WORKLOAD IMPL DRIVER ROWS | smoke [ROWS]\n";
+        std::cerr
+            << "usage: wqsql_bench setup DRIVER ROWS | run|time WORKLOAD IMPL DRIVER ROWS | smoke [ROWS]\n";
         return 2;
     }
     // Held for the whole run so that the driver manager never unloads it with its ini cache (the
@@ -608,6 +725,10 @@ int main(int argc, char** argv)
         {
             std::cout << "checksum " << RunCase(args[1], args[2], args[3], std::atoi(args[4].c_str()))
                       << std::endl;
+        }
+        else if (args[0] == "replay" && args.size() == 3)
+        {
+            return Replay(args[1], args[2]);
         }
         else if (args[0] == "time" && args.size() == 5)
         {
