@@ -120,7 +120,9 @@ public:
         for (const std::string& table : prmTables)
         {
             for (const Constraint& c :
-                 Constraints("WHERE (table_name = ?1 OR ref_table = ?1) AND enabled = 1", {table}))
+                 Constraints("WHERE (table_name = ?1 OR ref_table = ?1) AND (enabled = 1 OR type IN "
+                             "('R', 'C', 'N'))",
+                             {table}))
             {
                 Unenforce(c);
                 Enforce(c);
@@ -342,6 +344,20 @@ private:
                "'); END";
     }
 
+    // Foreign keys, checks and NOT NULL constraints are enforced by triggers that stay while the
+    // constraint is disabled and act only while its catalogue row says enabled: disabling and enabling
+    // them changes a row, not the SQLite schema, whose every change costs time in proportion to the
+    // whole schema. Keys are enforced by unique indexes, made and dropped with their state.
+    static bool GatedEnforcement(const Constraint& c)
+    {
+        return c.type == 'R' || c.type == 'C' || c.type == 'N';
+    }
+
+    std::string Gate(const Constraint& c) const
+    {
+        return " AND (SELECT enabled FROM _wq_constraints WHERE constrid = " + std::to_string(c.id) + ")";
+    }
+
     void Enforce(const Constraint& c)
     {
         const std::string tbl = QuoteIdent(c.table);
@@ -360,37 +376,38 @@ private:
                 qcols.push_back(QuoteIdent(col));
             for (const std::string& col : c.refColumns)
                 qref.push_back(QuoteIdent(col));
-            Exec(db_, "CREATE TRIGGER " + Trigger(c, "ci") + " BEFORE INSERT ON " + tbl +
-                          " WHEN wq_enforce()" + notNull + " AND " + missing + Raise(c, "R+"));
-            Exec(db_, "CREATE TRIGGER " + Trigger(c, "cu") + " BEFORE UPDATE OF " + Join(qcols) + " ON " +
-                          tbl + " WHEN wq_enforce()" + notNull + " AND " + missing + Raise(c, "R+"));
+            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "ci") + " BEFORE INSERT ON " + tbl +
+                          " WHEN wq_enforce()" + Gate(c) + notNull + " AND " + missing + Raise(c, "R+"));
+            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "cu") + " BEFORE UPDATE OF " +
+                          Join(qcols) + " ON " + tbl + " WHEN wq_enforce()" + Gate(c) + notNull + " AND " +
+                          missing + Raise(c, "R+"));
             const std::string referenced = "EXISTS (SELECT 1 FROM " + tbl + " c WHERE " +
                                            Pairs(c.columns, "c.", c.refColumns, "OLD.") + ")";
             std::vector<std::string> changed;
             for (const std::string& col : c.refColumns)
                 changed.push_back("NEW." + QuoteIdent(col) + " IS NOT OLD." + QuoteIdent(col));
-            Exec(db_, "CREATE TRIGGER " + Trigger(c, "pd") + " BEFORE DELETE ON " + ptbl +
-                          " WHEN wq_enforce() AND " + referenced + Raise(c, "R-"));
-            Exec(db_, "CREATE TRIGGER " + Trigger(c, "pu") + " BEFORE UPDATE OF " + Join(qref) + " ON " +
-                          ptbl + " WHEN wq_enforce() AND (" + Join(changed, " OR ") + ") AND " + referenced +
-                          Raise(c, "R-"));
+            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "pd") + " BEFORE DELETE ON " + ptbl +
+                          " WHEN wq_enforce()" + Gate(c) + " AND " + referenced + Raise(c, "R-"));
+            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "pu") + " BEFORE UPDATE OF " + Join(qref) +
+                          " ON " + ptbl + " WHEN wq_enforce()" + Gate(c) + " AND (" + Join(changed, " OR ") +
+                          ") AND " + referenced + Raise(c, "R-"));
             break;
         }
         case 'C':
         {
             const std::string sql = CheckSql(c);
             for (const char* when : {"INSERT", "UPDATE"})
-                Exec(db_, "CREATE TRIGGER " + Trigger(c, when[0] == 'I' ? "i" : "u") + " BEFORE " + when +
-                              " ON " + tbl + " WHEN wq_enforce() AND EXISTS (SELECT 1 FROM " +
-                              CheckRowSource(c.table, "NEW.") + " WHERE NOT coalesce((" + sql + "), 1))" +
-                              Raise(c, "C"));
+                Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, when[0] == 'I' ? "i" : "u") +
+                              " BEFORE " + when + " ON " + tbl + " WHEN wq_enforce()" + Gate(c) +
+                              " AND EXISTS (SELECT 1 FROM " + CheckRowSource(c.table, "NEW.") +
+                              " WHERE NOT coalesce((" + sql + "), 1))" + Raise(c, "C"));
             break;
         }
         case 'N':
             for (const char* when : {"INSERT", "UPDATE"})
-                Exec(db_, "CREATE TRIGGER " + Trigger(c, when[0] == 'I' ? "i" : "u") + " BEFORE " + when +
-                              " ON " + tbl + " WHEN wq_enforce() AND NEW." + QuoteIdent(c.columns.at(0)) +
-                              " IS NULL" + Raise(c, "N"));
+                Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, when[0] == 'I' ? "i" : "u") +
+                              " BEFORE " + when + " ON " + tbl + " WHEN wq_enforce()" + Gate(c) +
+                              " AND NEW." + QuoteIdent(c.columns.at(0)) + " IS NULL" + Raise(c, "N"));
             break;
         case 'P':
         case 'U':
@@ -535,7 +552,8 @@ private:
         }
         if (!c.enabled)
             return;
-        Unenforce(c);
+        if (!GatedEnforcement(c))
+            Unenforce(c);
         c.enabled = false;
         c.trusted = false; // rows may now break it unseen
         Store(c);
@@ -558,6 +576,7 @@ private:
         c.enabled = true;
         c.trusted = prmValidate || c.type == 'P' || c.type == 'U' || c.type == 'N';
         Store(c);
+        // The triggers of a gated constraint are made once (a constraint added disabled has none yet).
         if (!wasEnabled)
             Enforce(c);
     }
