@@ -3,6 +3,7 @@
 // with chosen permission bits, and processor and floating-point faults.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,10 @@ void WQSleep(unsigned prmMilliseconds);
 // Makes sure a file exists before a stream opens it for writing, creating it with the given
 // permission bits (the stream library cannot choose them). Answers whether the file can be opened.
 bool WQCreateFile(const char* prmPathP, unsigned prmPermissions = 0644);
+
+// Writes all prmLength bytes to the descriptor, going on after short and interrupted writes; a
+// failing write ends it (what could not be written is dropped).
+void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength);
 
 // Processor and floating-point faults. The fault signals (SIGFPE, SIGSEGV, SIGBUS, SIGILL) are mapped
 // onto the structured-exception codes and handed to the translator, which is expected to raise an

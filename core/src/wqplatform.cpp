@@ -1,10 +1,11 @@
 // The platform layer for Linux: message boxes on standard error with answers from a terminal,
 // a settable console title, debugger output on standard error, SIGTRAP, dlopen, sleep_for, open(2)
-// with permission bits, and fault signals translated through sigaction.
+// with permission bits, whole writes, and fault signals translated through sigaction.
 #include "wqplatform.h"
 
 #include "wqnofaulttranslation.h"
 
+#include <cerrno>
 #include <cfenv>
 #include <chrono>
 #include <csignal>
@@ -178,6 +179,20 @@ bool WQCreateFile(const char* prmPathP, unsigned prmPermissions)
         return false;
     (void)::close(fd);
     return true;
+}
+
+void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
+{
+    while (prmLength > 0)
+    {
+        const ssize_t written = ::write(prmFd, prmTextP, prmLength);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        prmTextP += written;
+        prmLength -= static_cast<std::size_t>(written);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

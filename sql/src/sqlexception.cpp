@@ -1,7 +1,6 @@
 // SQLException: the text of a database failure, its hook, its message box and the trace file.
 #include "sqlexception.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -53,25 +52,6 @@ int OpenTraceFile(const char* prmPathP)
         return -1;
     }
     return fd;
-}
-
-// Writes all of the text, going on after short writes; a failing write ends it.
-void WriteAll(int prmFd, const std::string& prmText)
-{
-    std::size_t done = 0;
-    while (done < prmText.size())
-    {
-        const ssize_t written = ::write(prmFd, prmText.data() + done, prmText.size() - done);
-        if (written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (written <= 0)
-        {
-            return;
-        }
-        done += static_cast<std::size_t>(written);
-    }
 }
 
 void WriteDebugOutput(const WQString& prmText)
@@ -229,7 +209,7 @@ void SQLException::TraceWrite(const WQString& prmPrefix, const WQString& prmText
     std::strftime(timeText, sizeof(timeText), "%c", &local);
     std::string line(timeText);
     line.append(" ").append(prmPrefix).append(prmText).append("\n");
-    WriteAll(Trace().fd, line);
+    WQWriteAll(Trace().fd, line.data(), line.size());
 }
 
 void SQLException::TraceWrite(const char* prmPrefixP, const char* prmTextP)

@@ -4,9 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "wqplatform.h"
 
 namespace
 {
@@ -42,19 +43,6 @@ private:
     struct sigaction savedInterrupt_;
     struct sigaction savedTerminate_;
 };
-
-void WriteAll(int prmFd, const char* prmTextP)
-{
-    std::size_t left = std::strlen(prmTextP);
-    while (left > 0)
-    {
-        const ssize_t written = ::write(prmFd, prmTextP, left);
-        if (written <= 0)
-            return;
-        prmTextP += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
 
 // Reads up to a line end; false when the read fails, is interrupted or meets the end first.
 bool ReadLine(int prmFd, std::string& prmLine)
@@ -98,12 +86,12 @@ bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, 
         // Echo goes off before the prompt shows, so that nothing typed after it is echoed.
         if (::tcsetattr(fd, TCSAFLUSH, &quiet) == 0)
         {
-            WriteAll(fd, prmPromptP);
+            WQWriteAll(fd, prmPromptP, std::strlen(prmPromptP));
             prmPassword.clear();
             gotLine = ReadLine(fd, prmPassword);
             (void)::tcsetattr(fd, TCSAFLUSH, &saved);
         }
-        WriteAll(fd, "\n");
+        WQWriteAll(fd, "\n", 1);
     }
     (void)::close(fd);
     if (gblPromptSignal != 0)
