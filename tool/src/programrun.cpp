@@ -137,6 +137,12 @@ void ReportUnservedProduct(const DatabaseConnection& prmConnection, bool prmList
               << (prmListing ? "listed" : "changed") << std::endl;
 }
 
+// The exit status of a run that a signal stopped.
+int InterruptedStatus(int prmSignal)
+{
+    return prmSignal == SIGTERM ? TOOL_TERMINATED : TOOL_INTERRUPTED;
+}
+
 // How far an interrupted run got, on standard error.
 void ReportInterruption(int prmSignal, const StepReport& prmReport, bool prmCommitted)
 {
@@ -221,7 +227,7 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     if (signal != 0)
     {
         ReportInterruption(signal, report, committed);
-        return signal == SIGTERM ? TOOL_TERMINATED : TOOL_INTERRUPTED;
+        return InterruptedStatus(signal);
     }
     if (prmOptions.strict && status == TOOL_OPERATION_RAN && (raised || !allEnabled))
         status = TOOL_STRICT_NOT_ALL_ENABLED;
@@ -260,7 +266,7 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
     if (statement)
         status = RunOperation(*connectionP, *statement, prmOptions);
     else if (InterruptSignal() != 0)
-        status = InterruptSignal() == SIGTERM ? TOOL_TERMINATED : TOOL_INTERRUPTED;
+        status = InterruptedStatus(InterruptSignal());
 
     connectionP.reset();
     return status;
