@@ -1,3 +1,4 @@
+// WQDate: days since 1899/01/01 (CACM Algorithm 199), built from fields or from a date-time.
 #include "wqcoredate.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// WQDateTime: parsing and formatting with strftime-like formats, the current time, and the texts
+// of durations in a shared ring of buffers.
 #include "wqcoredate.h"
 
 #include <cmath>

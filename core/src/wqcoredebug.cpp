@@ -1,3 +1,5 @@
+// Error reports and assertions: the error record, the developer's dialog or the exception of
+// production, and the assertions the developer chose to ignore.
 #include "wqcoredebug.h"
 
 #include "wqcoredate.h"

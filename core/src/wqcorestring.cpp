@@ -1,3 +1,4 @@
+// WQString: case changes, trimming and the searches that respect multi-byte characters.
 #include "wqcorestring.h"
 
 #include <cctype>

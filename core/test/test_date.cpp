@@ -1,3 +1,4 @@
+// WQDate and WQDateTime: parsing, formatting, local time in several zones and the text ring.
 #include "testenv.h"
 #include "wqcoredate.h"
 

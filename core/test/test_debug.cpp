@@ -1,3 +1,4 @@
+// Error reports and assertions in production, in a developer environment and unattended.
 #include "testenv.h"
 #include "wqcoredebug.h"
 #include "wqplatform.h"

@@ -1,3 +1,5 @@
+// The debugger output in pieces, and the error log's targets and files as a separate process sees
+// them.
 #include "wqcoredebuglog.h"
 #include "wqplatform.h"
 

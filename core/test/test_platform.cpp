@@ -1,3 +1,5 @@
+// The platform layer: message boxes without a terminal, the console title, debugger output and
+// dynamic loading.
 #include "testenv.h"
 #include "wqplatform.h"
 

@@ -1,3 +1,4 @@
+// Faults translated into WQSignalException: the names of the codes and each kind of fault.
 #include "wqcoredebug.h"
 #include "wqcoredebuglog.h"
 #include "wqnofaulttranslation.h"

@@ -1,3 +1,4 @@
+// WQString searches and trims at their limits, from tables of cases.
 #include "wqcoredebug.h"
 #include "wqcorestring.h"
 #include "testenv.h"

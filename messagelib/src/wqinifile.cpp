@@ -1,3 +1,4 @@
+// WQIniFile: "key = value" lines of a configuration file, sections and keys compared in any case.
 #include "wqinifile.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Test helpers: message files written byte by byte, temporary directories and environment guards.
 #include "testfiles.h"
 
 #include "wqcoredebug.h"

@@ -1,3 +1,4 @@
+// The connection keys of a command line, and the user name as messages show it.
 #include "connectionsettings.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The pause of the schema operations between attempts, which tests may replace.
 #include "sqlbackendsupport.h"
 
 #include "wqplatform.h"

@@ -1,3 +1,4 @@
+// The process's schema observer, its scope, and the calls the constraint operations make.
 #include "sqlschemaobserver.h"
 
 namespace

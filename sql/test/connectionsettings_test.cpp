@@ -1,3 +1,4 @@
+// The connection keys read from a command line, and a connection made from the arguments.
 #include "connectionsettings.h"
 
 #include <gtest/gtest.h>

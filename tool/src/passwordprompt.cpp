@@ -1,3 +1,4 @@
+// The password read from the terminal with echo off, restored also when a signal ends the read.
 #include "passwordprompt.h"
 
 #include <fcntl.h>

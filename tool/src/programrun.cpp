@@ -1,3 +1,5 @@
+// The tool's run: options and connection arguments, the password, the operation with its reports,
+// the commit and the exit status.
 #include "programrun.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The lines of --list and --verbose and the run's totals, gathered as the schema observer.
 #include "stepreport.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SIGINT and SIGTERM remembered, so that the run stops after the statement in progress.
 #include "toolinterrupt.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// The tool's options, read from among the connection arguments, its usage text and its version.
 #include "tooloptions.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The tool's options read from among the connection arguments, from a table of cases.
 #include "tooloptions.h"
 
 #include <gtest/gtest.h>
