@@ -73,6 +73,13 @@ CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLL
   tablespace TEXT, pct_increase INTEGER, filegroup TEXT, UNIQUE(name, table_name));
 CREATE TABLE _wq_index_columns(idxid INTEGER, position INTEGER, column_name TEXT COLLATE WQ_NAMES,
   descending INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(idxid, position));
+-- A table's constraints and indexes, a key's foreign keys and a constraint's index are found by
+-- index: a statement on one table costs the same however many tables the schema holds.
+CREATE INDEX _wq_constraints_table ON _wq_constraints(table_name);
+CREATE INDEX _wq_constraints_ref_table ON _wq_constraints(ref_table);
+CREATE INDEX _wq_constraints_ref_constraint ON _wq_constraints(ref_constraint);
+CREATE INDEX _wq_indexes_table ON _wq_indexes(table_name);
+CREATE INDEX _wq_indexes_constraint ON _wq_indexes(constraint_name);
 CREATE TABLE _wq_catalog(name TEXT PRIMARY KEY COLLATE NOCASE);
 CREATE TABLE _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, session TEXT NOT NULL,
   kind TEXT NOT NULL, sql TEXT NOT NULL);
