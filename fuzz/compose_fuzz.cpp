@@ -203,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* prmDataP, std::size_t 
         CheckDDLName(text, SQLDDLDialect::SqlServer);
         CheckDDLName(text, SQLDDLDialect::Informix);
         CheckDDLName(text, SQLDDLDialect::Oracle);
+        CheckDDLName(text, SQLDDLDialect::PostgreSql);
         break;
     case 3:
         CheckExceptionText(data);

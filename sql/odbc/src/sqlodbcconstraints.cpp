@@ -723,8 +723,17 @@ bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, c
     WQString table;
     if (!SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, table))
         return false;
-    const std::vector<DDLEntry> entriesV =
-        PgTriggerEntries(prmConnectionP, PgConstraintScope(&table, true), false, true, nullptr);
+    std::vector<DDLEntry> entriesV;
+    try
+    {
+        entriesV = PgTriggerEntries(prmConnectionP, PgConstraintScope(&table, true), false, true, nullptr);
+    }
+    catch (const SQLException& prmException)
+    {
+        // Absorbed, as the other products' catalogue failures here: shown, and nothing is switched off.
+        prmException.Show();
+        return false;
+    }
     bool result = false;
     SQLStatement ddl(prmConnectionP);
     for (const DDLEntry& entry : entriesV)

@@ -326,6 +326,10 @@ TEST_F(PostgreSqlTest, RetryingDisableTakesTheReferringKeysTooAndTriesEachStatem
         EXPECT_EQ(sent.size(), 1u + 4u * 2u) << ::testing::PrintToString(sent);
         EXPECT_EQ(gblPausesV, std::vector<unsigned>(8, 5000u));
         EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 0));
+        // A catalogue read that the product refuses (too many dotted names) is shown and answers false.
+        (void)Sent();
+        EXPECT_FALSE(statement.DisableTableForeignKeysRetry("a.b.c.d", 2));
+        EXPECT_EQ(Sent().size(), 1u);
     }
     gblPausesV.clear();
     SQLStatement& statement = Open(true);
