@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 
@@ -119,6 +120,27 @@ Texts Database::Column(const std::string& prmQuery) const
         cells.push_back(cell);
     (void)connectionP->Rollback();
     return cells;
+}
+
+bool MatchesWithNumbers(const std::string& prmText, const std::string& prmPattern)
+{
+    std::size_t t = 0;
+    for (char c : prmPattern)
+    {
+        if (c != '#')
+        {
+            if (t >= prmText.size() || prmText[t] != c)
+                return false;
+            ++t;
+            continue;
+        }
+        const std::size_t start = t;
+        while (t < prmText.size() && std::isdigit(static_cast<unsigned char>(prmText[t])))
+            ++t;
+        if (t == start)
+            return false;
+    }
+    return t == prmText.size();
 }
 
 int BackendPid(DatabaseConnection& prmConnection)

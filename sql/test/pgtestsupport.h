@@ -38,6 +38,10 @@ private:
     std::string name_;
 };
 
+// Whether the text is the pattern, where each "#" of the pattern stands for one or more digits (the
+// object identifiers in the names of internal triggers).
+bool MatchesWithNumbers(const std::string& prmText, const std::string& prmPattern);
+
 // The server process of the connection's session.
 int BackendPid(DatabaseConnection& prmConnection);
 

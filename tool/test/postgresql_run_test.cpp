@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,10 +158,10 @@ TEST_F(PostgreSqlToolTest, ListsThenEnablesTheTriggersAndValidatesAndTheWorkLast
     EXPECT_EQ(listed.status, 0) << listed.err;
     const Texts planned = Lines(listed.out, "planned");
     ASSERT_EQ(planned.size(), 3u) << listed.out;
-    EXPECT_TRUE(
-        std::regex_match(planned[0], std::regex("planned\torders\tfk_line_orders\tALTER TABLE public.orders "
-                                                "ENABLE TRIGGER \"RI_ConstraintTrigger_a_[0-9]+\", ENABLE "
-                                                "TRIGGER \"RI_ConstraintTrigger_a_[0-9]+\"")))
+    EXPECT_TRUE(pgtest::MatchesWithNumbers(planned[0],
+                                           "planned\torders\tfk_line_orders\tALTER TABLE public.orders "
+                                           "ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER "
+                                           "\"RI_ConstraintTrigger_a_#\""))
         << planned[0];
     EXPECT_EQ(planned[2],
               "planned\torders\tck_orders_qty\tALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -96,8 +95,8 @@ const char* const kValidateQuery =
 // Two internal triggers of one constraint on one table, switched by one statement.
 std::string TwoTriggers(const std::string& prmTable, const char* prmActionP, char prmKind)
 {
-    const std::string trigger = std::string("\"RI_ConstraintTrigger_") + prmKind + "_[0-9]+\"";
-    return "ALTER TABLE public\\." + prmTable + " " + prmActionP + " TRIGGER " + trigger + ", " + prmActionP +
+    const std::string trigger = std::string("\"RI_ConstraintTrigger_") + prmKind + "_#\"";
+    return "ALTER TABLE public." + prmTable + " " + prmActionP + " TRIGGER " + trigger + ", " + prmActionP +
            " TRIGGER " + trigger;
 }
 
@@ -164,18 +163,14 @@ protected:
     std::size_t itsLoggedBefore = 0;
 };
 
-// Each text matches its pattern, in order.
+// Each text matches its pattern ("#" for a number), in order.
 void ExpectMatches(const Texts& prmTexts, const Texts& prmPatterns)
 {
     ASSERT_EQ(prmTexts.size(), prmPatterns.size()) << ::testing::PrintToString(prmTexts);
     for (std::size_t i = 0; i < prmTexts.size(); ++i)
-        EXPECT_TRUE(std::regex_match(prmTexts[i], std::regex(prmPatterns[i]))) << prmTexts[i];
+        EXPECT_TRUE(pgtest::MatchesWithNumbers(prmTexts[i], prmPatterns[i])) << prmTexts[i];
 }
 
-std::string Quoted(const std::string& prmText)
-{
-    return std::regex_replace(prmText, std::regex(R"([.*+?()\[\]{}|^$\\])"), R"(\$&)");
-}
 } // namespace
 
 TEST_F(PostgreSqlTest, EnableAllAsSuperuserEnablesTheConstraintTriggersAndValidatesButLeavesUserTriggers)
@@ -184,9 +179,9 @@ TEST_F(PostgreSqlTest, EnableAllAsSuperuserEnablesTheConstraintTriggersAndValida
     EXPECT_TRUE(statement.EnableAllConstraints());
     // The catalogue is read whole first; the foreign keys in name order ("F" before "f"), each with
     // one statement for its two triggers on orders; then the check constraint is validated.
-    ExpectMatches(Sent(), {Quoted(kEnableTriggerQuery), Quoted(kValidateQuery),
-                           TwoTriggers("orders", "ENABLE", 'a'), TwoTriggers("orders", "ENABLE", 'c'),
-                           Quoted("ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty")});
+    ExpectMatches(Sent(), {kEnableTriggerQuery, kValidateQuery, TwoTriggers("orders", "ENABLE", 'a'),
+                           TwoTriggers("orders", "ENABLE", 'c'),
+                           "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty"});
     Commit();
     EXPECT_EQ(Column(kTriggerStates),
               (Texts{"Fk Line Line Item O", "Fk Line Line Item O", "Fk Line orders O", "Fk Line orders O",
