@@ -37,6 +37,18 @@ TEST(WQFactory, ElementSizeAndChunkFollowTheLimits)
     }
 }
 
+TEST(WQFactory, WithoutFactoriesAnElementIsACHeapBlock)
+{
+    if (WQPoolFactoriesEnabled())
+        GTEST_SKIP() << "factories are in use (WQ_NO_FACTORY is not set)";
+    WQFactory factory(64, 16, false);
+    auto* elementP = static_cast<unsigned char*>(factory.Allocate(40));
+    ASSERT_NE(elementP, nullptr);
+    std::memset(elementP, 0x11, 40);
+    EXPECT_EQ(factory.GetCounts().totalAllocated, 0u);
+    factory.Free(elementP);
+}
+
 // The cases below look at the factory's own chunks, which it has only while factories are in use.
 class WQFactoryChunks : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -24,8 +25,34 @@ extern "C" const char* __tsan_default_options()
     return "allocator_may_return_null=1";
 }
 
+// CTest runs these tests in three modes, named by WQTEST_POOL_MODE (Pool, NoMemPool, NoFactory). The
+// pool reads its variables at the first allocation, so the mode's variables are set before it.
+__attribute__((constructor(101))) static void SetPoolMode()
+{
+    const char* modeP = std::getenv("WQTEST_POOL_MODE");
+    if (modeP == nullptr)
+        return;
+    unsetenv("WQ_NO_MEMPOOL");
+    unsetenv("WQ_NO_FACTORY");
+    if (std::strcmp(modeP, "NoMemPool") == 0)
+        setenv("WQ_NO_MEMPOOL", "1", 1);
+    else if (std::strcmp(modeP, "NoFactory") == 0)
+        setenv("WQ_NO_FACTORY", "1", 1);
+}
+
 namespace
 {
+TEST(WQMemoryPool, RunsInTheModeItWasStartedIn)
+{
+    const char* modeP = std::getenv("WQTEST_POOL_MODE");
+    if (modeP == nullptr)
+        GTEST_SKIP() << "started without WQTEST_POOL_MODE";
+    delete new int(1);
+    const std::string mode = modeP;
+    EXPECT_EQ(WQPoolGetState(), mode == "Pool" ? WQPoolState::Active : WQPoolState::SwitchedOff) << mode;
+    EXPECT_EQ(WQPoolFactoriesEnabled(), mode != "NoFactory") << mode;
+}
+
 // Keeps the compiler from dropping an allocation whose block is never read.
 void* Escape(void* prmBlockP)
 {
