@@ -410,7 +410,6 @@ SQLId DatabaseConnection::ReserveIds(const WQString& prmTableName, int prmCount)
         }
         throw;
     }
-    select.Reset();
     return SQLId(seqTmp - prmCount);
 }
 
