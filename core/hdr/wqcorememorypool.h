@@ -64,7 +64,9 @@ using WQLeakReportHookFunction = bool (*)(int prmReportType, const char* prmMess
 // Installs a hook (null: none) and answers the previous one.
 WQLeakReportHookFunction WQSetLeakReportHook(WQLeakReportHookFunction prmHookP);
 
-// Called for every recorded allocation and release with the block's number and size; answering
-// false changes nothing: the hook is a place where a debugger can stop at a given block.
+// Called for every recorded allocation (before it is made, with the number it will get) and release,
+// with the block's number and size: a place where a debugger can stop at a given block. Answering
+// false to an allocation refuses it, as if memory had run out (a throwing form then calls the
+// new-handler or throws std::bad_alloc); the answer to a release changes nothing.
 using WQAllocationHookFunction = bool (*)(bool prmRelease, std::uint32_t prmNumber, std::size_t prmSize);
 WQAllocationHookFunction WQSetAllocationHook(WQAllocationHookFunction prmHookP);

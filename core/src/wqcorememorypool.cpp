@@ -753,6 +753,17 @@ std::atomic<WQAllocationHookFunction> gblAllocationHookP{nullptr};
 
 void* RecordedAllocate(std::size_t prmSize)
 {
+    // A hook that answers false refuses the allocation, as if memory had run out.
+    if (WQAllocationHookFunction hookP = gblAllocationHookP.load())
+    {
+        std::uint32_t number = 0;
+        {
+            std::lock_guard<std::recursive_mutex> guard(gblTrackLock);
+            number = gblTrackNumber + 1;
+        }
+        if (!hookP(false, number, prmSize))
+            return nullptr;
+    }
     void* blockP = gblRecordedNewP.load()(prmSize + sizeof(TrackRecord));
     if (blockP == nullptr)
         return nullptr;
@@ -775,8 +786,6 @@ void* RecordedAllocate(std::size_t prmSize)
             gblTrackList.prevP = recordP;
         }
     }
-    if (WQAllocationHookFunction hookP = gblAllocationHookP.load())
-        (void)hookP(false, recordP->number, prmSize);
     return recordP + 1;
 }
 
@@ -886,20 +895,21 @@ inline void* CallNewFunction(std::size_t prmSize)
     return functionP(prmSize);
 }
 
-// Out of memory: the installed handler is called until the request succeeds; without one, or when
-// the request cannot be met at all, std::bad_alloc.
+// Out of memory, the request having failed once: the installed handler is called and the request
+// made again until it succeeds; without a handler, or when the request cannot be met at all,
+// std::bad_alloc.
 __attribute__((noinline)) void* AllocateAfterFailure(std::size_t prmSize)
 {
     if (prmSize > LARGEST_REQUEST)
         ThrowBadAlloc();
     for (;;)
     {
-        if (void* blockP = CallNewFunction(prmSize))
-            return blockP;
         std::new_handler handlerP = std::get_new_handler();
         if (handlerP == nullptr)
             ThrowBadAlloc();
         handlerP();
+        if (void* blockP = CallNewFunction(prmSize))
+            return blockP;
     }
 }
 
