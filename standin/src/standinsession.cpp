@@ -265,11 +265,18 @@ public:
                 // Closing a session without commit discards its work, as the products do.
                 ReplayUndo(id_);
             }
-            catch (const Error&)
+            catch (...)
             {
                 // Nothing can be reported from here; what could not be undone stays.
             }
-            AppendJournal(path_, id_, "disconnect", "");
+            try
+            {
+                AppendJournal(path_, id_, "disconnect", "");
+            }
+            catch (...)
+            {
+                // A destructor cannot fail: without memory the journal misses this record.
+            }
             sqlite3_close(db_);
         }
     }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +153,38 @@ template <typename T> T* Cast(SQLHANDLE prmHandle, Kind prmKind)
 {
     Handle* h = static_cast<Handle*>(prmHandle);
     return h && h->kind == prmKind ? static_cast<T*>(h) : nullptr;
+}
+
+// The end of an entry point that an exception reached (from a catch block): the exception becomes a
+// diagnostic record of the handle, running out of memory HY001, since no exception may cross into
+// the driver manager.
+inline SQLRETURN EntryFailed(SQLHANDLE prmHandle) noexcept
+{
+    Handle* handleP = static_cast<Handle*>(prmHandle);
+    try
+    {
+        try
+        {
+            throw;
+        }
+        catch (const wqstandin::Error& e)
+        {
+            return handleP != nullptr ? handleP->Fail(e) : SQL_ERROR;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return handleP != nullptr ? handleP->Fail("HY001", "Memory allocation error") : SQL_ERROR;
+        }
+        catch (const std::exception& e)
+        {
+            return handleP != nullptr ? handleP->Fail("HY000", e.what()) : SQL_ERROR;
+        }
+    }
+    catch (...)
+    {
+        // Not even the record could be made, or the exception is of no known kind.
+    }
+    return SQL_ERROR;
 }
 
 } // namespace wqstandinodbc

@@ -194,6 +194,7 @@ extern "C"
     SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND, SQLCHAR* InConnectionString,
                                        SQLSMALLINT StringLength1, SQLCHAR* OutConnectionString,
                                        SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT)
+    try
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
@@ -211,10 +212,15 @@ extern "C"
             *StringLength2Ptr = static_cast<SQLSMALLINT>(length);
         return OutConnectionString ? copied : SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(ConnectionHandle);
+    }
 
     SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
                                  SQLCHAR* UserName, SQLSMALLINT NameLength2, SQLCHAR* Authentication,
                                  SQLSMALLINT NameLength3)
+    try
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
@@ -228,8 +234,13 @@ extern "C"
         keys["PWD"] = Text(Authentication, NameLength3);
         return Connect(dbc, keys);
     }
+    catch (...)
+    {
+        return EntryFailed(ConnectionHandle);
+    }
 
     SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
+    try
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
@@ -244,9 +255,14 @@ extern "C"
         dbc->session.reset();
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(ConnectionHandle);
+    }
 
     SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                         SQLINTEGER)
+    try
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
@@ -290,9 +306,14 @@ extern "C"
             return dbc->Fail(e);
         }
     }
+    catch (...)
+    {
+        return EntryFailed(ConnectionHandle);
+    }
 
     SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                         SQLINTEGER BufferLength, SQLINTEGER* StringLength)
+    try
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
@@ -335,9 +356,14 @@ extern "C"
             *StringLength = sizeof answer;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(ConnectionHandle);
+    }
 
     SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength)
+    try
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
@@ -462,6 +488,10 @@ extern "C"
         default:
             return dbc->Fail("HY096", "Information type out of range");
         }
+    }
+    catch (...)
+    {
+        return EntryFailed(ConnectionHandle);
     }
 
 } // extern "C"

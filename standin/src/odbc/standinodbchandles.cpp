@@ -196,6 +196,7 @@ extern "C"
 {
 
     SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE* OutputHandle)
+    try
     {
         if (!OutputHandle)
             return SQL_ERROR;
@@ -237,8 +238,13 @@ extern "C"
             return SQL_ERROR;
         }
     }
+    catch (...)
+    {
+        return EntryFailed(InputHandle);
+    }
 
     SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle)
+    try
     {
         switch (HandleType)
         {
@@ -276,9 +282,14 @@ extern "C"
             return SQL_ERROR;
         }
     }
+    catch (...)
+    {
+        return EntryFailed(Handle);
+    }
 
     SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                     SQLINTEGER)
+    try
     {
         Env* env = Cast<Env>(EnvironmentHandle, Kind::Env);
         if (!env)
@@ -297,9 +308,14 @@ extern "C"
             return env->Fail("HY092", "Invalid attribute/option identifier");
         }
     }
+    catch (...)
+    {
+        return EntryFailed(EnvironmentHandle);
+    }
 
     SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                     SQLINTEGER, SQLINTEGER* StringLength)
+    try
     {
         Env* env = Cast<Env>(EnvironmentHandle, Kind::Env);
         if (!env)
@@ -322,8 +338,13 @@ extern "C"
             *StringLength = sizeof answer;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(EnvironmentHandle);
+    }
 
     SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType)
+    try
     {
         std::vector<Dbc*> targets;
         wqstandinodbc::Handle* owner = nullptr;
@@ -370,10 +391,15 @@ extern "C"
         }
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(Handle);
+    }
 
     SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
                                     SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
                                     SQLSMALLINT BufferLength, SQLSMALLINT* TextLength)
+    try
     {
         (void)HandleType;
         wqstandinodbc::Handle* h = static_cast<wqstandinodbc::Handle*>(Handle);
@@ -398,10 +424,15 @@ extern "C"
             *TextLength = static_cast<SQLSMALLINT>(length);
         return rc;
     }
+    catch (...)
+    {
+        return EntryFailed(Handle);
+    }
 
     SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
                                       SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo,
                                       SQLSMALLINT BufferLength, SQLSMALLINT* StringLength)
+    try
     {
         wqstandinodbc::Handle* h = static_cast<wqstandinodbc::Handle*>(Handle);
         if (!h)
@@ -456,6 +487,10 @@ extern "C"
         if (StringLength)
             *StringLength = static_cast<SQLSMALLINT>(length);
         return rc;
+    }
+    catch (...)
+    {
+        return EntryFailed(Handle);
     }
 
 } // extern "C"

@@ -315,6 +315,7 @@ extern "C"
 
     SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -391,9 +392,14 @@ extern "C"
             return s->Fail("HY092", "Invalid attribute/option identifier");
         }
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER, SQLINTEGER* StringLength)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -454,8 +460,13 @@ extern "C"
             *StringLength = sizeof answer;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -463,8 +474,13 @@ extern "C"
         s->ClearDiags();
         return Prepare(s, Text(StatementText, TextLength));
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -474,8 +490,13 @@ extern "C"
             return s->Fail("HY010", "Function sequence error");
         return Execute(s);
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -484,8 +505,13 @@ extern "C"
         const SQLRETURN rc = Prepare(s, Text(StatementText, TextLength));
         return rc == SQL_SUCCESS ? Execute(s) : rc;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -495,8 +521,13 @@ extern "C"
             *RowCount = s->rowCount;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -506,8 +537,13 @@ extern "C"
             *ColumnCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->Columns().size()) : 0;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -517,10 +553,15 @@ extern "C"
             *ParameterCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->ParameterCount()) : 0;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLCHAR* ColumnName,
                                      SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
                                      SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -547,12 +588,17 @@ extern "C"
             *Nullable = SQL_NULLABLE_UNKNOWN;
         return rc;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
                                        SQLSMALLINT InputOutputType, SQLSMALLINT ValueType,
                                        SQLSMALLINT ParameterType, SQLULEN ColumnSize, SQLSMALLINT,
                                        SQLPOINTER ParameterValuePtr, SQLLEN BufferLength,
                                        SQLLEN* StrLen_or_IndPtr)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -577,9 +623,14 @@ extern "C"
         s->params[ParameterNumber] = b;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -603,8 +654,13 @@ extern "C"
         s->columns[ColumnNumber] = b;
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -612,9 +668,14 @@ extern "C"
         s->ClearDiags();
         return FetchRows(s, s->rowArraySize, s->rowsFetchedPtr, s->rowStatusPtr);
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT StatementHandle, SQLUSMALLINT FetchOrientation, SQLLEN,
                                        SQLULEN* RowCountPtr, SQLUSMALLINT* RowStatusArray)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -624,9 +685,14 @@ extern "C"
             return s->Fail("HY106", "Fetch type out of range");
         return FetchRows(s, s->rowsetSize, RowCountPtr, RowStatusArray);
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -650,8 +716,13 @@ extern "C"
             offset = -1;
         return rc;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -676,8 +747,13 @@ extern "C"
             return s->Fail("HY092", "Invalid attribute/option identifier");
         }
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -688,8 +764,13 @@ extern "C"
         s->CloseCursor();
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
@@ -697,14 +778,23 @@ extern "C"
         s->ClearDiags();
         return SQL_SUCCESS;
     }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
+    }
 
     SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle)
+    try
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
             return SQL_INVALID_HANDLE;
         s->ClearDiags();
         return SQL_NO_DATA;
+    }
+    catch (...)
+    {
+        return EntryFailed(StatementHandle);
     }
 
 } // extern "C"
