@@ -19,6 +19,18 @@ const char* ConnectionClass()
 {
     return "DatabaseConnection";
 }
+
+// The registry goes with the last connection that leaves it empty; answers whether it went.
+bool ReleaseRegistryIfEmpty()
+{
+    if (gblRegistryP == nullptr || !gblRegistryP->empty())
+    {
+        return false;
+    }
+    delete gblRegistryP;
+    gblRegistryP = nullptr;
+    return true;
+}
 } // namespace
 
 DatabaseConnection::DatabaseConnection(bool prmMakeDefault, int prmBackendIndex, bool prmWithoutSeqConnection)
@@ -33,7 +45,16 @@ DatabaseConnection::DatabaseConnection(bool prmMakeDefault, int prmBackendIndex,
     }
     if (!prmWithoutSeqConnection)
     {
-        seqConnectionP_ = new DatabaseConnection(prmBackendIndex);
+        try
+        {
+            seqConnectionP_ = new DatabaseConnection(prmBackendIndex);
+        }
+        catch (...)
+        {
+            // A connection that could not be constructed leaves no registry behind.
+            (void)ReleaseRegistryIfEmpty();
+            throw;
+        }
     }
     if (prmMakeDefault)
     {
@@ -133,10 +154,8 @@ DatabaseConnection::~DatabaseConnection()
             gblDefaultConnectionP = nullptr;
         }
         Disconnect();
-        if (gblRegistryP != nullptr && gblRegistryP->empty() && !isSeqConnection_)
+        if (!isSeqConnection_ && ReleaseRegistryIfEmpty())
         {
-            delete gblRegistryP;
-            gblRegistryP = nullptr;
             connected_ = false;
             (void)UnloadLibrary();
         }

@@ -376,8 +376,13 @@ int RunReportingFailures(const std::function<int()>& prmRun)
 
 int RunEnableConstraints(int prmArgc, char** prmArgv)
 {
-    // The run reads a copy of the arguments; the process's own are hidden at once.
-    const std::vector<std::string> arguments(prmArgv, prmArgv + prmArgc);
-    HidePasswordArguments(prmArgc, prmArgv);
-    return RunReportingFailures([&arguments]() { return RunWithOptions(arguments); });
+    // The run reads a copy of the arguments; the process's own are hidden at once. The copy is made
+    // inside the handler, so that running out of memory there is reported too.
+    return RunReportingFailures(
+        [prmArgc, prmArgv]()
+        {
+            const std::vector<std::string> arguments(prmArgv, prmArgv + prmArgc);
+            HidePasswordArguments(prmArgc, prmArgv);
+            return RunWithOptions(arguments);
+        });
 }

@@ -549,9 +549,12 @@ void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
             rowsetStagingV_[index].assign(prmRowsetSize * staged, 0);
             bufferP = rowsetStagingV_[index].data();
         }
-        // Define results are not examined: their errors surface at the fetch.
-        (void)Oci().odefin(cursorP_, static_cast<OciSword>(index + 1), bufferP, length, type, -1, indicatorP,
-                           nullptr, -1, -1, nullptr, nullptr);
+        // A define that failed would leave its column undelivered by every fetch, silently: raise.
+        if (Oci().odefin(cursorP_, static_cast<OciSword>(index + 1), bufferP, length, type, -1, indicatorP,
+                         nullptr, -1, -1, nullptr, nullptr) != 0)
+        {
+            ThrowError();
+        }
     }
     boundRowsetSize_ = rowset ? prmRowsetSize : 1;
 }
