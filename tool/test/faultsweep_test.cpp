@@ -2,6 +2,10 @@
 // fetch, commit and rollback of a run fails once with a code typical of the product, for every N
 // that a run reaches. Whatever fails, the tool ends with a documented status, a run that leaves a
 // constraint disabled says so, and the next run without faults enables everything.
+//
+// The same for memory: the Nth allocation of a run fails once, for every N of a run, through a copy
+// of the tool that refuses that allocation in the memory pool's allocation hook; a run without a
+// refusal leaks nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -94,7 +98,8 @@ std::string ReadAll(const std::string& prmPath)
     return text.str();
 }
 
-class FaultSweepTest : public ::testing::TestWithParam<const char*>
+// A stand-in database of a product and runs of the tool on it.
+class ToolSweep : public ::testing::TestWithParam<const char*>
 {
 protected:
     void SetUp() override
@@ -151,10 +156,11 @@ protected:
 
     // The tool as a user starts it: Oracle through our call interface library, the others
     // through their data sources.
-    RunResult RunTool(const Product& prmProduct) const
+    RunResult RunTool(const Product& prmProduct, const char* prmProgramP = "./enableconstraints",
+                      const std::vector<std::pair<std::string, std::string>>& prmEnv = {}) const
     {
         const std::string outPath = itsDirectory + "/output";
-        Texts arguments = {"./enableconstraints"};
+        Texts arguments = {prmProgramP};
         if (std::string(prmProduct.key) == "oracle")
             arguments.insert(arguments.end(), {"user:u", "psw:p", "dsn:" + itsDatabase});
         else
@@ -169,6 +175,8 @@ protected:
             ::unsetenv("MSGLIBINI");
             ::unsetenv("QUILLDBG");
             ::setenv("LD_LIBRARY_PATH", WQ_OCI_DIR, 1);
+            for (const auto& setting : prmEnv)
+                ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
             std::vector<char*> argv;
             for (std::string& argument : arguments)
                 argv.push_back(argument.data());
@@ -187,6 +195,13 @@ protected:
         return result;
     }
 
+    std::string itsDirectory;
+    std::string itsDatabase;
+};
+
+class FaultSweepTest : public ToolSweep
+{
+protected:
     wqstandin::Fault FaultOf(const Product& prmProduct, const std::string& prmKind, int prmNth) const
     {
         wqstandin::Fault fault;
@@ -206,9 +221,6 @@ protected:
         }
         return fault;
     }
-
-    std::string itsDirectory;
-    std::string itsDatabase;
 };
 
 // Product and kind of failure, as "sqlserver/commit".
@@ -281,6 +293,127 @@ TEST_P(FaultSweepTest, EveryFailurePointEndsInOrderAndTheNextRunEnablesEverythin
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, FaultSweepTest, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<const char*>& prmInfo)
+                         {
+                             std::string name = prmInfo.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
+
+namespace
+{
+// Shards of each product's allocation points: shard k takes the points k + 1, k + 1 + kShards, ...
+constexpr int kShards = 8;
+
+class AllocationSweepTest : public ToolSweep
+{
+protected:
+    // A run of the refusing copy of the tool: its result, how many allocations it made, and whether
+    // the refused one was among them.
+    RunResult RunRefusing(const Product& prmProduct, std::uint64_t prmRefused, std::uint64_t& prmAllocations,
+                          bool& prmReached) const
+    {
+        const std::string countPath = itsDirectory + "/allocations";
+        std::filesystem::remove(countPath);
+        std::filesystem::remove(LeakPath());
+        const RunResult result = RunTool(prmProduct, "./enableconstraints_allocfail",
+                                         {{"WQDUMPLEAKS", LeakPath()},
+                                          {"WQ_TEST_FAIL_ALLOCATION", std::to_string(prmRefused)},
+                                          {"WQ_TEST_ALLOCATIONS", countPath}});
+        std::istringstream counts(ReadAll(countPath));
+        int reached = 0;
+        prmAllocations = 0;
+        counts >> prmAllocations >> reached;
+        prmReached = reached != 0;
+        return result;
+    }
+
+    std::string LeakPath() const { return itsDirectory + "/leaks.txt"; }
+};
+
+// Whether the output holds a line other than the connection messages of a run that did its work.
+bool SaysMoreThanConnecting(const std::string& prmOutput)
+{
+    std::istringstream lines(prmOutput);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("Connecting to ", 0) != 0 || line.find("... connected") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::vector<const char*> AllocationSweepCases()
+{
+    static std::vector<std::string> namesV;
+    if (namesV.empty())
+        for (const Product& product : kProducts)
+            for (int shard = 0; shard < kShards; ++shard)
+                namesV.push_back(std::string(product.key) + "/" + std::to_string(shard));
+    std::vector<const char*> casesV;
+    for (const std::string& name : namesV)
+        casesV.push_back(name.c_str());
+    return casesV;
+}
+} // namespace
+
+TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
+{
+    if (std::getenv("WQ_NO_MEMPOOL") != nullptr || std::getenv("WQ_NO_FACTORY") != nullptr)
+        GTEST_SKIP() << "the memory pool is switched off: allocations cannot be refused on cue";
+    const std::string param = GetParam();
+    const Product& product = ProductOf(param.substr(0, param.find('/')));
+    const int shard = std::stoi(param.substr(param.find('/') + 1));
+
+    // A run without a refusal gives the number of allocations, and leaks nothing.
+    CreateDatabase(product);
+    std::uint64_t total = 0;
+    bool reached = false;
+    const RunResult counting = RunRefusing(product, 0, total, reached);
+    ASSERT_TRUE(counting.exited && counting.status == 0) << counting.output;
+    ASSERT_GT(total, 0u);
+    EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadAll(LeakPath());
+
+    int points = 0;
+    for (std::uint64_t refused = shard + 1; refused <= total; refused += kShards)
+    {
+        SCOPED_TRACE(param + ": allocation " + std::to_string(refused) + " of " + std::to_string(total));
+        CreateDatabase(product);
+        const Texts before = NotEnabled(product);
+        std::uint64_t allocations = 0;
+        const RunResult run = RunRefusing(product, refused, allocations, reached);
+        ASSERT_TRUE(run.exited) << "the run did not end by itself:\n" << run.output;
+        if (!reached)
+            continue; // this run took a shorter way and never came to that allocation
+        ++points;
+        EXPECT_NE(std::find(std::begin(kDocumentedStatuses), std::end(kDocumentedStatuses), run.status),
+                  std::end(kDocumentedStatuses))
+            << "undocumented status " << run.status << ":\n"
+            << run.output;
+        EXPECT_EQ(run.output.find('\0'), std::string::npos) << "corrupted output";
+        if (run.status != 0)
+        {
+            EXPECT_FALSE(run.output.empty()) << "a failed run without a report";
+        }
+        const Texts after = NotEnabled(product);
+        EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
+        if (!after.empty())
+        {
+            // Said by the status, or by some text beyond the connection messages (the notice, or the
+            // database error that the run prints).
+            EXPECT_TRUE(run.status != 0 || SaysMoreThanConnecting(run.output))
+                << "constraints left disabled without a word:\n"
+                << run.output;
+        }
+        if (::testing::Test::HasFailure())
+            break; // one failing point tells the story; the next ones would repeat it
+    }
+    EXPECT_GT(points, 0);
+    std::cout << "[ sweep    ] " << param << ": " << points << " of " << total << " allocations refused\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, AllocationSweepTest, ::testing::ValuesIn(AllocationSweepCases()),
                          [](const ::testing::TestParamInfo<const char*>& prmInfo)
                          {
                              std::string name = prmInfo.param;
