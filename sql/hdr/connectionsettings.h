@@ -2,6 +2,10 @@
 // them.
 #pragma once
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "wqcorestring.h"
 
 // Which backend the command line asks for.
@@ -28,6 +32,10 @@ struct ConnectionSettings
 // replaces an earlier value. Values are taken in lower case, except a password, which is kept as
 // given (also the one in a user value of the form name/password@host). Never fails.
 ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmArgv);
+
+// Where the passwords lie in one argument, as ParseConnectionArguments finds them: the value of
+// "psw:", and the password of a "user:" value name/password@host, as byte ranges [begin, end).
+std::vector<std::pair<size_t, size_t>> PasswordRanges(const char* prmArgumentP);
 
 // The user name as messages show it: a user value of the form name/password@host loses its
 // "/password".

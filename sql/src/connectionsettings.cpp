@@ -18,6 +18,13 @@ const ArgumentKey gblArgumentKeys[] = {
     {"dbtype:", &ConnectionSettings::databaseType},
 };
 
+// Where the key's value begins in the lower-cased argument; WQNPOS when the key is absent.
+size_t ValueStart(const WQString& prmLowered, const char* prmKeyP)
+{
+    const size_t position = prmLowered.Find(prmKeyP, 0);
+    return position == WQNPOS ? WQNPOS : position + strlen(prmKeyP);
+}
+
 // Where the password of a user value name/password@host lies: [prmBegin, prmEnd); false when the
 // value holds none.
 bool FindUserPassword(const WQString& prmUser, size_t& prmBegin, size_t& prmEnd)
@@ -45,10 +52,9 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
         argument.ToLower();
         for (const ArgumentKey& key : gblArgumentKeys)
         {
-            const size_t position = argument.Find(key.keyP, 0);
-            if (position == WQNPOS)
+            const size_t start = ValueStart(argument, key.keyP);
+            if (start == WQNPOS)
                 continue;
-            const size_t start = position + strlen(key.keyP);
             const bool isPassword = key.fieldP == &ConnectionSettings::password;
             WQString value = (isPassword ? given : argument).SubString(start, WQNPOS);
             size_t begin = 0;
@@ -75,6 +81,24 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
     else
         settings.backendChoice = BackendChoice::Unchanged;
     return settings;
+}
+
+std::vector<std::pair<size_t, size_t>> PasswordRanges(const char* prmArgumentP)
+{
+    std::vector<std::pair<size_t, size_t>> rangesV;
+    if (prmArgumentP == nullptr)
+        return rangesV;
+    WQString argument(prmArgumentP);
+    argument.ToLower();
+    const size_t password = ValueStart(argument, "psw:");
+    if (password != WQNPOS)
+        rangesV.emplace_back(password, argument.Length());
+    const size_t user = ValueStart(argument, "user:");
+    size_t begin = 0;
+    size_t end = 0;
+    if (user != WQNPOS && FindUserPassword(argument.SubString(user, WQNPOS), begin, end))
+        rangesV.emplace_back(user + begin, user + end);
+    return rangesV;
 }
 
 WQString UserNameForDisplay(const char* prmUserNameP)

@@ -2,10 +2,9 @@
 // the commit and the exit status.
 #include "programrun.h"
 
-#include <strings.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -25,27 +24,6 @@
 #include "tooloptions.h"
 #include "wqcoredebug.h"
 
-namespace
-{
-// The value of the key in the argument, found in any case as the parser finds it; null when absent.
-char* FindKeyValue(char* prmArgumentP, const char* prmKeyP)
-{
-    const size_t keyLength = strlen(prmKeyP);
-    for (char* p = prmArgumentP; *p != '\0'; ++p)
-    {
-        if (strncasecmp(p, prmKeyP, keyLength) == 0)
-            return p + keyLength;
-    }
-    return nullptr;
-}
-
-void Overwrite(char* prmBeginP, const char* prmEndP)
-{
-    for (char* p = prmBeginP; p != prmEndP && *p != '\0'; ++p)
-        *p = '*';
-}
-} // namespace
-
 void HidePasswordArguments(int prmArgc, char** prmArgv)
 {
     for (int i = 1; i < prmArgc; ++i)
@@ -53,14 +31,8 @@ void HidePasswordArguments(int prmArgc, char** prmArgv)
         char* argumentP = prmArgv[i];
         if (argumentP == nullptr)
             continue;
-        if (char* passwordP = FindKeyValue(argumentP, "psw:"))
-            Overwrite(passwordP, nullptr);
-        // A user value name/password@host carries a password after its slash.
-        if (char* userP = FindKeyValue(argumentP, "user:"))
-        {
-            if (char* slashP = strchr(userP, '/'))
-                Overwrite(slashP + 1, strchr(slashP, '@'));
-        }
+        for (const auto& range : PasswordRanges(argumentP))
+            std::fill(argumentP + range.first, argumentP + range.second, '*');
     }
 }
 
