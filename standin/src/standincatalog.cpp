@@ -56,8 +56,9 @@ bool IsUserTable(sqlite3* prmDb, const std::string& prmTable)
 namespace
 {
 
-// Engine tables. Constraints and indexes keep their state here; the SQLite objects that enforce them
-// (triggers, unique indexes named _wq_...) exist only while they are enabled. WQ_NAMES stands for the
+// Engine tables. Constraints and indexes keep their state here. The unique indexes (_wq_ix...) of keys
+// and indexes exist only while they are enabled; the triggers (_wq_c...) of foreign keys, checks and
+// NOT NULL constraints stay and act while their row here says enabled. WQ_NAMES stands for the
 // collation of the product's names.
 const char* const kEngineTables = R"SQL(
 CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
