@@ -241,11 +241,7 @@ TEST_F(OracleTest, ReservationWhoseCommitFailedHandsOutNothing)
     DatabaseConnection& connection = Connect(true);
     DatabaseConnection* seqP = connection.GetSeqConnection();
     ASSERT_NE(seqP, nullptr);
-    wqstandin::Fault fault;
-    fault.kind = "commit";
-    fault.native = 2091;
-    fault.message = "ORA-02091: transaction rolled back";
-    wqstandin::AddFault(dbPath_, fault);
+    FailNext(dbPath_, "commit", 2091, "ORA-02091: transaction rolled back");
     ClearJournal();
     // The commit answers false: the block is not handed out, and the counter row is rolled back.
     EXPECT_THROW(seqP->ReserveIds("orders", 5), SQLException);
