@@ -153,7 +153,16 @@ DatabaseConnection::~DatabaseConnection()
         {
             gblDefaultConnectionP = nullptr;
         }
-        Disconnect();
+        try
+        {
+            Disconnect();
+        }
+        catch (const SQLException& prmException)
+        {
+            // Shown; the rest of the teardown still runs, so the registry does not outlive the last
+            // connection.
+            prmException.Show();
+        }
         if (!isSeqConnection_ && ReleaseRegistryIfEmpty())
         {
             connected_ = false;

@@ -200,41 +200,36 @@ extern "C"
     {
         if (!OutputHandle)
             return SQL_ERROR;
-        try
+        // A handle is owned here until it is entered with its parent, so that running out of memory
+        // in between loses nothing.
+        switch (HandleType)
         {
-            switch (HandleType)
-            {
-            case SQL_HANDLE_ENV:
-                *OutputHandle = new Env();
-                return SQL_SUCCESS;
-            case SQL_HANDLE_DBC:
-            {
-                Env* env = Cast<Env>(InputHandle, Kind::Env);
-                if (!env)
-                    return SQL_INVALID_HANDLE;
-                Dbc* dbc = new Dbc(env);
-                env->connections.insert(dbc);
-                *OutputHandle = dbc;
-                return SQL_SUCCESS;
-            }
-            case SQL_HANDLE_STMT:
-            {
-                Dbc* dbc = Cast<Dbc>(InputHandle, Kind::Dbc);
-                if (!dbc)
-                    return SQL_INVALID_HANDLE;
-                if (!dbc->session)
-                    return dbc->Fail("08003", "Connection not open");
-                Stmt* stmt = new Stmt(dbc);
-                dbc->statements.insert(stmt);
-                *OutputHandle = stmt;
-                return SQL_SUCCESS;
-            }
-            default:
-                return SQL_ERROR;
-            }
+        case SQL_HANDLE_ENV:
+            *OutputHandle = new Env();
+            return SQL_SUCCESS;
+        case SQL_HANDLE_DBC:
+        {
+            Env* env = Cast<Env>(InputHandle, Kind::Env);
+            if (!env)
+                return SQL_INVALID_HANDLE;
+            std::unique_ptr<Dbc> dbc(new Dbc(env));
+            env->connections.insert(dbc.get());
+            *OutputHandle = dbc.release();
+            return SQL_SUCCESS;
         }
-        catch (const std::exception&)
+        case SQL_HANDLE_STMT:
         {
+            Dbc* dbc = Cast<Dbc>(InputHandle, Kind::Dbc);
+            if (!dbc)
+                return SQL_INVALID_HANDLE;
+            if (!dbc->session)
+                return dbc->Fail("08003", "Connection not open");
+            std::unique_ptr<Stmt> stmt(new Stmt(dbc));
+            dbc->statements.insert(stmt.get());
+            *OutputHandle = stmt.release();
+            return SQL_SUCCESS;
+        }
+        default:
             return SQL_ERROR;
         }
     }
