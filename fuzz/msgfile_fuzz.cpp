@@ -8,6 +8,7 @@
 // reader goes on).
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -201,10 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* prmDataP, std::size_t 
         }
     }
     // A number the file does not hold has no text.
-    WQString absent;
-    const std::int32_t unknown = model.textsM.empty() ? 7 : model.textsM.rbegin()->first + 1;
+    std::int32_t unknown = 7;
+    if (!model.textsM.empty())
+    {
+        const std::int32_t last = model.textsM.rbegin()->first;
+        const std::int32_t first = model.textsM.begin()->first;
+        unknown = last < INT32_MAX ? last + 1 : first > INT32_MIN ? first - 1 : 7;
+    }
     if (model.textsM.count(unknown) == 0)
     {
+        WQString absent;
         library.GetMessageText(absent, unknown);
         Require(absent.empty());
     }

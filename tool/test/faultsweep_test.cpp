@@ -302,6 +302,18 @@ INSTANTIATE_TEST_SUITE_P(Products, FaultSweepTest, ::testing::ValuesIn(SweepCase
 
 namespace
 {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Shards of each product's allocation points: shard k takes the points k + 1, k + 1 + kShards, ...
 constexpr int kShards = 8;
 
@@ -360,6 +372,8 @@ std::vector<const char*> AllocationSweepCases()
 
 TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizer builds run with the memory pool off: allocations cannot be refused on cue";
     if (std::getenv("WQ_NO_MEMPOOL") != nullptr || std::getenv("WQ_NO_FACTORY") != nullptr)
         GTEST_SKIP() << "the memory pool is switched off: allocations cannot be refused on cue";
     const std::string param = GetParam();
