@@ -4,8 +4,7 @@
 // constraint disabled says so, and the next run without faults enables everything.
 //
 // The same for memory: the Nth allocation of a run fails once, for every N of a run, through a copy
-// of the tool that refuses that allocation in the memory pool's allocation hook; a run without a
-// refusal leaks nothing.
+// of the tool that refuses that allocation in the memory pool's allocation hook; nothing may leak.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -410,6 +409,7 @@ TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
         {
             EXPECT_FALSE(run.output.empty()) << "a failed run without a report";
         }
+        EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadAll(LeakPath());
         const Texts after = NotEnabled(product);
         EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
         if (!after.empty())

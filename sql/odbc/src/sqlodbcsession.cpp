@@ -215,6 +215,8 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
         }
         throw SQLException(second.message.c_str(), nullptr, second.nativeCode, statementText);
     }
+    // The driver holds a session from here on: whatever fails next, the disconnect must end it.
+    connected_ = true;
 
     userName_ = prmUserNameP;
     SQLCHAR dbmsName[50] = {};
@@ -225,7 +227,6 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     productName_.ToUpper();
     std::cout << CatalogueText(226001) << std::endl;
 
-    connected_ = true;
     SetAutoCommit(false);
     (void)SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT);
     (void)SQLSetConnectOption(handlesP->connection, SQL_TXN_ISOLATION, SQL_TXN_READ_COMMITTED);
