@@ -17,7 +17,7 @@
 namespace
 {
 
-const char kSqliteDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char kSqliteDriver[] = WQ_ODBC_DRIVER_DIR "/libsqlite3odbc.so";
 
 // Without a configuration from the test run (scripts/with-services), the tests write their own
 // odbcinst.ini and odbc.ini with the DSNs the run would give.
