@@ -7,19 +7,17 @@
 // of the tool that refuses that allocation in the memory pool's allocation hook; nothing may leak.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "toolprocess.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
@@ -89,13 +87,7 @@ struct RunResult
     std::string output; // standard output and standard error together
 };
 
-std::string ReadAll(const std::string& prmPath)
-{
-    std::ifstream in(prmPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tooltest::ReadWholeFile;
 
 // A stand-in database of a product and runs of the tool on it.
 class ToolSweep : public ::testing::TestWithParam<const char*>
@@ -156,42 +148,18 @@ protected:
     // The tool as a user starts it: Oracle through our call interface library, the others
     // through their data sources.
     RunResult RunTool(const Product& prmProduct, const char* prmProgramP = "./enableconstraints",
-                      const std::vector<std::pair<std::string, std::string>>& prmEnv = {}) const
+                      std::vector<std::pair<std::string, std::string>> prmEnv = {}) const
     {
-        const std::string outPath = itsDirectory + "/output";
         Texts arguments = {prmProgramP};
         if (std::string(prmProduct.key) == "oracle")
             arguments.insert(arguments.end(), {"user:u", "psw:p", "dsn:" + itsDatabase});
         else
             arguments.insert(arguments.end(), {"user:u", "psw:p", std::string("dsn:wq_") + prmProduct.key,
                                                "db:" + itsDatabase, std::string("dbtype:") + prmProduct.key});
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(WQ_TOOL_DIR) != 0)
-                ::_exit(127);
-            ::unsetenv("MSGLIBINI");
-            ::unsetenv("QUILLDBG");
-            ::setenv("LD_LIBRARY_PATH", WQ_OCI_DIR, 1);
-            for (const auto& setting : prmEnv)
-                ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        {
-            result.exited = true;
-            result.status = WEXITSTATUS(status);
-        }
-        result.output = ReadAll(outPath);
-        return result;
+        prmEnv.insert(prmEnv.begin(), {"LD_LIBRARY_PATH", WQ_OCI_DIR});
+        const tooltest::ToolProcess process =
+            tooltest::RunToolProgram(arguments, prmEnv, itsDirectory + "/output");
+        return RunResult{process.exited, process.status, process.out};
     }
 
     std::string itsDirectory;
@@ -331,7 +299,7 @@ protected:
                                          {{"WQDUMPLEAKS", LeakPath()},
                                           {"WQ_TEST_FAIL_ALLOCATION", std::to_string(prmRefused)},
                                           {"WQ_TEST_ALLOCATIONS", countPath}});
-        std::istringstream counts(ReadAll(countPath));
+        std::istringstream counts(ReadWholeFile(countPath));
         int reached = 0;
         prmAllocations = 0;
         counts >> prmAllocations >> reached;
@@ -386,7 +354,7 @@ TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
     const RunResult counting = RunRefusing(product, 0, total, reached);
     ASSERT_TRUE(counting.exited && counting.status == 0) << counting.output;
     ASSERT_GT(total, 0u);
-    EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadAll(LeakPath());
+    EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadWholeFile(LeakPath());
 
     int points = 0;
     for (std::uint64_t refused = shard + 1; refused <= total; refused += kShards)
@@ -409,7 +377,7 @@ TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
         {
             EXPECT_FALSE(run.output.empty()) << "a failed run without a report";
         }
-        EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadAll(LeakPath());
+        EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadWholeFile(LeakPath());
         const Texts after = NotEnabled(product);
         EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
         if (!after.empty())

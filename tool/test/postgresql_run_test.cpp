@@ -2,37 +2,22 @@
 // validates, what it reports, and what a fresh connection sees once it has exited.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "messagelib.h"
 #include "pgtestsupport.h"
+#include "toolprocess.h"
 #include "wqplatform.h"
 
 using pgtest::Texts;
 
 namespace
 {
-struct ToolRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& prmPath)
-{
-    std::ifstream in(prmPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ToolRun = tooltest::ToolProcess;
 
 // Runs the built tool from its directory (beside its MsgFile.ini), standard output and error apart.
 ToolRun RunTool(const Texts& prmArguments)
@@ -42,30 +27,9 @@ ToolRun RunTool(const Texts& prmArguments)
         return {};
     const std::string out = std::string(scratch) + "/out";
     const std::string err = std::string(scratch) + "/err";
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
-            ::chdir(WQ_TOOL_DIR) != 0)
-            ::_exit(127);
-        ::unsetenv("MSGLIBINI");
-        std::vector<std::string> arguments{"./enableconstraints"};
-        arguments.insert(arguments.end(), prmArguments.begin(), prmArguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    Texts arguments{"./enableconstraints"};
+    arguments.insert(arguments.end(), prmArguments.begin(), prmArguments.end());
+    const ToolRun run = tooltest::RunToolProgram(arguments, {}, out, err);
     ::unlink(out.c_str());
     ::unlink(err.c_str());
     ::rmdir(scratch);
