@@ -17,10 +17,14 @@ template <typename T> struct WQCHeapAllocator
     T* allocate(std::size_t prmCount)
     {
         if (prmCount > std::size_t(-1) / sizeof(T))
+        {
             throw std::bad_alloc();
+        }
         void* blockP = std::malloc(prmCount * sizeof(T) > 0 ? prmCount * sizeof(T) : 1);
         if (blockP == nullptr)
+        {
             throw std::bad_alloc();
+        }
         return static_cast<T*>(blockP);
     }
     void deallocate(T* prmBlockP, std::size_t) noexcept { std::free(prmBlockP); }

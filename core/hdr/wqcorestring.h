@@ -61,7 +61,9 @@ public:
     WQString& operator+=(const char* prmTextP)
     {
         if (prmTextP != nullptr)
+        {
             append(prmTextP);
+        }
         return *this;
     }
     WQString& operator+=(char prmChar)
@@ -95,13 +97,17 @@ public:
     reference at(size_type prmPos)
     {
         if (prmPos >= size())
+        {
             WQThrowOutOfRange();
+        }
         return (*this)[prmPos];
     }
     const_reference at(size_type prmPos) const
     {
         if (prmPos >= size())
+        {
             WQThrowOutOfRange();
+        }
         return (*this)[prmPos];
     }
     void reserve(size_type prmCount = 0) { std::string::reserve(CheckedLength(prmCount)); }
@@ -173,12 +179,16 @@ private:
     void CheckPosition(size_type prmPos) const
     {
         if (prmPos > size())
+        {
             WQThrowOutOfRange();
+        }
     }
     static size_type CheckedLength(size_type prmCount)
     {
         if (prmCount > std::string().max_size())
+        {
             WQThrowLengthError();
+        }
         return prmCount;
     }
 };
@@ -193,7 +203,9 @@ inline WQString operator+(const WQString& prmLeft, const char* prmRightP)
 {
     WQString result(prmLeft);
     if (prmRightP != nullptr)
+    {
         result += prmRightP;
+    }
     return result;
 }
 inline WQString operator+(const char* prmLeftP, const WQString& prmRight)

@@ -25,7 +25,9 @@ std::int64_t DayNumber(std::int64_t prmDay, std::int64_t prmMonth, std::int64_t 
         prmMonth += 9;
     }
     else
+    {
         prmMonth -= 3;
+    }
     const std::int64_t c = prmYear / 100;
     const std::int64_t r = prmYear % 100;
     return prmDay + (146097 * c) / 4 + (1461 * r) / 4 + (153 * prmMonth + 2) / 5;
@@ -40,7 +42,9 @@ WQDate::WQDate(std::int32_t prmDay, std::int32_t prmMonth, std::int32_t prmYear)
                                                               : static_cast<std::int32_t>(days);
     WQASSERT(days_ >= 0);
     if (days_ < 0)
+    {
         days_ = 0;
+    }
 }
 
 WQDate::WQDate(const WQDateTime& prmDateTime, bool prmAsLocalTime) : days_(0)
@@ -50,7 +54,9 @@ WQDate::WQDate(const WQDateTime& prmDateTime, bool prmAsLocalTime) : days_(0)
     const bool ok =
         prmAsLocalTime ? localtime_r(&count, &fields) != nullptr : gmtime_r(&count, &fields) != nullptr;
     if (ok)
+    {
         *this = WQDate(fields.tm_mday, fields.tm_mon + 1, fields.tm_year + 1900);
+    }
 }
 
 void WQDate::ToFields(std::int32_t& prmDay, std::int32_t& prmMonth, std::int32_t& prmYear) const
@@ -64,7 +70,9 @@ void WQDate::ToFields(std::int32_t& prmDay, std::int32_t& prmMonth, std::int32_t
     const std::int64_t d = ((k % 153) + 5) / 5;
     y = 100 * c + y;
     if (m < 10)
+    {
         m += 3;
+    }
     else
     {
         m -= 9;
@@ -104,7 +112,9 @@ WQDate& WQDate::AddDays(std::int32_t prmDays)
     WQASSERT(prmDays > 0 || days_ + prmDays >= 0);
     WQASSERT(days <= std::numeric_limits<std::int32_t>::max());
     if (days >= 0 && days <= std::numeric_limits<std::int32_t>::max())
+    {
         days_ = static_cast<std::int32_t>(days);
+    }
     return *this;
 }
 
@@ -151,7 +161,9 @@ const char* WQDate::Format(const char* prmFormatP) const
             break;
         }
         if (*f == '\0')
+        {
             break;
+        }
     }
     const std::size_t length = text.size() < DATE_BUFFER_SIZE - 1 ? text.size() : DATE_BUFFER_SIZE - 1;
     std::memcpy(bufferP, text.data(), length);

@@ -49,7 +49,9 @@ std::size_t ExpectedLength(const char* prmFormatP)
         }
         const char directive = f[1];
         if (directive == '\0')
+        {
             break;
+        }
         ++f;
         switch (directive)
         {
@@ -89,14 +91,20 @@ void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
         return;
     }
     if (prmFormatP == nullptr)
+    {
         prmFormatP = DefaultDateTimeFormat;
+    }
     const char* originalP = prmTextP;
     while (*prmTextP == ' ')
+    {
         ++prmTextP;
+    }
 
     const std::size_t textLength = std::strlen(prmTextP);
     if (textLength != ExpectedLength(prmFormatP))
+    {
         throw WQDateException("Invalid date specified for the date format !");
+    }
     if (textLength == 0)
     {
         seconds_ = 0;
@@ -112,7 +120,9 @@ void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
     auto field = [&](int& prmValue, std::size_t prmWidth)
     {
         if (static_cast<std::size_t>(endP - t) < prmWidth || !ScanField(t, prmWidth, prmValue))
+        {
             readable = false;
+        }
         advance(prmWidth);
     };
     for (const char* f = prmFormatP; *f != '\0'; ++f)
@@ -124,7 +134,9 @@ void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
         }
         const char directive = f[1];
         if (directive == '\0')
+        {
             break;
+        }
         ++f;
         switch (directive)
         {
@@ -160,7 +172,9 @@ void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
         }
     }
     if (!readable || year < 1970 || year > 2037)
+    {
         throw WQDateException(originalP);
+    }
 
     std::tm fields{};
     fields.tm_year = year - 1900;
@@ -171,7 +185,9 @@ void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
     fields.tm_sec = second;
     const std::int64_t count = FromFields(fields);
     if (count < std::numeric_limits<std::int32_t>::min() || count > std::numeric_limits<std::int32_t>::max())
+    {
         throw WQDateException(originalP);
+    }
     seconds_ = static_cast<std::int32_t>(count);
 }
 
@@ -187,14 +203,20 @@ const char* WQDateTime::Format(const char* prmFormatP) const
 {
     char* bufferP = NextTextBuffer();
     if (seconds_ < MinDateTime || seconds_ > MaxDateTime)
+    {
         return bufferP;
+    }
     const std::time_t count = seconds_;
     std::tm fields{};
     if (gmtime_r(&count, &fields) == nullptr)
+    {
         return bufferP;
+    }
     if (std::strftime(bufferP, TEXT_BUFFER_SIZE, prmFormatP != nullptr ? prmFormatP : DefaultDateTimeFormat,
                       &fields) == 0)
+    {
         bufferP[0] = '\0';
+    }
     return bufferP;
 }
 

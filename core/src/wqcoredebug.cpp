@@ -77,7 +77,9 @@ int AnswerCode(WQBoxAnswer prmAnswer)
 void ReadEnvironment(ReportState& prmState)
 {
     if (prmState.environmentRead)
+    {
         return;
+    }
     prmState.daemon = std::getenv("WQDAEMON") != nullptr;
     prmState.developerEnvironment = std::getenv("WQDEVENV") != nullptr;
     prmState.environmentRead = true;
@@ -90,7 +92,9 @@ WQString RecordText(const char* prmFileNameP, int prmLine, const char* prmTextP,
     WriteErrorRecord(stream, prmFileNameP, prmLine, prmTextP, prmDepth, prmDebugMark);
     WQString record(stream.str().c_str());
     if (record.size() > RECORD_LIMIT)
+    {
         record.resize(RECORD_LIMIT);
+    }
     return record;
 }
 
@@ -99,7 +103,9 @@ int AskDeveloper(const WQString& prmRecord)
 {
     int answer = -1;
     if (State().assertBoxP != nullptr)
+    {
         answer = State().assertBoxP(prmRecord.c_str(), "Abort, Debug, Ignore, Always ignore this assertion");
+    }
     if (answer == -1)
     {
         const WQBoxAnswer first =
@@ -107,7 +113,9 @@ int AskDeveloper(const WQString& prmRecord)
                          WQBoxButtons::AbortRetryIgnore);
         answer = AnswerCode(first);
         if (first == WQBoxAnswer::Ignore)
+        {
             answer = AnswerCode(WQMessageBox(prmRecord.c_str(), "Ignore always ?", WQBoxButtons::YesNo));
+        }
     }
     return answer;
 }
@@ -121,7 +129,9 @@ struct AssertDialogLoader
         ReportState& state = State();
         state.assertBoxP = nullptr;
         if (state.dialogLibraryP != nullptr)
+        {
             WQFreeLibrary(state.dialogLibraryP);
+        }
         state.dialogLibraryP = nullptr;
     }
 };
@@ -136,7 +146,9 @@ int WQAssertionFailed(const char* prmExpressionP, const char* prmFileNameP, int 
     for (const auto& entry : state.ignoreList)
     {
         if (entry.line == prmLine && entry.fileName == fileNameP)
+        {
             return 0;
+        }
     }
     ++state.assertionCount;
 
@@ -144,7 +156,9 @@ int WQAssertionFailed(const char* prmExpressionP, const char* prmFileNameP, int 
     std::snprintf(message, sizeof(message), "Assertion failed: \"%.256s\"",
                   prmExpressionP != nullptr ? prmExpressionP : "");
     if (WQReportError(prmFileNameP, prmLine, message, false))
+    {
         state.ignoreList.push_back(IgnoredAssertion{WQCHeapString(fileNameP), prmLine});
+    }
     return 0;
 }
 
@@ -213,17 +227,25 @@ void WriteErrorRecord(std::ostream& prmStream, const char* prmFileNameP, int prm
                       std::int32_t prmDepth, bool prmDebugMark)
 {
     if (prmDepth > 1)
+    {
         prmStream << "(" << prmDepth - 1 << ")";
+    }
     if (const char* userP = std::getenv("LOGNAME"))
+    {
         prmStream << "USER : " << userP << ", ";
+    }
     prmStream << "DATE: " << WQDateTime::Current().Format("%Y/%m/%d %H:%M:%S") << std::endl;
     if (prmDebugMark)
+    {
         prmStream << "DBG";
+    }
     if (prmTextP != nullptr)
     {
         prmStream << "ERROR: " << prmTextP;
         if (prmFileNameP != nullptr)
+        {
             prmStream << " (File: " << prmFileNameP << ": " << prmLine << ")";
+        }
         prmStream << std::endl;
     }
     prmStream << "Stack: NO STACK!" << std::endl;
@@ -241,7 +263,9 @@ bool WQLoadAssertDialog(const char* prmLibraryNameP)
     ReportState& state = State();
     void* libraryP = WQLoadLibrary(prmLibraryNameP);
     if (libraryP == nullptr)
+    {
         return false;
+    }
     void* entryP = WQGetProcAddress(libraryP, "WQAssertBox");
     if (entryP == nullptr)
     {
@@ -249,7 +273,9 @@ bool WQLoadAssertDialog(const char* prmLibraryNameP)
         return false;
     }
     if (state.dialogLibraryP != nullptr)
+    {
         WQFreeLibrary(state.dialogLibraryP);
+    }
     state.dialogLibraryP = libraryP;
     state.assertBoxP = reinterpret_cast<WQAssertBoxFunction>(entryP);
     return true;

@@ -55,7 +55,9 @@ std::int32_t ReadOutputEnvironment()
     std::int32_t mode = 0;
     const char* valueP = std::getenv("WQOUTPUT");
     if (valueP == nullptr)
+    {
         return mode;
+    }
     for (const char* p = valueP; *p != '\0'; ++p)
     {
         switch (*p)
@@ -106,14 +108,18 @@ WQDebuggerBuf::int_type WQDebuggerBuf::overflow(int_type prmChar)
     const char c = traits_type::to_char_type(prmChar);
     buffer_[static_cast<std::size_t>(count_++)] = c;
     if (count_ >= size_ - 1 || c == '\n')
+    {
         HandOn();
+    }
     return prmChar;
 }
 
 void WQDebuggerBuf::HandOn()
 {
     if (count_ == 0)
+    {
         return;
+    }
     buffer_[static_cast<std::size_t>(count_)] = '\0';
     count_ = 0;
     WQDebugOutput(buffer_.data());
@@ -133,31 +139,43 @@ WQDebugBuf::~WQDebugBuf() = default;
 void WQDebugBuf::SetOutput(std::int32_t prmNewMode, std::ios::openmode prmOpenFlags, const char* prmNameP)
 {
     if (!IsErrorLogEnabled())
+    {
         return;
+    }
     // The shortcut holds only for an output that is open: a mode taken from WQOUTPUT at start-up
     // still has to be opened.
     if (active && prmNewMode == mode)
+    {
         return;
+    }
     if (prmNewMode == WQOUTPUT_REOPEN && !active)
+    {
         return;
+    }
     outputChosen_ = true;
 
     const WQString directory = GetErrorLogPath();
     if (fileStream.is_open())
     {
         if (prmNewMode != 0)
+        {
             fileStream << "GOING TO " << directory + "/" + prmNameP << std::endl;
+        }
         fileStream.close();
     }
     if (prmNewMode != WQOUTPUT_REOPEN)
+    {
         mode = prmNewMode;
+    }
 
     if ((mode & WQOUTPUT_LOG_FILE) != 0)
     {
         WQASSERT(prmNameP != 0);
         const WQString path = directory + "/" + prmNameP;
         if (WQCreateFile(path.c_str(), 0644))
+        {
             fileStream.open(path.c_str(), std::ios::out | prmOpenFlags);
+        }
         if (!fileStream.is_open())
         {
             (void)WQMessageBox(("The file: " + path + " cannot be opened!").c_str(), "Error");
@@ -183,23 +201,33 @@ void WQDebugBuf::Put(std::ostream& prmStream, char prmChar)
 void WQDebugBuf::SaveMode(bool prmSave)
 {
     if (prmSave)
+    {
         gblSavedMode = mode;
+    }
     else
+    {
         SetOutput(gblSavedMode, std::ios::app, fileName_.c_str());
+    }
 }
 
 void WQDebugBuf::Send(std::ostream& prmStream, char prmChar)
 {
     if (prmChar == '\n')
+    {
         NewLine(prmStream);
+    }
     else
+    {
         Put(prmStream, prmChar);
+    }
 }
 
 WQDebugBuf::int_type WQDebugBuf::overflow(int_type prmChar)
 {
     if (traits_type::eq_int_type(prmChar, traits_type::eof()) || !active)
+    {
         return traits_type::not_eof(prmChar);
+    }
     WritingScope writing(writing_);
     const char c = traits_type::to_char_type(prmChar);
     if ((mode & WQOUTPUT_LOG_FILE) != 0)
@@ -213,9 +241,13 @@ WQDebugBuf::int_type WQDebugBuf::overflow(int_type prmChar)
         Send(fileStream, c);
     }
     if ((mode & WQOUTPUT_CONSOLE) != 0)
+    {
         Send(std::cout, c);
+    }
     if ((mode & WQOUTPUT_DEBUGGER) != 0)
+    {
         Send(debuggerStream, c);
+    }
     return prmChar;
 }
 
@@ -227,11 +259,15 @@ void WQErrorLogBuf::OpenDefaultOutput(const char* prmReasonP)
     (void)prmReasonP;
     // Once: a later call would undo the targets a SetOutput chose.
     if (OutputChosen() || !IsErrorLogEnabled())
+    {
         return;
+    }
     static const bool daemon = std::getenv("WQDAEMON") != nullptr;
     std::int32_t newMode = daemon ? DEFAULT_MODE_DAEMON : DEFAULT_MODE;
     if (EnvironmentMode() != 0)
+    {
         newMode = EnvironmentMode();
+    }
     SetOutput(newMode, std::ios::app, GetErrorLogFileName().c_str());
 }
 
@@ -249,14 +285,20 @@ WQErrorLog::WQErrorLog() : errorStream_(&logBuf_) {}
 void WQErrorLog::Init(const char* prmPathP, const char* prmFileNameP)
 {
     if (prmPathP != nullptr)
+    {
         path_ = prmPathP;
+    }
     if (prmFileNameP != nullptr)
+    {
         errorFileName_ = prmFileNameP;
+    }
     WQASSERT(path_.Length() != 0);
     WQASSERT(errorFileName_.Length() != 0);
     // Without a directory and a name the log could only be opened at the root of the file system.
     if (path_.Length() == 0 || errorFileName_.Length() == 0)
+    {
         return;
+    }
     enabled = true;
     InstallExceptionTranslation();
 }
@@ -265,7 +307,9 @@ void WQErrorLog::LogReport(const char* prmFileNameP, int prmLine, const char* pr
 {
     // A report about the log's own output is not logged again.
     if (!enabled || logging_ || logBuf_.IsWriting())
+    {
         return;
+    }
     WQNoFaultTranslation noTranslation;
     logging_ = true;
     try
@@ -285,7 +329,9 @@ void WQErrorLog::LogReport(const char* prmFileNameP, int prmLine, const char* pr
 void InitErrorLog(const char* prmPathP, const char* prmFileNameP)
 {
     if (gblErrorLogP != nullptr)
+    {
         gblErrorLogP->Init(prmPathP, prmFileNameP);
+    }
 }
 
 bool IsErrorLogEnabled()
@@ -316,7 +362,9 @@ WQErrorLogBuf& GetErrorLogBuf()
 void WQLogErrorReport(const char* prmFileNameP, int prmLine, const char* prmTextP, std::int32_t prmDepth)
 {
     if (gblErrorLogP != nullptr)
+    {
         gblErrorLogP->LogReport(prmFileNameP, prmLine, prmTextP, prmDepth);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,7 +373,9 @@ void WQLogErrorReport(const char* prmFileNameP, int prmLine, const char* prmText
 WQErrorLogRegistration::WQErrorLogRegistration()
 {
     if (gblRegistrationCount++ != 0)
+    {
         return;
+    }
     try
     {
         gblErrorLogP = new (gblErrorLogStorage) WQErrorLog;
@@ -341,7 +391,9 @@ WQErrorLogRegistration::WQErrorLogRegistration()
 WQErrorLogRegistration::~WQErrorLogRegistration()
 {
     if (--gblRegistrationCount != 0 || gblErrorLogP == nullptr)
+    {
         return;
+    }
     // Reports made after this point, from later static destructors, find no log.
     WQErrorLog* logP = gblErrorLogP;
     gblErrorLogP = nullptr;

@@ -66,7 +66,9 @@ const char* WQSignalException::SignalName() const
     for (const SignalNameEntry& entry : SIGNAL_NAMES)
     {
         if (entry.code == code_)
+        {
             nameP = entry.nameP;
+        }
     }
     std::strncpy(gblSignalNameBuffer, nameP, sizeof(gblSignalNameBuffer) - 1);
     gblSignalNameBuffer[sizeof(gblSignalNameBuffer) - 1] = '\0';

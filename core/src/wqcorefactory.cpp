@@ -32,7 +32,9 @@ void WriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
     {
         const ssize_t written = ::write(prmFd, prmTextP, prmLength);
         if (written <= 0)
+        {
             return;
+        }
         prmTextP += written;
         prmLength -= static_cast<std::size_t>(written);
     }
@@ -63,7 +65,9 @@ void WQAllocatorReport(const char* prmTextP, const char* prmFileNameP, int prmLi
                                      prmTextP != nullptr ? prmTextP : "",
                                      prmFileNameP != nullptr ? prmFileNameP : "", prmLine);
     if (length > 0)
+    {
         WriteAll(STDERR_FILENO, line, std::strlen(line));
+    }
 }
 
 void WQAllocatorCheckFailed(const char* prmExpressionP, const char* prmFileNameP, int prmLine)
@@ -84,15 +88,21 @@ WQFactory::WQFactory(std::size_t prmSize, std::size_t prmChunk, bool prmGrowing)
     WQALLOCASSERT(prmSize >= sizeof(void*));
     WQALLOCASSERT(totalAllocated_ == 0);
     if (prmSize < sizeof(void*))
+    {
         prmSize = sizeof(void*);
+    }
     size_ = (prmSize + 3) & ~std::size_t(3);
 
     // The chunk: at least 1024 bytes' worth, at most 65536 bytes, and never less than one element.
     std::size_t chunk = prmChunk;
     if (chunk < CHUNK_FLOOR / size_)
+    {
         chunk = CHUNK_FLOOR / size_;
+    }
     if (chunk > LimitOfChunk(size_))
+    {
         chunk = LimitOfChunk(size_);
+    }
     chunk_ = chunk;
     growing_ = prmGrowing;
 
@@ -101,7 +111,9 @@ WQFactory::WQFactory(std::size_t prmSize, std::size_t prmChunk, bool prmGrowing)
     {
         WQALLOCASSERT(scanP != this);
         if (scanP == this)
+        {
             return;
+        }
     }
     nextP_ = gblFactoryListP;
     gblFactoryListP = this;
@@ -122,7 +134,9 @@ WQFactory::~WQFactory()
             // Elements still out keep their chunks: their holders may still write into them.
             ChunkRecord* lastP = chunksP_;
             while (lastP->nextP != nullptr)
+            {
                 lastP = lastP->nextP;
+            }
             lastP->nextP = static_cast<ChunkRecord*>(gblKeptChunksP);
             gblKeptChunksP = chunksP_;
             chunksP_ = nullptr;
@@ -212,17 +226,23 @@ void WQFactory::ReleaseChunks()
 void WQFactory::AfterFree()
 {
     if (available_ == totalAllocated_ && chunk_ < maxUsed_)
+    {
         ReleaseChunks();
+    }
 }
 
 void* WQFactory::Allocate(std::size_t prmSize)
 {
     WQALLOCASSERT(prmSize <= size_);
     if (!WQPoolFactoriesEnabled())
+    {
         return std::malloc(prmSize > 0 ? prmSize : 1);
+    }
     void* elementP = nullptr;
     if (AllocateList(1, elementP) == 0)
+    {
         return nullptr;
+    }
     WQALLOCASSERT(elementP != 0);
     return elementP;
 }
@@ -235,7 +255,9 @@ void WQFactory::Free(void* prmElementP)
         return;
     }
     if (prmElementP == nullptr)
+    {
         return;
+    }
     static_cast<FreeElement*>(prmElementP)->nextP = nullptr;
     FreeList(prmElementP, prmElementP, 1);
 }
@@ -249,7 +271,9 @@ std::uint32_t WQFactory::AllocateList(std::uint32_t prmCount, void*& prmHeadP)
     while (taken < prmCount)
     {
         if (freeP_ == nullptr && !AddChunk())
+        {
             break;
+        }
         // Whole runs of the free list at a time.
         FreeElement* elementP = freeP_;
         *tailP = elementP;
@@ -265,7 +289,9 @@ std::uint32_t WQFactory::AllocateList(std::uint32_t prmCount, void*& prmHeadP)
     }
     available_ -= taken;
     if (totalAllocated_ - available_ > maxUsed_)
+    {
         maxUsed_ = totalAllocated_ - available_;
+    }
     prmHeadP = headP;
     return taken;
 }
@@ -273,7 +299,9 @@ std::uint32_t WQFactory::AllocateList(std::uint32_t prmCount, void*& prmHeadP)
 void WQFactory::FreeList(void* prmHeadP, void* prmTailP, std::uint32_t prmCount)
 {
     if (prmHeadP == nullptr)
+    {
         return;
+    }
     std::lock_guard<std::mutex> guard(lock_);
     WQALLOCASSERT(available_ + prmCount <= totalAllocated_);
     static_cast<FreeElement*>(prmTailP)->nextP = freeP_;

@@ -50,7 +50,9 @@ void WriteDump(const char* prmTextP)
     {
         const ssize_t written = ::write(gblLeakReport.dumpFd, prmTextP, length);
         if (written <= 0)
+        {
             return;
+        }
         prmTextP += written;
         length -= static_cast<std::size_t>(written);
     }
@@ -73,7 +75,9 @@ void OpenDump()
 void CloseDump()
 {
     if (gblLeakReport.dumpFd >= 0)
+    {
         (void)::close(gblLeakReport.dumpFd);
+    }
     gblLeakReport.dumpFd = -1;
 }
 
@@ -93,7 +97,9 @@ void StartListing()
         std::snprintf(text, sizeof(text), "Export WQDUMPLEAKS to a complete filename to get more info.");
     }
     if (gblLeakReport.developerEnvironment && !gblLeakReport.daemon)
+    {
         (void)WQMessageBox(text, captionP, WQBoxButtons::Ok);
+    }
 }
 
 // Installed at static initialisation as well as by the pool when it starts its record.
@@ -106,20 +112,28 @@ struct LeakReportInstaller
 void InstallLeakReport()
 {
     if (gblLeakReport.installed)
+    {
         return;
+    }
     gblLeakReport.previousReportHookP = WQSetLeakReportHook(LeakReportHook);
     if (std::getenv("WQDUMPLEAKS") != nullptr)
+    {
         gblLeakReport.previousAllocationHookP = WQSetAllocationHook(LeakAllocationHook);
+    }
     gblLeakReport.installed = true;
 }
 
 void UninstallLeakReport()
 {
     if (!gblLeakReport.installed)
+    {
         return;
+    }
     (void)WQSetLeakReportHook(gblLeakReport.previousReportHookP);
     if (std::getenv("WQDUMPLEAKS") != nullptr)
+    {
         (void)WQSetAllocationHook(gblLeakReport.previousAllocationHookP);
+    }
     gblLeakReport.installed = false;
 }
 
@@ -127,9 +141,13 @@ bool LeakReportHook(int prmReportType, const char* prmMessageP, int* prmReturnVa
 {
     WQNoFaultTranslation region;
     if (prmReturnValueP != nullptr)
+    {
         *prmReturnValueP = 0;
+    }
     if (prmReportType != WQ_REPORT_WARN || prmMessageP == nullptr)
+    {
         return true;
+    }
     if (!gblLeakReport.dumpRead)
     {
         gblLeakReport.dumpFileP = std::getenv("WQDUMPLEAKS");
@@ -166,6 +184,8 @@ bool LeakReportHook(int prmReportType, const char* prmMessageP, int* prmReturnVa
         gblLeakReport.environmentRead = true;
     }
     if (StartsWith(prmMessageP, "Detected memory leaks!"))
+    {
         StartListing();
+    }
     return true;
 }

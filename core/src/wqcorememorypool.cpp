@@ -86,9 +86,13 @@ constexpr std::size_t LargeClassOf(std::size_t prmSize)
 inline std::uint32_t ClassOf(std::size_t prmSize)
 {
     if (__builtin_expect(prmSize <= 124, 1))
+    {
         return static_cast<std::uint32_t>(SmallClassOf(prmSize));
+    }
     if (prmSize <= LAST_POOLED_SIZE)
+    {
         return static_cast<std::uint32_t>(LargeClassOf(prmSize));
+    }
     return numberOfFactorys_;
 }
 
@@ -266,7 +270,9 @@ void* HeapAllocate(std::size_t prmSize)
 {
     void* blockP = std::malloc(prmSize + WQPOOL_HEADER);
     if (blockP == nullptr)
+    {
         return nullptr;
+    }
     heapCount.fetch_add(1, std::memory_order_relaxed);
     return MarkHeapBlock(blockP);
 }
@@ -285,12 +291,16 @@ void HeapCheckRelease(void* prmElementP)
     WQALLOCASSERT(!WQUseMemoryPool_);
     WQALLOCASSERT(prmElementP != 0);
     if (prmElementP == nullptr)
+    {
         return;
+    }
     BlockHeader* headerP = HeaderOf(prmElementP);
     const std::uint32_t factoryId = headerP->factoryId;
     WQALLOCASSERT(size_t(factoryId) == numberOfFactorys_);
     if (factoryId == numberOfFactorys_ && headerP->check == (factoryId ^ HEADER_MARK))
+    {
         std::free(headerP);
+    }
 }
 
 void* PlainAllocate(std::size_t prmSize)
@@ -315,7 +325,9 @@ ThreadCache* CreateThreadCache()
         return tlsCacheP;
     }
     for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
+    {
         cacheP->bins[i].limit = CacheLimit(i);
+    }
     {
         std::lock_guard<std::mutex> guard(gblPoolLock);
         if (gblShutDown.load())
@@ -327,7 +339,9 @@ ThreadCache* CreateThreadCache()
         cacheP->nextP = gblCachesP;
         cacheP->prevP = nullptr;
         if (gblCachesP != nullptr)
+        {
             gblCachesP->prevP = cacheP;
+        }
         gblCachesP = cacheP;
     }
     // The thread's end gives the cache back (the main thread keeps its own to the end).
@@ -356,7 +370,9 @@ void* ToFactoryList(void* prmHeadP, std::int32_t prmCount, void*& prmTailP)
         LinkOf(blockP) = (i < prmCount && nextP != nullptr) ? HeaderOf(nextP) : nullptr;
         blockP = nextP;
         if (blockP == nullptr)
+        {
             break;
+        }
     }
     return blockP;
 }
@@ -405,7 +421,9 @@ void EndThreadCache(void* prmCacheP)
     {
         std::lock_guard<std::mutex> guard(gblPoolLock);
         if (!gblShutDown.load())
+        {
             DrainCache(*cacheP);
+        }
         for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
         {
             const CacheBin& bin = cacheP->bins[i];
@@ -415,13 +433,21 @@ void EndThreadCache(void* prmCacheP)
                 bin.net.load(std::memory_order_relaxed) - bin.count.load(std::memory_order_relaxed);
         }
         for (const CacheBin& bin : cacheP->bins)
+        {
             gblRetiredFactoryCount += bin.taken.load();
+        }
         if (cacheP->prevP != nullptr)
+        {
             cacheP->prevP->nextP = cacheP->nextP;
+        }
         else
+        {
             gblCachesP = cacheP->nextP;
+        }
         if (cacheP->nextP != nullptr)
+        {
             cacheP->nextP->prevP = cacheP->prevP;
+        }
     }
     std::free(cacheP);
     tlsCacheP = &gblDeadCache;
@@ -446,7 +472,9 @@ void* DeadAllocate(std::uint32_t prmClass)
 {
     void* elementP = factoryP_[prmClass].Allocate(ElementSize(prmClass));
     if (elementP == nullptr)
+    {
         return nullptr;
+    }
     CacheBin& bin = gblDeadCache.bins[prmClass];
     const std::int32_t used = bin.net.fetch_add(1) + 1;
     std::int32_t peak = bin.peak.Read();
@@ -464,13 +492,17 @@ inline void* TakeCached(std::size_t prmClass)
     CacheBin& bin = cacheP->bins[prmClass];
     void* blockP = bin.headP;
     if (__builtin_expect(blockP == nullptr, 0))
+    {
         return nullptr;
+    }
     bin.headP = LinkOf(blockP);
     Add(bin.taken, 1u);
     const std::int32_t count = bin.count.load(std::memory_order_relaxed) - 1;
     bin.count.store(count, std::memory_order_relaxed);
     if (count < bin.low.load(std::memory_order_relaxed))
+    {
         bin.low.store(count, std::memory_order_relaxed);
+    }
     return blockP;
 }
 
@@ -481,9 +513,13 @@ __attribute__((noinline)) void* PoolAllocateSlow(std::uint32_t prmClass)
     WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     ThreadCache* cacheP = tlsCacheP != &gblNoCache ? tlsCacheP : CreateThreadCache();
     if (factoryP_ == nullptr)
+    {
         return nullptr;
+    }
     if (cacheP == &gblDeadCache)
+    {
         return DeadAllocate(prmClass);
+    }
     CacheBin& bin = cacheP->bins[prmClass];
     if (bin.headP == nullptr)
     {
@@ -491,7 +527,9 @@ __attribute__((noinline)) void* PoolAllocateSlow(std::uint32_t prmClass)
         const std::uint32_t taken =
             factoryP_[prmClass].AllocateList(static_cast<std::uint32_t>(bin.limit + 1) / 2, headP);
         if (taken == 0)
+        {
             return nullptr;
+        }
         FoldPeak(bin);
         bin.headP = FromFactoryList(headP, prmClass);
         Add(bin.count, static_cast<std::int32_t>(taken));
@@ -505,10 +543,14 @@ __attribute__((noinline)) void* PoolAllocateSlow(std::uint32_t prmClass)
 inline void* PoolAllocateInline(std::size_t prmSize)
 {
     if (prmSize > LAST_POOLED_SIZE)
+    {
         return HeapAllocate(prmSize);
+    }
     const std::uint32_t factoryClass = ClassOf(prmSize);
     if (void* blockP = TakeCached(factoryClass))
+    {
         return blockP;
+    }
     return PoolAllocateSlow(factoryClass);
 }
 
@@ -529,7 +571,9 @@ __attribute__((noinline)) void PoolReleaseSlow(void* prmBlockP, std::uint32_t pr
     WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     WQALLOCASSERT(initialized_);
     if (!initialized_.load())
+    {
         return;
+    }
     ThreadCache* cacheP = tlsCacheP != &gblNoCache ? tlsCacheP : CreateThreadCache();
     if (cacheP == &gblDeadCache)
     {
@@ -566,7 +610,9 @@ __attribute__((noinline)) bool ReleaseOther(BlockHeader* prmHeaderP)
     const bool valid = factoryId == numberOfFactorys_ && prmHeaderP->check == (factoryId ^ HEADER_MARK);
     WQALLOCASSERT(valid && size_t(factoryId) == numberOfFactorys_);
     if (valid)
+    {
         std::free(prmHeaderP);
+    }
     return false;
 }
 
@@ -576,7 +622,9 @@ inline bool PutCached(void* prmBlockP, std::uint32_t prmClass)
     CacheBin& bin = tlsCacheP->bins[prmClass];
     const std::int32_t count = bin.count.load(std::memory_order_relaxed) + 1;
     if (__builtin_expect(count > bin.limit, 0))
+    {
         return false;
+    }
     LinkOf(prmBlockP) = bin.headP;
     bin.headP = prmBlockP;
     bin.count.store(count, std::memory_order_relaxed);
@@ -589,9 +637,13 @@ inline bool ReleaseBlock(void* prmElementP)
     BlockHeader* headerP = HeaderOf(prmElementP);
     const std::uint32_t factoryId = headerP->factoryId;
     if (__builtin_expect(factoryId >= numberOfFactorys_, 0))
+    {
         return ReleaseOther(headerP);
+    }
     if (!PutCached(prmElementP, factoryId))
+    {
         PoolReleaseSlow(prmElementP, factoryId);
+    }
     return true;
 }
 
@@ -600,7 +652,9 @@ void PoolRelease(void* prmElementP)
 {
     WQALLOCASSERT(prmElementP != 0);
     if (prmElementP != nullptr)
+    {
         (void)ReleaseBlock(prmElementP);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,7 +684,9 @@ void* LazyInitialiser(std::size_t prmSize)
                 gblVariablesRead = true;
             }
             if (gblTracking)
+            {
                 InstallLeakReport();
+            }
             if (WQUseMemoryPool_ && WQUseFactory_)
             {
                 SetFunctions(HeapKeepAllocate, PoolRelease);
@@ -651,11 +707,15 @@ void InitialisePool()
 {
     WQALLOCASSERT(!initialized_);
     if (std::atexit(ExitHook) != 0 || pthread_key_create(&gblCacheKey, EndThreadCache) != 0)
+    {
         return;
+    }
     (void)pthread_atfork(BeforeFork, AfterFork, AfterFork);
     factoryP_ = static_cast<WQFactory*>(std::malloc(numberOfFactorys_ * sizeof(WQFactory)));
     if (factoryP_ == nullptr)
+    {
         return;
+    }
     for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
     {
         const std::size_t size = ClassSize(i);
@@ -669,7 +729,9 @@ void* PoolAllocateCounted(std::size_t prmSize)
 {
     void* blockP = PoolAllocate(prmSize);
     if (blockP != nullptr && prmSize <= LAST_POOLED_SIZE)
+    {
         gblOutstanding.fetch_add(1);
+    }
     return blockP;
 }
 
@@ -680,7 +742,9 @@ void PoolReleaseAndTryShutdown(void* prmElementP)
 {
     WQALLOCASSERT(prmElementP != 0);
     if (prmElementP != nullptr && ReleaseBlock(prmElementP) && gblOutstanding.fetch_sub(1) == 1)
+    {
         ShutDown();
+    }
 }
 
 // Elements the factories handed out that no cache holds. Called with gblPoolLock held.
@@ -692,7 +756,9 @@ std::int64_t ElementsInUse()
         const WQFactory::Counts counts = factoryP_[i].GetCounts();
         inUse += std::int64_t(counts.totalAllocated) - counts.available;
         for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
+        {
             inUse -= cacheP->bins[i].count.Read();
+        }
     }
     return inUse;
 }
@@ -703,7 +769,9 @@ void ExitHook()
     std::lock_guard<std::mutex> guard(gblPoolLock);
     WQALLOCASSERT(initialized_);
     if (!initialized_ || gblShutDown)
+    {
         return;
+    }
     gblOutstanding = ElementsInUse();
     SetFunctions(PoolAllocateCounted, PoolReleaseAndTryShutdown);
 }
@@ -715,14 +783,20 @@ void ShutDown()
     WQALLOCASSERT(initialized_);
     WQALLOCASSERT(WQUseMemoryPool_ && WQUseFactory_);
     if (gblShutDown || ElementsInUse() != 0)
+    {
         return;
+    }
     WQUseMemoryPool_ = false;
     gblShutDown = true;
     for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
+    {
         DrainCache(*cacheP);
+    }
     SetFunctions(HeapKeepAllocate, HeapCheckRelease);
     for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
+    {
         factoryP_[i].~WQFactory();
+    }
     std::free(factoryP_);
     factoryP_ = nullptr;
 }
@@ -762,11 +836,15 @@ void* RecordedAllocate(std::size_t prmSize)
             number = gblTrackNumber + 1;
         }
         if (!hookP(false, number, prmSize))
+        {
             return nullptr;
+        }
     }
     void* blockP = gblRecordedNewP.load()(prmSize + sizeof(TrackRecord));
     if (blockP == nullptr)
+    {
         return nullptr;
+    }
     auto* recordP = static_cast<TrackRecord*>(blockP);
     recordP->size = prmSize;
     recordP->mark = TRACK_MARK;
@@ -792,13 +870,19 @@ void* RecordedAllocate(std::size_t prmSize)
 void RecordedRelease(void* prmElementP)
 {
     if (prmElementP == nullptr)
+    {
         return;
+    }
     TrackRecord* recordP = static_cast<TrackRecord*>(prmElementP) - 1;
     WQALLOCASSERT(recordP->mark == TRACK_MARK);
     if (recordP->mark != TRACK_MARK)
+    {
         return;
+    }
     if (WQAllocationHookFunction hookP = gblAllocationHookP.load())
+    {
         (void)hookP(true, recordP->number, recordP->size);
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(gblTrackLock);
         recordP->prevP->nextP = recordP->nextP;
@@ -836,18 +920,24 @@ void Report(const char* prmMessageP)
     int returnValue = 0;
     WQLeakReportHookFunction hookP = gblLeakReportHookP.load();
     if (hookP == nullptr || !hookP(WQ_REPORT_WARN, prmMessageP, &returnValue))
+    {
         WQDebugOutput(prmMessageP);
+    }
 }
 
 // Runs after every static destructor: the blocks still recorded were never released.
 __attribute__((destructor(101))) void ListLeakedBlocks()
 {
     if (!gblTracking)
+    {
         return;
+    }
     WQNoFaultTranslation region;
     std::lock_guard<std::recursive_mutex> guard(gblTrackLock);
     if (gblTrackList.nextP == &gblTrackList)
+    {
         return;
+    }
     gblListing = true;
     Report("Detected memory leaks!\n");
     Report("Dumping objects ->\n");
@@ -901,15 +991,21 @@ inline void* CallNewFunction(std::size_t prmSize)
 __attribute__((noinline)) void* AllocateAfterFailure(std::size_t prmSize)
 {
     if (prmSize > LARGEST_REQUEST)
+    {
         ThrowBadAlloc();
+    }
     for (;;)
     {
         std::new_handler handlerP = std::get_new_handler();
         if (handlerP == nullptr)
+        {
             ThrowBadAlloc();
+        }
         handlerP();
         if (void* blockP = CallNewFunction(prmSize))
+        {
             return blockP;
+        }
     }
 }
 
@@ -917,11 +1013,15 @@ __attribute__((noinline)) void* AllocateGeneral(std::size_t prmSize)
 {
     // A request of 0 bytes still yields a block of its own.
     if (prmSize == 0)
+    {
         prmSize = 1;
+    }
     if (prmSize <= LARGEST_REQUEST)
     {
         if (void* blockP = CallNewFunction(prmSize))
+        {
             return blockP;
+        }
     }
     return AllocateAfterFailure(prmSize);
 }
@@ -931,11 +1031,15 @@ inline void* AllocateOrThrow(std::size_t prmSize)
 {
     // Sizes 1 to 124, then 125 to 8188; 0 and larger sizes take the general path.
     if (__builtin_expect(prmSize - 1 >= gblFastLimit.load(std::memory_order_relaxed), 0))
+    {
         return AllocateGeneral(prmSize);
+    }
     const std::size_t factoryClass =
         __builtin_expect(prmSize <= 124, 1) ? SmallClassOf(prmSize) : LargeClassOf(prmSize);
     if (void* blockP = TakeCached(factoryClass))
+    {
         return blockP;
+    }
     return AllocateGeneral(prmSize);
 }
 
@@ -954,7 +1058,9 @@ inline void* AllocateOrNull(std::size_t prmSize) noexcept
 __attribute__((noinline)) void ReleaseGeneral(void* prmElementP) noexcept
 {
     if (prmElementP == nullptr)
+    {
         return;
+    }
     DeleteFunction functionP = gblOperatorDeleteP.load(std::memory_order_acquire);
     if (functionP == nullptr)
     {
@@ -974,7 +1080,9 @@ inline void ReleaseOrIgnore(void* prmElementP) noexcept
         if (__builtin_expect(factoryId < gblFastClasses.load(std::memory_order_relaxed), 1))
         {
             if (!PutCached(prmElementP, factoryId))
+            {
                 return PoolReleaseSlow(prmElementP, factoryId);
+            }
             return;
         }
     }
@@ -1049,13 +1157,17 @@ void PoolStatistics(std::ostream& prmStream)
     {
         std::lock_guard<std::mutex> guard(gblPoolLock);
         if (!initialized_ || !WQUseMemoryPool_ || factoryP_ == nullptr)
+        {
             return;
+        }
         factoryCount = gblRetiredFactoryCount;
         for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
         {
             factoryCount += gblDeadCache.bins[i].taken.Read();
             for (ThreadCache* cacheP = gblCachesP; cacheP != nullptr; cacheP = cacheP->nextP)
+            {
                 factoryCount += cacheP->bins[i].taken.Read();
+            }
         }
         for (std::uint32_t i = 0; i < numberOfFactorys_; ++i)
         {
@@ -1108,18 +1220,26 @@ std::uint32_t WQPoolBlockClass(const void* prmBlockP)
 {
     const auto* bytesP = static_cast<const char*>(prmBlockP);
     if (gblTracking)
+    {
         bytesP -= sizeof(TrackRecord);
+    }
     return reinterpret_cast<const BlockHeader*>(bytesP - WQPOOL_HEADER)->factoryId;
 }
 
 WQPoolState WQPoolGetState()
 {
     if (gblShutDown)
+    {
         return WQPoolState::HeapOnly;
+    }
     if (initialized_)
+    {
         return WQPoolState::Active;
+    }
     if (gblVariablesRead)
+    {
         return WQPoolState::SwitchedOff;
+    }
     return WQPoolState::NotInitialised;
 }
 

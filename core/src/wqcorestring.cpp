@@ -22,12 +22,16 @@ bool IsMultiByteLocale()
 std::size_t CharLen(const char* prmTextP, std::size_t prmRemaining)
 {
     if (prmRemaining <= 1 || !IsMultiByteLocale())
+    {
         return 1;
+    }
     std::mbstate_t state{};
     const std::size_t limit = prmRemaining < MB_CUR_MAX ? prmRemaining : MB_CUR_MAX;
     const std::size_t length = std::mbrlen(prmTextP, limit, &state);
     if (length == 0 || length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
+    {
         return 1;
+    }
     return length;
 }
 
@@ -52,13 +56,17 @@ size_type FirstOf(const char* prmStrP, size_type prmLen, const char* prmSetP, si
                   bool prmWanted)
 {
     if (prmLen == 0 || IsEmptyText(prmSetP) || prmPos == WQNPOS || prmPos >= prmLen)
+    {
         return WQNPOS;
+    }
     for (size_type i = prmPos; i < prmLen;)
     {
         const std::size_t length = CharLen(prmStrP + i, prmLen - i);
         const bool inSet = length == 1 && InSet(prmSetP, prmStrP[i]);
         if (inSet == prmWanted)
+        {
             return i;
+        }
         i += length;
     }
     return WQNPOS;
@@ -68,14 +76,18 @@ size_type LastOf(const char* prmStrP, size_type prmLen, const char* prmSetP, siz
                  bool prmWanted)
 {
     if (prmLen == 0 || IsEmptyText(prmSetP))
+    {
         return WQNPOS;
+    }
     size_type result = WQNPOS;
     for (size_type i = 0; i < prmLen && i <= prmLimit;)
     {
         const std::size_t length = CharLen(prmStrP + i, prmLen - i);
         const bool inSet = length == 1 && InSet(prmSetP, prmStrP[i]);
         if (inSet == prmWanted)
+        {
             result = i;
+        }
         i += length;
     }
     return result;
@@ -92,7 +104,9 @@ size_type LastMatch(const char* prmStrP, size_type prmLimit, SearchFunction prmS
     {
         const char* hitP = prmSearch(fromP);
         if (hitP == nullptr || *hitP == '\0' || static_cast<size_type>(hitP - prmStrP) > prmLimit)
+        {
             break;
+        }
         result = static_cast<size_type>(hitP - prmStrP);
         fromP = MbsInc(hitP);
     }
@@ -124,7 +138,9 @@ size_type WQString::Find(const char* prmTextP, size_type prmPos) const
     WQASSERT(prmPos == WQNPOS || prmPos <= strlen(str));
     const size_type len = std::strlen(str);
     if (len == 0 || IsEmptyText(prmTextP) || !ForwardPosOk(prmPos, len))
+    {
         return WQNPOS;
+    }
     const char* hitP = MbsStr(str + prmPos, prmTextP);
     return hitP != nullptr ? static_cast<size_type>(hitP - str) : WQNPOS;
 }
@@ -135,7 +151,9 @@ size_type WQString::Find(char prmChar, size_type prmPos) const
     WQASSERT(prmPos == WQNPOS || prmPos <= strlen(str));
     const size_type len = std::strlen(str);
     if (len == 0 || prmChar == '\0' || !ForwardPosOk(prmPos, len))
+    {
         return WQNPOS;
+    }
     const char* hitP = MbsChr(str + prmPos, prmChar);
     return hitP != nullptr ? static_cast<size_type>(hitP - str) : WQNPOS;
 }
@@ -145,7 +163,9 @@ size_type WQString::FindLast(const char* prmTextP, size_type prmPos) const
     const char* str = c_str();
     WQASSERT(prmPos == WQNPOS || prmPos <= strlen(str));
     if (*str == '\0' || IsEmptyText(prmTextP))
+    {
         return WQNPOS;
+    }
     return LastMatch(str, prmPos, [prmTextP](const char* prmFromP) { return MbsStr(prmFromP, prmTextP); });
 }
 
@@ -154,7 +174,9 @@ size_type WQString::FindLast(char prmChar, size_type prmPos) const
     const char* str = c_str();
     WQASSERT(prmPos == WQNPOS || prmPos <= strlen(str));
     if (*str == '\0' || prmChar == '\0')
+    {
         return WQNPOS;
+    }
     return LastMatch(str, prmPos, [prmChar](const char* prmFromP) { return MbsChr(prmFromP, prmChar); });
 }
 
@@ -192,26 +214,36 @@ size_type WQString::FindLastNotOf(const char* prmSetP, size_type prmPos) const
 void WQString::ToUpper()
 {
     if (!empty())
+    {
         MbsUpr(&(*this)[0]);
+    }
 }
 
 void WQString::ToLower()
 {
     if (!empty())
+    {
         MbsLwr(&(*this)[0]);
+    }
 }
 
 WQString& WQString::TrimLeft(const char* prmSetP, size_type prmPos)
 {
     WQASSERT(prmPos == 0 || prmPos <= Len());
     if (prmPos > Len() || IsEmptyText(prmSetP))
+    {
         return *this;
+    }
     const char* str = c_str();
     const size_type k = FirstOf(str, std::strlen(str), prmSetP, prmPos, false);
     if (k == WQNPOS)
+    {
         clear();
+    }
     else if (k > 0)
+    {
         erase(0, k);
+    }
     return *this;
 }
 
@@ -219,7 +251,9 @@ WQString& WQString::TrimRight(const char* prmSetP, size_type prmPos)
 {
     WQASSERT(prmPos == WQNPOS || prmPos <= Len());
     if ((prmPos != WQNPOS && prmPos > Len()) || IsEmptyText(prmSetP))
+    {
         return *this;
+    }
     const char* str = c_str();
     const size_type len = std::strlen(str);
     const size_type k = LastOf(str, len, prmSetP, prmPos, false);
@@ -231,16 +265,22 @@ WQString& WQString::TrimRight(const char* prmSetP, size_type prmPos)
     // Keep the whole of the last kept character, which may be several bytes long.
     const size_type end = k + CharLen(str + k, len - k);
     if (end < Len())
+    {
         erase(end);
+    }
     return *this;
 }
 
 bool WQString::IsEqual(const char* prmTextP, bool prmIgnoreCase) const
 {
     if (prmTextP == nullptr)
+    {
         return false;
+    }
     if (prmIgnoreCase)
+    {
         return MbsICmp(prmTextP, c_str()) == 0;
+    }
     return compare(prmTextP) == 0;
 }
 
@@ -255,7 +295,9 @@ std::ostream& operator<<(std::ostream& prmStream, const WQString& prmText)
 WQStringBuf::int_type WQStringBuf::overflow(int_type prmChar)
 {
     if (traits_type::eq_int_type(prmChar, traits_type::eof()))
+    {
         return traits_type::not_eof(prmChar);
+    }
     text_.push_back(traits_type::to_char_type(prmChar));
     return prmChar;
 }
@@ -263,7 +305,9 @@ WQStringBuf::int_type WQStringBuf::overflow(int_type prmChar)
 std::streamsize WQStringBuf::xsputn(const char* prmTextP, std::streamsize prmCount)
 {
     if (prmCount > 0)
+    {
         text_.append(prmTextP, static_cast<std::size_t>(prmCount));
+    }
     return prmCount;
 }
 
@@ -289,16 +333,24 @@ char* MbsInc(char* prmTextP)
 const char* MbsStr(const char* prmTextP, const char* prmPatternP)
 {
     if (prmTextP == nullptr || prmPatternP == nullptr)
+    {
         return nullptr;
+    }
     if (!IsMultiByteLocale())
+    {
         return std::strstr(prmTextP, prmPatternP);
+    }
     if (*prmPatternP == '\0')
+    {
         return prmTextP;
+    }
     const std::size_t patternLength = std::strlen(prmPatternP);
     for (const char* p = prmTextP; *p != '\0'; p = MbsInc(p))
     {
         if (std::strncmp(p, prmPatternP, patternLength) == 0)
+        {
             return p;
+        }
     }
     return nullptr;
 }
@@ -306,14 +358,20 @@ const char* MbsStr(const char* prmTextP, const char* prmPatternP)
 const char* MbsChr(const char* prmTextP, char prmByte)
 {
     if (prmTextP == nullptr)
+    {
         return nullptr;
+    }
     if (!IsMultiByteLocale())
+    {
         return std::strchr(prmTextP, prmByte);
+    }
     const char* p = prmTextP;
     for (; *p != '\0'; p = MbsInc(p))
     {
         if (*p == prmByte)
+        {
             return p;
+        }
     }
     return prmByte == '\0' ? p : nullptr;
 }
@@ -339,9 +397,13 @@ int MbsICmp(const char* prmLeftP, const char* prmRightP)
             const int left = UpperByte(*prmLeftP);
             const int right = UpperByte(*prmRightP);
             if (left != right)
+            {
                 return left - right;
+            }
             if (left == 0)
+            {
                 return 0;
+            }
         }
     }
     while (*prmLeftP != '\0' && *prmRightP != '\0')
@@ -350,17 +412,25 @@ int MbsICmp(const char* prmLeftP, const char* prmRightP)
         const std::size_t rightLength = CharLenAt(prmRightP);
         int difference = 0;
         if (leftLength == 1 && rightLength == 1)
+        {
             difference = UpperByte(*prmLeftP) - UpperByte(*prmRightP);
+        }
         else if (leftLength == rightLength)
+        {
             difference = std::memcmp(prmLeftP, prmRightP, leftLength);
+        }
         else
         {
             difference = static_cast<unsigned char>(*prmLeftP) - static_cast<unsigned char>(*prmRightP);
             if (difference == 0)
+            {
                 difference = static_cast<int>(leftLength) - static_cast<int>(rightLength);
+            }
         }
         if (difference != 0)
+        {
             return difference;
+        }
         prmLeftP += leftLength;
         prmRightP += rightLength;
     }
@@ -373,9 +443,13 @@ namespace
 template <typename MapFunction> char* MapCase(char* prmTextP, MapFunction prmMap)
 {
     if (prmTextP == nullptr)
+    {
         return nullptr;
+    }
     for (char* p = prmTextP; *p != '\0'; p = MbsInc(p))
+    {
         *p = static_cast<char>(prmMap(*p));
+    }
     return prmTextP;
 }
 } // namespace
@@ -393,9 +467,13 @@ char* MbsLwr(char* prmTextP)
 char* MbsNCopy(char* prmDestinationP, const char* prmSourceP, std::size_t prmCount)
 {
     if (prmDestinationP == nullptr)
+    {
         return nullptr;
+    }
     if (prmSourceP == nullptr)
+    {
         prmSourceP = "";
+    }
     if (!IsMultiByteLocale())
     {
         std::strncpy(prmDestinationP, prmSourceP, prmCount);
@@ -408,7 +486,9 @@ char* MbsNCopy(char* prmDestinationP, const char* prmSourceP, std::size_t prmCou
     {
         const std::size_t length = CharLen(prmSourceP + copied, sourceLength - copied);
         if (copied + length > prmCount)
+        {
             break;
+        }
         std::memcpy(prmDestinationP + copied, prmSourceP + copied, length);
         copied += length;
     }

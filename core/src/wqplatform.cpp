@@ -88,15 +88,21 @@ WQBoxAnswer WQMessageBox(const char* prmText, const char* prmCaption, WQBoxButto
         std::fflush(stderr);
         char line[256];
         if (std::fgets(line, sizeof(line), stdin) == nullptr)
+        {
             return choices[0].answer;
+        }
         const char* p = line;
         while (*p == ' ' || *p == '\t')
+        {
             ++p;
+        }
         const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
         for (int i = 0; i < count; ++i)
         {
             if (choices[i].key == key)
+            {
                 return choices[i].answer;
+            }
         }
     }
 }
@@ -104,7 +110,9 @@ WQBoxAnswer WQMessageBox(const char* prmText, const char* prmCaption, WQBoxButto
 bool WQGetConsoleTitle(std::string& prmTitle)
 {
     if (!gblHasConsoleTitle)
+    {
         return false;
+    }
     prmTitle = ConsoleTitle();
     return true;
 }
@@ -128,14 +136,18 @@ void WQSetDebugOutputSink(WQDebugOutputSink prmSinkP)
 void WQDebugOutput(const char* prmText)
 {
     if (prmText == nullptr)
+    {
         return;
+    }
     if (gblDebugOutputSinkP != nullptr)
     {
         gblDebugOutputSinkP(prmText);
         return;
     }
     if (std::getenv("WQDEBUGOUTPUT") == nullptr)
+    {
         return;
+    }
     std::fputs(prmText, stderr);
     std::fflush(stderr);
 }
@@ -148,21 +160,27 @@ void WQDebugBreak()
 void* WQLoadLibrary(const char* prmNameP)
 {
     if (prmNameP == nullptr || *prmNameP == '\0')
+    {
         return nullptr;
+    }
     return dlopen(prmNameP, RTLD_NOW | RTLD_LOCAL);
 }
 
 void* WQGetProcAddress(void* prmLibraryP, const char* prmEntryP)
 {
     if (prmLibraryP == nullptr || prmEntryP == nullptr)
+    {
         return nullptr;
+    }
     return dlsym(prmLibraryP, prmEntryP);
 }
 
 void WQFreeLibrary(void* prmLibraryP)
 {
     if (prmLibraryP != nullptr)
+    {
         (void)dlclose(prmLibraryP);
+    }
 }
 
 void WQSleep(unsigned prmMilliseconds)
@@ -173,10 +191,14 @@ void WQSleep(unsigned prmMilliseconds)
 bool WQCreateFile(const char* prmPathP, unsigned prmPermissions)
 {
     if (prmPathP == nullptr)
+    {
         return false;
+    }
     const int fd = ::open(prmPathP, O_WRONLY | O_CREAT | O_CLOEXEC, static_cast<mode_t>(prmPermissions));
     if (fd < 0)
+    {
         return false;
+    }
     (void)::close(fd);
     return true;
 }
@@ -187,9 +209,13 @@ void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
     {
         const ssize_t written = ::write(prmFd, prmTextP, prmLength);
         if (written < 0 && errno == EINTR)
+        {
             continue;
+        }
         if (written <= 0)
+        {
             return;
+        }
         prmTextP += written;
         prmLength -= static_cast<std::size_t>(written);
     }
@@ -250,7 +276,9 @@ bool DenormalOperand(const ucontext_t* prmContextP)
 {
 #if defined(__x86_64__)
     if (prmContextP == nullptr || prmContextP->uc_mcontext.fpregs == nullptr)
+    {
         return false;
+    }
     const unsigned mxcsr = prmContextP->uc_mcontext.fpregs->mxcsr;
     const bool underflow = (mxcsr & MXCSR_UNDERFLOW_FLAG) != 0 && (mxcsr & MXCSR_UNDERFLOW_MASK) == 0;
     return !underflow && (mxcsr & MXCSR_DENORMAL_FLAG) != 0 && (mxcsr & MXCSR_DENORMAL_MASK) == 0;
@@ -263,7 +291,9 @@ bool DenormalOperand(const ucontext_t* prmContextP)
 bool InStackGuard(std::uintptr_t prmAddress)
 {
     if (gblStackLow == 0)
+    {
         return false;
+    }
     const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     return prmAddress < gblStackLow + page && prmAddress + STACK_GUARD_REACH >= gblStackLow;
 }
@@ -315,7 +345,9 @@ void TakeDefaultAction(int prmSignal, const siginfo_t* prmInfoP)
     sigemptyset(&action.sa_mask);
     (void)sigaction(prmSignal, &action, nullptr);
     if (prmInfoP->si_code <= 0)
+    {
         (void)raise(prmSignal);
+    }
 }
 
 void FaultHandler(int prmSignal, siginfo_t* prmInfoP, void* prmContextP)
@@ -330,7 +362,9 @@ void FaultHandler(int prmSignal, siginfo_t* prmInfoP, void* prmContextP)
     // The handler leaves by the exception, never through sigreturn: the floating-point state the
     // kernel gave it (all masked) would stay, so the faults are armed again here.
     if (gblFloatingPointUnmasked)
+    {
         ArmFloatingPoint();
+    }
     // A fault while the exception is being made cannot be translated.
     WQNoFaultTranslation guard;
     gblFaultTranslatorP(code);
@@ -359,11 +393,15 @@ void ReadStackLow()
 {
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+    {
         return;
+    }
     void* lowP = nullptr;
     std::size_t size = 0;
     if (pthread_attr_getstack(&attributes, &lowP, &size) == 0)
+    {
         gblStackLow = reinterpret_cast<std::uintptr_t>(lowP);
+    }
     (void)pthread_attr_destroy(&attributes);
 }
 } // namespace
@@ -379,7 +417,9 @@ void WQSetFaultTranslator(WQFaultTranslator prmTranslatorP)
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (const int signalNumber : FAULT_SIGNALS)
+    {
         (void)sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 void WQUnmaskFloatingPointFaults()

@@ -34,14 +34,18 @@ void LateReport()
 __attribute__((constructor(101))) void RegisterLateReport()
 {
     if (std::getenv("WQTEST_LATE_REPORT") != nullptr)
+    {
         (void)std::atexit(LateReport);
+    }
 }
 } // namespace
 
 int main(int prmArgc, char** prmArgv)
 {
     if (prmArgc != 3)
+    {
         return 64;
+    }
     const std::string scenario = prmArgv[1];
     const std::string directory = prmArgv[2];
     WQErrorLogBuf& buf = GetErrorLogBuf();

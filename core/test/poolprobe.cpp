@@ -33,7 +33,9 @@ struct LateHolder
     ~LateHolder()
     {
         if (blockP == nullptr)
+        {
             return;
+        }
         std::printf("before the release: %s\n", StateName());
         delete[] blockP;
         std::printf("after the release: %s\n", StateName());

@@ -67,7 +67,9 @@ inline PoolFigures ReadPoolFigures()
         report = out.str();
     }
     if (report.empty())
+    {
         return figures;
+    }
     figures.present = true;
     std::size_t position = 0;
     for (PoolRow& row : figures.rows)

@@ -27,9 +27,13 @@ public:
     ~TimeZone()
     {
         if (hadZone_)
+        {
             setenv("TZ", oldZone_.c_str(), 1);
+        }
         else
+        {
             unsetenv("TZ");
+        }
         tzset();
     }
 
@@ -279,7 +283,9 @@ TEST(WQDateTest, Format)
 
     const char* firstP = date.Format("%Y");
     for (int i = 2; i <= 10; ++i)
+    {
         EXPECT_NE(date.Format("%m"), firstP);
+    }
     EXPECT_EQ(date.Format("%d"), firstP); // the 11th reuses the first buffer
     EXPECT_STREQ(firstP, "01");
 

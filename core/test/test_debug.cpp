@@ -35,7 +35,9 @@ int ScriptedBox(const char* prmRecordP, const char* prmCaptionP)
     gblScript.records.push_back(prmRecordP);
     gblScript.captions.push_back(prmCaptionP);
     if (gblScript.records.size() > gblScript.answers.size())
+    {
         return -1;
+    }
     return gblScript.answers[gblScript.records.size() - 1];
 }
 
@@ -171,7 +173,9 @@ TEST_F(ReportTest, NestedReportShowsItsDepth)
             gblScript.records.push_back(prmRecordP);
             gblScript.captions.push_back(prmCaptionP);
             if (outer)
+            {
                 WQASSERT(gblScript.records.size() == 0);
+            }
             return 5;
         });
     WQASSERT(2 == 0);
@@ -363,7 +367,9 @@ TEST(WQRefHandleTest, HeldObjectGoesWithTheLastOfAnyDestructionOrder)
         std::optional<WQRefHandle<Held>> handles[4];
         handles[0].emplace(new Held);
         for (int i = 1; i < 4; ++i)
+        {
             handles[i].emplace(*handles[0]);
+        }
         EXPECT_EQ(handles[0]->RefCount(), 4);
         for (std::size_t i = 0; i < order.size(); ++i)
         {

@@ -122,7 +122,9 @@ protected:
     {
         std::string pattern = ::testing::TempDir() + prmPrefixP + "XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
+        {
             return {};
+        }
         return pattern;
     }
 
@@ -136,7 +138,9 @@ protected:
         const std::string directory = dir_.string();
         std::vector<char*> environment;
         for (std::string& entry : prmEnvironment)
+        {
             environment.push_back(entry.data());
+        }
         environment.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0)
@@ -145,7 +149,9 @@ protected:
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
+            {
                 _exit(70);
+            }
             const int in = ::open("/dev/null", O_RDONLY);
             (void)dup2(in, STDIN_FILENO);
             char* argv[] = {const_cast<char*>(WQTEST_ERRLOG_PROBE), const_cast<char*>(prmScenarioP),
@@ -156,7 +162,9 @@ protected:
         ProbeRun run;
         int status = 0;
         if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        {
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         run.out = ReadFile(outPath);
         run.err = ReadFile(errPath);
         return run;
@@ -167,7 +175,9 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        {
             names.push_back(entry.path().filename().string());
+        }
         return names;
     }
 

@@ -40,7 +40,9 @@ TEST(WQFactory, ElementSizeAndChunkFollowTheLimits)
 TEST(WQFactory, WithoutFactoriesAnElementIsACHeapBlock)
 {
     if (WQPoolFactoriesEnabled())
+    {
         GTEST_SKIP() << "factories are in use (WQ_NO_FACTORY is not set)";
+    }
     WQFactory factory(64, 16, false);
     auto* elementP = static_cast<unsigned char*>(factory.Allocate(40));
     ASSERT_NE(elementP, nullptr);
@@ -56,7 +58,9 @@ protected:
     void SetUp() override
     {
         if (!WQPoolFactoriesEnabled())
+        {
             GTEST_SKIP() << "WQ_NO_FACTORY is set: factories hand out C heap blocks";
+        }
     }
 };
 
@@ -94,7 +98,9 @@ TEST_F(WQFactoryChunks, GrowingChunksDoubleUpToTheLimit)
     EXPECT_EQ(chunks.back(), 16u);
     EXPECT_EQ(factory.GetCounts().totalAllocated, 14u);
     for (void* elementP : elements)
+    {
         factory.Free(elementP);
+    }
 }
 
 TEST_F(WQFactoryChunks, AfterAPeakOfMoreThanOneChunkTheLastFreeReturnsAllChunks)
@@ -106,10 +112,14 @@ TEST_F(WQFactoryChunks, AfterAPeakOfMoreThanOneChunkTheLastFreeReturnsAllChunks)
 
     std::vector<void*> elements;
     for (int i = 0; i < 20; ++i)
+    {
         elements.push_back(factory.Allocate(64));
+    }
     EXPECT_EQ(factory.GetCounts().totalAllocated, 32u);
     for (void* elementP : elements)
+    {
         factory.Free(elementP);
+    }
     const WQFactory::Counts counts = factory.GetCounts();
     EXPECT_EQ(counts.totalAllocated, 0u);
     EXPECT_EQ(counts.available, 0u);

@@ -61,13 +61,19 @@ protected:
             const std::string entry = *entryP;
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "WQDUMPLEAKS" && name != "WQDEVENV" && name != "WQDAEMON")
+            {
                 environment.push_back(entry);
+            }
         }
         for (const auto& setting : prmEnv)
+        {
             environment.push_back(setting.first + "=" + setting.second);
+        }
         std::vector<char*> envp;
         for (std::string& entry : environment)
+        {
             envp.push_back(entry.data());
+        }
         envp.push_back(nullptr);
         std::string program = WQTEST_POOLPROBE;
         std::vector<char*> argv{program.data(), const_cast<char*>(prmScenario.c_str()), nullptr};
@@ -81,14 +87,18 @@ protected:
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            {
                 ::_exit(127);
+            }
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ProbeRun run;
         int status = 0;
         if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        {
             run.status = WEXITSTATUS(status);
+        }
         run.out = ReadFile(outPath);
         run.err = ReadFile(errPath);
         return run;
@@ -104,7 +114,9 @@ std::string ExpectedListing(const std::string& prmListing)
     void* addressP = nullptr;
     if (std::sscanf(prmListing.c_str(), "Memory leak for block: {%u} normal block at %p,", &number,
                     &addressP) != 2)
+    {
         return "a block number and address";
+    }
     char expected[200];
     std::snprintf(
         expected, sizeof(expected),

@@ -31,13 +31,19 @@ __attribute__((constructor(101))) static void SetPoolMode()
 {
     const char* modeP = std::getenv("WQTEST_POOL_MODE");
     if (modeP == nullptr)
+    {
         return;
+    }
     unsetenv("WQ_NO_MEMPOOL");
     unsetenv("WQ_NO_FACTORY");
     if (std::strcmp(modeP, "NoMemPool") == 0)
+    {
         setenv("WQ_NO_MEMPOOL", "1", 1);
+    }
     else if (std::strcmp(modeP, "NoFactory") == 0)
+    {
         setenv("WQ_NO_FACTORY", "1", 1);
+    }
 }
 
 namespace
@@ -46,7 +52,9 @@ TEST(WQMemoryPool, RunsInTheModeItWasStartedIn)
 {
     const char* modeP = std::getenv("WQTEST_POOL_MODE");
     if (modeP == nullptr)
+    {
         GTEST_SKIP() << "started without WQTEST_POOL_MODE";
+    }
     delete new int(1);
     const std::string mode = modeP;
     EXPECT_EQ(WQPoolGetState(), mode == "Pool" ? WQPoolState::Active : WQPoolState::SwitchedOff) << mode;
@@ -147,7 +155,9 @@ int gblHandlerCalls = 0;
 void GiveUpOnTheThirdCall()
 {
     if (++gblHandlerCalls == 3)
+    {
         std::set_new_handler(nullptr);
+    }
 }
 
 TEST(WQMemoryPool, OutOfMemoryCallsTheHandlerUntilItGivesUpThenThrows)
@@ -173,7 +183,9 @@ TEST(WQMemoryPool, OutOfMemoryCallsTheHandlerUntilItGivesUpThenThrows)
 TEST(WQMemoryPool, ABlockWhoseHeaderNamesNoClassIsReportedAndLeaked)
 {
     if (!PoolActive())
+    {
         GTEST_SKIP() << "the pool is switched off: blocks carry no header";
+    }
     alignas(16) unsigned char bytes[64];
     std::memset(bytes, 0xab, sizeof(bytes));
     AllocatorReports reports;
@@ -247,7 +259,9 @@ TEST(WQMemoryPool, StatisticsReportOneLinePerClassAndTheTotals)
 TEST(WQMemoryPool, StatisticsCountBlocksInUseAndTheirPeak)
 {
     if (!PoolActive())
+    {
         GTEST_SKIP() << "the pool is switched off";
+    }
     constexpr std::uint32_t factoryClass = 107;
     ASSERT_EQ(WQPoolClassOf(5000), factoryClass);
     const PoolFigures before = ReadPoolFigures();
@@ -258,12 +272,16 @@ TEST(WQMemoryPool, StatisticsCountBlocksInUseAndTheirPeak)
     const auto allocate = [&](int prmCount)
     {
         for (int i = 0; i < prmCount; ++i)
+        {
             blocks.push_back(operator new(5000));
+        }
     };
     const auto releaseAll = [&]
     {
         for (void* blockP : blocks)
+        {
             operator delete(blockP);
+        }
         blocks.clear();
     };
 
@@ -321,7 +339,9 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
             for (std::size_t i = 0; i < prmSize; i += 61)
             {
                 if (prmBlockP[i] != static_cast<unsigned char>(prmSize + i))
+                {
                     ++damaged;
+                }
             }
             delete[] prmBlockP;
         };
@@ -334,7 +354,9 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
                 const std::size_t size = 1 + random() % (round % 50 == 0 ? 12000 : 600);
                 auto* blockP = new unsigned char[size];
                 for (std::size_t i = 0; i < size; i += 61)
+                {
                     blockP[i] = static_cast<unsigned char>(size + i);
+                }
                 if (round % 2 == 0)
                 {
                     std::lock_guard<std::mutex> guard(mailboxes[(prmIndex + 1) % THREADS].lock);
@@ -355,14 +377,20 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
                     handed.swap(mailboxes[prmIndex].blocks);
                 }
                 for (const auto& block : handed)
+                {
                     check(block.first, block.second);
+                }
             }
             for (const auto& block : own)
+            {
                 check(block.first, block.second);
+            }
         };
         std::vector<std::thread> threads;
         for (int i = 0; i < THREADS; ++i)
+        {
             threads.emplace_back(work, i);
+        }
         // The statistics may be read while the threads run.
         std::atomic<bool> working{true};
         std::thread reader(
@@ -375,13 +403,17 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
                 }
             });
         for (std::thread& thread : threads)
+        {
             thread.join();
+        }
         working = false;
         reader.join();
         for (Mailbox& mailbox : mailboxes)
         {
             for (const auto& block : mailbox.blocks)
+            {
                 check(block.first, block.second);
+            }
             mailbox.blocks.clear();
         }
     }

@@ -117,7 +117,9 @@ int Recurse(int prmDepth)
     volatile char frame[64 * 1024];
     frame[0] = static_cast<char>(prmDepth);
     if (prmDepth == gblNever)
+    {
         return 0;
+    }
     return Recurse(prmDepth + 1) + frame[0];
 }
 void OverflowStack()
@@ -220,7 +222,9 @@ void FaultUncaught(bool prmArm, void (*prmFault)())
 {
     NoCoreDumps();
     if (prmArm)
+    {
         InitErrorLog(::testing::TempDir().c_str(), "faults.log");
+    }
     try
     {
         prmFault();

@@ -20,9 +20,13 @@ public:
             const char* oldP = std::getenv(value.first);
             saved_.push_back({value.first, oldP != nullptr, oldP != nullptr ? oldP : ""});
             if (value.second != nullptr)
+            {
                 setenv(value.first, value.second, 1);
+            }
             else
+            {
                 unsetenv(value.first);
+            }
         }
         WQResetReportEnvironment();
     }
@@ -31,9 +35,13 @@ public:
         for (const auto& value : saved_)
         {
             if (value.wasSet)
+            {
                 setenv(value.name.c_str(), value.value.c_str(), 1);
+            }
             else
+            {
                 unsetenv(value.name.c_str());
+            }
         }
         WQResetReportEnvironment();
     }

@@ -52,19 +52,33 @@ template <class T> constexpr char KindOf()
     using U = std::decay_t<T>;
     if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*> ||
                   std::is_base_of_v<std::string, U>)
+    {
         return 's';
+    }
     else if constexpr (std::is_same_v<U, float> || std::is_same_v<U, double>)
+    {
         return 'f';
+    }
     else if constexpr (std::is_integral_v<U> && sizeof(U) <= sizeof(int))
+    {
         return 'i';
+    }
     else if constexpr (std::is_same_v<U, long> || std::is_same_v<U, unsigned long>)
+    {
         return 'l';
+    }
     else if constexpr (std::is_same_v<U, long long> || std::is_same_v<U, unsigned long long>)
+    {
         return 'L';
+    }
     else if constexpr (std::is_pointer_v<U>)
+    {
         return 'p';
+    }
     else
+    {
         static_assert(Unsupported<U>::value, "no message argument of this type");
+    }
 }
 
 // The argument as it crosses "...": texts as C texts (null as ""), small integers as int.
@@ -72,19 +86,33 @@ template <class T> auto Pass(const T& prmValue)
 {
     using U = std::decay_t<T>;
     if constexpr (std::is_array_v<T>)
+    {
         return static_cast<std::decay_t<const T>>(prmValue);
+    }
     else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>)
+    {
         return static_cast<const char*>(prmValue != nullptr ? prmValue : "");
+    }
     else if constexpr (std::is_base_of_v<std::string, U>)
+    {
         return prmValue.c_str();
+    }
     else if constexpr (std::is_integral_v<U> && sizeof(U) < sizeof(int))
+    {
         return static_cast<int>(prmValue);
+    }
     else if constexpr (std::is_same_v<U, float>)
+    {
         return static_cast<double>(prmValue);
+    }
     else if constexpr (std::is_pointer_v<U>)
+    {
         return static_cast<const void*>(prmValue);
+    }
     else
+    {
         return prmValue;
+    }
 }
 } // namespace wqmsgarg
 

@@ -53,11 +53,17 @@ bool ReadLine(int prmFd, std::string& prmLine)
         char c = 0;
         const ssize_t got = ::read(prmFd, &c, 1);
         if (got < 0 || gblPromptSignal != 0)
+        {
             return false;
+        }
         if (got == 0)
+        {
             return !prmLine.empty();
+        }
         if (c == '\n' || c == '\r')
+        {
             return true;
+        }
         prmLine += c;
     }
 }
@@ -102,6 +108,8 @@ bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, 
         std::raise(gblPromptSignal);
     }
     if (!gotLine)
+    {
         prmReason = "the password could not be read from the terminal";
+    }
     return gotLine;
 }

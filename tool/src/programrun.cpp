@@ -30,9 +30,13 @@ void HidePasswordArguments(int prmArgc, char** prmArgv)
     {
         char* argumentP = prmArgv[i];
         if (argumentP == nullptr)
+        {
             continue;
+        }
         for (const auto& range : PasswordRanges(argumentP))
+        {
             std::fill(argumentP + range.first, argumentP + range.second, '*');
+        }
     }
 }
 
@@ -59,11 +63,15 @@ void ReportConstraintsLeftDisabled()
     std::cout.flush();
     std::cerr << "enableconstraints: not every constraint could be enabled; ";
     if (SQLException::TraceEnabled())
+    {
         std::cerr << "the statements that failed are traced in " << SQLException::TracePath();
+    }
     else
+    {
         std::cerr << "to see which statements failed, run again with QUILLDBG=1: they are then traced in "
                      "QuillDBG.txt, in the directory that SCHEDULERLOGFILES names or else the current "
                      "directory";
+    }
     std::cerr << std::endl;
 }
 
@@ -73,13 +81,17 @@ void ReportConstraintsLeftDisabled()
 bool CommitTheRun(DatabaseConnection& prmConnection)
 {
     if (prmConnection.IsUsingAutoCommit())
+    {
         return true;
+    }
     std::string reason;
     try
     {
         // The call interface backend answers a failed commit with false and no text.
         if (prmConnection.Commit())
+        {
             return true;
+        }
     }
     catch (const SQLException& e)
     {
@@ -88,12 +100,18 @@ bool CommitTheRun(DatabaseConnection& prmConnection)
     std::cout.flush();
     std::cerr << "enableconstraints: the commit failed";
     if (!reason.empty())
+    {
         std::cerr << ": " << reason;
+    }
     // Oracle commits each constraint statement by itself; elsewhere the whole run is undone.
     if (prmConnection.GetProductName() == "ORACLE")
+    {
         std::cerr << "; the constraint statements commit by themselves, those that succeeded were kept";
+    }
     else
+    {
         std::cerr << "; nothing of this run was kept";
+    }
     std::cerr << std::endl;
     return false;
 }
@@ -103,9 +121,13 @@ void ReportUnservedProduct(const DatabaseConnection& prmConnection, bool prmList
 {
     std::cout.flush();
     if (!prmListing)
+    {
         std::cerr << "enableconstraints: not every constraint could be enabled; ";
+    }
     else
+    {
         std::cerr << "enableconstraints: ";
+    }
     std::cerr << "the operation does not serve the product " << prmConnection.GetProductName()
               << " behind ODBC (only Microsoft SQL Server, Informix and PostgreSQL), so nothing was "
               << (prmListing ? "listed" : "changed") << std::endl;
@@ -123,13 +145,19 @@ void ReportInterruption(int prmSignal, const StepReport& prmReport, bool prmComm
     std::cout.flush();
     std::cerr << "enableconstraints: interrupted by " << (prmSignal == SIGTERM ? "SIGTERM" : "SIGINT");
     if (prmReport.Statements() == 0)
+    {
         std::cerr << " before any statement was sent";
+    }
     else
+    {
         std::cerr << " after " << prmReport.Enabled() + prmReport.Failed() << " of " << prmReport.Statements()
                   << " statements (" << prmReport.Enabled() << " enabled, " << prmReport.Failed()
                   << " failed, " << prmReport.Skipped() << " not sent)";
+    }
     if (prmReport.Enabled() > 0)
+    {
         std::cerr << (prmCommitted ? "; the constraints enabled were kept" : "; nothing could be kept");
+    }
     std::cerr << std::endl;
 }
 
@@ -157,7 +185,9 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
             raised = true;
             std::cout << e.GetText();
             if (prmOptions.list || prmOptions.verbose)
+            {
                 std::cout << "\n";
+            }
             std::cout.flush();
         }
         catch (const WQException& e)
@@ -181,7 +211,9 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
         }
         report.Write(std::cout);
         if (!served)
+        {
             ReportUnservedProduct(prmConnection, true);
+        }
         return status;
     }
 
@@ -189,22 +221,32 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     if (!allEnabled && !raised && status == TOOL_OPERATION_RAN && signal == 0)
     {
         if (served)
+        {
             ReportConstraintsLeftDisabled();
+        }
         else
+        {
             ReportUnservedProduct(prmConnection, false);
+        }
     }
     const bool committed = CommitTheRun(prmConnection);
     if (!committed)
+    {
         status = TOOL_COMMIT_FAILED;
+    }
     if (prmOptions.verbose)
+    {
         report.Write(std::cout);
+    }
     if (signal != 0)
     {
         ReportInterruption(signal, report, committed);
         return InterruptedStatus(signal);
     }
     if (prmOptions.strict && status == TOOL_OPERATION_RAN && (raised || !allEnabled))
+    {
         status = TOOL_STRICT_NOT_ALL_ENABLED;
+    }
     return status;
 }
 
@@ -238,9 +280,13 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
     }
 
     if (statement)
+    {
         status = RunOperation(*connectionP, *statement, prmOptions);
+    }
     else if (InterruptSignal() != 0)
+    {
         status = InterruptedStatus(InterruptSignal());
+    }
 
     connectionP.reset();
     return status;
@@ -250,7 +296,9 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
 void WarnAboutDatabaseType(const ConnectionSettings& prmSettings)
 {
     if (prmSettings.backendChoice != BackendChoice::Unchanged)
+    {
         return;
+    }
     std::cerr
         << "enableconstraints: warning: dbtype:" << prmSettings.databaseType
         << " selects no backend (oracle, sqlserver, informix or postgresql); the default, the Oracle call "
@@ -306,12 +354,16 @@ int RunWithOptions(const std::vector<std::string>& prmArguments)
 
     std::vector<const char*> argumentsV;
     for (const std::string& argument : options.connectionArguments)
+    {
         argumentsV.push_back(argument.c_str());
+    }
     ConnectionSettings settings =
         ParseConnectionArguments(static_cast<int>(argumentsV.size()), argumentsV.data());
     WarnAboutDatabaseType(settings);
     if (!TakePassword(options, settings))
+    {
         return TOOL_CONNECT_FAILED;
+    }
     InstallInterruptHandlers();
     return Run(settings, options);
 }

@@ -81,16 +81,22 @@ void StepReport::Add(const char* prmStatusP, const SQLSchemaStep& prmStep,
     std::string line = std::string(prmStatusP) + "\t" + Escaped(prmStep.table) + "\t" +
                        Escaped(prmStep.constraint) + "\t" + Escaped(prmStep.text);
     for (const std::string& detail : prmDetailsV)
+    {
         line += "\t" + detail;
+    }
     linesV_.push_back(line);
 }
 
 void StepReport::Write(std::ostream& prmOut) const
 {
     for (const std::string& line : linesV_)
+    {
         prmOut << line << "\n";
+    }
     if (mode_ == Mode::Run)
+    {
         prmOut << "totals\tstatements=" << Statements() << "\tenabled=" << enabled_ << "\tfailed=" << failed_
                << "\tskipped=" << skipped_ << "\n";
+    }
     prmOut.flush();
 }

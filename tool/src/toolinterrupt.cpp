@@ -10,7 +10,9 @@ volatile std::sig_atomic_t gblInterruptSignal = 0;
 void RememberSignal(int prmSignal)
 {
     if (gblInterruptSignal == 0)
+    {
         gblInterruptSignal = prmSignal;
+    }
 }
 } // namespace
 

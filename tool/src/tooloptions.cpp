@@ -25,16 +25,24 @@ const OptionName gblOptionNames[] = {
 const OptionName* FindLong(const std::string& prmName)
 {
     for (const OptionName& option : gblOptionNames)
+    {
         if (prmName == option.longNameP)
+        {
             return &option;
+        }
+    }
     return nullptr;
 }
 
 const OptionName* FindShort(char prmName)
 {
     for (const OptionName& option : gblOptionNames)
+    {
         if (option.shortName != '\0' && option.shortName == prmName)
+        {
             return &option;
+        }
+    }
     return nullptr;
 }
 
@@ -45,18 +53,28 @@ bool ReadOption(const std::string& prmArgument, ToolOptions& prmOptions)
     {
         const OptionName* optionP = FindLong(prmArgument.substr(2));
         if (optionP == nullptr)
+        {
             return false;
+        }
         prmOptions.*optionP->flagP = true;
         return true;
     }
     if (prmArgument.size() < 2)
+    {
         return false;
+    }
     // A group of short options is taken only when every letter is one.
     for (std::size_t i = 1; i < prmArgument.size(); ++i)
+    {
         if (FindShort(prmArgument[i]) == nullptr)
+        {
             return false;
+        }
+    }
     for (std::size_t i = 1; i < prmArgument.size(); ++i)
+    {
         prmOptions.*FindShort(prmArgument[i])->flagP = true;
+    }
     return true;
 }
 } // namespace

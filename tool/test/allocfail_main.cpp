@@ -20,9 +20,13 @@ std::atomic<bool> gblReached{false};
 bool RefuseOnCue(bool prmRelease, std::uint32_t, std::size_t)
 {
     if (prmRelease)
+    {
         return true;
+    }
     if (++gblAllocations != gblRefused)
+    {
         return true;
+    }
     gblReached = true;
     return false;
 }
@@ -37,7 +41,9 @@ int main(int argc, char** argv)
         return 125;
     }
     if (const char* refusedP = std::getenv("WQ_TEST_FAIL_ALLOCATION"))
+    {
         gblRefused = std::strtoull(refusedP, nullptr, 10);
+    }
     const WQAllocationHookFunction previousP = WQSetAllocationHook(RefuseOnCue);
     const int status = RunEnableConstraints(argc, argv);
     (void)WQSetAllocationHook(previousP);

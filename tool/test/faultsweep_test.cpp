@@ -99,7 +99,9 @@ protected:
         {
             const char* ciP = std::getenv("CI");
             if (ciP != nullptr && std::string(ciP) == "true")
+            {
                 FAIL() << "no test ODBC configuration under CI";
+            }
             GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
         }
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -126,13 +128,17 @@ protected:
         itsDatabase = itsDirectory + "/" + prmProduct.key + ".db";
         std::filesystem::remove(itsDatabase);
         for (const char* suffix : {"-wqjournal", "-wqfaults", "-wqlock"})
+        {
             std::filesystem::remove(itsDatabase + suffix);
+        }
         wqstandin::Product product = wqstandin::Product::SqlServer;
         ASSERT_TRUE(wqstandin::ParseProduct(prmProduct.key, product));
         wqstandin::CreateDatabase(itsDatabase, product);
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         for (const std::string& text : prmProduct.schema)
+        {
             sessionP->Run(text);
+        }
     }
 
     Texts NotEnabled(const Product& prmProduct) const
@@ -140,7 +146,9 @@ protected:
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         Texts names;
         for (const auto& row : sessionP->Run(prmProduct.notEnabled))
+        {
             names.push_back(row.at(0).AsText());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -152,10 +160,14 @@ protected:
     {
         Texts arguments = {prmProgramP};
         if (std::string(prmProduct.key) == "oracle")
+        {
             arguments.insert(arguments.end(), {"user:u", "psw:p", "dsn:" + itsDatabase});
+        }
         else
+        {
             arguments.insert(arguments.end(), {"user:u", "psw:p", std::string("dsn:wq_") + prmProduct.key,
                                                "db:" + itsDatabase, std::string("dbtype:") + prmProduct.key});
+        }
         prmEnv.insert(prmEnv.begin(), {"LD_LIBRARY_PATH", WQ_OCI_DIR});
         const tooltest::ToolProcess process =
             tooltest::RunToolProgram(arguments, prmEnv, itsDirectory + "/output");
@@ -195,12 +207,20 @@ std::vector<const char*> SweepCases()
 {
     static std::vector<std::string> namesV;
     if (namesV.empty())
+    {
         for (const Product& product : kProducts)
+        {
             for (const char* kind : kKinds)
+            {
                 namesV.push_back(std::string(product.key) + "/" + kind);
+            }
+        }
+    }
     std::vector<const char*> casesV;
     for (const std::string& name : namesV)
+    {
         casesV.push_back(name.c_str());
+    }
     return casesV;
 }
 } // namespace
@@ -247,7 +267,9 @@ TEST_P(FaultSweepTest, EveryFailurePointEndsInOrderAndTheNextRunEnablesEverythin
         EXPECT_EQ(clean.status, 0) << clean.output;
         EXPECT_EQ(NotEnabled(product), Texts()) << clean.output;
         if (!fired)
+        {
             break; // the run has fewer events of this kind than nth: every one has failed once
+        }
     }
     EXPECT_LE(nth, kMostEvents) << "more events than the sweep expects";
     // Every kind but a rollback happens in a run; a run that commits need not roll back.
@@ -318,7 +340,9 @@ bool SaysMoreThanConnecting(const std::string& prmOutput)
     while (std::getline(lines, line))
     {
         if (line.rfind("Connecting to ", 0) != 0 || line.find("... connected") == std::string::npos)
+        {
             return true;
+        }
     }
     return false;
 }
@@ -327,12 +351,20 @@ std::vector<const char*> AllocationSweepCases()
 {
     static std::vector<std::string> namesV;
     if (namesV.empty())
+    {
         for (const Product& product : kProducts)
+        {
             for (int shard = 0; shard < kShards; ++shard)
+            {
                 namesV.push_back(std::string(product.key) + "/" + std::to_string(shard));
+            }
+        }
+    }
     std::vector<const char*> casesV;
     for (const std::string& name : namesV)
+    {
         casesV.push_back(name.c_str());
+    }
     return casesV;
 }
 } // namespace
@@ -340,9 +372,13 @@ std::vector<const char*> AllocationSweepCases()
 TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
 {
     if (kSanitized)
+    {
         GTEST_SKIP() << "sanitizer builds run with the memory pool off: allocations cannot be refused on cue";
+    }
     if (std::getenv("WQ_NO_MEMPOOL") != nullptr || std::getenv("WQ_NO_FACTORY") != nullptr)
+    {
         GTEST_SKIP() << "the memory pool is switched off: allocations cannot be refused on cue";
+    }
     const std::string param = GetParam();
     const Product& product = ProductOf(param.substr(0, param.find('/')));
     const int shard = std::stoi(param.substr(param.find('/') + 1));
@@ -366,7 +402,9 @@ TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
         const RunResult run = RunRefusing(product, refused, allocations, reached);
         ASSERT_TRUE(run.exited) << "the run did not end by itself:\n" << run.output;
         if (!reached)
+        {
             continue; // this run took a shorter way and never came to that allocation
+        }
         ++points;
         EXPECT_NE(std::find(std::begin(kDocumentedStatuses), std::end(kDocumentedStatuses), run.status),
                   std::end(kDocumentedStatuses))
@@ -389,7 +427,9 @@ TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
                 << run.output;
         }
         if (::testing::Test::HasFailure())
+        {
             break; // one failing point tells the story; the next ones would repeat it
+        }
     }
     EXPECT_GT(points, 0);
     std::cout << "[ sweep    ] " << param << ": " << points << " of " << total << " allocations refused\n";

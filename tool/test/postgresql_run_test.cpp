@@ -24,7 +24,9 @@ ToolRun RunTool(const Texts& prmArguments)
 {
     char scratch[] = "/tmp/wqpgtool-XXXXXX";
     if (::mkdtemp(scratch) == nullptr)
+    {
         return {};
+    }
     const std::string out = std::string(scratch) + "/out";
     const std::string err = std::string(scratch) + "/err";
     Texts arguments{"./enableconstraints"};
@@ -43,8 +45,12 @@ Texts Lines(const std::string& prmOut, const std::string& prmKind)
     std::istringstream in(prmOut);
     std::string line;
     while (std::getline(in, line))
+    {
         if (line.rfind(prmKind + "\t", 0) == 0)
+        {
             lines.push_back(line);
+        }
+    }
     return lines;
 }
 

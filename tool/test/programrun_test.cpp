@@ -86,19 +86,25 @@ struct Launch
                            const Launch& prmLaunch = Launch())
 {
     if (::chdir(prmLaunch.directory.c_str()) != 0)
+    {
         ::_exit(127);
+    }
     ::unsetenv("MSGLIBINI");
     ::unsetenv("QUILLDBG");
     ::unsetenv("SCHEDULERLOGFILES");
     ::unsetenv("ENABLECONSTRAINTS_PASSWORD");
     for (const auto& setting : prmEnv)
+    {
         ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    }
     std::vector<char*> argv;
     std::string program = prmLaunch.program;
     argv.push_back(program.data());
     Texts arguments = prmArguments;
     for (std::string& argument : arguments)
+    {
         argv.push_back(argument.data());
+    }
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -116,7 +122,9 @@ pid_t StartTool(const Texts& prmArguments, const std::vector<std::pair<std::stri
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        {
             ::_exit(127);
+        }
         ExecTool(prmArguments, prmEnv, prmLaunch);
     }
     return child;
@@ -128,7 +136,9 @@ RunResult FinishTool(pid_t prmChild, const std::string& prmScratch)
     RunResult result;
     int status = 0;
     if (prmChild > 0 && ::waitpid(prmChild, &status, 0) == prmChild && WIFEXITED(status))
+    {
         result.status = WEXITSTATUS(status);
+    }
     result.out = ReadFile(prmScratch + "/stdout");
     result.err = ReadFile(prmScratch + "/stderr");
     return result;
@@ -171,14 +181,20 @@ protected:
         itsPassword = "p";
         // A database made before in this test goes, with its journal, locks and faults.
         for (const auto& entry : std::filesystem::directory_iterator(itsDirectory.Path()))
+        {
             if (entry.path().filename().string().rfind(prmProduct + ".db", 0) == 0)
+            {
                 std::filesystem::remove(entry.path());
+            }
+        }
         wqstandin::Product product = wqstandin::Product::SqlServer;
         ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
         wqstandin::CreateDatabase(itsDatabase, product, prmLogged);
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         for (const std::string& text : prmSetUp)
+        {
             sessionP->Run(text);
+        }
         wqstandin::ClearJournal(itsDatabase);
     }
 
@@ -195,12 +211,18 @@ protected:
     {
         Texts arguments{"user:u"};
         if (!prmPassword.empty())
+        {
             arguments.push_back("psw:" + prmPassword);
+        }
         if (itsProduct == "oracle")
+        {
             arguments.push_back("dsn:" + itsDatabase);
+        }
         else
+        {
             arguments.insert(arguments.end(),
                              {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
+        }
         return arguments;
     }
 
@@ -210,7 +232,9 @@ protected:
         Texts arguments = ConnectionArguments();
         arguments.insert(arguments.begin() + 1, prmOptions.begin(), prmOptions.end());
         if (itsProduct == "oracle")
+        {
             prmEnv.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
+        }
         return RunTool(arguments, prmEnv, itsDirectory.Path());
     }
 
@@ -218,8 +242,12 @@ protected:
     bool Connected() const
     {
         for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
+        {
             if (record.kind == "connect")
+            {
                 return true;
+            }
+        }
         return false;
     }
 
@@ -236,7 +264,9 @@ protected:
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", itsPassword);
         Texts cells;
         for (const auto& row : sessionP->Run(prmQuery))
+        {
             cells.push_back(row.at(0).AsText());
+        }
         return cells;
     }
 
@@ -260,13 +290,21 @@ protected:
         for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
         {
             if (record.kind == "sql" && record.text == prmStatement)
+            {
                 session = record.session;
+            }
             if (session.empty() || record.session != session)
+            {
                 continue;
+            }
             if (record.kind == "sql")
+            {
                 kinds.clear();
+            }
             else
+            {
                 kinds.push_back(record.kind);
+            }
         }
         return kinds;
     }
@@ -495,7 +533,9 @@ TEST_F(ToolRunTest, UnservedProductGivesTheNoticeAndChangesNothing)
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
     EXPECT_NE(run.err.find("the product ORACLE behind ODBC"), std::string::npos) << run.err;
     for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+    {
         EXPECT_EQ(text.find("constraint"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
@@ -503,7 +543,9 @@ TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
     WQ_REQUIRE_TOOL_ODBC();
     const char* pgP = std::getenv("WQ_PG_DSN");
     if (pgP == nullptr || *pgP == '\0')
+    {
         GTEST_SKIP() << "PostgreSQL was not started by the test services";
+    }
     // The server checks the password: a connection proves the tool used it before overwriting it.
     RunResult right = RunTool({"user:u", "psw:p", std::string("dsn:") + pgP, "db:d", "dbtype:sqlserver"}, {},
                               itsDirectory.Path());
@@ -551,7 +593,9 @@ TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
     {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(itsDirectory.Path()))
+        {
             names.insert(entry.path().filename().string());
+        }
         return names;
     };
     const auto runBoth = [&](const std::vector<std::pair<std::string, std::string>>& prmEnv)
@@ -646,10 +690,14 @@ Texts LinesAfter(const std::string& prmOut, const std::string& prmPrefix)
 {
     Texts lines;
     if (prmOut.rfind(prmPrefix, 0) != 0)
+    {
         return {"unexpected output: " + prmOut};
+    }
     std::istringstream rest(prmOut.substr(prmPrefix.size()));
     for (std::string line; std::getline(rest, line);)
+    {
         lines.push_back(line);
+    }
     return lines;
 }
 
@@ -707,7 +755,9 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
     for (const char* text : {"user:", "psw:", "dsn:", "db:", "dbtype:", "--list", "--verbose", "--strict",
                              "--validate", "--password-prompt", "--version", "ENABLECONSTRAINTS_PASSWORD",
                              "Oracle and Informix check the rows", "  64 ", "  130 ", "143"})
+    {
         EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
     EXPECT_EQ(SqlServerDisabled().size(), 3u);
 }
 
@@ -747,8 +797,12 @@ TEST_F(ToolRunTest, ListShowsEachStatementAndSendsOnlyCatalogueReads)
         Texts lines;
         std::istringstream out(run.out);
         for (std::string line; std::getline(out, line);)
+        {
             if (line.rfind("planned\t", 0) == 0)
+            {
                 lines.push_back(line);
+            }
+        }
         EXPECT_EQ(lines, c.lines) << c.product << ": " << run.out;
         // Each session: settings at log-on, then catalogue reads only, ended by a rollback.
         std::map<std::string, std::string> state; // "", "reading" or "ended"
@@ -759,13 +813,19 @@ TEST_F(ToolRunTest, ListShowsEachStatementAndSendsOnlyCatalogueReads)
             {
                 std::string text = record.text;
                 for (char& ch : text)
+                {
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                }
                 if (text.rfind("SELECT ", 0) == 0)
+                {
                     session = "reading";
+                }
                 else
+                {
                     EXPECT_TRUE(session.empty() &&
                                 (text.rfind("SET ", 0) == 0 || text.rfind("ALTER SESSION ", 0) == 0))
                         << c.product << ": " << record.text;
+                }
             }
             else if (session == "reading" && (record.kind == "commit" || record.kind == "rollback"))
             {
@@ -889,7 +949,9 @@ TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
     {
         std::vector<std::pair<std::string, std::string>> env;
         if (c.variable != nullptr)
+        {
             env.push_back({"ENABLECONSTRAINTS_PASSWORD", c.variable});
+        }
         RunResult run = RunTool(ConnectionArguments(c.password), env, itsDirectory.Path());
         EXPECT_EQ(run.status, c.status)
             << c.password << "/" << (c.variable ? c.variable : "unset") << run.err;
@@ -930,9 +992,13 @@ TEST_F(ToolRunTest, InterruptDuringALockWaitStopsAfterThatStatementAndKeepsWhatS
         for (int i = 0; i < 1000 && !waiting; ++i)
         {
             for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+            {
                 waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+            }
             if (!waiting)
+            {
                 ::usleep(10000);
+            }
         }
         ASSERT_TRUE(waiting) << "the tool never reached the locked table";
         ::kill(child, signal);
@@ -951,7 +1017,9 @@ TEST_F(ToolRunTest, InterruptDuringALockWaitStopsAfterThatStatementAndKeepsWhatS
         EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "ck_credit"), 0) << name;
         EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "fk_invoice_order"), 1) << name;
         for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+        {
             EXPECT_EQ(text.find("invoice"), std::string::npos) << text;
+        }
     }
 }
 
@@ -963,7 +1031,9 @@ TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
     int master = -1;
     const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0)
+    {
         ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
+    }
     ASSERT_GT(child, 0);
     // Everything the terminal shows, until the tool ends (the read then fails).
     std::string screen;
@@ -972,11 +1042,15 @@ TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
     {
         pollfd ready = {master, POLLIN, 0};
         if (::poll(&ready, 1, 10000) <= 0)
+        {
             break;
+        }
         char buffer[512];
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got <= 0)
+        {
             break;
+        }
         screen.append(buffer, static_cast<std::size_t>(got));
         if (!answered && screen.find("Password: ") != std::string::npos)
         {
@@ -1003,7 +1077,9 @@ TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
         const int out = ::open((itsDirectory.Path() + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((itsDirectory.Path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        {
             ::_exit(127);
+        }
         ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
     }
     RunResult run = FinishTool(detached, itsDirectory.Path());
@@ -1021,7 +1097,9 @@ TEST_F(ToolRunTest, InstalledTreeAndBuiltToolRunFromAnyDirectoryWithNothingSet)
     ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(itsDirectory.Path() + "/install.log");
     for (const char* file : {"/bin/enableconstraints", "/bin/wqmsgc", "/share/enableconstraints/enu.bin",
                              "/share/enableconstraints/MsgFile.ini", "/share/man/man1/enableconstraints.1"})
+    {
         EXPECT_TRUE(std::filesystem::exists(prefix + file)) << file;
+    }
     EXPECT_NE(ReadFile(prefix + "/share/enableconstraints/MsgFile.ini")
                   .find("ENU=" + prefix + "/share/enableconstraints/enu.bin\n"),
               std::string::npos);
@@ -1067,12 +1145,18 @@ TEST(HidePasswordArgumentsTest, OverwritesEveryPasswordValueAndNothingElse)
     };
     std::vector<std::string> storage{"enableconstraints"};
     for (const Case& c : cases)
+    {
         storage.push_back(c.argument);
+    }
     std::vector<char*> argv;
     for (std::string& text : storage)
+    {
         argv.push_back(text.data());
+    }
     HidePasswordArguments(static_cast<int>(argv.size()), argv.data());
     EXPECT_STREQ(argv[0], "enableconstraints");
     for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
         EXPECT_STREQ(argv[i + 1], cases[i].hidden) << cases[i].argument;
+    }
 }

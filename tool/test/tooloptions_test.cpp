@@ -26,8 +26,12 @@ std::string Flags(const ToolOptions& prmOptions)
                                          {prmOptions.strict, 'S'},        {prmOptions.validate, 'C'},
                                          {prmOptions.passwordPrompt, 'W'}};
     for (const auto& [set, letter] : all)
+    {
         if (set)
+        {
             flags += letter;
+        }
+    }
     return flags;
 }
 

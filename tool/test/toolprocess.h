@@ -45,14 +45,20 @@ inline ToolProcess RunToolProgram(std::vector<std::string> prmArguments,
         const int err =
             prmErrPath.empty() ? out : ::open(prmErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(WQ_TOOL_DIR) != 0)
+        {
             ::_exit(127);
+        }
         ::unsetenv("MSGLIBINI");
         ::unsetenv("QUILLDBG");
         for (const auto& setting : prmEnv)
+        {
             ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
+        }
         std::vector<char*> argv;
         for (std::string& argument : prmArguments)
+        {
             argv.push_back(argument.data());
+        }
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -66,7 +72,9 @@ inline ToolProcess RunToolProgram(std::vector<std::string> prmArguments,
     }
     result.out = ReadWholeFile(prmOutPath);
     if (!prmErrPath.empty())
+    {
         result.err = ReadWholeFile(prmErrPath);
+    }
     return result;
 }
 } // namespace tooltest
