@@ -1,0 +1,308 @@
+// The text helpers of the statements: splitting value, column and ORDER BY lists, numbers written
+// as SQL literals, and the rewriting of ORDER BY names into result column positions. They only
+// compose or take apart text and never reach a database.
+#include "sqlstatementtext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "databaseconnection.h"
+#include "sqlstatement.h"
+#include "wqcoredebug.h"
+
+namespace SQLText
+{
+WQString Decimal(long prmValue)
+{
+    return WQString(std::to_string(prmValue));
+}
+
+// Splits at ",", dropping nothing (empty items stay).
+std::vector<WQString> SplitAtCommas(const WQString& prmList)
+{
+    std::vector<WQString> items;
+    if (prmList.empty())
+    {
+        return items;
+    }
+    std::size_t start = 0;
+    while (true)
+    {
+        std::size_t comma = prmList.find(',', start);
+        if (comma == std::string::npos)
+        {
+            items.emplace_back(prmList.substr(start));
+            break;
+        }
+        items.emplace_back(prmList.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+// Splits a list of SQL values at ",", except inside a quoted text literal (a doubled "'" inside
+// one closes and reopens it, which keeps the count right).
+std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
+{
+    std::vector<WQString> items;
+    if (prmList.empty())
+    {
+        return items;
+    }
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < prmList.size(); ++i)
+    {
+        if (prmList[i] == '\'')
+        {
+            quoted = !quoted;
+        }
+        else if (prmList[i] == ',' && !quoted)
+        {
+            items.emplace_back(prmList.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    items.emplace_back(prmList.substr(start));
+    return items;
+}
+
+// Splits at the commas that stand outside parentheses and quoted texts, trimming blanks: the items
+// of a column list or an ORDER BY list, where a function's arguments stay with their function.
+std::vector<WQString> SplitOutsideParentheses(const WQString& prmList)
+{
+    std::vector<WQString> items;
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= prmList.size(); ++i)
+    {
+        char c = i < prmList.size() ? prmList[i] : ',';
+        if (c == '\'')
+        {
+            quoted = !quoted;
+        }
+        else if (!quoted && c == '(')
+        {
+            ++depth;
+        }
+        else if (!quoted && c == ')')
+        {
+            --depth;
+        }
+        else if (!quoted && depth <= 0 && c == ',')
+        {
+            WQString item(prmList.substr(start, i - start));
+            item.TrimLeft(" ");
+            item.TrimRight(" ");
+            if (!item.empty())
+            {
+                items.push_back(item);
+            }
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
+// The names a result column answers to in an ORDER BY: its expression, and its alias when the
+// expression ends in "AS alias" or in a plain name after an operand ("SUM(x) total", not "a + b").
+std::vector<WQString> ColumnItemNames(const WQString& prmItem)
+{
+    std::vector<WQString> names{prmItem};
+    std::size_t blank = prmItem.find_last_of(' ');
+    if (blank == std::string::npos || prmItem.find(')', blank) != std::string::npos)
+    {
+        return names;
+    }
+    WQString alias(prmItem.substr(blank + 1));
+    WQString before(prmItem.substr(0, blank));
+    before.TrimRight(" ");
+    auto isNameChar = [](char prmChar)
+    { return std::isalnum(static_cast<unsigned char>(prmChar)) != 0 || prmChar == '_' || prmChar == '"'; };
+    if (alias.empty() || before.empty() || !std::all_of(alias.begin(), alias.end(), isNameChar))
+    {
+        return names;
+    }
+    char last = before[before.size() - 1];
+    if (isNameChar(last) || last == ')' || last == '\'')
+    {
+        names.push_back(alias);
+    }
+    return names;
+}
+
+bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
+{
+    WQString upper(prmText);
+    upper.ToUpper();
+    return upper.find(prmPatternP) != std::string::npos;
+}
+} // namespace SQLText
+
+using SQLText::ColumnItemNames;
+using SQLText::ContainsIgnoringCase;
+using SQLText::SplitOutsideParentheses;
+using SQLText::SplitValuesAtCommas;
+
+void SQLStatement::FormatNumber(double prmValue, char* prmBufP)
+{
+    WQASSERT(DatabaseConnection::DefaultConnection() != 0);
+    WQASSERT(prmBufP != 0);
+    if (prmBufP == nullptr)
+    {
+        return;
+    }
+    std::snprintf(prmBufP, 32, "%.15g", prmValue);
+    const struct lconv* curLcl = std::localeconv();
+    WQASSERT(strlen(curLcl->decimal_point) == 1);
+    // The C locale has no thousands separator at all; only a one-character one can be mapped.
+    if (*curLcl->thousands_sep != '\0')
+    {
+        WQASSERT(strlen(curLcl->thousands_sep) == 1);
+    }
+    char decimalPoint = curLcl->decimal_point[0];
+    char thousandsSep = strlen(curLcl->thousands_sep) == 1 ? curLcl->thousands_sep[0] : '\0';
+    if (decimalPoint == '.' && (thousandsSep == ',' || thousandsSep == '\0'))
+    {
+        return;
+    }
+    for (char* p = prmBufP; *p != '\0'; ++p)
+    {
+        if (*p == decimalPoint)
+        {
+            *p = '.';
+        }
+        else if (thousandsSep != '\0' && *p == thousandsSep)
+        {
+            *p = ',';
+        }
+    }
+}
+
+void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnList)
+{
+    WQString text(prmText);
+    text.ToUpper();
+    WQString columns(prmColumnList);
+    columns.ToUpper();
+
+    // Each result column answers to its whole expression and to its alias, if it has one.
+    std::vector<std::vector<WQString>> namesV;
+    for (const WQString& item : SplitOutsideParentheses(columns))
+    {
+        namesV.push_back(ColumnItemNames(item));
+    }
+
+    // The last ORDER BY of the statement itself, not one inside a sub-select.
+    std::size_t orderPos = WQNPOS;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        if (depth == 0 && text.compare(i, 8, "ORDER BY") == 0)
+        {
+            orderPos = i;
+        }
+    }
+    if (orderPos == WQNPOS)
+    {
+        return;
+    }
+    std::size_t partPos = orderPos + 9;
+    if (partPos > text.size())
+    {
+        return;
+    }
+    WQString result;
+    for (WQString item : SplitOutsideParentheses(text.SubString(partPos)))
+    {
+        const char* direction = " ASC";
+        std::size_t cut = item.Find(" DESC");
+        if (cut != WQNPOS)
+        {
+            item.erase(cut);
+            direction = " DESC";
+        }
+        else if ((cut = item.Find(" ASC")) != WQNPOS)
+        {
+            item.erase(cut);
+        }
+        item.TrimLeft(" ");
+        item.TrimRight(" ");
+        for (std::size_t i = 0; i < namesV.size(); ++i)
+        {
+            if (std::find(namesV[i].begin(), namesV[i].end(), item) != namesV[i].end())
+            {
+                if (!result.empty())
+                {
+                    result += ", ";
+                }
+                result += std::to_string(i + 1);
+                result += direction;
+            }
+        }
+    }
+    if (!result.empty())
+    {
+        prmText.erase(partPos);
+        prmText += result;
+    }
+}
+
+int SQLSelect::ColumnPosition(const WQString& prmColumnName, const WQString& prmColumnList)
+{
+    std::size_t pos = prmColumnList.Find(prmColumnName);
+    if (pos == WQNPOS)
+    {
+        WQASSERT(("Default assertion failed", 0));
+        return 0;
+    }
+    int commas = 0;
+    for (std::size_t i = 0; i < pos; ++i)
+    {
+        if (prmColumnList[i] == ',')
+        {
+            ++commas;
+        }
+    }
+    return 1 + commas;
+}
+
+bool SQLSelect::FirstListItem(WQString& prmList, WQString& prmOutput)
+{
+    std::size_t start = prmList.find_first_not_of(" ,");
+    if (start == std::string::npos)
+    {
+        prmList.clear();
+    }
+    else if (start > 0)
+    {
+        prmList.erase(0, start);
+    }
+    std::size_t comma = prmList.find(',');
+    prmOutput = comma == std::string::npos ? prmList : WQString(prmList.substr(0, comma));
+    return !prmOutput.empty();
+}
+
+std::vector<WQString> SQLInsertUpdate::SplitAssignmentList(const WQString& prmList)
+{
+    std::vector<WQString> itemsV;
+    std::vector<WQString> rawV = SplitValuesAtCommas(prmList);
+    for (std::size_t i = 0; i < rawV.size(); ++i)
+    {
+        WQString item = rawV[i];
+        // A date function's two arguments are separated by a comma: keep them in one item.
+        if (ContainsIgnoringCase(item, "TO_DATE") && i + 1 < rawV.size())
+        {
+            item += ",";
+            item += rawV[++i];
+        }
+        itemsV.push_back(item);
+    }
+    return itemsV;
+}

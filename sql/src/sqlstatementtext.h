@@ -1,0 +1,29 @@
+// Text helpers shared by the statement classes: they compose or take apart SQL text and never
+// reach a database.
+#pragma once
+
+#include <vector>
+
+#include "wqcorestring.h"
+
+namespace SQLText
+{
+// The value in decimal.
+WQString Decimal(long prmValue);
+
+// Splits at every ",", keeping empty items.
+std::vector<WQString> SplitAtCommas(const WQString& prmList);
+
+// Splits a list of SQL values at the commas outside quoted text literals.
+std::vector<WQString> SplitValuesAtCommas(const WQString& prmList);
+
+// Splits at the commas outside parentheses and quoted texts, trimming blanks and dropping empty
+// items: the items of a column list or of an ORDER BY list.
+std::vector<WQString> SplitOutsideParentheses(const WQString& prmList);
+
+// The names a result column answers to in an ORDER BY: its expression, then its alias if it has one.
+std::vector<WQString> ColumnItemNames(const WQString& prmItem);
+
+// Whether the upper-case form of the text contains the pattern (which is given in upper case).
+bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP);
+} // namespace SQLText
