@@ -2,6 +2,7 @@
 // (backend 1); the process's default connection and the registry of connected logins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,25 @@ struct ConnectionRecord
 class DatabaseConnection
 {
 public:
+    // The operations of the per-backend table, in table order: operation n is entry
+    // 2 * n + backend index.
+    enum ConnectionOperation : std::size_t
+    {
+        COP_BACKEND_READY = 0,
+        COP_COMMIT = 1,
+        COP_ROLLBACK = 2,
+        COP_GET_SYSTEM_TABLE_NAME = 3,
+        COP_HAS_AUTO_INCREMENT_IDENTITY_FIELDS = 4,
+        COP_CONNECT_BACKEND = 5,
+        COP_SET_AUTO_COMMIT = 6,
+        COP_COMMIT_CLOSES_CURSORS = 7,
+        COP_ALLOCATE_HANDLES = 8,
+        COP_DISCONNECT = 9,
+        COP_GET_COLUMN_NAME = 10,
+        COP_LOAD_LIBRARY = 11,
+        COP_UNLOAD_LIBRARY = 12
+    };
+
     DatabaseConnection(bool prmMakeDefault, int prmBackendIndex, bool prmWithoutSeqConnection);
     DatabaseConnection(const DatabaseConnection&) = delete;
     DatabaseConnection& operator=(const DatabaseConnection&) = delete;
@@ -136,7 +156,7 @@ private:
     using VoidOp = void (DatabaseConnection::*)();
     using ColumnNameOp = WQString (DatabaseConnection::*)(const WQString&, int);
 
-    SQLOperationTable<DatabaseConnection, 13> itsOps;
+    SQLOperationTable<DatabaseConnection, COP_UNLOAD_LIBRARY + 1> itsOps;
     std::int32_t backendIndex_;
     WQString productName_;
     bool withoutSeqConnection_;

@@ -2,6 +2,7 @@
 // Oracle date), so that it can be bound in place as a parameter or a result column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -28,6 +29,16 @@ static_assert(sizeof(OracleDateFormat) == 7, "the Oracle date is 7 bytes");
 class SQLDate
 {
 public:
+    // The operations of the per-backend table, in table order.
+    enum DateOperation : std::size_t
+    {
+        DOP_SET_FROM_TIME = 0,
+        DOP_SET_FROM_FIELDS = 1,
+        DOP_TO_FIELDS = 2,
+        DOP_TO_SQL_TEXT = 3,
+        DOP_SET_NULL = 4
+    };
+
     explicit SQLDate(DatabaseConnection* prmConnectionP = nullptr);
     SQLDate(const SQLDate& prmOther);
     explicit SQLDate(const WQDateTime& prmDateTime);
@@ -93,5 +104,5 @@ private:
     using ToFieldsOp = bool (SQLDate::*)(struct tm*) const;
     using ToSQLTextOp = WQString (SQLDate::*)() const;
     using SetNullOp = void (SQLDate::*)();
-    SQLOperationTable<SQLDate, 5> itsOps;
+    SQLOperationTable<SQLDate, DOP_SET_NULL + 1> itsOps;
 };

@@ -1,6 +1,7 @@
 // Transaction scopes: the outermost live scope on a connection commits at its end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sqloptable.h"
@@ -10,6 +11,12 @@ class DatabaseConnection;
 class SQLTransaction
 {
 public:
+    // The one operation of the per-backend table.
+    enum TransactionOperation : std::size_t
+    {
+        TOP_SET_ISOLATION_LEVEL = 0
+    };
+
     explicit SQLTransaction(DatabaseConnection* prmConnectionP = nullptr);
     SQLTransaction(const SQLTransaction&) = delete;
     SQLTransaction& operator=(const SQLTransaction&) = delete;
@@ -43,5 +50,5 @@ private:
     DatabaseConnection* itsConnectP;
     bool finished_;
     std::int32_t backendIndex_;
-    SQLOperationTable<SQLTransaction, 1> itsOps;
+    SQLOperationTable<SQLTransaction, TOP_SET_ISOLATION_LEVEL + 1> itsOps;
 };

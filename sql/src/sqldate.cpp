@@ -13,10 +13,18 @@
 static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "TIMESTAMP_STRUCT is 16 bytes");
 static_assert(sizeof(SQLIndicator) == sizeof(SQLLEN), "indicator storage is SQLLEN");
 
-std::uint32_t SQLDate::PRIVATE_DATA_SIZE = 16;
+std::uint32_t SQLDate::PRIVATE_DATA_SIZE = sizeof(TIMESTAMP_STRUCT);
 
 namespace
 {
+// The Oracle date's century byte: 119 for the years 1900 to 1999, 120 for 2000 to 2099; the year
+// byte of the 1900s is the year in the century + 100.
+constexpr int ORACLE_CENTURY_1900 = 119;
+constexpr int ORACLE_CENTURY_2000 = 120;
+constexpr int ORACLE_YEAR_OFFSET = 100;
+// The two bytes read as one number, century * 100 + year, are 12000 in the year 1900.
+constexpr int ORACLE_YEARS_AT_1900 = ORACLE_CENTURY_1900 * 100 + ORACLE_YEAR_OFFSET;
+
 std::int32_t BackendOf(DatabaseConnection* prmConnectionP)
 {
     if (prmConnectionP == nullptr)
@@ -70,11 +78,11 @@ void SQLDate::Construct(std::int32_t prmBackendIndex)
     backendIndex_ = prmBackendIndex;
     if (backendIndex_ == SQL_BACKEND_ORACLE)
     {
-        PRIVATE_DATA_SIZE = 7;
+        PRIVATE_DATA_SIZE = sizeof(OracleDateFormat);
     }
     else if (backendIndex_ == SQL_BACKEND_ODBC)
     {
-        PRIVATE_DATA_SIZE = 16;
+        PRIVATE_DATA_SIZE = sizeof(TIMESTAMP_STRUCT);
     }
     WQASSERT(sizeof(privateDataP) >= PRIVATE_DATA_SIZE);
     FillOperationTable();
@@ -82,38 +90,39 @@ void SQLDate::Construct(std::int32_t prmBackendIndex)
 
 void SQLDate::FillOperationTable()
 {
-    itsOps.Fill<SetFromTimeOp>(0, &SQLDate::OracleSetFromTime, &SQLDate::OdbcSetFromTime);
-    itsOps.Fill<SetFromFieldsOp>(1, &SQLDate::OracleSetFromFields, &SQLDate::OdbcSetFromFields);
-    itsOps.Fill<ToFieldsOp>(2, &SQLDate::OracleToFields, &SQLDate::OdbcToFields);
-    itsOps.Fill<ToSQLTextOp>(3, &SQLDate::OracleToSQLText, &SQLDate::OdbcToSQLText);
-    itsOps.Fill<SetNullOp>(4, &SQLDate::OracleSetNull, &SQLDate::OdbcSetNull);
+    itsOps.Fill<SetFromTimeOp>(DOP_SET_FROM_TIME, &SQLDate::OracleSetFromTime, &SQLDate::OdbcSetFromTime);
+    itsOps.Fill<SetFromFieldsOp>(DOP_SET_FROM_FIELDS, &SQLDate::OracleSetFromFields,
+                                 &SQLDate::OdbcSetFromFields);
+    itsOps.Fill<ToFieldsOp>(DOP_TO_FIELDS, &SQLDate::OracleToFields, &SQLDate::OdbcToFields);
+    itsOps.Fill<ToSQLTextOp>(DOP_TO_SQL_TEXT, &SQLDate::OracleToSQLText, &SQLDate::OdbcToSQLText);
+    itsOps.Fill<SetNullOp>(DOP_SET_NULL, &SQLDate::OracleSetNull, &SQLDate::OdbcSetNull);
 }
 
 // ---- dispatch
 
 void SQLDate::SetFromTime(std::int32_t prmTime)
 {
-    (this->*itsOps.Get<SetFromTimeOp>(0, backendIndex_, "SQLDate"))(prmTime);
+    (this->*itsOps.Get<SetFromTimeOp>(DOP_SET_FROM_TIME, backendIndex_, "SQLDate"))(prmTime);
 }
 
 void SQLDate::SetFromFields(const struct tm& prmStructTM)
 {
-    (this->*itsOps.Get<SetFromFieldsOp>(1, backendIndex_, "SQLDate"))(prmStructTM);
+    (this->*itsOps.Get<SetFromFieldsOp>(DOP_SET_FROM_FIELDS, backendIndex_, "SQLDate"))(prmStructTM);
 }
 
 bool SQLDate::ToFields(struct tm* prmTmTime) const
 {
-    return (this->*itsOps.Get<ToFieldsOp>(2, backendIndex_, "SQLDate"))(prmTmTime);
+    return (this->*itsOps.Get<ToFieldsOp>(DOP_TO_FIELDS, backendIndex_, "SQLDate"))(prmTmTime);
 }
 
 WQString SQLDate::ToSQLText() const
 {
-    return (this->*itsOps.Get<ToSQLTextOp>(3, backendIndex_, "SQLDate"))();
+    return (this->*itsOps.Get<ToSQLTextOp>(DOP_TO_SQL_TEXT, backendIndex_, "SQLDate"))();
 }
 
 void SQLDate::SetNull()
 {
-    (this->*itsOps.Get<SetNullOp>(4, backendIndex_, "SQLDate"))();
+    (this->*itsOps.Get<SetNullOp>(DOP_SET_NULL, backendIndex_, "SQLDate"))();
 }
 
 // ---- common
@@ -213,8 +222,8 @@ void SQLDate::OracleSetFromFields(const struct tm& prmStructTM)
     lengthIndicator_ = SQL_INDICATOR_VALUE;
     OracleDateFormat* dateP = reinterpret_cast<OracleDateFormat*>(privateDataP);
     int years = prmStructTM.tm_year; // since 1900
-    dateP->century = static_cast<unsigned char>(years >= 100 ? 120 : 119);
-    dateP->year = static_cast<unsigned char>(years < 100 ? years + 100 : years);
+    dateP->century = static_cast<unsigned char>(years >= 100 ? ORACLE_CENTURY_2000 : ORACLE_CENTURY_1900);
+    dateP->year = static_cast<unsigned char>(years < 100 ? years + ORACLE_YEAR_OFFSET : years);
     dateP->month = static_cast<unsigned char>(prmStructTM.tm_mon + 1);
     dateP->day = static_cast<unsigned char>(prmStructTM.tm_mday);
     dateP->hour = static_cast<unsigned char>(prmStructTM.tm_hour + 1);
@@ -230,7 +239,7 @@ bool SQLDate::OracleToFields(struct tm* prmTmTime) const
         return false;
     }
     const OracleDateFormat* dateP = reinterpret_cast<const OracleDateFormat*>(privateDataP);
-    prmTmTime->tm_year = dateP->century * 100 + dateP->year - 12000;
+    prmTmTime->tm_year = dateP->century * 100 + dateP->year - ORACLE_YEARS_AT_1900;
     prmTmTime->tm_mon = dateP->month - 1;
     prmTmTime->tm_mday = dateP->day;
     prmTmTime->tm_hour = dateP->hour - 1;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "messagelib.h"
+#include "sqlcataloguenumbers.h"
 #include "sqlstatement.h"
 #include "wqplatform.h"
 
@@ -54,12 +55,16 @@ int OpenTraceFile(const char* prmPathP)
     return fd;
 }
 
+// The debugger channel takes a text in pieces of at most this many characters.
+constexpr std::size_t DEBUG_OUTPUT_PIECE = 255;
+// Room for the local time of a trace line in the "%c" form.
+constexpr std::size_t TRACE_TIME_BYTES = 30;
+
 void WriteDebugOutput(const WQString& prmText)
 {
-    // The debugger channel takes the text in pieces of at most 255 characters.
-    for (std::size_t pos = 0; pos < prmText.size(); pos += 255)
+    for (std::size_t pos = 0; pos < prmText.size(); pos += DEBUG_OUTPUT_PIECE)
     {
-        WQDebugOutput(prmText.substr(pos, 255).c_str());
+        WQDebugOutput(prmText.substr(pos, DEBUG_OUTPUT_PIECE).c_str());
     }
 }
 } // namespace
@@ -166,10 +171,10 @@ WQString SQLException::BuildText() const
 void SQLException::Show() const
 {
     WQString text = BuildText();
-    WQString caption = CatalogueText(226010);
+    WQString caption = CatalogueText(SQL_MSG_DATABASE_ERROR);
     if (WQMessageBox(text.c_str(), caption.c_str(), WQBoxButtons::OkCancel) == WQBoxAnswer::Cancel)
     {
-        std::printf("\n--%s--\n", CatalogueText(226010).c_str());
+        std::printf("\n--%s--\n", CatalogueText(SQL_MSG_DATABASE_ERROR).c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", message_.c_str());
     }
@@ -202,7 +207,7 @@ void SQLException::TraceWrite(const WQString& prmPrefix, const WQString& prmText
     {
         return;
     }
-    char timeText[30] = {};
+    char timeText[TRACE_TIME_BYTES] = {};
     std::time_t now = std::time(nullptr);
     struct tm local = {};
     localtime_r(&now, &local);

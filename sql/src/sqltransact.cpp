@@ -11,6 +11,9 @@
 
 namespace
 {
+// Room the scope list takes when it first grows.
+constexpr std::size_t SCOPE_LIST_CAPACITY = 1024;
+
 std::vector<SQLTransaction*>& Scopes()
 {
     static std::vector<SQLTransaction*> gblScopes;
@@ -32,7 +35,7 @@ SQLTransaction::SQLTransaction(DatabaseConnection* prmConnectionP)
     std::vector<SQLTransaction*>& scopes = Scopes();
     if (scopes.capacity() == 0)
     {
-        scopes.reserve(1024);
+        scopes.reserve(SCOPE_LIST_CAPACITY);
     }
     scopes.push_back(this);
     SQLTransaction::FillOperationTable();
@@ -65,7 +68,7 @@ SQLTransaction::~SQLTransaction()
 
 void SQLTransaction::FillOperationTable()
 {
-    itsOps.Fill<IsolationOp>(0, &SQLTransaction::OracleSetIsolationLevel,
+    itsOps.Fill<IsolationOp>(TOP_SET_ISOLATION_LEVEL, &SQLTransaction::OracleSetIsolationLevel,
                              &SQLTransaction::OdbcSetIsolationLevel);
 }
 
@@ -86,7 +89,8 @@ bool SQLTransaction::Rollback()
 
 bool SQLTransaction::SetIsolationLevel(int prmLevel)
 {
-    return (this->*itsOps.Get<IsolationOp>(0, backendIndex_, "SQLTransaction"))(prmLevel);
+    return (this->*itsOps.Get<IsolationOp>(TOP_SET_ISOLATION_LEVEL, backendIndex_, "SQLTransaction"))(
+        prmLevel);
 }
 
 bool SQLTransaction::IsNested() const

@@ -4,6 +4,7 @@
 
 #include "connectionsettings.h"
 #include "messagelib.h"
+#include "sqlcataloguenumbers.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
 #include "sqltransact.h"
@@ -171,7 +172,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
                            "Application name error", WQBoxButtons::Ok);
         return;
     }
-    std::cout << CatalogueText(226004, databaseP, prmDataSourceNameP,
+    std::cout << CatalogueText(SQL_MSG_CONNECTING_ODBC, databaseP, prmDataSourceNameP,
                                UserNameForDisplay(prmUserNameP).c_str())
               << std::flush;
 
@@ -203,14 +204,14 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     std::fill(connectionString.begin(), connectionString.end(), '\0');
     if (!OdbcSucceeded(rc))
     {
-        std::cout << CatalogueText(226003) << std::endl;
+        std::cout << CatalogueText(SQL_MSG_CONNECTION_FAILED) << std::endl;
         OdbcDiagnostic first = OdbcReadError(this, SQL_NULL_HSTMT);
-        WQString statementText = CatalogueText(226007) + "\n" + first.message;
+        WQString statementText = CatalogueText(SQL_MSG_UNABLE_TO_CONNECT) + "\n" + first.message;
         OdbcDiagnostic second = OdbcReadError(this, SQL_NULL_HSTMT);
         // Drivers often give one record only: the exception then carries the first one's code.
         if (!second.found)
         {
-            second.message = CatalogueText(226003);
+            second.message = CatalogueText(SQL_MSG_CONNECTION_FAILED);
             second.nativeCode = first.nativeCode;
         }
         throw SQLException(second.message.c_str(), nullptr, second.nativeCode, statementText);
@@ -225,7 +226,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     dbmsName[sizeof(dbmsName) - 1] = '\0';
     productName_ = reinterpret_cast<const char*>(dbmsName);
     productName_.ToUpper();
-    std::cout << CatalogueText(226001) << std::endl;
+    std::cout << CatalogueText(SQL_MSG_CONNECTED) << std::endl;
 
     SetAutoCommit(false);
     (void)SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT);

@@ -12,6 +12,9 @@
 
 namespace
 {
+// Room for a column name read from the catalogue, with its terminator (Oracle names have 30 bytes).
+constexpr std::size_t ORACLE_COLUMN_NAME_BYTES = 40;
+
 WQString PlaceholderName(std::int32_t prmPosition)
 {
     char name[16];
@@ -102,7 +105,8 @@ void SQLStatement::OraclePrepare()
     if (!statementText.empty())
     {
         // Deferred parse (1), version 7 behaviour (2): most errors of the text come at execution.
-        if (Oci().oparse(cursorP_, OracleText(statementText.c_str()), -1, 1, 2) != 0)
+        if (Oci().oparse(cursorP_, OracleText(statementText.c_str()), OCI_ZERO_TERMINATED, OCI_PARSE_DEFERRED,
+                         OCI_PARSE_VERSION_7) != 0)
         {
             ThrowError();
         }
@@ -392,7 +396,7 @@ std::size_t OracleStagedSize(std::int32_t prmType)
 bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
 {
     WQASSERT(prmNumRowsToFetch >= 1 && prmNumRowsToFetch <= 32767);
-    if (prmNumRowsToFetch < 1 || prmNumRowsToFetch > 32767)
+    if (prmNumRowsToFetch < 1 || prmNumRowsToFetch > OCI_MAX_ARRAY_ROWS)
     {
         return false;
     }
@@ -571,7 +575,7 @@ bool SQLSelect::OracleIsNullIndicator(SQLIndicator prmIndicator)
 int SQLUpdate::OracleExecuteArray(int prmNumElem, int prmRowOffset)
 {
     WQASSERT(prmNumElem < 32768);
-    if (prmNumElem >= 32768)
+    if (prmNumElem > OCI_MAX_ARRAY_ROWS)
     {
         return 0;
     }
@@ -597,7 +601,7 @@ int SQLUpdate::OracleExecuteArray(int prmNumElem, int prmRowOffset)
 
 WQString DatabaseConnection::OracleGetColumnName(const WQString& prmTableName, int prmPosition)
 {
-    char columnName[40] = {};
+    char columnName[ORACLE_COLUMN_NAME_BYTES] = {};
     WQString tableName(prmTableName);
     tableName.ToUpper();
     SQLSelect select(this);

@@ -13,7 +13,8 @@ namespace
 // Parses the generated text at the server (deferred), as every Oracle generator does.
 void ParseText(SQLStatement& prmStatement, void* prmCursorP, const WQString& prmText)
 {
-    if (Oci().oparse(prmCursorP, OracleText(prmText.c_str()), -1, 1, 2) != 0)
+    if (Oci().oparse(prmCursorP, OracleText(prmText.c_str()), OCI_ZERO_TERMINATED, OCI_PARSE_DEFERRED,
+                     OCI_PARSE_VERSION_7) != 0)
     {
         prmStatement.ThrowError();
     }
@@ -193,7 +194,7 @@ void SQLInsert::OracleGetInsertedId(SQLId& prmRetId)
 int SQLInsert::OracleInsertRows(int prmRowStride, int prmNumElem, int prmFirstRow, SQLId* prmRetIdV)
 {
     WQASSERT(prmNumElem < 32768);
-    if (prmNumElem >= 32768)
+    if (prmNumElem > OCI_MAX_ARRAY_ROWS)
     {
         return 0;
     }

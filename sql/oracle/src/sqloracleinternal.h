@@ -39,6 +39,18 @@ constexpr OciUb1 OCI_LAST_PIECE = 3;
 // Long values travel in pieces of at most this many bytes.
 constexpr std::int32_t OCI_PIECE_SIZE = 64000;
 
+// One fetch or one array execution handles at most this many rows.
+constexpr int OCI_MAX_ARRAY_ROWS = 32767;
+
+// How a text is parsed: its length is found at its terminator (-1), the parse waits for the first
+// execution (1) and follows version 7 rules (2).
+constexpr OciSb4 OCI_ZERO_TERMINATED = -1;
+constexpr OciSword OCI_PARSE_DEFERRED = 1;
+constexpr OciUb4 OCI_PARSE_VERSION_7 = 2;
+
+// Room for the call interface's text of an error.
+constexpr std::size_t ORACLE_ERROR_TEXT_BYTES = 512;
+
 // The 64-byte data area of a logon or a cursor. Only the return code and the rows-processed count
 // are read here; the other bytes are the library's.
 struct OracleDataArea
@@ -126,13 +138,16 @@ inline OracleDataArea* OracleCursorOf(const SQLStatement* prmStatementP)
     return static_cast<OracleDataArea*>(prmStatementP->GetCursorP());
 }
 
-// Field reads without assuming anything of the library's writes beyond the two fields.
+// Field reads without assuming anything of the library's writes beyond the two fields, at the
+// offsets of the pinned layout above.
 inline std::uint16_t OracleReturnCode(const void* prmAreaP)
 {
     std::uint16_t code = 0;
     if (prmAreaP != nullptr)
     {
-        std::memcpy(&code, static_cast<const unsigned char*>(prmAreaP) + 12, sizeof(code));
+        static_assert(sizeof(code) == sizeof(OracleDataArea::returnCode), "the return code's width");
+        std::memcpy(&code, static_cast<const unsigned char*>(prmAreaP) + offsetof(OracleDataArea, returnCode),
+                    sizeof(code));
     }
     return code;
 }
@@ -142,7 +157,10 @@ inline std::uint32_t OracleRowsProcessed(const void* prmAreaP)
     std::uint32_t count = 0;
     if (prmAreaP != nullptr)
     {
-        std::memcpy(&count, static_cast<const unsigned char*>(prmAreaP) + 4, sizeof(count));
+        static_assert(sizeof(count) == sizeof(OracleDataArea::rowsProcessed), "the count's width");
+        std::memcpy(&count,
+                    static_cast<const unsigned char*>(prmAreaP) + offsetof(OracleDataArea, rowsProcessed),
+                    sizeof(count));
     }
     return count;
 }

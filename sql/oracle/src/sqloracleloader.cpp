@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "messagelib.h"
+#include "sqlcataloguenumbers.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
 #include "wqplatform.h"
@@ -70,7 +71,8 @@ bool DatabaseConnection::OracleLoadLibrary()
         gblOracleLibraryP = WQLoadLibrary(OracleLibraryFileName(versionP));
         if (gblOracleLibraryP == nullptr)
         {
-            errorText = CatalogueText(226012) + " : " + (versionP != nullptr ? versionP : "");
+            errorText = CatalogueText(SQL_MSG_ORACLE_LIBRARY_NOT_LOADED) + " : " +
+                        (versionP != nullptr ? versionP : "");
         }
     }
     if (gblOracleLibraryP != nullptr)
@@ -83,7 +85,7 @@ bool DatabaseConnection::OracleLoadLibrary()
             void* entryP = WQGetProcAddress(gblOracleLibraryP, ENTRY_NAMES[found]);
             if (entryP == nullptr)
             {
-                errorText = CatalogueText(226013) + " : " + ENTRY_NAMES[found];
+                errorText = CatalogueText(SQL_MSG_ORACLE_ENTRY_MISSING) + " : " + ENTRY_NAMES[found];
                 break;
             }
             gblOracleEntriesV[found] = entryP;

@@ -5,6 +5,7 @@
 
 #include "connectionsettings.h"
 #include "messagelib.h"
+#include "sqlcataloguenumbers.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
 #include "sqltransact.h"
@@ -31,7 +32,7 @@ bool OracleTitleHasParenthesis()
 
 WQString OracleErrorText(void* prmLdaP, int prmCode)
 {
-    char message[512] = {};
+    char message[ORACLE_ERROR_TEXT_BYTES] = {};
     (void)Oci().oerhms(prmLdaP, static_cast<OciSb2>(prmCode), reinterpret_cast<OciText*>(message),
                        static_cast<OciSword>(sizeof(message)));
     message[sizeof(message) - 1] = '\0';
@@ -93,7 +94,9 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
                            "Application name error", WQBoxButtons::Ok);
         return;
     }
-    std::cout << CatalogueText(226002, prmHostNameP, UserNameForDisplay(prmUserNameP).c_str()) << std::flush;
+    std::cout << CatalogueText(SQL_MSG_CONNECTING_ORACLE, prmHostNameP,
+                               UserNameForDisplay(prmUserNameP).c_str())
+              << std::flush;
 
     if (handlesP_ == nullptr)
     {
@@ -105,9 +108,9 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
                              OracleText(prmHostNameP), -1, 0);
     if (rc != 0)
     {
-        std::cout << CatalogueText(226003) << std::endl;
+        std::cout << CatalogueText(SQL_MSG_CONNECTION_FAILED) << std::endl;
         // The user reads why: the product's number and text follow the catalogue's line.
-        const WQString message = WithReason(CatalogueText(226007), &recordP->lda, rc);
+        const WQString message = WithReason(CatalogueText(SQL_MSG_UNABLE_TO_CONNECT), &recordP->lda, rc);
         throw SQLException(message.c_str(), nullptr, rc, WQString());
     }
 
@@ -129,7 +132,7 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
             settings << settingP;
             settings.Execute();
         }
-        std::cout << CatalogueText(226001) << std::endl;
+        std::cout << CatalogueText(SQL_MSG_CONNECTED) << std::endl;
     }
     RegisterLogin(prmUserNameP, prmPasswordP != nullptr ? prmPasswordP : "", prmHostNameP, "");
 }
@@ -178,8 +181,9 @@ void DatabaseConnection::OracleDisconnect()
     {
         // The report is composed first (it reads the reason from the logon area); the record is
         // freed all the same, since nothing else would ever free it.
-        const SQLException failure(WithReason(CatalogueText(226009), &recordP->lda, rc).c_str(), nullptr, rc,
-                                   WQString());
+        const SQLException failure(
+            WithReason(CatalogueText(SQL_MSG_UNABLE_TO_LOG_OFF), &recordP->lda, rc).c_str(), nullptr, rc,
+            WQString());
         delete recordP;
         handlesP_ = nullptr;
         throw failure;
