@@ -150,72 +150,99 @@ void SQLStatement::GenerateOrRestore(const std::function<void()>& prmGenerate)
     }
 }
 
-void SQLStatement::BindArrays(std::size_t prmRows, std::size_t prmDateSize, bool prmStage)
+namespace
 {
-    // Rows of a structure are read a stride apart from every variable; a date-time variable has one
-    // internal date only, and the rows after the first would be read from beyond it.
-    if (!prmStage &&
-        std::any_of(dynAssignV.begin(), dynAssignV.end(),
+// Rows of a structure are read a stride apart from every variable; a date-time variable has one
+// internal date only, and the rows after the first would be read from beyond it.
+void RefuseDateTimeRows(const std::vector<DynamicVariable>& prmVariablesV)
+{
+    if (std::any_of(prmVariablesV.begin(), prmVariablesV.end(),
                     [](const DynamicVariable& prmVariable) { return prmVariable.type == SQL_DATETIME_T; }))
     {
         throw SQLException("Rows of a structure cannot carry a WQDateTime variable: bind an SQLDate field",
                            nullptr, 0, WQString());
     }
-    if (prmStage)
+}
+
+// Copies the driver value of one row of an array variable to prmValueP (prmSize bytes); answers
+// whether that row is NULL. prmConvertedDate is the scratch date of a date-time variable.
+bool StageRowValue(const DynamicVariable& prmVariable, std::size_t prmRow, unsigned char* prmValueP,
+                   std::size_t prmSize, SQLDate& prmConvertedDate)
+{
+    bool isNull = true;
+    switch (prmVariable.type)
+    {
+    case SQL_DATETIME_T:
+        prmConvertedDate.Set(static_cast<const WQDateTime*>(prmVariable.valueP)[prmRow].GetSeconds());
+        isNull = prmConvertedDate.IsNull();
+        std::memcpy(prmValueP, prmConvertedDate.PrivateDataP(), prmSize);
+        break;
+    case SQL_DATE_T:
+    {
+        const SQLDate& date = static_cast<const SQLDate*>(prmVariable.valueP)[prmRow];
+        isNull = date.IsNull();
+        std::memcpy(prmValueP, date.PrivateDataP(), prmSize);
+        break;
+    }
+    case SQL_ID_T:
+    {
+        const SQLId& id = static_cast<const SQLId*>(prmVariable.valueP)[prmRow];
+        isNull = id.IsNull() || id.GetValue() == SQLId::INV_ID;
+        std::int32_t value = id.GetValue();
+        std::memcpy(prmValueP, &value, prmSize);
+        break;
+    }
+    case SQL_NULLINT_T:
+    {
+        const SQLNullableInt& number = static_cast<const SQLNullableInt*>(prmVariable.valueP)[prmRow];
+        isNull = number.IsNull();
+        std::int32_t value = number.GetValue();
+        std::memcpy(prmValueP, &value, prmSize);
+        break;
+    }
+    default:
+        break;
+    }
+    return isNull;
+}
+
+// Fills the value and indicator arrays of one variable for prmRows rows; a variable whose values
+// the driver reads in place (or that points nowhere) keeps empty arrays.
+void StageVariable(const DynamicVariable& prmVariable, std::size_t prmRows, std::size_t prmDateSize,
+                   DatabaseConnection* prmConnectionP, std::vector<unsigned char>& prmValues,
+                   std::vector<SQLIndicator>& prmIndicators)
+{
+    std::size_t size =
+        prmVariable.type == SQL_DATETIME_T ? prmDateSize : SQLStagedSize(prmVariable.type, prmDateSize);
+    if (size == 0 || prmVariable.valueP == nullptr)
+    {
+        return;
+    }
+    prmValues.assign(prmRows * size, 0);
+    prmIndicators.assign(prmRows, SQL_INDICATOR_NULL);
+    SQLDate converted(prmConnectionP);
+    for (std::size_t row = 0; row < prmRows; ++row)
+    {
+        bool isNull = StageRowValue(prmVariable, row, prmValues.data() + row * size, size, converted);
+        prmIndicators[row] = isNull ? SQL_INDICATOR_NULL : SQL_INDICATOR_VALUE;
+    }
+}
+} // namespace
+
+void SQLStatement::BindArrays(std::size_t prmRows, std::size_t prmDateSize, bool prmStage)
+{
+    if (!prmStage)
+    {
+        RefuseDateTimeRows(dynAssignV);
+    }
+    else
     {
         stagedArraysV_.assign(dynAssignV.size(), StagedArray());
         for (std::size_t index = 0; index < dynAssignV.size(); ++index)
         {
-            const DynamicVariable& variable = dynAssignV[index];
-            std::size_t size =
-                variable.type == SQL_DATETIME_T ? prmDateSize : SQLStagedSize(variable.type, prmDateSize);
-            if (size == 0 || variable.valueP == nullptr)
-            {
-                continue;
-            }
             StagedArray& staged = stagedArraysV_[index];
-            staged.values.assign(prmRows * size, 0);
-            staged.indicators.assign(prmRows, SQL_INDICATOR_NULL);
-            SQLDate converted(databaseConnectionP);
-            for (std::size_t row = 0; row < prmRows; ++row)
-            {
-                unsigned char* valueP = staged.values.data() + row * size;
-                bool isNull = true;
-                switch (variable.type)
-                {
-                case SQL_DATETIME_T:
-                    converted.Set(static_cast<const WQDateTime*>(variable.valueP)[row].GetSeconds());
-                    isNull = converted.IsNull();
-                    std::memcpy(valueP, converted.PrivateDataP(), size);
-                    break;
-                case SQL_DATE_T:
-                {
-                    const SQLDate& date = static_cast<const SQLDate*>(variable.valueP)[row];
-                    isNull = date.IsNull();
-                    std::memcpy(valueP, date.PrivateDataP(), size);
-                    break;
-                }
-                case SQL_ID_T:
-                {
-                    const SQLId& id = static_cast<const SQLId*>(variable.valueP)[row];
-                    isNull = id.IsNull() || id.GetValue() == SQLId::INV_ID;
-                    std::int32_t value = id.GetValue();
-                    std::memcpy(valueP, &value, size);
-                    break;
-                }
-                case SQL_NULLINT_T:
-                {
-                    const SQLNullableInt& number = static_cast<const SQLNullableInt*>(variable.valueP)[row];
-                    isNull = number.IsNull();
-                    std::int32_t value = number.GetValue();
-                    std::memcpy(valueP, &value, size);
-                    break;
-                }
-                default:
-                    break;
-                }
-                staged.indicators[row] = isNull ? SQL_INDICATOR_NULL : SQL_INDICATOR_VALUE;
-            }
+            StageVariable(dynAssignV[index], prmRows, prmDateSize, databaseConnectionP, staged.values,
+                          staged.indicators);
         }
         useStagedArrays_ = true;
     }
