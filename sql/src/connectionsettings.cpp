@@ -31,7 +31,9 @@ bool FindUserPassword(const WQString& prmUser, size_t& prmBegin, size_t& prmEnd)
 {
     const size_t slash = prmUser.Find("/", 0);
     if (slash == WQNPOS)
+    {
         return false;
+    }
     prmBegin = slash + 1;
     const size_t at = prmUser.Find("@", prmBegin);
     prmEnd = at == WQNPOS ? prmUser.Length() : at;
@@ -45,7 +47,9 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
     for (int i = 1; i < prmArgc; ++i)
     {
         if (prmArgv[i] == nullptr)
+        {
             continue;
+        }
         // Keys are found in the lower-cased argument; a password is cut from the argument as given.
         const WQString given(prmArgv[i]);
         WQString argument(given);
@@ -54,14 +58,18 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
         {
             const size_t start = ValueStart(argument, key.keyP);
             if (start == WQNPOS)
+            {
                 continue;
+            }
             const bool isPassword = key.fieldP == &ConnectionSettings::password;
             WQString value = (isPassword ? given : argument).SubString(start, WQNPOS);
             size_t begin = 0;
             size_t end = 0;
             if (key.fieldP == &ConnectionSettings::userName && FindUserPassword(value, begin, end))
+            {
                 value = value.SubString(0, begin) + given.SubString(start + begin, end - begin) +
                         value.SubString(end, WQNPOS);
+            }
             settings.*key.fieldP = value;
         }
     }
@@ -74,12 +82,18 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
 
     settings.databaseType.ToUpper();
     if (settings.databaseType.Length() == 0 || settings.databaseType.Find("ORACLE", 0) != WQNPOS)
+    {
         settings.backendChoice = BackendChoice::OracleCallInterface;
+    }
     else if (settings.databaseType == "INFORMIX" || settings.databaseType == "SQLSERVER" ||
              settings.databaseType == "POSTGRESQL" || settings.databaseType == "POSTGRES")
+    {
         settings.backendChoice = BackendChoice::Odbc;
+    }
     else
+    {
         settings.backendChoice = BackendChoice::Unchanged;
+    }
     return settings;
 }
 
@@ -87,17 +101,23 @@ std::vector<std::pair<size_t, size_t>> PasswordRanges(const char* prmArgumentP)
 {
     std::vector<std::pair<size_t, size_t>> rangesV;
     if (prmArgumentP == nullptr)
+    {
         return rangesV;
+    }
     WQString argument(prmArgumentP);
     argument.ToLower();
     const size_t password = ValueStart(argument, "psw:");
     if (password != WQNPOS)
+    {
         rangesV.emplace_back(password, argument.Length());
+    }
     const size_t user = ValueStart(argument, "user:");
     size_t begin = 0;
     size_t end = 0;
     if (user != WQNPOS && FindUserPassword(argument.SubString(user, WQNPOS), begin, end))
+    {
         rangesV.emplace_back(user + begin, user + end);
+    }
     return rangesV;
 }
 
@@ -107,6 +127,8 @@ WQString UserNameForDisplay(const char* prmUserNameP)
     size_t begin = 0;
     size_t end = 0;
     if (!FindUserPassword(user, begin, end))
+    {
         return user;
+    }
     return user.SubString(0, begin - 1) + user.SubString(end, WQNPOS);
 }

@@ -1,3 +1,6 @@
+// The one writer of names that go into DDL text: ordinary names as they are, names already in the
+// product's quoted form as given, every other name quoted for its product or refused, so that no
+// name read from a catalogue or given by a caller can change what a statement does.
 #include "sqlddlname.h"
 
 #include <algorithm>
@@ -23,110 +26,25 @@ bool IsNamePart(unsigned char prmC, SQLDDLDialect prmDialect)
 }
 
 // PostgreSQL's reserved words, which it never reads as a table, column or constraint name unquoted.
+// clang-format off
+const char* const gblPostgreSqlReservedWords[] = {
+    "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
+    "binary", "both", "case", "cast", "check", "collate", "collation", "column", "concurrently",
+    "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
+    "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable",
+    "desc", "distinct", "do", "else", "end", "except", "false", "fetch", "for", "foreign", "freeze",
+    "from", "full", "grant", "group", "having", "ilike", "in", "initially", "inner", "intersect",
+    "into", "is", "isnull", "join", "lateral", "leading", "left", "like", "limit", "localtime",
+    "localtimestamp", "natural", "not", "notnull", "null", "offset", "on", "only", "or", "order",
+    "outer", "overlaps", "placing", "primary", "references", "returning", "right", "select",
+    "session_user", "similar", "some", "symmetric", "system_user", "table", "tablesample", "then",
+    "to", "trailing", "true", "union", "unique", "user", "using", "variadic", "verbose", "when",
+    "where", "window", "with"};
+// clang-format on
+
 bool IsPostgreSqlReservedWord(const WQString& prmName)
 {
-    static const char* const reservedWords[] = {"all",
-                                                "analyse",
-                                                "analyze",
-                                                "and",
-                                                "any",
-                                                "array",
-                                                "as",
-                                                "asc",
-                                                "asymmetric",
-                                                "authorization",
-                                                "binary",
-                                                "both",
-                                                "case",
-                                                "cast",
-                                                "check",
-                                                "collate",
-                                                "collation",
-                                                "column",
-                                                "concurrently",
-                                                "constraint",
-                                                "create",
-                                                "cross",
-                                                "current_catalog",
-                                                "current_date",
-                                                "current_role",
-                                                "current_schema",
-                                                "current_time",
-                                                "current_timestamp",
-                                                "current_user",
-                                                "default",
-                                                "deferrable",
-                                                "desc",
-                                                "distinct",
-                                                "do",
-                                                "else",
-                                                "end",
-                                                "except",
-                                                "false",
-                                                "fetch",
-                                                "for",
-                                                "foreign",
-                                                "freeze",
-                                                "from",
-                                                "full",
-                                                "grant",
-                                                "group",
-                                                "having",
-                                                "ilike",
-                                                "in",
-                                                "initially",
-                                                "inner",
-                                                "intersect",
-                                                "into",
-                                                "is",
-                                                "isnull",
-                                                "join",
-                                                "lateral",
-                                                "leading",
-                                                "left",
-                                                "like",
-                                                "limit",
-                                                "localtime",
-                                                "localtimestamp",
-                                                "natural",
-                                                "not",
-                                                "notnull",
-                                                "null",
-                                                "offset",
-                                                "on",
-                                                "only",
-                                                "or",
-                                                "order",
-                                                "outer",
-                                                "overlaps",
-                                                "placing",
-                                                "primary",
-                                                "references",
-                                                "returning",
-                                                "right",
-                                                "select",
-                                                "session_user",
-                                                "similar",
-                                                "some",
-                                                "symmetric",
-                                                "system_user",
-                                                "table",
-                                                "tablesample",
-                                                "then",
-                                                "to",
-                                                "trailing",
-                                                "true",
-                                                "union",
-                                                "unique",
-                                                "user",
-                                                "using",
-                                                "variadic",
-                                                "verbose",
-                                                "when",
-                                                "where",
-                                                "window",
-                                                "with"};
-    return std::any_of(std::begin(reservedWords), std::end(reservedWords),
+    return std::any_of(std::begin(gblPostgreSqlReservedWords), std::end(gblPostgreSqlReservedWords),
                        [&prmName](const char* prmWordP) { return prmName == prmWordP; });
 }
 
@@ -136,12 +54,16 @@ bool IsPostgreSqlLowerCaseName(const WQString& prmName)
 {
     const unsigned char first = static_cast<unsigned char>(prmName[0]);
     if (!std::islower(first) && first != '_')
+    {
         return false;
+    }
     for (char ch : prmName)
     {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (!std::islower(c) && !std::isdigit(c) && c != '_' && c != '$')
+        {
             return false;
+        }
     }
     return !IsPostgreSqlReservedWord(prmName);
 }
@@ -164,11 +86,15 @@ std::size_t OrdinaryEnd(const WQString& prmName, std::size_t prmStart, SQLDDLDia
 std::size_t QuotedEnd(const WQString& prmName, std::size_t prmStart, char prmOpen, char prmClose)
 {
     if (prmStart >= prmName.size() || prmName[prmStart] != prmOpen)
+    {
         return prmStart;
+    }
     for (std::size_t i = prmStart + 1; i < prmName.size(); ++i)
     {
         if (prmName[i] != prmClose)
+        {
             continue;
+        }
         if (i + 1 < prmName.size() && prmName[i + 1] == prmClose)
         {
             ++i; // a doubled closing quote stands for one
@@ -184,7 +110,9 @@ bool IsOneQuotedName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
     const std::size_t size = prmName.size();
     if (prmDialect == SQLDDLDialect::Informix)
+    {
         return false;
+    }
     return QuotedEnd(prmName, 0, '"', '"') == size ||
            (prmDialect == SQLDDLDialect::SqlServer && QuotedEnd(prmName, 0, '[', ']') == size);
 }
@@ -197,7 +125,9 @@ WQString Quoted(const WQString& prmName, char prmOpen, char prmClose)
     {
         quoted += c;
         if (c == prmClose)
+        {
             quoted += c; // a closing quote inside the name is written twice
+        }
     }
     quoted += prmClose;
     return quoted;
@@ -207,9 +137,13 @@ WQString Quoted(const WQString& prmName, char prmOpen, char prmClose)
 const char* RefusedEverywhere(const WQString& prmName)
 {
     if (prmName.empty())
+    {
         return "the name is empty";
+    }
     if (prmName.find('\0') != std::string::npos)
+    {
         return "it holds a zero byte";
+    }
     return nullptr;
 }
 
@@ -235,7 +169,9 @@ const char* WriteQuoted(const WQString& prmName, SQLDDLDialect prmDialect, WQStr
 const char* WriteCallerName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& prmWritten)
 {
     if (const char* whyP = RefusedEverywhere(prmName))
+    {
         return whyP;
+    }
     if (SQLIsPlainName(prmName, prmDialect) || IsOneQuotedName(prmName, prmDialect))
     {
         prmWritten = prmName;
@@ -248,12 +184,16 @@ const char* WriteCallerName(const WQString& prmName, SQLDDLDialect prmDialect, W
 bool IsOracleUpperCaseName(const WQString& prmName)
 {
     if (!std::isupper(static_cast<unsigned char>(prmName[0])))
+    {
         return false;
+    }
     for (char ch : prmName)
     {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (!std::isupper(c) && !std::isdigit(c) && c != '_' && c != '$' && c != '#')
+        {
             return false;
+        }
     }
     return true;
 }
@@ -261,9 +201,13 @@ bool IsOracleUpperCaseName(const WQString& prmName)
 bool IsOneOrdinaryName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
     if (prmDialect == SQLDDLDialect::Oracle)
+    {
         return IsOracleUpperCaseName(prmName);
+    }
     if (prmDialect == SQLDDLDialect::PostgreSql)
+    {
         return IsPostgreSqlLowerCaseName(prmName);
+    }
     return OrdinaryEnd(prmName, 0, prmDialect) == prmName.size();
 }
 } // namespace
@@ -281,11 +225,17 @@ bool SQLIsPlainName(const WQString& prmName, SQLDDLDialect prmDialect)
     {
         const std::size_t end = OrdinaryEnd(prmName, i, prmDialect);
         if (end == i)
+        {
             return false;
+        }
         if (end == prmName.size())
+        {
             return true;
+        }
         if (prmName[end] != '.')
+        {
             return false;
+        }
         i = end;
     }
 }
@@ -294,7 +244,9 @@ WQString SQLDDLName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
     WQString written;
     if (const char* whyP = WriteCallerName(prmName, prmDialect, written))
+    {
         throw SQLNameRefusal(prmName, whyP);
+    }
     return written;
 }
 
@@ -306,18 +258,26 @@ bool SQLTryDDLName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& 
 WQString SQLCatalogueDDLName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
     if (const char* whyP = RefusedEverywhere(prmName))
+    {
         throw SQLNameRefusal(prmName, whyP);
+    }
     if (IsOneOrdinaryName(prmName, prmDialect))
+    {
         return prmName;
+    }
     WQString written;
     if (const char* whyP = WriteQuoted(prmName, prmDialect, written))
+    {
         throw SQLNameRefusal(prmName, whyP);
+    }
     return written;
 }
 
 WQString SQLDoubleQuotedDDLName(const WQString& prmName)
 {
     if (!prmName.empty() && SQLIsPlainName(prmName, SQLDDLDialect::SqlServer))
+    {
         return Quoted(prmName, '"', '"');
+    }
     return SQLCatalogueDDLName(prmName, SQLDDLDialect::SqlServer);
 }
