@@ -745,21 +745,8 @@ bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, c
             result = false;
             continue;
         }
-        for (int attempt = 1; attempt <= prmAttempts; ++attempt)
-        {
-            try
-            {
-                RunEntry(ddl, entry);
-                result = true;
-                break;
-            }
-            catch (const SQLException&)
-            {
-                // Expected while another connection holds a lock on the table: wait and try again.
-                result = false;
-                SQLSchemaPause(ODBC_POSTGRESQL_RETRY_PAUSE_MS);
-            }
-        }
+        result = SQLAttemptWithPauses(
+            prmAttempts, ODBC_POSTGRESQL_RETRY_PAUSE_MS, [&]() { RunEntry(ddl, entry); }, result);
     }
     return result;
 }

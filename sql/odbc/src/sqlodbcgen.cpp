@@ -162,9 +162,8 @@ void SQLPlainSelect::OdbcPrepare()
 void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
                               const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
 {
-    WQASSERT(prmMainTableName.Length() > 0 && prmOptionalFKTable.Length() > 0 &&
-             prmLinkedFieldTable1.Length() > 0);
-    WQString field2 = prmLinkedFieldTable2.empty() ? prmLinkedFieldTable1 : prmLinkedFieldTable2;
+    const SQLOuterJoinSides sides = SQLOuterJoinCondition(prmMainTableName, prmOptionalFKTable,
+                                                          prmLinkedFieldTable1, prmLinkedFieldTable2);
     OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
     char ret[5] = {};
     SQLSMALLINT length = 0;
@@ -172,29 +171,14 @@ void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& 
                      sizeof(ret), &length);
     WQASSERT(ret[0] == 'Y');
 
-    WQString field1Text =
-        (SQLHasNoDot(prmLinkedFieldTable1) ? prmMainTableName + "." : WQString()) + prmLinkedFieldTable1;
-    WQString field2Text = (SQLHasNoDot(field2) ? prmOptionalFKTable + "." : WQString()) + field2;
     if (databaseConnectionP->GetProductName().find(ODBC_ORACLE) == std::string::npos)
     {
         WQString join = "{oj " + prmMainTableName + " LEFT OUTER JOIN " + prmOptionalFKTable + " ON " +
-                        field1Text + " = " + field2Text + "} ";
+                        sides.mainSide + " = " + sides.optionalSide + "} ";
         AppendToList(fromClause, join);
         return;
     }
-    if (fromClause.find(prmMainTableName) == std::string::npos)
-    {
-        AppendToList(fromClause, prmMainTableName);
-    }
-    if (fromClause.find(prmOptionalFKTable) == std::string::npos)
-    {
-        AppendToList(fromClause, prmOptionalFKTable);
-    }
-    if (!whereClause.Text().empty())
-    {
-        whereClause.Text() += " AND ";
-    }
-    whereClause.Text() += field1Text + " = " + field2Text + "(+)";
+    SQLAppendOracleOuterJoin(fromClause, whereClause.Text(), prmMainTableName, prmOptionalFKTable, sides);
 }
 
 // ---- inserts, updates, deletes
@@ -322,25 +306,6 @@ void SQLInsert::OdbcAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRow)
         return;
     }
     RefuseIdentityOfSubSelect();
-    DatabaseConnection* seqP = databaseConnectionP->GetSeqConnection();
-    if (seqP == nullptr || !seqP->IsConnected())
-    {
-        throw SQLException("no sequence connection to reserve identifiers from", nullptr, 0, WQString());
-    }
-    SQLId first = seqP->ReserveIds(fromClause, prmNumElem - prmFirstRow);
-    auto element = [&](int prmRow) -> SQLId&
-    {
-        if (rowStride_ > 0)
-        {
-            return *reinterpret_cast<SQLId*>(reinterpret_cast<unsigned char*>(prmRetIdV) +
-                                             static_cast<std::size_t>(prmRow) *
-                                                 static_cast<std::size_t>(rowStride_));
-        }
-        return prmRetIdV[prmRow];
-    };
-    for (int row = prmFirstRow; row < prmNumElem; ++row)
-    {
-        element(row) = first.GetValue() + (row - prmFirstRow);
-    }
+    SQLReserveRowIds(databaseConnectionP, fromClause, prmRetIdV, rowStride_, prmNumElem, prmFirstRow);
     BindIdentityArray(prmRetIdV);
 }

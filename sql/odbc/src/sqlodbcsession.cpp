@@ -4,6 +4,7 @@
 
 #include "connectionsettings.h"
 #include "messagelib.h"
+#include "sqlbackendsupport.h"
 #include "sqlcataloguenumbers.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
@@ -59,17 +60,6 @@ WQString ConnectionValue(const char* prmValueP)
     }
     braced += "}";
     return braced;
-}
-
-// The title check of the original console programs: a parenthesis in the title stops the log-on.
-bool TitleHasParenthesis()
-{
-    std::string title;
-    if (!WQGetConsoleTitle(title))
-    {
-        return false;
-    }
-    return title.find('(') != std::string::npos || title.find(')') != std::string::npos;
 }
 } // namespace
 
@@ -165,11 +155,8 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
         return;
     }
     const char* databaseP = prmDatabaseP != nullptr ? prmDatabaseP : "";
-    if (TitleHasParenthesis())
+    if (SQLTitleStopsLogOn())
     {
-        (void)WQMessageBox("Error in Application title... The specified name contains parenthesis.\n"
-                           "Please change the name under the program manager icon.",
-                           "Application name error", WQBoxButtons::Ok);
         return;
     }
     std::cout << CatalogueText(SQL_MSG_CONNECTING_ODBC, databaseP, prmDataSourceNameP,

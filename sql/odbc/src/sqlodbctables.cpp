@@ -112,23 +112,15 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
                 continue;
             }
             SQLStatement ddl(databaseConnectionP);
-            for (int attempt = 1; attempt <= prmAttempts; ++attempt)
-            {
-                ddl.Reset();
-                ddl << "set constraints " << constraintName.text << " disabled";
-                try
+            result = SQLAttemptWithPauses(
+                prmAttempts, ODBC_RETRY_PAUSE_MS,
+                [&]()
                 {
+                    ddl.Reset();
+                    ddl << "set constraints " << constraintName.text << " disabled";
                     ddl.Execute();
-                    result = true;
-                    break;
-                }
-                catch (const SQLException&)
-                {
-                    // Expected while another connection holds a lock: wait and try again.
-                    result = false;
-                    SQLSchemaPause(ODBC_RETRY_PAUSE_MS);
-                }
-            }
+                },
+                result);
         }
     }
     else if (dbmsName == ODBC_POSTGRESQL)
@@ -142,16 +134,8 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
         {
             SQLStatement ddl(databaseConnectionP);
             ddl << "ALTER TABLE " << tableInDDL << " NOCHECK CONSTRAINT ALL";
-            try
-            {
-                ddl.Execute();
-                result = true;
-            }
-            catch (const SQLException&)
-            {
-                result = false;
-                SQLSchemaPause(ODBC_RETRY_PAUSE_MS);
-            }
+            result = SQLAttemptWithPauses(
+                1, ODBC_RETRY_PAUSE_MS, [&]() { ddl.Execute(); }, result);
         }
     }
     return result;
@@ -191,17 +175,8 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
         return false;
     }
 
-    SQLExceptionHookSilencer silencer;
-    try
-    {
-        lock.Execute();
-        return true;
-    }
-    catch (const SQLException&)
-    {
-        // Another connection holds the table: a normal answer, not an error.
-        return false;
-    }
+    // Another connection holding the table is a normal answer, not an error.
+    return SQLExecuteSilenced(lock);
 }
 
 bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)

@@ -62,33 +62,9 @@ void SQLPlainSelect::OraclePrepare()
 void SQLSelect::OracleOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
                                 const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
 {
-    WQASSERT(prmMainTableName.Length() > 0 && prmOptionalFKTable.Length() > 0 &&
-             prmLinkedFieldTable1.Length() > 0);
-    WQString field2 = prmLinkedFieldTable2.empty() ? prmLinkedFieldTable1 : prmLinkedFieldTable2;
-    if (fromClause.find(prmMainTableName) == std::string::npos)
-    {
-        AppendToList(fromClause, prmMainTableName);
-    }
-    if (fromClause.find(prmOptionalFKTable) == std::string::npos)
-    {
-        AppendToList(fromClause, prmOptionalFKTable);
-    }
-    if (!whereClause.Text().empty())
-    {
-        whereClause.Text() += " AND ";
-    }
-    if (SQLHasNoDot(prmLinkedFieldTable1))
-    {
-        whereClause.Text() += prmMainTableName + ".";
-    }
-    whereClause.Text() += prmLinkedFieldTable1;
-    whereClause.Text() += " = ";
-    if (SQLHasNoDot(field2))
-    {
-        whereClause.Text() += prmOptionalFKTable + ".";
-    }
-    whereClause.Text() += field2;
-    whereClause.Text() += "(+)";
+    SQLAppendOracleOuterJoin(fromClause, whereClause.Text(), prmMainTableName, prmOptionalFKTable,
+                             SQLOuterJoinCondition(prmMainTableName, prmOptionalFKTable, prmLinkedFieldTable1,
+                                                   prmLinkedFieldTable2));
 }
 
 // ---- inserts, updates, deletes
@@ -234,20 +210,6 @@ void SQLInsert::OracleAssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRo
         return;
     }
     RefuseIdentityOfSubSelect();
-    DatabaseConnection* seqP = databaseConnectionP->GetSeqConnection();
-    if (seqP == nullptr || !seqP->IsConnected())
-    {
-        throw SQLException("no sequence connection to reserve identifiers from", nullptr, 0, WQString());
-    }
-    SQLId first = seqP->ReserveIds(fromClause, prmNumElem - prmFirstRow);
-    for (int row = prmFirstRow; row < prmNumElem; ++row)
-    {
-        SQLId& element = rowStride_ > 0
-                             ? *reinterpret_cast<SQLId*>(reinterpret_cast<unsigned char*>(prmRetIdV) +
-                                                         static_cast<std::size_t>(row) *
-                                                             static_cast<std::size_t>(rowStride_))
-                             : prmRetIdV[row];
-        element = first.GetValue() + (row - prmFirstRow);
-    }
+    SQLReserveRowIds(databaseConnectionP, fromClause, prmRetIdV, rowStride_, prmNumElem, prmFirstRow);
     BindIdentityArray(prmRetIdV);
 }

@@ -175,9 +175,6 @@ inline OciSb2* OracleIndicator(SQLIndicator* prmIndicatorP)
     return reinterpret_cast<OciSb2*>(prmIndicatorP);
 }
 
-// The common text of the title check of both backends: a parenthesis in the console title.
-bool OracleTitleHasParenthesis();
-
 // The call interface's text of an error number on a logon ("ORA-01017: invalid ..."); "" when it
 // gives none.
 WQString OracleErrorText(void* prmLdaP, int prmCode);

@@ -5,6 +5,7 @@
 
 #include "connectionsettings.h"
 #include "messagelib.h"
+#include "sqlbackendsupport.h"
 #include "sqlcataloguenumbers.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
@@ -19,16 +20,6 @@ constexpr const char* SESSION_SETTINGS[] = {"ALTER SESSION SET NLS_NUMERIC_CHARA
                                             "ALTER SESSION SET NLS_DATE_FORMAT='DD/MM/YYYY HH24:MI:SS'",
                                             "ALTER SESSION SET NLS_SORT=BINARY"};
 } // namespace
-
-bool OracleTitleHasParenthesis()
-{
-    std::string title;
-    if (!WQGetConsoleTitle(title))
-    {
-        return false;
-    }
-    return title.find('(') != std::string::npos || title.find(')') != std::string::npos;
-}
 
 WQString OracleErrorText(void* prmLdaP, int prmCode)
 {
@@ -87,11 +78,8 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
     {
         return;
     }
-    if (OracleTitleHasParenthesis())
+    if (SQLTitleStopsLogOn())
     {
-        (void)WQMessageBox("Error in Application title... The specified name contains parenthesis.\n"
-                           "Please change the name under the program manager icon.",
-                           "Application name error", WQBoxButtons::Ok);
         return;
     }
     std::cout << CatalogueText(SQL_MSG_CONNECTING_ORACLE, prmHostNameP,

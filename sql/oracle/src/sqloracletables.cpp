@@ -65,23 +65,15 @@ bool SQLStatement::OracleDisableTableForeignKeysRetry(const WQString& prmTableNa
             result = false;
             continue;
         }
-        for (int attempt = 1; attempt <= prmAttempts; ++attempt)
-        {
-            ddl.Reset();
-            ddl << "alter table " << tableInDDL << " disable constraint " << constraintInDDL;
-            try
+        result = SQLAttemptWithPauses(
+            prmAttempts, ORACLE_RETRY_PAUSE_MS,
+            [&]()
             {
+                ddl.Reset();
+                ddl << "alter table " << tableInDDL << " disable constraint " << constraintInDDL;
                 ddl.Execute();
-                result = true;
-                break;
-            }
-            catch (const SQLException&)
-            {
-                // Expected while another session holds the table: wait a little and try again.
-                result = false;
-                SQLSchemaPause(ORACLE_RETRY_PAUSE_MS);
-            }
-        }
+            },
+            result);
     }
     return result;
 }
@@ -96,17 +88,8 @@ bool SQLStatement::OracleLockTable(const WQString& prmTableName)
     // "nowait": a table held by another session answers at once.
     SQLStatement lock(databaseConnectionP);
     lock << "lock table " << tableInDDL << " in exclusive mode nowait";
-    SQLExceptionHookSilencer silencer;
-    try
-    {
-        lock.Execute();
-        return true;
-    }
-    catch (const SQLException&)
-    {
-        // Another session holds the table: a normal answer, not an error.
-        return false;
-    }
+    // Another session holding the table is a normal answer, not an error.
+    return SQLExecuteSilenced(lock);
 }
 
 bool SQLStatement::OracleEmptyTable(const WQString& prmTableName)
