@@ -1,3 +1,6 @@
+// WQFactory: fixed-size elements carved from chunks of the C heap, a free list under the factory's
+// own lock, chunks that grow up to a limit and go back once every element has returned, and the
+// allocator's reports, which write straight to standard error because they may not allocate.
 #include "wqcorefactory.h"
 
 #include "wqcorememorypool.h"

@@ -1,3 +1,5 @@
+// The leak report: the hooks that turn the memory pool's listing of unreleased blocks into lines of
+// the WQDUMPLEAKS file instead of console output, and the message box that says where to look.
 #include "wqcoreleakreport.h"
 
 #include "wqcorememorypool.h"

@@ -1,3 +1,11 @@
+// The memory pool: the process-wide allocation operators, the size classes, the per-thread caches
+// in front of the factories, set-up at the first allocation, shut-down after the exit hook, and the
+// record of outstanding blocks for the leak report.
+//
+// The file is long (about 1,300 lines) on purpose: the operators' fast paths inline the cache
+// operations and read the pool's state directly, so the caches, the state and the operators stay in
+// one translation unit, where that state is internal (an anonymous namespace, thread-local data with
+// the cheapest access). Split across files, every allocation would pay a call.
 #include "wqcorememorypool.h"
 
 #include "wqcorefactory.h"

@@ -1,3 +1,5 @@
+// WQFactory: element sizes and chunk limits, the order elements are handed out in, chunks growing
+// and returned, and the reports of its checks.
 #include "pooltestsupport.h"
 #include "wqcorefactory.h"
 

@@ -1,3 +1,5 @@
+// The leak report at process end, seen from child processes: the dump file, the settings that
+// choose where the listing goes, and blocks released after the exit hook.
 #include "pooltestsupport.h"
 
 #include <gtest/gtest.h>

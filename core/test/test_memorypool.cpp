@@ -1,3 +1,5 @@
+// The memory pool: size classes, alignment, zero-byte and failed requests, damaged headers, the
+// statistics, and threads that release each other's blocks.
 #include "pooltestsupport.h"
 #include "wqcorememorypool.h"
 

@@ -161,64 +161,85 @@ void ReportInterruption(int prmSignal, const StepReport& prmReport, bool prmComm
     std::cerr << std::endl;
 }
 
+// What the operation answered: whether every constraint was enabled, whether it raised a database
+// error, and the exit status so far.
+struct OperationOutcome
+{
+    bool allEnabled = false;
+    bool raised = false;
+    int status = TOOL_OPERATION_RAN;
+};
+
+// Runs the operation under the report's observation, unless a signal came while connecting (then
+// nothing is sent).
+OperationOutcome SendOperation(SQLStatement& prmStatement, const ToolOptions& prmOptions,
+                               StepReport& prmReport)
+{
+    OperationOutcome outcome;
+    if (InterruptSignal() != 0)
+    {
+        return outcome;
+    }
+    SQLSchemaObserverScope watch(&prmReport);
+    try
+    {
+        outcome.allEnabled = prmStatement.EnableAllConstraints();
+    }
+    catch (const SQLException& e)
+    {
+        // The one report of a failed operation: its full text, no line end (the lines of the
+        // options begin on a line of their own).
+        outcome.raised = true;
+        std::cout << e.GetText();
+        if (prmOptions.list || prmOptions.verbose)
+        {
+            std::cout << "\n";
+        }
+        std::cout.flush();
+    }
+    catch (const WQException& e)
+    {
+        ReportUnexpectedFailure(e.what());
+        outcome.status = TOOL_UNEXPECTED_ERROR;
+    }
+    return outcome;
+}
+
+// The end of a --list run: nothing was sent but the catalogue reads, and nothing is committed: the
+// transaction is rolled back before the log-off (which commits on Oracle).
+void FinishListing(DatabaseConnection& prmConnection, const StepReport& prmReport, bool prmServed)
+{
+    try
+    {
+        (void)prmConnection.Rollback();
+    }
+    catch (const SQLException&)
+    {
+        // Absorbed: nothing was changed, and logging off ends the transaction anyway.
+    }
+    prmReport.Write(std::cout);
+    if (!prmServed)
+    {
+        ReportUnservedProduct(prmConnection, true);
+    }
+}
+
 // The operation on the connected statement, its reports and the commit; answers the exit status.
 int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, const ToolOptions& prmOptions)
 {
     StepReport report(prmOptions.list ? StepReport::Mode::List : StepReport::Mode::Run,
                       prmOptions.list || prmOptions.verbose, prmOptions.validate,
                       []() { return InterruptSignal() != 0; });
-    int status = TOOL_OPERATION_RAN;
-    bool allEnabled = false;
-    bool raised = false;
-    // Interrupted while connecting: nothing is sent.
-    if (InterruptSignal() == 0)
-    {
-        SQLSchemaObserverScope watch(&report);
-        try
-        {
-            allEnabled = prmStatement.EnableAllConstraints();
-        }
-        catch (const SQLException& e)
-        {
-            // The one report of a failed operation: its full text, no line end (the lines of the
-            // options begin on a line of their own).
-            raised = true;
-            std::cout << e.GetText();
-            if (prmOptions.list || prmOptions.verbose)
-            {
-                std::cout << "\n";
-            }
-            std::cout.flush();
-        }
-        catch (const WQException& e)
-        {
-            ReportUnexpectedFailure(e.what());
-            status = TOOL_UNEXPECTED_ERROR;
-        }
-    }
+    OperationOutcome outcome = SendOperation(prmStatement, prmOptions, report);
     const bool served = SQLConstraintOperationsServe(prmConnection);
     if (prmOptions.list)
     {
-        // Nothing was sent but the catalogue reads, and nothing is committed: the transaction is
-        // rolled back before the log-off (which commits on Oracle).
-        try
-        {
-            (void)prmConnection.Rollback();
-        }
-        catch (const SQLException&)
-        {
-            // Absorbed: nothing was changed, and logging off ends the transaction anyway.
-        }
-        report.Write(std::cout);
-        if (!served)
-        {
-            ReportUnservedProduct(prmConnection, true);
-        }
-        return status;
+        FinishListing(prmConnection, report, served);
+        return outcome.status;
     }
 
     const int signal = InterruptSignal();
-    if (!allEnabled && !raised && status == TOOL_OPERATION_RAN && signal == 0)
+    if (!outcome.allEnabled && !outcome.raised && outcome.status == TOOL_OPERATION_RAN && signal == 0)
     {
         if (served)
         {
@@ -232,7 +253,7 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     const bool committed = CommitTheRun(prmConnection);
     if (!committed)
     {
-        status = TOOL_COMMIT_FAILED;
+        outcome.status = TOOL_COMMIT_FAILED;
     }
     if (prmOptions.verbose)
     {
@@ -243,11 +264,11 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
         ReportInterruption(signal, report, committed);
         return InterruptedStatus(signal);
     }
-    if (prmOptions.strict && status == TOOL_OPERATION_RAN && (raised || !allEnabled))
+    if (prmOptions.strict && outcome.status == TOOL_OPERATION_RAN && (outcome.raised || !outcome.allEnabled))
     {
-        status = TOOL_STRICT_NOT_ALL_ENABLED;
+        outcome.status = TOOL_STRICT_NOT_ALL_ENABLED;
     }
-    return status;
+    return outcome.status;
 }
 
 // Releases the message library's default instance on every way out of the run.
