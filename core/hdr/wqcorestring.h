@@ -333,3 +333,10 @@ char* MbsLwr(char* prmTextP);
 // Copies whole characters within prmCount bytes, fills the rest of the prmCount bytes with zero
 // bytes and sets the byte at offset prmCount to zero: the destination needs prmCount + 1 bytes.
 char* MbsNCopy(char* prmDestinationP, const char* prmSourceP, std::size_t prmCount);
+
+// A text as one field of a tab-separated line: tab, line feed, carriage return and backslash are
+// written as \t, \n, \r and \\, every other byte as it is.
+std::string WQEscapeField(const std::string& prmText);
+// The text of such a field: \t, \n and \r stand for their characters, a backslash before any other
+// character for that character, and a backslash that ends the field for itself.
+std::string WQUnescapeField(const std::string& prmField);

@@ -5,6 +5,7 @@
 
 #include "wqcorememorypool.h"
 #include "wqnofaulttranslation.h"
+#include "wqplatform.h"
 
 #include <atomic>
 #include <cstdio>
@@ -28,20 +29,6 @@ std::mutex gblFactoryListLock;
 WQFactory* gblFactoryListP = nullptr;
 // Chunk lists of factories destroyed with elements still out, kept for those elements' holders.
 void* gblKeptChunksP = nullptr;
-
-void WriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
-{
-    while (prmLength > 0)
-    {
-        const ssize_t written = ::write(prmFd, prmTextP, prmLength);
-        if (written <= 0)
-        {
-            return;
-        }
-        prmTextP += written;
-        prmLength -= static_cast<std::size_t>(written);
-    }
-}
 
 std::size_t LimitOfChunk(std::size_t prmSize)
 {
@@ -69,7 +56,7 @@ void WQAllocatorReport(const char* prmTextP, const char* prmFileNameP, int prmLi
                                      prmFileNameP != nullptr ? prmFileNameP : "", prmLine);
     if (length > 0)
     {
-        WriteAll(STDERR_FILENO, line, std::strlen(line));
+        WQWriteAll(STDERR_FILENO, line, std::strlen(line));
     }
 }
 

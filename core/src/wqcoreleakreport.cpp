@@ -47,16 +47,9 @@ bool StartsWith(const char* prmTextP, const char* prmPrefixP)
 
 void WriteDump(const char* prmTextP)
 {
-    std::size_t length = std::strlen(prmTextP);
-    while (length > 0 && gblLeakReport.dumpFd >= 0)
+    if (gblLeakReport.dumpFd >= 0)
     {
-        const ssize_t written = ::write(gblLeakReport.dumpFd, prmTextP, length);
-        if (written <= 0)
-        {
-            return;
-        }
-        prmTextP += written;
-        length -= static_cast<std::size_t>(written);
+        WQWriteAll(gblLeakReport.dumpFd, prmTextP, std::strlen(prmTextP));
     }
 }
 
@@ -70,7 +63,7 @@ void OpenDump()
         char line[512];
         std::snprintf(line, sizeof(line), "Cannot write the leak listing to %.300s: %s\n",
                       gblLeakReport.dumpFileP, std::strerror(errno));
-        (void)!::write(STDERR_FILENO, line, std::strlen(line));
+        WQWriteAll(STDERR_FILENO, line, std::strlen(line));
     }
 }
 

@@ -1,4 +1,5 @@
-// WQString: case changes, trimming and the searches that respect multi-byte characters.
+// WQString: case changes, trimming and the searches that respect multi-byte characters; the
+// escaping of text into one field of a tab-separated line.
 #include "wqcorestring.h"
 
 #include <cctype>
@@ -495,4 +496,48 @@ char* MbsNCopy(char* prmDestinationP, const char* prmSourceP, std::size_t prmCou
     std::memset(prmDestinationP + copied, 0, prmCount - copied);
     prmDestinationP[prmCount] = '\0';
     return prmDestinationP;
+}
+
+std::string WQEscapeField(const std::string& prmText)
+{
+    std::string out;
+    out.reserve(prmText.size());
+    for (char c : prmText)
+    {
+        switch (c)
+        {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string WQUnescapeField(const std::string& prmField)
+{
+    std::string out;
+    out.reserve(prmField.size());
+    for (std::size_t i = 0; i < prmField.size(); ++i)
+    {
+        if (prmField[i] != '\\' || i + 1 == prmField.size())
+        {
+            out += prmField[i];
+            continue;
+        }
+        const char c = prmField[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
 }

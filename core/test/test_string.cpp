@@ -1,4 +1,4 @@
-// WQString searches and trims at their limits, from tables of cases.
+// WQString searches and trims at their limits, from tables of cases, and the escaping of fields.
 #include "wqcoredebug.h"
 #include "wqcorestring.h"
 #include "testenv.h"
@@ -461,5 +461,39 @@ TEST(WQStringPrecondition, StaysInsideTheStringWhenTheReportReturns)
     text.TrimRight(" ", 100);
     EXPECT_EQ(text, "a b");
     EXPECT_EQ(WQGetAssertionCount() - before, 8);
+}
+
+// A text and its field: escaping gives the field, reading the field gives the text back.
+TEST(WQFieldEscape, EscapesTheSeparatorsAndReadsThemBack)
+{
+    const struct
+    {
+        std::string text;
+        std::string field;
+    } cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"a\tb", "a\\tb"},
+        {"one\ntwo\r\n", "one\\ntwo\\r\\n"},
+        {"C:\\dir", "C:\\\\dir"},
+        // A backslash and an n are two characters of the text, not a line end.
+        {"\\n", "\\\\n"},
+        {"end\\", "end\\\\"},
+        {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(WQEscapeField(c.text), c.field) << c.field;
+        EXPECT_EQ(WQUnescapeField(c.field), c.text) << c.field;
+    }
+}
+
+// Fields no escaping writes: an unknown escape keeps its character, a lone final backslash itself.
+TEST(WQFieldEscape, ReadsFieldsItWouldNotWrite)
+{
+    EXPECT_EQ(WQUnescapeField("\\x\\\""), "x\"");
+    EXPECT_EQ(WQUnescapeField("end\\"), "end\\");
+    EXPECT_EQ(WQUnescapeField("\\\\\\"), "\\\\");
+    EXPECT_EQ(WQUnescapeField("\\"), "\\");
 }
 } // namespace

@@ -5,30 +5,11 @@
 
 namespace
 {
+// One field of a line, up to the text's first zero byte (a driver's text may come in a buffer
+// padded with zeros).
 std::string Escaped(const WQString& prmField)
 {
-    std::string out;
-    for (char c : std::string(prmField.c_str()))
-    {
-        switch (c)
-        {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return WQEscapeField(prmField.c_str());
 }
 } // namespace
 
