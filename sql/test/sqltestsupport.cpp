@@ -1,12 +1,16 @@
-// Test support: data sources, fresh databases, connections and the stand-in's journal.
+// Test support: data sources, fresh databases, connections, the stand-in's journal and faults.
 #include "sqltestsupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
 #include "sqlexception.h"
 #include "sqlstatement.h"
+#include "sqlutilities.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
@@ -96,11 +100,28 @@ std::string TestDirectory()
     static DirectoryHolder gblDirectory;
     if (gblDirectory.path.empty())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wqsql-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* madeP = mkdtemp(buffer.data());
-        gblDirectory.path = madeP != nullptr ? madeP : "/tmp";
+        std::string base = std::filesystem::temp_directory_path().string();
+        if (std::any_of(base.begin(), base.end(), [](unsigned char prmC) { return std::isupper(prmC); }))
+        {
+            base = "/tmp";
+        }
+        // A name of this process's own; create_directory refuses one that is there already (perhaps
+        // a link placed by someone else), and the next number is tried.
+        for (int attempt = 0; gblDirectory.path.empty() && attempt < 100; ++attempt)
+        {
+            std::string path = base + "/wqsql-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+            std::error_code failed;
+            if (std::filesystem::create_directory(path, failed) && !failed)
+            {
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all, failed);
+                gblDirectory.path = path;
+            }
+        }
+        if (gblDirectory.path.empty())
+        {
+            ADD_FAILURE() << "no test directory could be created under " << base;
+            gblDirectory.path = base;
+        }
     }
     return gblDirectory.path;
 }
@@ -171,13 +192,43 @@ int JournalCount(const std::string& prmDatabase, const std::string& prmKind)
 
 bool Contains(const std::vector<std::string>& prmTexts, const std::string& prmText)
 {
-    for (const std::string& text : prmTexts)
-    {
-        if (text == prmText)
-        {
-            return true;
-        }
-    }
-    return false;
+    return std::find(prmTexts.begin(), prmTexts.end(), prmText) != prmTexts.end();
+}
+
+void AddFault(const std::string& prmDatabase, const std::string& prmKind, const std::string& prmPattern,
+              int prmNative, const std::string& prmMessage, int prmTimes, int prmNth)
+{
+    wqstandin::Fault fault;
+    fault.kind = prmKind;
+    fault.pattern = prmPattern;
+    fault.native = prmNative;
+    fault.message = prmMessage;
+    fault.times = prmTimes;
+    fault.nth = prmNth;
+    wqstandin::AddFault(prmDatabase, fault);
+}
+
+std::string InformixState(DatabaseConnection& prmConnection, const std::string& prmName)
+{
+    SQLSelect select(&prmConnection);
+    char state[31] = {};
+    select.BindColumn("state", state, sizeof(state));
+    select.AddTable("sysobjstate");
+    select.WhereClause() << "name = " << SQLQuoteLiteral(prmName.c_str());
+    select.Execute();
+    (void)select.Fetch();
+    return state;
+}
+
+std::int32_t Seconds(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMinute, int prmSecond)
+{
+    struct tm fields = {};
+    fields.tm_year = prmYear - 1900;
+    fields.tm_mon = prmMonth - 1;
+    fields.tm_mday = prmDay;
+    fields.tm_hour = prmHour;
+    fields.tm_min = prmMinute;
+    fields.tm_sec = prmSecond;
+    return static_cast<std::int32_t>(timegm(&fields));
 }
 } // namespace sqltest

@@ -1,7 +1,9 @@
 // What the tests of the SQL library share: the data sources of the test run, fresh databases,
-// connections made for one test, and the stand-in's statement journal.
+// connections made for one test, the stand-in's statement journal and scripted failures, and the
+// catalogue reads and dates several suites check against.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +44,8 @@ bool OdbcConfigured(std::string& prmReason);
 // Whether the source's server runs; PostgreSQL needs the test services (under CI=true: a failure).
 bool SourceAvailable(const DataSource& prmSource, std::string& prmReason);
 
-// A directory of this test, removed at the end of the process.
+// A directory of this test process, removed at its end. Its path is in lower case, as the tool reads
+// its arguments (a database path among them) in lower case.
 std::string TestDirectory();
 
 // A fresh database for the source: a new file for SQLite and the stand-ins (passed as DATABASE=),
@@ -66,6 +69,18 @@ void ClearJournal(const std::string& prmDatabase);
 int JournalCount(const std::string& prmDatabase, const std::string& prmKind);
 
 bool Contains(const std::vector<std::string>& prmTexts, const std::string& prmText);
+
+// Scripts a failure on the stand-in database: from the prmNth event of the kind ("statement",
+// "fetch", "commit", "rollback", "connect") whose text holds prmPattern, prmTimes events fail.
+void AddFault(const std::string& prmDatabase, const std::string& prmKind, const std::string& prmPattern,
+              int prmNative, const std::string& prmMessage = "scripted failure", int prmTimes = 1,
+              int prmNth = 1);
+
+// Informix: the state letter of a constraint or an index in sysobjstate ("" when it is not there).
+std::string InformixState(DatabaseConnection& prmConnection, const std::string& prmName);
+
+// The seconds since 1970 of a date and time in UTC.
+std::int32_t Seconds(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMinute, int prmSecond);
 } // namespace sqltest
 
 #define WQ_REQUIRE_ODBC()                                                                                    \

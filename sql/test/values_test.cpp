@@ -7,6 +7,7 @@
 #include "databaseconnection.h"
 #include "sqldate.h"
 #include "sqlstatement.h"
+#include "sqltestsupport.h"
 #include "sqlutilities.h"
 #include "sqlwhere.h"
 #include "wqcoredate.h"
@@ -17,17 +18,7 @@
 
 namespace
 {
-std::int32_t Seconds(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMinute, int prmSecond)
-{
-    struct tm fields = {};
-    fields.tm_year = prmYear - 1900;
-    fields.tm_mon = prmMonth - 1;
-    fields.tm_mday = prmDay;
-    fields.tm_hour = prmHour;
-    fields.tm_min = prmMinute;
-    fields.tm_sec = prmSecond;
-    return static_cast<std::int32_t>(timegm(&fields));
-}
+using sqltest::Seconds;
 
 // Pure helpers that format numbers want a default connection; this one never connects.
 class WithDefaultConnection : public ::testing::Test

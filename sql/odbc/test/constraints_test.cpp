@@ -108,14 +108,8 @@ protected:
     void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative, int prmNth = 1,
                   int prmTimes = 1)
     {
-        wqstandin::Fault fault;
-        fault.kind = prmKind;
-        fault.pattern = prmPattern;
-        fault.native = prmNative;
-        fault.nth = prmNth;
-        fault.times = prmTimes;
-        fault.message = "scripted failure " + std::to_string(prmNative);
-        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::AddFault(itsDatabase, prmKind, prmPattern, prmNative,
+                          "scripted failure " + std::to_string(prmNative), prmTimes, prmNth);
     }
 
     DataSource itsSource;

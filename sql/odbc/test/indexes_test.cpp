@@ -31,12 +31,7 @@ protected:
 
     void Fault(const std::string& prmKind, const std::string& prmPattern, int prmNative)
     {
-        wqstandin::Fault fault;
-        fault.kind = prmKind;
-        fault.pattern = prmPattern;
-        fault.native = prmNative;
-        fault.message = "scripted failure";
-        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::AddFault(itsDatabase, prmKind, prmPattern, prmNative);
     }
 
     // SQL Server: the index's id in sysindexes, -1 when it is not there.
@@ -68,17 +63,9 @@ protected:
         return column;
     }
 
-    // Informix: the index's state letter in sysobjstate ("" when it is not there).
     std::string InformixState(const std::string& prmName)
     {
-        SQLSelect select(itsConnectionP.get());
-        char state[31] = {};
-        select.BindColumn("state", state, sizeof(state));
-        select.AddTable("sysobjstate");
-        select.WhereClause() << "name = '" << prmName.c_str() << "'";
-        select.Execute();
-        (void)select.Fetch();
-        return state;
+        return sqltest::InformixState(*itsConnectionP, prmName);
     }
 
     void CreateSqlServerCustomer()

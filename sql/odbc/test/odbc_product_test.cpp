@@ -191,11 +191,8 @@ TEST_F(ProductTest, LockingSelectWhoseRowLockFailedLocksAgainWhenExecutedAgain)
 {
     WQ_REQUIRE_ODBC();
     Open("informix");
-    wqstandin::Fault fault;
-    fault.pattern = "UPDATE t SET";
-    fault.native = -244;
-    fault.message = "Could not do a physical-order read to fetch next row.";
-    wqstandin::AddFault(itsDatabase, fault);
+    sqltest::AddFault(itsDatabase, "statement", "UPDATE t SET", -244,
+                      "Could not do a physical-order read to fetch next row.");
     SQLSelect locking(itsConnectionP.get());
     int a = 0;
     const int aIfNull = -1;
@@ -587,11 +584,7 @@ TEST_F(ProductTest, FailedCommitRaisesTheDriverMessage)
 {
     WQ_REQUIRE_ODBC();
     Open("sqlserver");
-    wqstandin::Fault fault;
-    fault.kind = "commit";
-    fault.native = 1205;
-    fault.message = "Transaction was deadlocked";
-    wqstandin::AddFault(itsDatabase, fault);
+    sqltest::AddFault(itsDatabase, "commit", "", 1205, "Transaction was deadlocked");
     try
     {
         (void)itsConnectionP->Commit();
@@ -611,11 +604,7 @@ TEST_F(ProductTest, StatementFailureScriptedWithANativeCode)
 {
     WQ_REQUIRE_ODBC();
     Open("informix");
-    wqstandin::Fault fault;
-    fault.pattern = "FROM u";
-    fault.native = -243;
-    fault.message = "Could not position within a table";
-    wqstandin::AddFault(itsDatabase, fault);
+    sqltest::AddFault(itsDatabase, "statement", "FROM u", -243, "Could not position within a table");
     SQLSelect select(itsConnectionP.get());
     int a = 0;
     const int aIfNull = 0;

@@ -145,11 +145,7 @@ TEST_F(SequenceTest, ReservationAfterAFailedOneSendsCleanStatements)
                                "M_Sequence.TableName='ORDERS'";
     for (const char* patternP : {"SELECT M_Sequence", "UPDATE M_Sequence"})
     {
-        wqstandin::Fault fault;
-        fault.pattern = patternP;
-        fault.native = 1205;
-        fault.message = "Lock request time out period exceeded.";
-        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::AddFault(itsDatabase, "statement", patternP, 1205, "Lock request time out period exceeded.");
         EXPECT_THROW(sequenceP->ReserveIds(WQString("orders"), 1), SQLException) << patternP;
         wqstandin::ClearFaults(itsDatabase);
         (void)sequenceP->Rollback();
@@ -176,12 +172,8 @@ TEST_F(SequenceTest, FailedReservationReleasesTheCounterRow)
     };
     for (const Case& c : {Case{"statement", "UPDATE M_Sequence"}, Case{"commit", ""}})
     {
-        wqstandin::Fault fault;
-        fault.kind = c.kind;
-        fault.pattern = c.pattern;
-        fault.native = 1205;
-        fault.message = "Transaction was deadlocked on lock resources.";
-        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::AddFault(itsDatabase, c.kind, c.pattern, 1205,
+                          "Transaction was deadlocked on lock resources.");
         sqltest::ClearJournal(itsDatabase);
         EXPECT_THROW(sequenceP->ReserveIds(WQString("orders"), 5), SQLException) << c.kind;
         wqstandin::ClearFaults(itsDatabase);
@@ -219,11 +211,8 @@ TEST_F(SequenceTest, SecondConnectIsRefusedAndLeavesNothingDangling)
 
 TEST_F(SequenceTest, InsertWhoseGenerationFailedIsGeneratedAgain)
 {
-    wqstandin::Fault fault;
-    fault.pattern = "SELECT M_Sequence";
-    fault.native = 1222;
-    fault.message = "Lock request time out period exceeded.";
-    wqstandin::AddFault(itsDatabase, fault);
+    sqltest::AddFault(itsDatabase, "statement", "SELECT M_Sequence", 1222,
+                      "Lock request time out period exceeded.");
     SQLInsert insert(itsConnectionP.get());
     insert.AddTable(WQString("orders"));
     insert.SetIdentityColumn(WQString("id"));

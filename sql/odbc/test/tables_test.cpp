@@ -101,17 +101,9 @@ protected:
         return count;
     }
 
-    // Informix: the state letter of a constraint or an index in sysobjstate ("" when not there).
     std::string InformixState(const std::string& prmName)
     {
-        SQLSelect select(itsConnectionP.get());
-        char state[31] = {};
-        select.BindColumn("state", state, sizeof(state));
-        select.AddTable("sysobjstate");
-        select.WhereClause() << "name = '" << prmName.c_str() << "'";
-        select.Execute();
-        (void)select.Fetch();
-        return state;
+        return sqltest::InformixState(*itsConnectionP, prmName);
     }
 
     std::vector<std::string> Journal() { return sqltest::Journal(itsDatabase); }
@@ -119,13 +111,7 @@ protected:
 
     void Fault(const std::string& prmKind, const std::string& prmPattern, int prmNative, int prmTimes)
     {
-        wqstandin::Fault fault;
-        fault.kind = prmKind;
-        fault.pattern = prmPattern;
-        fault.native = prmNative;
-        fault.times = prmTimes;
-        fault.message = "scripted failure";
-        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::AddFault(itsDatabase, prmKind, prmPattern, prmNative, "scripted failure", prmTimes);
     }
 
     // The hook is back in place and ran for none of the absorbed failures.

@@ -6,6 +6,7 @@
 #include "messagelib.h"
 #include "oracletestsupport.h"
 #include "sqlexception.h"
+#include "sqltestsupport.h"
 #include "sqlstatement.h"
 #include "sqltransact.h"
 #include "wqcoredate.h"
@@ -23,11 +24,7 @@ const std::vector<std::string> SESSION_SETTINGS = {
 // The next event of the kind fails once with the Oracle number and text.
 void FailNext(const std::string& prmDbPath, const char* prmKindP, int prmNative, const char* prmMessageP)
 {
-    wqstandin::Fault fault;
-    fault.kind = prmKindP;
-    fault.native = prmNative;
-    fault.message = prmMessageP;
-    wqstandin::AddFault(prmDbPath, fault);
+    sqltest::AddFault(prmDbPath, prmKindP, "", prmNative, prmMessageP);
 }
 } // namespace
 
@@ -227,10 +224,11 @@ TEST_F(OracleTest, SequenceConnectionLogsOnAndReservesIdentifiers)
     EXPECT_EQ(seqP->ReserveIds("orders", 5).GetValue(), 100);
     EXPECT_EQ(Query("SELECT CurVal FROM M_Sequence WHERE TableName = 'ORDERS'"),
               std::vector<std::string>{"105"});
-    EXPECT_TRUE(JournalHas("SELECT M_Sequence.Curval FROM M_Sequence WHERE M_Sequence.TableName='ORDERS' FOR "
-                           "UPDATE NOWAIT"));
-    EXPECT_TRUE(
-        JournalHas("UPDATE M_Sequence SET M_Sequence.CurVal=105 WHERE M_Sequence.TableName='ORDERS'"));
+    EXPECT_TRUE(sqltest::Contains(
+        Journal(), "SELECT M_Sequence.Curval FROM M_Sequence WHERE M_Sequence.TableName='ORDERS' FOR "
+                   "UPDATE NOWAIT"));
+    EXPECT_TRUE(sqltest::Contains(
+        Journal(), "UPDATE M_Sequence SET M_Sequence.CurVal=105 WHERE M_Sequence.TableName='ORDERS'"));
     EXPECT_GE(JournalCount("commit"), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "oracletestsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
+#include "sqltestsupport.h"
 #include "wqstandintest.h"
 
 using oratest::OracleTest;
@@ -76,12 +77,8 @@ protected:
 
     void Fault(const std::string& prmPattern, int prmNative, int prmTimes)
     {
-        wqstandin::Fault fault;
-        fault.pattern = prmPattern;
-        fault.native = prmNative;
-        fault.times = prmTimes;
-        fault.message = "ORA-00054: resource busy and acquire with NOWAIT specified";
-        wqstandin::AddFault(dbPath_, fault);
+        sqltest::AddFault(dbPath_, "statement", prmPattern, prmNative,
+                          "ORA-00054: resource busy and acquire with NOWAIT specified", prmTimes);
     }
 
     std::vector<std::string> States()

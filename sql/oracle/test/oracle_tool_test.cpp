@@ -10,6 +10,7 @@
 #include "oracletestsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
+#include "sqltestsupport.h"
 #include "wqstandintest.h"
 
 using oratest::OracleTest;
@@ -188,7 +189,7 @@ protected:
     // A directory holding only the library of SCHEDORAVERSION=8 under its name.
     std::string OnlyVersion8()
     {
-        std::string dir = oratest::TestDirectory() + "/only8";
+        std::string dir = sqltest::TestDirectory() + "/only8";
         std::filesystem::create_directories(dir);
         std::error_code ignored;
         std::filesystem::create_symlink(std::string(WQ_OCI_DIR) + "/liboci.so", dir + "/liboci.so", ignored);
@@ -207,7 +208,7 @@ TEST_F(OracleLoaderTest, LibraryWithoutOexnIsRefusedNamingTheEntryPoint)
 
 TEST_F(OracleLoaderTest, MissingLibraryIsRefusedWithTheVersionValue)
 {
-    std::string empty = oratest::TestDirectory() + "/empty";
+    std::string empty = sqltest::TestDirectory() + "/empty";
     std::filesystem::create_directories(empty);
     struct Case
     {

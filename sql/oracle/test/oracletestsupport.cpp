@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "sqltestsupport.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
@@ -16,19 +17,6 @@ namespace oratest
 {
 namespace
 {
-struct DirectoryHolder
-{
-    std::string path;
-    ~DirectoryHolder()
-    {
-        if (!path.empty())
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
-
 std::vector<std::string> Lines(const std::string& prmText)
 {
     std::vector<std::string> lines;
@@ -55,21 +43,6 @@ template <typename F> F SpyEntry(const char* prmNameP)
 }
 } // namespace
 
-std::string TestDirectory()
-{
-    static DirectoryHolder gblDirectory;
-    if (gblDirectory.path.empty())
-    {
-        // Lower case throughout: the tool reads its arguments lower-cased, the host path included.
-        std::string path = "/tmp/wqsqloracle-" + std::to_string(getpid());
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-        std::filesystem::create_directories(path);
-        gblDirectory.path = path;
-    }
-    return gblDirectory.path;
-}
-
 int RunCommand(const std::string& prmCommand, std::string& prmOutput)
 {
     prmOutput.clear();
@@ -91,8 +64,7 @@ int RunCommand(const std::string& prmCommand, std::string& prmOutput)
 void OracleTest::SetUp()
 {
     static int gblCounter = 0;
-    dbPath_ =
-        TestDirectory() + "/ora_" + std::to_string(getpid()) + "_" + std::to_string(++gblCounter) + ".db";
+    dbPath_ = sqltest::TestDirectory() + "/ora_" + std::to_string(++gblCounter) + ".db";
     wqstandin::CreateDatabase(dbPath_, wqstandin::Product::Oracle);
     ClearCalls();
 }
@@ -149,34 +121,17 @@ DatabaseConnection& OracleTest::Connect(bool prmWithSeqConnection)
 
 std::vector<std::string> OracleTest::Journal() const
 {
-    return wqstandin::JournalStatements(dbPath_);
+    return sqltest::Journal(dbPath_);
 }
 
 void OracleTest::ClearJournal() const
 {
-    wqstandin::ClearJournal(dbPath_);
-}
-
-bool OracleTest::JournalHas(const std::string& prmText) const
-{
-    for (const std::string& text : Journal())
-    {
-        if (text == prmText)
-        {
-            return true;
-        }
-    }
-    return false;
+    sqltest::ClearJournal(dbPath_);
 }
 
 int OracleTest::JournalCount(const std::string& prmKind) const
 {
-    int count = 0;
-    for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(dbPath_))
-    {
-        count += record.kind == prmKind ? 1 : 0;
-    }
-    return count;
+    return sqltest::JournalCount(dbPath_, prmKind);
 }
 
 std::vector<std::string> OracleTest::Calls()

@@ -12,9 +12,6 @@
 
 namespace oratest
 {
-// A directory of this test process, removed at its end.
-std::string TestDirectory();
-
 // Runs a command through the shell; answers its exit status and what it wrote to both streams.
 int RunCommand(const std::string& prmCommand, std::string& prmOutput);
 
@@ -43,7 +40,6 @@ protected:
 
     std::vector<std::string> Journal() const;
     void ClearJournal() const;
-    bool JournalHas(const std::string& prmText) const;
     int JournalCount(const std::string& prmKind) const;
 
     // The calls the recording layer saw since the last clear, one per line.
