@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "databaseconnection.h"
+#include "sqltestsupport.h"
 
 namespace pgtest
 {
@@ -50,12 +51,4 @@ int BackendPid(DatabaseConnection& prmConnection);
 Texts LoggedStatements(int prmBackendPid);
 } // namespace pgtest
 
-#define WQ_REQUIRE_POSTGRESQL()                                                                              \
-    do                                                                                                       \
-    {                                                                                                        \
-        std::string reason_;                                                                                 \
-        if (!pgtest::Available(reason_))                                                                     \
-        {                                                                                                    \
-            GTEST_SKIP() << reason_;                                                                         \
-        }                                                                                                    \
-    } while (0)
+#define WQ_REQUIRE_POSTGRESQL() WQ_REQUIRE(pgtest::Available)

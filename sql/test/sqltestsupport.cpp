@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "sqlbackendsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "sqlutilities.h"
@@ -18,6 +19,8 @@ namespace sqltest
 {
 namespace
 {
+SchemaPauseRecorder* gblRecorderP = nullptr;
+
 bool UnderCi()
 {
     const char* ciP = std::getenv("CI");
@@ -230,5 +233,40 @@ std::int32_t Seconds(int prmYear, int prmMonth, int prmDay, int prmHour, int prm
     fields.tm_min = prmMinute;
     fields.tm_sec = prmSecond;
     return static_cast<std::int32_t>(timegm(&fields));
+}
+
+SchemaPauseRecorder::SchemaPauseRecorder()
+{
+    gblRecorderP = this;
+    gblSQLSchemaPauseP = &Record;
+    SQLExceptionHook = &CountCall;
+}
+
+SchemaPauseRecorder::~SchemaPauseRecorder()
+{
+    gblSQLSchemaPauseP = nullptr;
+    SQLExceptionHook = nullptr;
+    gblRecorderP = nullptr;
+}
+
+void SchemaPauseRecorder::ExpectHookUntouched() const
+{
+    EXPECT_EQ(SQLExceptionHook, &CountCall);
+    EXPECT_EQ(hookCalls, 0);
+}
+
+void SchemaPauseRecorder::Record(unsigned prmMilliseconds)
+{
+    gblRecorderP->pausesV.push_back(prmMilliseconds);
+    if (gblRecorderP->onPause)
+    {
+        gblRecorderP->onPause(prmMilliseconds);
+    }
+}
+
+WQString SchemaPauseRecorder::CountCall(SQLException&)
+{
+    ++gblRecorderP->hookCalls;
+    return WQString("hook text");
 }
 } // namespace sqltest

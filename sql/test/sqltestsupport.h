@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "databaseconnection.h"
+#include "sqlexception.h"
 #include "wqcorestring.h"
 
 namespace sqltest
@@ -79,16 +81,42 @@ void AddFault(const std::string& prmDatabase, const std::string& prmKind, const 
 // Informix: the state letter of a constraint or an index in sysobjstate ("" when it is not there).
 std::string InformixState(DatabaseConnection& prmConnection, const std::string& prmName);
 
+// For its life, the schema operations' pauses are recorded instead of slept (onPause, when set, runs
+// at each), and the exception hook is one that counts its calls: a failure that an operation absorbs
+// must not reach it.
+class SchemaPauseRecorder
+{
+public:
+    SchemaPauseRecorder();
+    ~SchemaPauseRecorder();
+    SchemaPauseRecorder(const SchemaPauseRecorder&) = delete;
+    SchemaPauseRecorder& operator=(const SchemaPauseRecorder&) = delete;
+
+    // The hook is back in place and ran for none of the absorbed failures.
+    void ExpectHookUntouched() const;
+
+    std::vector<unsigned> pausesV;
+    std::function<void(unsigned)> onPause;
+    int hookCalls = 0;
+
+private:
+    static void Record(unsigned prmMilliseconds);
+    static WQString CountCall(SQLException& prmException);
+};
+
 // The seconds since 1970 of a date and time in UTC.
 std::int32_t Seconds(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMinute, int prmSecond);
 } // namespace sqltest
 
-#define WQ_REQUIRE_ODBC()                                                                                    \
+// Skips the test with the reason prmCheck gives when it answers false (prmCheck: bool(std::string&)).
+#define WQ_REQUIRE(prmCheck)                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
         std::string reason_;                                                                                 \
-        if (!sqltest::OdbcConfigured(reason_))                                                               \
+        if (!(prmCheck)(reason_))                                                                            \
         {                                                                                                    \
             GTEST_SKIP() << reason_;                                                                         \
         }                                                                                                    \
     } while (0)
+
+#define WQ_REQUIRE_ODBC() WQ_REQUIRE(sqltest::OdbcConfigured)

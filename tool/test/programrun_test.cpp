@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "programrun.h"
+#include "toolprocess.h"
 #include "sqlexception.h"
 #include "wqcoredebug.h"
 #include "wqstandin.h"
@@ -34,20 +35,8 @@ namespace
 {
 using Texts = std::vector<std::string>;
 
-struct RunResult
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& prmPath)
-{
-    std::ifstream in(prmPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using RunResult = tooltest::ToolProcess;
+using tooltest::ReadWholeFile;
 
 // A directory whose path is all lower case: the tool reads its arguments in lower case.
 class RunDirectory
@@ -79,72 +68,32 @@ struct Launch
     std::string directory = WQ_TOOL_DIR;
 };
 
-// In a child process: starts the tool without MSGLIBINI, with the extra environment given. Never
-// returns.
-[[noreturn]] void ExecTool(const Texts& prmArguments,
-                           const std::vector<std::pair<std::string, std::string>>& prmEnv,
+// In a child process: starts the tool (see tooltest::ExecToolProgram). Never returns.
+[[noreturn]] void ExecTool(const Texts& prmArguments, const tooltest::Environment& prmEnv,
                            const Launch& prmLaunch = Launch())
 {
-    if (::chdir(prmLaunch.directory.c_str()) != 0)
-    {
-        ::_exit(127);
-    }
-    ::unsetenv("MSGLIBINI");
-    ::unsetenv("QUILLDBG");
-    ::unsetenv("SCHEDULERLOGFILES");
-    ::unsetenv("ENABLECONSTRAINTS_PASSWORD");
-    for (const auto& setting : prmEnv)
-    {
-        ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
-    }
-    std::vector<char*> argv;
-    std::string program = prmLaunch.program;
-    argv.push_back(program.data());
-    Texts arguments = prmArguments;
-    for (std::string& argument : arguments)
-    {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    Texts arguments{prmLaunch.program};
+    arguments.insert(arguments.end(), prmArguments.begin(), prmArguments.end());
+    tooltest::ExecToolProgram(arguments, prmEnv, prmLaunch.directory);
 }
 
 // Starts the tool with standard output and error kept apart in the scratch directory.
-pid_t StartTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
-                const std::string& prmScratch, const Launch& prmLaunch = Launch())
+pid_t StartTool(const Texts& prmArguments, const tooltest::Environment& prmEnv, const std::string& prmScratch,
+                const Launch& prmLaunch = Launch())
 {
-    const std::string outPath = prmScratch + "/stdout";
-    const std::string errPath = prmScratch + "/stderr";
-    pid_t child = ::fork();
-    if (child == 0)
-    {
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-        {
-            ::_exit(127);
-        }
-        ExecTool(prmArguments, prmEnv, prmLaunch);
-    }
-    return child;
+    Texts arguments{prmLaunch.program};
+    arguments.insert(arguments.end(), prmArguments.begin(), prmArguments.end());
+    return tooltest::StartToolProgram(arguments, prmEnv, prmScratch + "/stdout", prmScratch + "/stderr",
+                                      prmLaunch.directory);
 }
 
 // Waits for a started tool; the status is -1 when it did not exit by itself.
 RunResult FinishTool(pid_t prmChild, const std::string& prmScratch)
 {
-    RunResult result;
-    int status = 0;
-    if (prmChild > 0 && ::waitpid(prmChild, &status, 0) == prmChild && WIFEXITED(status))
-    {
-        result.status = WEXITSTATUS(status);
-    }
-    result.out = ReadFile(prmScratch + "/stdout");
-    result.err = ReadFile(prmScratch + "/stderr");
-    return result;
+    return tooltest::FinishToolProgram(prmChild, prmScratch + "/stdout", prmScratch + "/stderr");
 }
 
-RunResult RunTool(const Texts& prmArguments, const std::vector<std::pair<std::string, std::string>>& prmEnv,
+RunResult RunTool(const Texts& prmArguments, const tooltest::Environment& prmEnv,
                   const std::string& prmScratch, const Launch& prmLaunch = Launch())
 {
     return FinishTool(StartTool(prmArguments, prmEnv, prmScratch, prmLaunch), prmScratch);
@@ -309,14 +258,16 @@ protected:
         return kinds;
     }
 
+    // The failure lasts prmTimes matching events (see wqstandin::Fault).
     void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative,
-                  const std::string& prmMessage)
+                  const std::string& prmMessage, int prmTimes = 1)
     {
         wqstandin::Fault fault;
         fault.kind = prmKind;
         fault.pattern = prmPattern;
         fault.native = prmNative;
         fault.message = prmMessage;
+        fault.times = prmTimes;
         wqstandin::AddFault(itsDatabase, fault);
     }
 
@@ -421,12 +372,7 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
         SCOPED_TRACE(c.product);
         Create(c.product, *c.schema);
         // Every commit fails, those of the log-on too (whose outcome the library does not look at).
-        wqstandin::Fault fault;
-        fault.kind = "commit";
-        fault.times = 1000;
-        fault.native = c.native;
-        fault.message = c.message;
-        wqstandin::AddFault(itsDatabase, fault);
+        AddFault("commit", "", c.native, c.message, 1000);
         RunResult run = Run();
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.out, ConnectMessages());
@@ -474,7 +420,7 @@ TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
                            "/QuillDBG.txt\n");
     // Every other entry still ran.
     EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
-    const std::string trace = ReadFile(traceDirectory + "/QuillDBG.txt");
+    const std::string trace = ReadWholeFile(traceDirectory + "/QuillDBG.txt");
     EXPECT_NE(trace.find("SQLException: "), std::string::npos) << trace;
     EXPECT_NE(trace.find("set constraints fk_order_cust enabled"), std::string::npos) << trace;
 }
@@ -637,13 +583,14 @@ TEST_F(ToolRunTest, LeakListingOfACleanRunIsEmpty)
     const auto listed = runBoth({{"WQDUMPLEAKS", listing}});
     EXPECT_EQ(plain.first.status, 0);
     EXPECT_EQ(plain.second.status, 2);
-    for (const auto& pair : {std::make_pair(plain.first, listed.first), std::make_pair(plain.second, listed.second)})
+    for (const auto& pair :
+         {std::make_pair(plain.first, listed.first), std::make_pair(plain.second, listed.second)})
     {
         EXPECT_EQ(pair.first.status, pair.second.status);
         EXPECT_EQ(pair.first.out, pair.second.out);
         EXPECT_EQ(pair.first.err, pair.second.err);
     }
-    EXPECT_FALSE(std::filesystem::exists(listing)) << ReadFile(listing);
+    EXPECT_FALSE(std::filesystem::exists(listing)) << ReadWholeFile(listing);
 }
 
 TEST(RunReportingFailuresTest, EveryExceptionEndsInAReportAndStatusTwo)
@@ -870,12 +817,7 @@ TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)
 TEST_F(ToolRunTest, OracleFailingCommitKeepsWhatTheStatementsCommitted)
 {
     Create("oracle", kOracleSchema);
-    wqstandin::Fault fault;
-    fault.kind = "commit";
-    fault.times = 1000;
-    fault.native = 1013;
-    fault.message = "ORA-01013: user requested cancel of current operation";
-    wqstandin::AddFault(itsDatabase, fault);
+    AddFault("commit", "", 1013, "ORA-01013: user requested cancel of current operation", 1000);
     RunResult run = RunWith({});
     EXPECT_EQ(run.status, 3);
     // The log-off commits on Oracle too, and fails the same way after the report.
@@ -1094,13 +1036,13 @@ TEST_F(ToolRunTest, InstalledTreeAndBuiltToolRunFromAnyDirectoryWithNothingSet)
     const std::string prefix = itsDirectory.Path() + "/prefix";
     const std::string install = "'" WQ_CMAKE_COMMAND "' --install '" WQ_BUILD_DIR "' --prefix '" + prefix +
                                 "' > '" + itsDirectory.Path() + "/install.log' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(itsDirectory.Path() + "/install.log");
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadWholeFile(itsDirectory.Path() + "/install.log");
     for (const char* file : {"/bin/enableconstraints", "/bin/wqmsgc", "/share/enableconstraints/enu.bin",
                              "/share/enableconstraints/MsgFile.ini", "/share/man/man1/enableconstraints.1"})
     {
         EXPECT_TRUE(std::filesystem::exists(prefix + file)) << file;
     }
-    EXPECT_NE(ReadFile(prefix + "/share/enableconstraints/MsgFile.ini")
+    EXPECT_NE(ReadWholeFile(prefix + "/share/enableconstraints/MsgFile.ini")
                   .find("ENU=" + prefix + "/share/enableconstraints/enu.bin\n"),
               std::string::npos);
 

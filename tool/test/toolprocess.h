@@ -30,13 +30,41 @@ inline std::string ReadWholeFile(const std::string& prmPath)
     return text.str();
 }
 
-// Runs prmArguments (the program first, relative to the tool's directory) without MSGLIBINI and
-// QUILLDBG, with the extra environment given. Standard output goes to prmOutPath, standard error to
-// prmErrPath, or with standard output when prmErrPath is empty.
-inline ToolProcess RunToolProgram(std::vector<std::string> prmArguments,
-                                  const std::vector<std::pair<std::string, std::string>>& prmEnv,
-                                  const std::string& prmOutPath,
-                                  const std::string& prmErrPath = std::string())
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// In a child process: runs prmArguments (the program first, relative to prmDirectory) from
+// prmDirectory, without MSGLIBINI, QUILLDBG, SCHEDULERLOGFILES and ENABLECONSTRAINTS_PASSWORD, with
+// the extra environment given. Never returns.
+[[noreturn]] inline void ExecToolProgram(std::vector<std::string> prmArguments, const Environment& prmEnv,
+                                         const std::string& prmDirectory = WQ_TOOL_DIR)
+{
+    if (::chdir(prmDirectory.c_str()) != 0)
+    {
+        ::_exit(127);
+    }
+    for (const char* nameP : {"MSGLIBINI", "QUILLDBG", "SCHEDULERLOGFILES", "ENABLECONSTRAINTS_PASSWORD"})
+    {
+        ::unsetenv(nameP);
+    }
+    for (const auto& setting : prmEnv)
+    {
+        ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : prmArguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// Starts the program as ExecToolProgram does, standard output going to prmOutPath and standard
+// error to prmErrPath, or with standard output when prmErrPath is empty. Answers the child's id.
+inline pid_t StartToolProgram(const std::vector<std::string>& prmArguments, const Environment& prmEnv,
+                              const std::string& prmOutPath, const std::string& prmErrPath = std::string(),
+                              const std::string& prmDirectory = WQ_TOOL_DIR)
 {
     const pid_t child = ::fork();
     if (child == 0)
@@ -44,28 +72,22 @@ inline ToolProcess RunToolProgram(std::vector<std::string> prmArguments,
         const int out = ::open(prmOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err =
             prmErrPath.empty() ? out : ::open(prmErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(WQ_TOOL_DIR) != 0)
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
         {
             ::_exit(127);
         }
-        ::unsetenv("MSGLIBINI");
-        ::unsetenv("QUILLDBG");
-        for (const auto& setting : prmEnv)
-        {
-            ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : prmArguments)
-        {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        ExecToolProgram(prmArguments, prmEnv, prmDirectory);
     }
+    return child;
+}
+
+// Waits for a started program and reads what it wrote.
+inline ToolProcess FinishToolProgram(pid_t prmChild, const std::string& prmOutPath,
+                                     const std::string& prmErrPath = std::string())
+{
     ToolProcess result;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    if (prmChild > 0 && ::waitpid(prmChild, &status, 0) == prmChild && WIFEXITED(status))
     {
         result.exited = true;
         result.status = WEXITSTATUS(status);
@@ -76,5 +98,14 @@ inline ToolProcess RunToolProgram(std::vector<std::string> prmArguments,
         result.err = ReadWholeFile(prmErrPath);
     }
     return result;
+}
+
+// Runs the program to its end (see StartToolProgram).
+inline ToolProcess RunToolProgram(const std::vector<std::string>& prmArguments, const Environment& prmEnv,
+                                  const std::string& prmOutPath,
+                                  const std::string& prmErrPath = std::string())
+{
+    return FinishToolProgram(StartToolProgram(prmArguments, prmEnv, prmOutPath, prmErrPath), prmOutPath,
+                             prmErrPath);
 }
 } // namespace tooltest

@@ -3,13 +3,11 @@
 // do not serve. The statements sent are read from the stand-in's journal; the pauses between
 // attempts are counted by a recorder put in place of the sleep.
 #include <algorithm>
-#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
-#include "sqlbackendsupport.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "wqstandintest.h"
@@ -18,42 +16,11 @@ using sqltest::DataSource;
 
 namespace
 {
-std::vector<unsigned> gblPausesV;
-std::function<void(unsigned)> gblOnPause;
-int gblHookCalls = 0;
-
-void RecordPause(unsigned prmMilliseconds)
-{
-    gblPausesV.push_back(prmMilliseconds);
-    if (gblOnPause)
-    {
-        gblOnPause(prmMilliseconds);
-    }
-}
-
-WQString CountingHook(SQLException&)
-{
-    ++gblHookCalls;
-    return WQString("hook text");
-}
-
 class TablesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        gblPausesV.clear();
-        gblOnPause = nullptr;
-        gblHookCalls = 0;
-        gblSQLSchemaPauseP = &RecordPause;
-        SQLExceptionHook = &CountingHook;
-    }
-
     void TearDown() override
     {
-        gblOnPause = nullptr;
-        gblSQLSchemaPauseP = nullptr;
-        SQLExceptionHook = nullptr;
         itsSecondP.reset();
         itsConnectionP.reset();
     }
@@ -114,12 +81,7 @@ protected:
         sqltest::AddFault(itsDatabase, prmKind, prmPattern, prmNative, "scripted failure", prmTimes);
     }
 
-    // The hook is back in place and ran for none of the absorbed failures.
-    void ExpectHookUntouched()
-    {
-        EXPECT_EQ(SQLExceptionHook, &CountingHook);
-        EXPECT_EQ(gblHookCalls, 0);
-    }
+    void ExpectHookUntouched() const { itsRecorder.ExpectHookUntouched(); }
 
     // Informix: customer <- orders (fk_cust), orders <- lines (fk_line), orders <- orders (fk_parent).
     void CreateInformixOrders()
@@ -130,6 +92,7 @@ protected:
         Run("create table lines (id integer, ord integer references orders(id) constraint fk_line)");
     }
 
+    sqltest::SchemaPauseRecorder itsRecorder;
     DataSource itsSource;
     std::string itsDatabase;
     std::unique_ptr<DatabaseConnection> itsConnectionP;
@@ -161,7 +124,7 @@ TEST_F(TablesTest, LockOnOneConnectionMakesTheOtherAnswerFalseUntilCommit)
 
         SQLStatement first(itsConnectionP.get());
         EXPECT_TRUE(first.LockTable("Orders"));
-        gblHookCalls = 0;
+        itsRecorder.hookCalls = 0;
         EXPECT_FALSE(second.LockTable("Orders"));
         ExpectHookUntouched();
         EXPECT_EQ(Journal(), (std::vector<std::string>{c.expected, c.expected}));
@@ -191,7 +154,7 @@ TEST_F(TablesTest, OracleBehindOdbcLocksWithoutNowaitAndDoesNothingElse)
     EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
     EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(Count("orders"), 1);
-    EXPECT_TRUE(gblPausesV.empty());
+    EXPECT_TRUE(itsRecorder.pausesV.empty());
     ExpectHookUntouched();
 }
 
@@ -207,7 +170,7 @@ TEST_F(TablesTest, ProductWithoutTheOperationsSendsNothingAndAnswersFalse)
     EXPECT_FALSE(statement.EmptyTable("orders"));
     EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
     EXPECT_EQ(Count("orders"), 1);
-    EXPECT_TRUE(gblPausesV.empty());
+    EXPECT_TRUE(itsRecorder.pausesV.empty());
     ExpectHookUntouched();
 }
 
@@ -240,7 +203,7 @@ TEST_F(TablesTest, InformixRetryOrderQueriesAndStatements)
                                              "set constraints fk_parent disabled"}));
     EXPECT_EQ(InformixState("fk_cust"), "D");
     EXPECT_EQ(InformixState("fk_line"), "D");
-    EXPECT_TRUE(gblPausesV.empty());
+    EXPECT_TRUE(itsRecorder.pausesV.empty());
     ExpectHookUntouched();
 
     // Nothing to switch: the result is false on this backend, and no attempt means no statement.
@@ -266,7 +229,7 @@ TEST_F(TablesTest, InformixRetrySucceedsOnTheThirdAttemptAfterTwoLockErrors)
 
     SQLStatement statement(itsConnectionP.get());
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5000, 5000}));
+    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>{5000, 5000}));
     std::vector<std::string> journal = Journal();
     ASSERT_EQ(journal.size(), 5u) << "two queries, three attempts";
     for (std::size_t attempt = 2; attempt < 5; ++attempt)
@@ -296,10 +259,10 @@ TEST_F(TablesTest, InformixRetrySucceedsOnceAnotherConnectionReleasesItsLock)
     {
         EXPECT_EQ(e.GetNativeCode(), -244);
     }
-    gblHookCalls = 0;
-    gblOnPause = [this](unsigned)
+    itsRecorder.hookCalls = 0;
+    itsRecorder.onPause = [this](unsigned)
     {
-        if (gblPausesV.size() == 2)
+        if (itsRecorder.pausesV.size() == 2)
         {
             (void)Second().Commit();
         }
@@ -308,7 +271,7 @@ TEST_F(TablesTest, InformixRetrySucceedsOnceAnotherConnectionReleasesItsLock)
 
     SQLStatement statement(itsConnectionP.get());
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5000, 5000}));
+    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>{5000, 5000}));
     EXPECT_EQ(Journal().size(), 5u) << "two queries, three attempts";
     EXPECT_EQ(InformixState("fk_cust"), "D");
     ExpectHookUntouched();
@@ -330,7 +293,7 @@ TEST_F(TablesTest, InformixRetryReportsTheLastAttemptAndGoesOnAfterAFailingQuery
     std::vector<std::string> journal = Journal();
     ASSERT_EQ(journal.size(), 2u + 2u * 2u) << "two queries, two names with two attempts each";
     EXPECT_NE(journal[1].find("constrtype='R'"), std::string::npos);
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>(4, 5000)));
+    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>(4, 5000)));
     EXPECT_EQ(InformixState("fk_cust"), "E");
     ExpectHookUntouched();
 }
@@ -346,13 +309,13 @@ TEST_F(TablesTest, SqlServerRetryMakesOneAttemptWhateverTheNumber)
     SQLStatement statement(itsConnectionP.get());
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("Orders", 5));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"ALTER TABLE Orders NOCHECK CONSTRAINT ALL"}));
-    EXPECT_TRUE(gblPausesV.empty());
+    EXPECT_TRUE(itsRecorder.pausesV.empty());
 
     Fault("statement", "NOCHECK", 1222, 5);
     ClearJournal();
     EXPECT_FALSE(statement.DisableTableForeignKeysRetry("Orders", 5));
     EXPECT_EQ(Journal().size(), 1u);
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5000}));
+    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>{5000}));
     ExpectHookUntouched();
 
     // A name that is not an ordinary identifier goes in bracketed.
@@ -405,7 +368,7 @@ TEST_F(TablesTest, InformixEmptyTableCountsDeletesAndCountsOnTheInvokingHandle)
     EXPECT_TRUE(statement.EmptyTable("orders"));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"select count(*) from orders where 1=1",
                                                    "select count(*) from orders where 1=1"}));
-    EXPECT_TRUE(gblPausesV.empty());
+    EXPECT_TRUE(itsRecorder.pausesV.empty());
 }
 
 TEST_F(TablesTest, InformixEmptyTableRetriesAFailingFetchAndAnswersFalseWhileRowsStay)
@@ -419,14 +382,14 @@ TEST_F(TablesTest, InformixEmptyTableRetriesAFailingFetchAndAnswersFalseWhileRow
     Fault("fetch", "count(*)", -244, 1);
     SQLStatement statement(itsConnectionP.get());
     EXPECT_TRUE(statement.EmptyTable("orders"));
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{3}));
+    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>{3}));
     EXPECT_EQ(Count("orders"), 0);
 
     // Another connection holds the table with uncommitted work: the delete fails, rows stay.
     Run("insert into orders (id, qty) values (2, 6)");
     RunOpen(Second(), "update orders set qty = 7 where id = 2");
     ClearJournal();
-    gblPausesV.clear();
+    itsRecorder.pausesV.clear();
     EXPECT_FALSE(statement.EmptyTable("orders"));
     std::vector<std::string> journal = Journal();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "delete from orders where 1=1"), 1);
@@ -436,11 +399,11 @@ TEST_F(TablesTest, InformixEmptyTableRetriesAFailingFetchAndAnswersFalseWhileRow
     EXPECT_TRUE(Second().Rollback());
     Fault("fetch", "count(*)", -244, 6);
     ClearJournal();
-    gblPausesV.clear();
+    itsRecorder.pausesV.clear();
     EXPECT_FALSE(statement.EmptyTable("orders"));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"select count(*) from orders where 1=1",
                                                    "select count(*) from orders where 1=1"}));
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>(4, 3)));
+    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>(4, 3)));
     EXPECT_EQ(Count("orders"), 1);
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sqlbackendsupport.h"
 #include "oracletestsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
@@ -16,20 +15,6 @@ using oratest::OracleTest;
 
 namespace
 {
-std::vector<unsigned> gblPausesV;
-int gblHookCalls = 0;
-
-void RecordPause(unsigned prmMilliseconds)
-{
-    gblPausesV.push_back(prmMilliseconds);
-}
-
-WQString CountingHook(SQLException&)
-{
-    ++gblHookCalls;
-    return WQString("hook text");
-}
-
 const std::vector<std::string> ORDERS = {
     "CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY, name VARCHAR2(30))",
     "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT fk_a "
@@ -45,19 +30,8 @@ const char* const RETRY_QUERY =
 class OracleTablesTest : public OracleTest
 {
 protected:
-    void SetUp() override
-    {
-        OracleTest::SetUp();
-        gblPausesV.clear();
-        gblHookCalls = 0;
-        gblSQLSchemaPauseP = &RecordPause;
-        SQLExceptionHook = &CountingHook;
-    }
-
     void TearDown() override
     {
-        gblSQLSchemaPauseP = nullptr;
-        SQLExceptionHook = nullptr;
         secondP_.reset();
         OracleTest::TearDown();
     }
@@ -88,12 +62,9 @@ protected:
             "constraint_name");
     }
 
-    void ExpectHookUntouched()
-    {
-        EXPECT_EQ(SQLExceptionHook, &CountingHook);
-        EXPECT_EQ(gblHookCalls, 0);
-    }
+    void ExpectHookUntouched() const { recorder_.ExpectHookUntouched(); }
 
+    sqltest::SchemaPauseRecorder recorder_;
     std::unique_ptr<DatabaseConnection> secondP_;
 };
 } // namespace
@@ -138,7 +109,7 @@ TEST_F(OracleTablesTest, RetrySucceedsOnTheThirdAttemptAfterTwoFailures)
     ClearJournal();
 
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5, 5}));
+    EXPECT_EQ(recorder_.pausesV, (std::vector<unsigned>{5, 5}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY, "alter table ORDERS disable constraint FK_A",
                                                    "alter table ORDERS disable constraint FK_A",
                                                    "alter table ORDERS disable constraint FK_A"}));
@@ -161,18 +132,18 @@ TEST_F(OracleTablesTest, RetryTakesEachForeignKeyOnItsOwnAndReportsTheLastAttemp
     EXPECT_EQ(journal[1], "alter table ORDERS disable constraint FK_A");
     EXPECT_EQ(journal[2], "alter table ORDERS disable constraint FK_A");
     EXPECT_EQ(journal[3], "alter table ORDERS disable constraint FK_B");
-    EXPECT_EQ(gblPausesV, (std::vector<unsigned>{5, 5}));
+    EXPECT_EQ(recorder_.pausesV, (std::vector<unsigned>{5, 5}));
     EXPECT_EQ(States(), (std::vector<std::string>{"FK_A|ENABLED", "FK_B|DISABLED"}));
     ExpectHookUntouched();
 
     // Disabled keys are skipped; no attempt means no statement; the answer with nothing to run is true.
     wqstandin::ClearFaults(dbPath_);
     ClearJournal();
-    gblPausesV.clear();
+    recorder_.pausesV.clear();
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 0));
     EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY}));
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("customers", 3));
-    EXPECT_TRUE(gblPausesV.empty());
+    EXPECT_TRUE(recorder_.pausesV.empty());
 }
 
 TEST_F(OracleTablesTest, RetryShowsAFailingQueryAndAnswersFalse)
