@@ -198,19 +198,6 @@ bool Contains(const std::vector<std::string>& prmTexts, const std::string& prmTe
     return std::find(prmTexts.begin(), prmTexts.end(), prmText) != prmTexts.end();
 }
 
-void AddFault(const std::string& prmDatabase, const std::string& prmKind, const std::string& prmPattern,
-              int prmNative, const std::string& prmMessage, int prmTimes, int prmNth)
-{
-    wqstandin::Fault fault;
-    fault.kind = prmKind;
-    fault.pattern = prmPattern;
-    fault.native = prmNative;
-    fault.message = prmMessage;
-    fault.times = prmTimes;
-    fault.nth = prmNth;
-    wqstandin::AddFault(prmDatabase, fault);
-}
-
 std::string InformixState(DatabaseConnection& prmConnection, const std::string& prmName)
 {
     SQLSelect select(&prmConnection);

@@ -13,6 +13,7 @@
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
+#include "wqstandintest.h"
 #include "wqcorestring.h"
 
 namespace sqltest
@@ -73,10 +74,21 @@ int JournalCount(const std::string& prmDatabase, const std::string& prmKind);
 bool Contains(const std::vector<std::string>& prmTexts, const std::string& prmText);
 
 // Scripts a failure on the stand-in database: from the prmNth event of the kind ("statement",
-// "fetch", "commit", "rollback", "connect") whose text holds prmPattern, prmTimes events fail.
-void AddFault(const std::string& prmDatabase, const std::string& prmKind, const std::string& prmPattern,
-              int prmNative, const std::string& prmMessage = "scripted failure", int prmTimes = 1,
-              int prmNth = 1);
+// "fetch", "commit", "rollback", "connect") whose text holds prmPattern, prmTimes events fail. Inline,
+// for the tool's tests too, which share only this header.
+inline void AddFault(const std::string& prmDatabase, const std::string& prmKind,
+                     const std::string& prmPattern, int prmNative,
+                     const std::string& prmMessage = "scripted failure", int prmTimes = 1, int prmNth = 1)
+{
+    wqstandin::Fault fault;
+    fault.kind = prmKind;
+    fault.pattern = prmPattern;
+    fault.native = prmNative;
+    fault.message = prmMessage;
+    fault.times = prmTimes;
+    fault.nth = prmNth;
+    wqstandin::AddFault(prmDatabase, fault);
+}
 
 // Informix: the state letter of a constraint or an index in sysobjstate ("" when it is not there).
 std::string InformixState(DatabaseConnection& prmConnection, const std::string& prmName);

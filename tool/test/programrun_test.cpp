@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "programrun.h"
+#include "sqltestsupport.h"
 #include "toolprocess.h"
 #include "sqlexception.h"
 #include "wqcoredebug.h"
@@ -258,17 +259,10 @@ protected:
         return kinds;
     }
 
-    // The failure lasts prmTimes matching events (see wqstandin::Fault).
     void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative,
                   const std::string& prmMessage, int prmTimes = 1)
     {
-        wqstandin::Fault fault;
-        fault.kind = prmKind;
-        fault.pattern = prmPattern;
-        fault.native = prmNative;
-        fault.message = prmMessage;
-        fault.times = prmTimes;
-        wqstandin::AddFault(itsDatabase, fault);
+        sqltest::AddFault(itsDatabase, prmKind, prmPattern, prmNative, prmMessage, prmTimes);
     }
 
     // Gives the database a login u with this password, which the checks then use too.

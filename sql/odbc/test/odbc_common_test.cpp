@@ -26,17 +26,7 @@ using sqltest::DataSource;
 
 namespace
 {
-std::int32_t Seconds(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMinute, int prmSecond)
-{
-    struct tm fields = {};
-    fields.tm_year = prmYear - 1900;
-    fields.tm_mon = prmMonth - 1;
-    fields.tm_mday = prmDay;
-    fields.tm_hour = prmHour;
-    fields.tm_min = prmMinute;
-    fields.tm_sec = prmSecond;
-    return static_cast<std::int32_t>(timegm(&fields));
-}
+using sqltest::Seconds;
 
 // Column types per product: id, n, u, d, s, dt, b, l, ni.
 struct Types
