@@ -2,6 +2,7 @@
 // fetch, arrays of elements, the error path, and the column name lookup of the connection.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sqldate.h"
@@ -9,6 +10,7 @@
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
 #include "wqcoredebug.h"
+#include "wqplatform.h"
 
 namespace
 {
@@ -33,6 +35,16 @@ void BindLongData(void* prmCdaP, const DynamicVariable& prmVariable)
 
 // ---- errors
 
+void OracleRaiseFailedCall(SQLStatement& prmStatement, const char* prmCallP, int prmCode)
+{
+    const std::string line =
+        std::string(prmCallP) + " failed with return code " + std::to_string(prmCode) + "\n";
+    WQDebugOutput(line.c_str());
+    prmStatement.ThrowError();
+    // ThrowError always raises on this backend; should it not, the call's failure still does.
+    throw SQLException((WQString(prmCallP) + " failed").c_str(), &prmStatement, prmCode);
+}
+
 void SQLStatement::OracleThrowError()
 {
     int code = GetErrorCode();
@@ -52,14 +64,10 @@ void SQLStatement::OracleOpenCursor()
 {
     OracleDataArea* cdaP = new OracleDataArea();
     cursorP_ = cdaP;
-    OciSword rc = -1;
     try
     {
-        rc = Oci().oopen(cdaP, OracleLdaOf(databaseConnectionP), nullptr, -1, -1, nullptr, -1);
-        if (rc != 0)
-        {
-            ThrowError();
-        }
+        OracleCheckedCall(*this, "oopen", Oci().oopen, cdaP, OracleLdaOf(databaseConnectionP), nullptr, -1,
+                          -1, nullptr, -1);
     }
     catch (...)
     {
@@ -79,11 +87,8 @@ void SQLStatement::OracleCloseCursor()
     }
     if (DatabaseConnection::DefaultConnection() != nullptr && databaseConnectionP->IsConnected())
     {
-        if (Oci().oclose(cdaP) != 0)
-        {
-            // The cursor is still open at the server: its area is kept.
-            ThrowError();
-        }
+        // A failed close raises before the area is freed: the cursor is still open at the server.
+        OracleCheckedCall(*this, "oclose", Oci().oclose, cdaP);
     }
     delete cdaP;
     cursorP_ = nullptr;
@@ -104,12 +109,7 @@ void SQLStatement::OraclePrepare()
     WQASSERT(!isPrepared);
     if (!statementText.empty())
     {
-        // Deferred parse (1), version 7 behaviour (2): most errors of the text come at execution.
-        if (Oci().oparse(cursorP_, OracleText(statementText.c_str()), OCI_ZERO_TERMINATED, OCI_PARSE_DEFERRED,
-                         OCI_PARSE_VERSION_7) != 0)
-        {
-            ThrowError();
-        }
+        OracleParse(*this, statementText);
     }
     isPrepared = true;
 }
@@ -121,17 +121,10 @@ void SQLStatement::OracleExecute()
         Prepare();
     }
     RefreshDateVariables();
-    if (Oci().oexec(cursorP_) != 0)
+    if (OracleCheckedCall(*this, "oexec", {ORA_NEXT_PIECE_INSERT, ORA_NEXT_PIECE_FETCH}, Oci().oexec,
+                          cursorP_) != 0)
     {
-        int code = GetErrorCode();
-        if (code == ORA_NEXT_PIECE_INSERT || code == ORA_NEXT_PIECE_FETCH)
-        {
-            WriteLongPieces(cursorP_);
-        }
-        else
-        {
-            ThrowError();
-        }
+        WriteLongPieces(cursorP_);
     }
 }
 
@@ -340,14 +333,10 @@ void SQLStatement::OracleWriteLongPieces(void* prmCursorP)
         (void)Oci().osetpi(cdaDefP, piece,
                            const_cast<unsigned char*>(dataP != nullptr ? dataP + offset : dataP),
                            &pieceLength);
-        if (Oci().oexec(cdaDefP) == 0)
+        if (OracleCheckedCall(*this, "oexec", {ORA_NEXT_PIECE_INSERT, ORA_NEXT_PIECE_FETCH}, Oci().oexec,
+                              cdaDefP) == 0)
         {
             return;
-        }
-        int code = OracleReturnCode(cdaDefP);
-        if (code != ORA_NEXT_PIECE_INSERT && code != ORA_NEXT_PIECE_FETCH)
-        {
-            ThrowError();
         }
         if (remaining <= OCI_PIECE_SIZE)
         {
@@ -420,13 +409,10 @@ bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
         }
     }
     std::uint32_t before = OracleRowsProcessed(cursorP_);
-    OciSword rc = Oci().ofen(cursorP_, static_cast<OciSword>(rows));
-    int code = GetErrorCode();
-    bool rowsCame = rc == 0 || code == ORA_FETCHED_NULL;
-    if (!rowsCame && code != ORA_NO_DATA_FOUND)
-    {
-        ThrowError();
-    }
+    // A fetched null still delivers its row; no data found delivers none.
+    const int code = OracleCheckedCall(*this, "ofen", {ORA_FETCHED_NULL, ORA_NO_DATA_FOUND}, Oci().ofen,
+                                       cursorP_, static_cast<OciSword>(rows));
+    bool rowsCame = code == 0 || code == ORA_FETCHED_NULL;
     if (rows == 1)
     {
         AfterFetch(code == ORA_NO_DATA_FOUND);
@@ -554,11 +540,8 @@ void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
             bufferP = rowsetStagingV_[index].data();
         }
         // A define that failed would leave its column undelivered by every fetch, silently: raise.
-        if (Oci().odefin(cursorP_, static_cast<OciSword>(index + 1), bufferP, length, type, -1, indicatorP,
-                         nullptr, -1, -1, nullptr, nullptr) != 0)
-        {
-            ThrowError();
-        }
+        OracleCheckedCall(*this, "odefin", Oci().odefin, cursorP_, static_cast<OciSword>(index + 1), bufferP,
+                          length, type, -1, indicatorP, nullptr, -1, -1, nullptr, nullptr);
     }
     boundRowsetSize_ = rowset ? prmRowsetSize : 1;
 }

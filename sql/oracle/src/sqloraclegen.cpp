@@ -8,19 +8,6 @@
 #include "wqcoredate.h"
 #include "wqcoredebug.h"
 
-namespace
-{
-// Parses the generated text at the server (deferred), as every Oracle generator does.
-void ParseText(SQLStatement& prmStatement, void* prmCursorP, const WQString& prmText)
-{
-    if (Oci().oparse(prmCursorP, OracleText(prmText.c_str()), OCI_ZERO_TERMINATED, OCI_PARSE_DEFERRED,
-                     OCI_PARSE_VERSION_7) != 0)
-    {
-        prmStatement.ThrowError();
-    }
-}
-} // namespace
-
 // ---- selects
 
 void SQLSelect::OraclePrepare()
@@ -43,7 +30,7 @@ void SQLSelect::OraclePrepare()
             }
         }
     }
-    ParseText(*this, cursorP_, statementText);
+    OracleParse(*this, statementText);
     BindColumns();
     BindVariables();
 }
@@ -54,7 +41,7 @@ void SQLPlainSelect::OraclePrepare()
     ComposeSelectText(fromClause.empty() ? WQString("Dual") : fromClause);
     // Without a row lock; the parse is deferred, so a select used only for its text (a sub-select)
     // sends nothing, and one that is executed has its text, columns and variables in place.
-    ParseText(*this, cursorP_, statementText);
+    OracleParse(*this, statementText);
     BindColumns();
     BindVariables();
 }
@@ -89,7 +76,7 @@ void SQLInsert::OraclePrepare()
         statementText += ") ";
         statementText += subSelectText_;
     }
-    ParseText(*this, cursorP_, statementText);
+    OracleParse(*this, statementText);
     if (HasBindVariables())
     {
         BindVariables();
@@ -125,7 +112,7 @@ void SQLUpdate::OraclePrepare()
     statementText += " SET ";
     statementText += assignmentList_;
     AppendWhereText();
-    ParseText(*this, cursorP_, statementText);
+    OracleParse(*this, statementText);
     if (HasBindVariables())
     {
         BindVariables();
@@ -139,7 +126,7 @@ void SQLDelete::OraclePrepare()
     statementText += "DELETE FROM ";
     statementText += fromClause;
     AppendWhereText();
-    ParseText(*this, cursorP_, statementText);
+    OracleParse(*this, statementText);
     if (HasBindVariables())
     {
         BindVariables();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "databaseconnection.h"
 #include "sqlstatement.h"
@@ -118,6 +119,10 @@ static_assert(sizeof(OracleCalls) == ORACLE_ENTRY_COUNT * sizeof(void*), "one po
 // raises a clear SQLException instead of calling through a null pointer.
 const OracleCalls& Oci();
 
+// The failure path of the checked call below: the call's name and return code go to the debugger
+// channel, then the statement raises its error (ThrowError).
+[[noreturn]] void OracleRaiseFailedCall(SQLStatement& prmStatement, const char* prmCallP, int prmCode);
+
 // The file name the loader picks for a value of SCHEDORAVERSION (null: unset).
 const char* OracleLibraryFileName(const char* prmVersionP);
 
@@ -165,9 +170,50 @@ inline std::uint32_t OracleRowsProcessed(const void* prmAreaP)
     return count;
 }
 
+// The backend's one checked call on a statement's cursor. It runs the entry point and answers 0 when
+// the entry succeeded, or the cursor's return code when that is one the caller accepts (the end of the
+// data, a request for the next piece); any other failure names the call on the debugger channel and
+// raises the statement's error, whose text is the call interface's.
+template <typename... Params, typename... Args>
+int OracleCheckedCall(SQLStatement& prmStatement, const char* prmCallP,
+                      std::initializer_list<int> prmAccepted, OciSword (*prmEntryP)(Params...),
+                      Args... prmArgs)
+{
+    if (prmEntryP(prmArgs...) == 0)
+    {
+        return 0;
+    }
+    const int code = prmStatement.GetErrorCode();
+    for (int accepted : prmAccepted)
+    {
+        if (code == accepted)
+        {
+            return code;
+        }
+    }
+    OracleRaiseFailedCall(prmStatement, prmCallP, code);
+}
+
+// The checked call that accepts no failure.
+template <typename... Params, typename... Args>
+void OracleCheckedCall(SQLStatement& prmStatement, const char* prmCallP, OciSword (*prmEntryP)(Params...),
+                       Args... prmArgs)
+{
+    (void)OracleCheckedCall(prmStatement, prmCallP, {}, prmEntryP, prmArgs...);
+}
+
 inline OciText* OracleText(const char* prmTextP)
 {
     return reinterpret_cast<OciText*>(const_cast<char*>(prmTextP));
+}
+
+// Parses a statement's text on its cursor, deferred as every statement of the backend is: most errors
+// of the text come at the first execution.
+inline void OracleParse(SQLStatement& prmStatement, const WQString& prmText)
+{
+    OracleCheckedCall(prmStatement, "oparse", Oci().oparse, prmStatement.GetCursorP(),
+                      OracleText(prmText.c_str()), OCI_ZERO_TERMINATED, OCI_PARSE_DEFERRED,
+                      OCI_PARSE_VERSION_7);
 }
 
 inline OciSb2* OracleIndicator(SQLIndicator* prmIndicatorP)
