@@ -1,6 +1,7 @@
 // ODBC statement execution, parameter and column binding, fetch, parameter arrays and the column
 // name lookup of the connection.
 #include <cstring>
+#include <memory>
 
 #include "sqlafterfetch.h"
 #include "sqldate.h"
@@ -28,17 +29,12 @@ inline bool OdbcIsNull(SQLIndicator prmIndicator)
 
 void SQLStatement::OdbcOpenCursor()
 {
-    SQLHSTMT* holderP = new SQLHSTMT(SQL_NULL_HSTMT);
-    cursorP_ = holderP;
+    std::unique_ptr<SQLHSTMT> holderP(new SQLHSTMT(SQL_NULL_HSTMT));
     OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
-    SQLRETURN rc = SQLAllocStmt(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, holderP);
-    if (rc != SQL_SUCCESS)
-    {
-        // The constructor fails: the holder goes now, the diagnostics come from the connection.
-        delete holderP;
-        cursorP_ = nullptr;
-        ThrowError();
-    }
+    // A failure ends the constructor: the holder goes, and the diagnostics come from the connection.
+    (void)OdbcCheck(this, "SQLAllocStmt", OdbcAccept::Success,
+                    SQLAllocStmt(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, holderP.get()));
+    cursorP_ = holderP.release();
     // The handle keeps the driver's default cursor; the select generators choose the cursor of a read.
 }
 
@@ -94,13 +90,10 @@ void SQLStatement::OdbcPrepareAtDriver()
     }
     SQLHSTMT statement = HandleOf(this);
     (void)SQLFreeStmt(statement, SQL_CLOSE);
-    SQLRETURN rc =
-        SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())), SQL_NTS);
     // A text the driver cannot prepare is a database failure with the driver's own text.
-    if (!(rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO))
-    {
-        ThrowError();
-    }
+    (void)OdbcCheck(
+        this, "SQLPrepare", OdbcAccept::SuccessWithInfo,
+        SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())), SQL_NTS));
     BindVariables();
 }
 
@@ -111,7 +104,7 @@ void SQLStatement::OdbcExecute()
         Prepare();
     }
     SQLHSTMT statement = HandleOf(this);
-    SQLRETURN rc;
+    // SQL_NO_DATA: an update or delete that touched no row.
     if (HasBindVariables())
     {
         RefreshDateVariables();
@@ -119,16 +112,14 @@ void SQLStatement::OdbcExecute()
         {
             (void)SQLFreeStmt(statement, SQL_CLOSE);
         }
-        rc = SQLExecute(statement);
+        (void)OdbcCheck(this, "SQLExecute", OdbcAccept::SuccessWithInfoOrNoData, SQLExecute(statement));
     }
     else
     {
-        rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())),
-                           static_cast<SQLINTEGER>(statementText.size()));
-    }
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
-    {
-        ThrowError();
+        (void)OdbcCheck(this, "SQLExecDirect", OdbcAccept::SuccessWithInfoOrNoData,
+                        SQLExecDirect(statement,
+                                      reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())),
+                                      static_cast<SQLINTEGER>(statementText.size())));
     }
 }
 
@@ -223,10 +214,8 @@ void SQLStatement::OdbcBindVariables()
             rc = SQL_ERROR;
             break;
         }
-        if (rc != SQL_SUCCESS)
-        {
-            ThrowError();
-        }
+        // Information counts as a failed bind too.
+        (void)OdbcCheck(this, "SQLBindParameter", OdbcAccept::Success, rc);
     }
 }
 
@@ -250,14 +239,10 @@ bool SQLSelect::OdbcFetch()
     {
         OdbcBindColumnsTo(1);
     }
-    SQLRETURN rc = SQLFetch(HandleOf(this));
-    bool rowCame = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-    if (!rowCame && rc != SQL_NO_DATA)
-    {
-        ThrowError();
-    }
-    AfterFetchWith(rc == SQL_NO_DATA, [](SQLIndicator prmIndicator) { return OdbcIsNull(prmIndicator); });
-    return rowCame;
+    const bool noData = OdbcCheck(this, "SQLFetch", OdbcAccept::SuccessWithInfoOrNoData,
+                                  SQLFetch(HandleOf(this))) == SQL_NO_DATA;
+    AfterFetchWith(noData, [](SQLIndicator prmIndicator) { return OdbcIsNull(prmIndicator); });
+    return !noData;
 }
 
 namespace
@@ -288,12 +273,9 @@ bool SQLSelect::OdbcFetchRows(int& prmNumRows)
         OdbcBindColumnsTo(rows);
     }
     SQLULEN fetched = 0;
-    SQLRETURN rc = SQLExtendedFetch(statement, SQL_FETCH_NEXT, static_cast<SQLLEN>(rows), &fetched, nullptr);
-    bool rowsCame = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-    if (!rowsCame && rc != SQL_NO_DATA)
-    {
-        ThrowError();
-    }
+    const bool rowsCame = OdbcCheck(this, "SQLExtendedFetch", OdbcAccept::SuccessWithInfoOrNoData,
+                                    SQLExtendedFetch(statement, SQL_FETCH_NEXT, static_cast<SQLLEN>(rows),
+                                                     &fetched, nullptr)) != SQL_NO_DATA;
     if (!rowsCame)
     {
         fetched = 0;
@@ -409,11 +391,8 @@ void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
             rowsetStagingV_[index].assign(prmRowsetSize * StagedSize(binding.dataType), 0);
             dataP = rowsetStagingV_[index].data();
         }
-        SQLRETURN rc = SQLBindCol(statement, column, cType, dataP, bufferLength, indicatorP);
-        if (rc != SQL_SUCCESS)
-        {
-            ThrowError();
-        }
+        (void)OdbcCheck(this, "SQLBindCol", OdbcAccept::Success,
+                        SQLBindCol(statement, column, cType, dataP, bufferLength, indicatorP));
     }
     boundRowsetSize_ = rowset ? prmRowsetSize : 1;
 }

@@ -1,5 +1,5 @@
-// What the ODBC backend's sources share: the handle records, the diagnostics reader and the product
-// names behind a data source.
+// What the ODBC backend's sources share: the handle records, the one checked call with the
+// diagnostics reader behind it, and the product names behind a data source.
 #pragma once
 
 #include <sql.h>
@@ -43,12 +43,18 @@ inline void OdbcSetCursor(SQLHSTMT prmStatement, SQLULEN prmType, SQLULEN prmCon
     (void)SQLSetStmtAttr(prmStatement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(prmConcurrency), 0);
 }
 
-inline bool OdbcSucceeded(SQLRETURN prmResult)
+// The results that a checked call accepts.
+enum class OdbcAccept
 {
-    return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO;
-}
+    Success,                 // SQL_SUCCESS only: allocation and binding
+    SuccessWithInfo,         // also SQL_SUCCESS_WITH_INFO: log-on, prepare, end of transaction
+    SuccessWithInfoOrNoData, // also SQL_NO_DATA: execution (no row touched) and fetch (no row left)
+};
 
-// One diagnostic record, as SQLError hands it out (at most 511 bytes of text).
+bool OdbcAccepted(SQLRETURN prmResult, OdbcAccept prmAccept);
+
+// One diagnostic record, as SQLError hands it out (at most 511 bytes of text). Without a record the
+// message says so and names the call that failed, when one is given.
 struct OdbcDiagnostic
 {
     WQString message;
@@ -56,4 +62,26 @@ struct OdbcDiagnostic
     bool found = false;
 };
 
-OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement);
+OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement,
+                             const char* prmCallP = nullptr);
+
+// The statement's error: the driver's text followed by "(Error: ", its native code and ")", raised
+// as an SQLException that carries the statement.
+[[noreturn]] void OdbcRaiseStatementError(SQLStatement* prmStatementP, const char* prmCallP);
+
+// The one checked call of the backend: answers the call's result when it is one of the accepted
+// ones, and otherwise raises the statement's error, named by the call.
+inline SQLRETURN OdbcCheck(SQLStatement* prmStatementP, const char* prmCallP, OdbcAccept prmAccept,
+                           SQLRETURN prmResult)
+{
+    if (!OdbcAccepted(prmResult, prmAccept))
+    {
+        OdbcRaiseStatementError(prmStatementP, prmCallP);
+    }
+    return prmResult;
+}
+
+// The same for a call on the connection: its SQLException carries the driver's text, no statement
+// and the given statement text.
+SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCallP, OdbcAccept prmAccept,
+                    SQLRETURN prmResult, const WQString& prmStatementText);

@@ -12,7 +12,22 @@
 #include "wqcoredebug.h"
 #include "wqplatform.h"
 
-OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement)
+bool OdbcAccepted(SQLRETURN prmResult, OdbcAccept prmAccept)
+{
+    switch (prmAccept)
+    {
+    case OdbcAccept::Success:
+        return prmResult == SQL_SUCCESS;
+    case OdbcAccept::SuccessWithInfo:
+        return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO;
+    case OdbcAccept::SuccessWithInfoOrNoData:
+        return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO || prmResult == SQL_NO_DATA;
+    }
+    return false;
+}
+
+OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement,
+                             const char* prmCallP)
 {
     OdbcDiagnostic diagnostic;
     OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
@@ -23,7 +38,7 @@ OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT 
     SQLSMALLINT length = 0;
     SQLINTEGER native = 0;
     SQLRETURN rc = SQLError(environment, connection, prmStatement, state, &native, text, 511, &length);
-    if (OdbcSucceeded(rc))
+    if (OdbcAccepted(rc, OdbcAccept::SuccessWithInfo))
     {
         text[sizeof(text) - 1] = '\0';
         diagnostic.message = reinterpret_cast<const char*>(text);
@@ -32,11 +47,32 @@ OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT 
     }
     else
     {
-        // No record: a valid text that says so.
-        diagnostic.message = "no diagnostic record from the driver";
+        // No record: a valid text that says so, and which call failed.
+        diagnostic.message = prmCallP != nullptr ? WQString(prmCallP) + " failed: " : WQString();
+        diagnostic.message += "no diagnostic record from the driver";
         diagnostic.nativeCode = 0;
     }
     return diagnostic;
+}
+
+void OdbcRaiseStatementError(SQLStatement* prmStatementP, const char* prmCallP)
+{
+    OdbcDiagnostic diagnostic =
+        OdbcReadError(prmStatementP->GetDatabaseConnectionP(), OdbcStatementHandle(prmStatementP), prmCallP);
+    WQString message =
+        diagnostic.message + "(Error: " + WQString(std::to_string(diagnostic.nativeCode)) + ")";
+    throw SQLException(message.c_str(), prmStatementP, diagnostic.nativeCode);
+}
+
+SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCallP, OdbcAccept prmAccept,
+                    SQLRETURN prmResult, const WQString& prmStatementText)
+{
+    if (!OdbcAccepted(prmResult, prmAccept))
+    {
+        OdbcDiagnostic diagnostic = OdbcReadError(prmConnectionP, SQL_NULL_HSTMT, prmCallP);
+        throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, prmStatementText);
+    }
+    return prmResult;
 }
 
 namespace
@@ -189,7 +225,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     // The completed connection string carries the password: it is not kept.
     std::fill(std::begin(outBuffer), std::end(outBuffer), static_cast<SQLCHAR>(0));
     std::fill(connectionString.begin(), connectionString.end(), '\0');
-    if (!OdbcSucceeded(rc))
+    if (!OdbcAccepted(rc, OdbcAccept::SuccessWithInfo))
     {
         std::cout << CatalogueText(SQL_MSG_CONNECTION_FAILED) << std::endl;
         OdbcDiagnostic first = OdbcReadError(this, SQL_NULL_HSTMT);
@@ -250,12 +286,8 @@ bool DatabaseConnection::OdbcEndTransaction(bool prmCommit)
     SQLRETURN rc = handlesP != nullptr ? SQLTransact(handlesP->environment, handlesP->connection,
                                                      prmCommit ? SQL_COMMIT : SQL_ROLLBACK)
                                        : SQL_INVALID_HANDLE;
-    if (!OdbcSucceeded(rc))
-    {
-        OdbcDiagnostic diagnostic = OdbcReadError(this, SQL_NULL_HSTMT);
-        throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode,
-                           WQString(prmCommit ? "Commit Error" : "Rollback Error"));
-    }
+    (void)OdbcCheck(this, "SQLTransact", OdbcAccept::SuccessWithInfo, rc,
+                    WQString(prmCommit ? "Commit Error" : "Rollback Error"));
     return true;
 }
 
@@ -285,10 +317,7 @@ bool DatabaseConnection::OdbcCommitClosesCursors()
 
 void SQLStatement::OdbcThrowError()
 {
-    OdbcDiagnostic diagnostic = OdbcReadError(databaseConnectionP, OdbcStatementHandle(this));
-    WQString message =
-        diagnostic.message + "(Error: " + WQString(std::to_string(diagnostic.nativeCode)) + ")";
-    throw SQLException(message.c_str(), this, diagnostic.nativeCode, statementText);
+    OdbcRaiseStatementError(this, nullptr);
 }
 
 void SQLStatement::OdbcThrowErrorWithText(const WQString& prmText)
@@ -332,20 +361,15 @@ bool SQLTransaction::OdbcSetIsolationLevel(int prmLevel)
     SQLHDBC connection = handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC;
     // The driver writes 4 bytes; the buffer is 8 so that a wider write cannot harm.
     SQLULEN current = 0;
-    SQLRETURN rc = SQLGetConnectOption(connection, SQL_TXN_ISOLATION, &current);
-    if (!OdbcSucceeded(rc) || static_cast<SQLUINTEGER>(current) != wanted)
+    // A failed read of the current level is not raised: the level is then set.
+    if (OdbcAccepted(SQLGetConnectOption(connection, SQL_TXN_ISOLATION, &current),
+                     OdbcAccept::SuccessWithInfo) &&
+        static_cast<SQLUINTEGER>(current) == wanted)
     {
-        rc = SQLSetConnectOption(connection, SQL_TXN_ISOLATION, wanted);
-    }
-    else
-    {
-        rc = SQL_SUCCESS;
+        return true;
     }
     // With information (SQLite's "option value changed") the level was still taken.
-    if (!OdbcSucceeded(rc))
-    {
-        OdbcDiagnostic diagnostic = OdbcReadError(itsConnectP, SQL_NULL_HSTMT);
-        throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, WQString());
-    }
+    (void)OdbcCheck(itsConnectP, "SQLSetConnectOption", OdbcAccept::SuccessWithInfo,
+                    SQLSetConnectOption(connection, SQL_TXN_ISOLATION, wanted), WQString());
     return true;
 }
