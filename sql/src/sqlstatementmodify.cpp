@@ -14,6 +14,7 @@
 
 using SQLText::ContainsIgnoringCase;
 using SQLText::Decimal;
+using SQLText::HoldsPlaceholder;
 using SQLText::SplitAtCommas;
 
 // =====================================================================================================
@@ -429,8 +430,7 @@ void SQLInsert::ListValues(std::vector<WQString>& prmValuesV, std::size_t& prmVa
     }
     for (WQString& item : prmValuesV)
     {
-        bool placeholder = item.find('?') != std::string::npos || (!item.empty() && item[0] == ':');
-        if (placeholder && HasBindVariables() && !arrayFlag_)
+        if (HoldsPlaceholder(item) && HasBindVariables() && !arrayFlag_)
         {
             AnnotatePlaceholder(item, prmVariableCounter);
         }
@@ -516,8 +516,7 @@ void SQLUpdate::ListValues(std::vector<WQString>& prmValuesV, std::size_t& prmVa
     {
         std::size_t equals = item.find('=');
         WQString value = equals == std::string::npos ? WQString() : WQString(item.substr(equals + 1));
-        bool placeholder = value.find('?') != std::string::npos || (!value.empty() && value[0] == ':');
-        if (placeholder && HasBindVariables())
+        if (HoldsPlaceholder(value) && HasBindVariables())
         {
             AnnotatePlaceholder(value, prmVariableCounter);
         }

@@ -142,6 +142,11 @@ bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
     upper.ToUpper();
     return upper.find(prmPatternP) != std::string::npos;
 }
+
+bool HoldsPlaceholder(const WQString& prmValue)
+{
+    return prmValue.find('?') != std::string::npos || (!prmValue.empty() && prmValue[0] == ':');
+}
 } // namespace SQLText
 
 using SQLText::ColumnItemNames;

@@ -24,6 +24,9 @@ std::vector<WQString> SplitOutsideParentheses(const WQString& prmList);
 // The names a result column answers to in an ORDER BY: its expression, then its alias if it has one.
 std::vector<WQString> ColumnItemNames(const WQString& prmItem);
 
+// Whether a value of an insert or update is the placeholder of a bound variable.
+bool HoldsPlaceholder(const WQString& prmValue);
+
 // Whether the upper-case form of the text contains the pattern (which is given in upper case).
 bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP);
 } // namespace SQLText
