@@ -12,7 +12,6 @@
 #include "wqcoredate.h"
 #include "wqcoredebug.h"
 
-using SQLText::ContainsIgnoringCase;
 using SQLText::Decimal;
 using SQLText::HoldsPlaceholder;
 using SQLText::SplitAtCommas;

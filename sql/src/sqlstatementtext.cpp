@@ -45,7 +45,8 @@ std::vector<WQString> SplitAtCommas(const WQString& prmList)
 }
 
 // Splits a list of SQL values at ",", except inside a quoted text literal (a doubled "'" inside
-// one closes and reopens it, which keeps the count right).
+// one closes and reopens it, which keeps the count right) or inside parentheses, where a function's
+// arguments stay with their function (the date function's text and format).
 std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
 {
     std::vector<WQString> items;
@@ -54,6 +55,7 @@ std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
         return items;
     }
     bool quoted = false;
+    int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < prmList.size(); ++i)
     {
@@ -61,7 +63,15 @@ std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
         {
             quoted = !quoted;
         }
-        else if (prmList[i] == ',' && !quoted)
+        else if (!quoted && prmList[i] == '(')
+        {
+            ++depth;
+        }
+        else if (!quoted && prmList[i] == ')')
+        {
+            --depth;
+        }
+        else if (prmList[i] == ',' && !quoted && depth <= 0)
         {
             items.emplace_back(prmList.substr(start, i - start));
             start = i + 1;
@@ -136,13 +146,6 @@ std::vector<WQString> ColumnItemNames(const WQString& prmItem)
     return names;
 }
 
-bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP)
-{
-    WQString upper(prmText);
-    upper.ToUpper();
-    return upper.find(prmPatternP) != std::string::npos;
-}
-
 bool HoldsPlaceholder(const WQString& prmValue)
 {
     return prmValue.find('?') != std::string::npos || (!prmValue.empty() && prmValue[0] == ':');
@@ -150,7 +153,6 @@ bool HoldsPlaceholder(const WQString& prmValue)
 } // namespace SQLText
 
 using SQLText::ColumnItemNames;
-using SQLText::ContainsIgnoringCase;
 using SQLText::SplitOutsideParentheses;
 using SQLText::SplitValuesAtCommas;
 
@@ -296,18 +298,5 @@ bool SQLSelect::FirstListItem(WQString& prmList, WQString& prmOutput)
 
 std::vector<WQString> SQLInsertUpdate::SplitAssignmentList(const WQString& prmList)
 {
-    std::vector<WQString> itemsV;
-    std::vector<WQString> rawV = SplitValuesAtCommas(prmList);
-    for (std::size_t i = 0; i < rawV.size(); ++i)
-    {
-        WQString item = rawV[i];
-        // A date function's two arguments are separated by a comma: keep them in one item.
-        if (ContainsIgnoringCase(item, "TO_DATE") && i + 1 < rawV.size())
-        {
-            item += ",";
-            item += rawV[++i];
-        }
-        itemsV.push_back(item);
-    }
-    return itemsV;
+    return SplitValuesAtCommas(prmList);
 }

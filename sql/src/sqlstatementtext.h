@@ -14,7 +14,7 @@ WQString Decimal(long prmValue);
 // Splits at every ",", keeping empty items.
 std::vector<WQString> SplitAtCommas(const WQString& prmList);
 
-// Splits a list of SQL values at the commas outside quoted text literals.
+// Splits a list of SQL values at the commas outside quoted text literals and parentheses.
 std::vector<WQString> SplitValuesAtCommas(const WQString& prmList);
 
 // Splits at the commas outside parentheses and quoted texts, trimming blanks and dropping empty
@@ -26,7 +26,4 @@ std::vector<WQString> ColumnItemNames(const WQString& prmItem);
 
 // Whether a value of an insert or update is the placeholder of a bound variable.
 bool HoldsPlaceholder(const WQString& prmValue);
-
-// Whether the upper-case form of the text contains the pattern (which is given in upper case).
-bool ContainsIgnoringCase(const WQString& prmText, const char* prmPatternP);
 } // namespace SQLText

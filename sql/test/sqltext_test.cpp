@@ -67,9 +67,18 @@ const SplitCase gblValueListCases[] = {
     {"'it''s, here',3", {"'it''s, here'", "3"}},
     {"'(',x", {"'('", "x"}},
     {"a,", {"a", ""}},
+    {"To_Date('2004/03/01 10:15:00','YYYY/MM/DD HH24:MI:SS'),7",
+     {"To_Date('2004/03/01 10:15:00','YYYY/MM/DD HH24:MI:SS')", "7"}},
+    {"COALESCE(?,0),?", {"COALESCE(?,0)", "?"}},
     {"{ts '2004-03-01 10:15:00'},{fn NOW()},:3", {"{ts '2004-03-01 10:15:00'}", "{fn NOW()}", ":3"}},
     // Assignments of an update.
     {"a=1,b='x'", {"a=1", "b='x'"}},
+    {"d=To_Date('2004/03/01 10:15:00','YYYY/MM/DD HH24:MI:SS'),n=2",
+     {"d=To_Date('2004/03/01 10:15:00','YYYY/MM/DD HH24:MI:SS')", "n=2"}},
+    {"d=TO_DATE('2004/03/01','YYYY/MM/DD')", {"d=TO_DATE('2004/03/01','YYYY/MM/DD')"}},
+    // A text that names the date function is one value like any other.
+    {"note='see to_date',n=2", {"note='see to_date'", "n=2"}},
+    {"'to_date',5,6", {"'to_date'", "5", "6"}},
 };
 
 class ValueListTest : public ::testing::TestWithParam<SplitCase>
