@@ -148,7 +148,24 @@ std::vector<WQString> ColumnItemNames(const WQString& prmItem)
 
 bool HoldsPlaceholder(const WQString& prmValue)
 {
-    return prmValue.find('?') != std::string::npos || (!prmValue.empty() && prmValue[0] == ':');
+    if (!prmValue.empty() && prmValue[0] == ':')
+    {
+        return true;
+    }
+    // A "?" inside a text literal is part of the text.
+    bool quoted = false;
+    for (char c : prmValue)
+    {
+        if (c == '\'')
+        {
+            quoted = !quoted;
+        }
+        else if (c == '?' && !quoted)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace SQLText
 

@@ -155,8 +155,10 @@ TEST_P(PlaceholderTest, AQuestionMarkOutsideTextsOrALeadingColonIsAPlaceholder)
 INSTANTIATE_TEST_SUITE_P(Values, PlaceholderTest,
                          ::testing::Values(PlaceholderCase{"?", true}, PlaceholderCase{":3", true},
                                            PlaceholderCase{"COALESCE(?,0)", true},
-                                           PlaceholderCase{"'a',?", true}, PlaceholderCase{"NULL", false},
-                                           PlaceholderCase{"'a:b'", false}, PlaceholderCase{"", false}));
+                                           PlaceholderCase{"'why?'", false},
+                                           PlaceholderCase{"'it''s?'", false}, PlaceholderCase{"'a',?", true},
+                                           PlaceholderCase{"NULL", false}, PlaceholderCase{"'a:b'", false},
+                                           PlaceholderCase{"", false}));
 
 // ---- ORDER BY positions and column lists
 
