@@ -208,6 +208,35 @@ void SQLStatement::FormatNumber(double prmValue, char* prmBufP)
     }
 }
 
+namespace
+{
+// Where the statement's own ORDER BY starts in its upper-case text: the last one outside parentheses
+// (a sub-select's stays with it) and outside text literals; WQNPOS when there is none.
+std::size_t FindOwnOrderBy(const WQString& prmUpperText)
+{
+    std::size_t orderPos = WQNPOS;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < prmUpperText.size(); ++i)
+    {
+        const char c = prmUpperText[i];
+        if (c == '\'')
+        {
+            quoted = !quoted;
+        }
+        else if (!quoted)
+        {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+            if (depth == 0 && prmUpperText.compare(i, 8, "ORDER BY") == 0)
+            {
+                orderPos = i;
+            }
+        }
+    }
+    return orderPos;
+}
+} // namespace
+
 void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnList)
 {
     WQString text(prmText);
@@ -222,17 +251,7 @@ void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnLis
         namesV.push_back(ColumnItemNames(item));
     }
 
-    // The last ORDER BY of the statement itself, not one inside a sub-select.
-    std::size_t orderPos = WQNPOS;
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
-        if (depth == 0 && text.compare(i, 8, "ORDER BY") == 0)
-        {
-            orderPos = i;
-        }
-    }
+    std::size_t orderPos = FindOwnOrderBy(text);
     if (orderPos == WQNPOS)
     {
         return;
@@ -242,36 +261,50 @@ void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnLis
     {
         return;
     }
+    // The items as written, beside their upper-case forms: an item that names no result column, and
+    // what follows a direction ("NULLS LAST", a locking clause), stay as they were written.
+    const std::vector<WQString> writtenV = SplitOutsideParentheses(prmText.SubString(partPos));
+    const std::vector<WQString> itemsV = SplitOutsideParentheses(text.SubString(partPos));
     WQString result;
-    for (WQString item : SplitOutsideParentheses(text.SubString(partPos)))
+    bool anyPosition = false;
+    for (std::size_t k = 0; k < itemsV.size() && k < writtenV.size(); ++k)
     {
-        const char* direction = " ASC";
+        WQString item = itemsV[k];
+        WQString direction(" ASC");
         std::size_t cut = item.Find(" DESC");
+        std::size_t keywordLength = 5;
+        if (cut == WQNPOS)
+        {
+            cut = item.Find(" ASC");
+            keywordLength = 4;
+        }
         if (cut != WQNPOS)
         {
-            item.erase(cut);
-            direction = " DESC";
-        }
-        else if ((cut = item.Find(" ASC")) != WQNPOS)
-        {
+            direction = keywordLength == 5 ? " DESC" : " ASC";
+            direction += writtenV[k].SubString(cut + keywordLength);
             item.erase(cut);
         }
         item.TrimLeft(" ");
         item.TrimRight(" ");
+        bool named = false;
         for (std::size_t i = 0; i < namesV.size(); ++i)
         {
             if (std::find(namesV[i].begin(), namesV[i].end(), item) != namesV[i].end())
             {
-                if (!result.empty())
-                {
-                    result += ", ";
-                }
+                result += result.empty() ? "" : ", ";
                 result += std::to_string(i + 1);
                 result += direction;
+                named = true;
             }
         }
+        if (!named)
+        {
+            result += result.empty() ? "" : ", ";
+            result += writtenV[k];
+        }
+        anyPosition = anyPosition || named;
     }
-    if (!result.empty())
+    if (anyPosition)
     {
         prmText.erase(partPos);
         prmText += result;

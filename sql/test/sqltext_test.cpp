@@ -183,6 +183,19 @@ const OrderByCase gblOrderByCases[] = {
     {"SELECT a FROM t ORDER BY", "a", "SELECT a FROM t ORDER BY"},
     {"SELECT a FROM t ORDER BY ", "a", "SELECT a FROM t ORDER BY "},
     {"SELECT a,a FROM t ORDER BY a", "a,a", "SELECT a,a FROM t ORDER BY 1 ASC, 2 ASC"},
+    // An item that names no result column keeps its place as written, so that the order stays the
+    // one asked for.
+    {"SELECT a,b FROM t ORDER BY a, c, b DESC", "a,b", "SELECT a,b FROM t ORDER BY 1 ASC, c, 2 DESC"},
+    {"SELECT c.oid,r.relname FROM x ORDER BY c.oid, k.i", "c.oid,r.relname",
+     "SELECT c.oid,r.relname FROM x ORDER BY 1 ASC, k.i"},
+    {"SELECT a FROM t ORDER BY \"Mixed\" DESC, a", "a", "SELECT a FROM t ORDER BY \"Mixed\" DESC, 1 ASC"},
+    // What follows the items stays.
+    {"SELECT a,b FROM t ORDER BY a, b FOR UPDATE NOWAIT", "a,b",
+     "SELECT a,b FROM t ORDER BY 1 ASC, b FOR UPDATE NOWAIT"},
+    {"SELECT a,b FROM t ORDER BY a, b DESC FOR UPDATE", "a,b",
+     "SELECT a,b FROM t ORDER BY 1 ASC, 2 DESC FOR UPDATE"},
+    {"SELECT a,b FROM t ORDER BY b desc nulls last, a", "a,b",
+     "SELECT a,b FROM t ORDER BY 2 DESC nulls last, 1 ASC"},
     // Aliases, expressions with blanks and functions with several arguments are one column each.
     {"SELECT a,SUM(b) total,c FROM t GROUP BY a,c ORDER BY total DESC", "a,SUM(b) total,c",
      "SELECT a,SUM(b) total,c FROM t GROUP BY a,c ORDER BY 2 DESC"},
@@ -193,9 +206,11 @@ const OrderByCase gblOrderByCases[] = {
     {"SELECT a + b,b FROM t ORDER BY b", "a + b,b", "SELECT a + b,b FROM t ORDER BY 2 ASC"},
     {"SELECT a,COALESCE(b, 0) FROM t ORDER BY COALESCE(b, 0) DESC", "a,COALESCE(b, 0)",
      "SELECT a,COALESCE(b, 0) FROM t ORDER BY 2 DESC"},
-    // The ORDER BY of a sub-select is left to it,.
+    // The ORDER BY of a sub-select is left to it, and one inside a text literal is no ORDER BY.
     {"SELECT a,b FROM t WHERE a IN (SELECT TOP 1 a FROM u ORDER BY a) ORDER BY b", "a,b",
      "SELECT a,b FROM t WHERE a IN (SELECT TOP 1 a FROM u ORDER BY a) ORDER BY 2 ASC"},
+    {"SELECT a FROM t WHERE n = 'x ORDER BY a, b'", "a", "SELECT a FROM t WHERE n = 'x ORDER BY a, b'"},
+    {"SELECT a FROM t WHERE n = ')' ORDER BY a", "a", "SELECT a FROM t WHERE n = ')' ORDER BY 1 ASC"},
     {"SELECT a FROM t WHERE n = 'ORDER BY' ORDER BY a", "a",
      "SELECT a FROM t WHERE n = 'ORDER BY' ORDER BY 1 ASC"},
 };
