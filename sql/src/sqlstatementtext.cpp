@@ -170,6 +170,7 @@ bool HoldsPlaceholder(const WQString& prmValue)
 } // namespace SQLText
 
 using SQLText::ColumnItemNames;
+using SQLText::SplitAtCommas;
 using SQLText::SplitOutsideParentheses;
 using SQLText::SplitValuesAtCommas;
 
@@ -313,21 +314,19 @@ void SQLSelect::OrderByPositions(WQString& prmText, const WQString& prmColumnLis
 
 int SQLSelect::ColumnPosition(const WQString& prmColumnName, const WQString& prmColumnList)
 {
-    std::size_t pos = prmColumnList.Find(prmColumnName);
-    if (pos == WQNPOS)
+    // The name must be a whole item of the list, not a part of another item's name.
+    std::vector<WQString> itemsV = SplitAtCommas(prmColumnList);
+    for (std::size_t i = 0; i < itemsV.size(); ++i)
     {
-        WQASSERT(("Default assertion failed", 0));
-        return 0;
-    }
-    int commas = 0;
-    for (std::size_t i = 0; i < pos; ++i)
-    {
-        if (prmColumnList[i] == ',')
+        itemsV[i].TrimLeft(" ");
+        itemsV[i].TrimRight(" ");
+        if (itemsV[i] == prmColumnName)
         {
-            ++commas;
+            return static_cast<int>(i) + 1;
         }
     }
-    return 1 + commas;
+    WQASSERT(("Default assertion failed", 0));
+    return 0;
 }
 
 bool SQLSelect::FirstListItem(WQString& prmList, WQString& prmOutput)

@@ -257,11 +257,14 @@ TEST_P(ColumnPositionTest, CountsTheItemsUpToTheNamedOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, ColumnPositionTest,
-                         ::testing::Values(ColumnPositionCase{"a", "a,b,c", 1},
-                                           ColumnPositionCase{"c", "a,b,c", 3},
-                                           ColumnPositionCase{"t.a", "x,t.a", 2},
-                                           ColumnPositionCase{"z", "a,b", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ColumnPositionTest,
+    ::testing::Values(ColumnPositionCase{"a", "a,b,c", 1}, ColumnPositionCase{"c", "a,b,c", 3},
+                      ColumnPositionCase{"t.a", "x,t.a", 2},
+                      // The whole item is the name, not a part of another one.
+                      ColumnPositionCase{"b", "ab,b", 2}, ColumnPositionCase{"id", "pid,id,idx", 2},
+                      ColumnPositionCase{"b", "a, b", 2}, ColumnPositionCase{"a", "ab,ba", 0},
+                      ColumnPositionCase{"z", "a,b", 0}));
 
 struct FirstItemCase
 {
