@@ -16,7 +16,8 @@ int main(int argc, char** argv)
 {
 #ifdef WQ_TEST_LIBRARY_PATH
     const char* pathP = std::getenv("LD_LIBRARY_PATH");
-    if (pathP == nullptr || std::strcmp(pathP, WQ_TEST_LIBRARY_PATH) != 0 || std::getenv("WQDEVENV") != nullptr)
+    if (pathP == nullptr || std::strcmp(pathP, WQ_TEST_LIBRARY_PATH) != 0 ||
+        std::getenv("WQDEVENV") != nullptr)
     {
         setenv("LD_LIBRARY_PATH", WQ_TEST_LIBRARY_PATH, 1);
         unsetenv("SCHEDORAVERSION");

@@ -57,7 +57,7 @@ bool OdbcConfigured(std::string& prmReason)
 
 bool SourceAvailable(const DataSource& prmSource, std::string& prmReason)
 {
-    if (prmSource.product != "postgresql")
+    if (!prmSource.can.sharedServer)
     {
         return true;
     }
@@ -76,7 +76,10 @@ bool SourceAvailable(const DataSource& prmSource, std::string& prmReason)
 
 DataSource SqliteSource()
 {
-    return DataSource{"SQLite", "wq_sqlite", "u", "p", "sqlite", false};
+    DataSource source{"SQLite", "wq_sqlite", "u", "p", "sqlite", false, Backend::Odbc, {}};
+    source.can.rowLocks = false;
+    source.can.unknownColumnCode = 1;
+    return source;
 }
 
 DataSource StandinSource(const std::string& prmProduct)
@@ -84,17 +87,85 @@ DataSource StandinSource(const std::string& prmProduct)
     std::string label = prmProduct == "sqlserver"  ? "SqlServer"
                         : prmProduct == "informix" ? "Informix"
                                                    : "Oracle";
-    return DataSource{"Standin" + label, "wq_" + prmProduct, "u", "p", prmProduct, true};
+    DataSource source{"Standin" + label, "wq_" + prmProduct, "u", "p", prmProduct, true, Backend::Odbc, {}};
+    Capabilities& can = source.can;
+    can.logins = true;
+    can.faults = true;
+    if (prmProduct == "sqlserver")
+    {
+        can.integerType = "INT";
+        can.wideType = "BIGINT";
+        can.dateType = "DATETIME";
+        can.longType = "IMAGE";
+        can.concatenation = "+";
+        can.unknownColumnCode = 207;
+    }
+    else if (prmProduct == "informix")
+    {
+        can.wideType = "INT8";
+        can.dateType = "DATETIME YEAR TO SECOND";
+        can.longType = "BYTE";
+        can.unknownColumnCode = -217;
+    }
+    else
+    {
+        can.integerType = "NUMBER(10)";
+        can.wideType = "NUMBER(10)";
+        can.textType = "VARCHAR2(20)";
+        can.dateType = "DATE";
+        can.unknownColumnCode = 904;
+    }
+    return source;
 }
 
-std::vector<DataSource> CommonDataSources()
+namespace
 {
-    // PostgreSQL is always listed (the test list is fixed when the tests are discovered, perhaps
-    // before the server runs); its cases skip or fail at run time when it is not there.
-    std::vector<DataSource> sources{SqliteSource()};
-    sources.push_back(DataSource{"PostgreSQL", "wq_pg", "u", "p", "postgresql", false});
-    sources.push_back(StandinSource("sqlserver"));
-    sources.push_back(StandinSource("informix"));
+DataSource PostgresqlSource()
+{
+    DataSource source{"PostgreSQL", "wq_pg", "u", "p", "postgresql", false, Backend::Odbc, {}};
+    Capabilities& can = source.can;
+    can.wideType = "BIGINT";
+    can.realType = "DOUBLE PRECISION";
+    can.longType = "BYTEA";
+    can.logins = true;
+    can.sharedServer = true;
+    can.unknownColumnCode = 1;
+    return source;
+}
+
+#ifdef WQ_HAVE_ORACLE
+// The Oracle stand-in through the call interface: the database file is the host of the log-on.
+DataSource OracleCallInterfaceSource()
+{
+    DataSource source = StandinSource("oracle");
+    source.label = "StandinOracleOci";
+    source.dsn.clear();
+    source.backend = Backend::OracleCallInterface;
+    Capabilities& can = source.can;
+    can.longType = "LONG";
+    can.longDataIsText = true;
+    can.endsAnswerTrueUnderAutoCommit = true;
+    can.failedCommitRaises = false;
+    can.refusedIsolationLevel = 1;
+    can.arrayAnswersRowsProcessed = true;
+    can.errorEndsWithCode = false;
+    return source;
+}
+#endif
+} // namespace
+
+std::vector<DataSource> OdbcDataSources()
+{
+    return {SqliteSource(), PostgresqlSource(), StandinSource("sqlserver"), StandinSource("informix"),
+            StandinSource("oracle")};
+}
+
+std::vector<DataSource> BehaviourDataSources()
+{
+    std::vector<DataSource> sources = OdbcDataSources();
+#ifdef WQ_HAVE_ORACLE
+    sources.push_back(OracleCallInterfaceSource());
+#endif
     return sources;
 }
 
@@ -137,7 +208,7 @@ std::string UniqueName(const std::string& prmStem)
 
 std::string FreshDatabase(const DataSource& prmSource)
 {
-    if (prmSource.product == "postgresql")
+    if (prmSource.can.sharedServer)
     {
         // The driver takes an empty DATABASE= as "no database" (then the user's): name the server's.
         return "d";
@@ -155,10 +226,18 @@ std::string FreshDatabase(const DataSource& prmSource)
 std::unique_ptr<DatabaseConnection> Connect(const DataSource& prmSource, const std::string& prmDatabase,
                                             bool prmMakeDefault, bool prmWithoutSeqConnection)
 {
-    auto connectionP =
-        std::make_unique<DatabaseConnection>(prmMakeDefault, SQL_BACKEND_ODBC, prmWithoutSeqConnection);
-    connectionP->Connect(prmSource.user.c_str(), prmSource.password.c_str(), prmSource.dsn.c_str(),
-                         prmDatabase.c_str());
+    const bool oracle = prmSource.backend == Backend::OracleCallInterface;
+    auto connectionP = std::make_unique<DatabaseConnection>(
+        prmMakeDefault, oracle ? SQL_BACKEND_ORACLE : SQL_BACKEND_ODBC, prmWithoutSeqConnection);
+    if (oracle)
+    {
+        connectionP->Connect(prmSource.user.c_str(), prmSource.password.c_str(), prmDatabase.c_str(), "");
+    }
+    else
+    {
+        connectionP->Connect(prmSource.user.c_str(), prmSource.password.c_str(), prmSource.dsn.c_str(),
+                             prmDatabase.c_str());
+    }
     return connectionP;
 }
 

@@ -18,6 +18,40 @@
 
 namespace sqltest
 {
+// What a data source's product and backend do where they differ, for the behaviour suite: the suite
+// asks these, never the product's name.
+struct Capabilities
+{
+    // Column types of the suite's table: a 32-bit integer, one that holds 4000000000, a double, a
+    // text of 20, a date with time, and long data.
+    std::string integerType = "INTEGER";
+    std::string wideType = "INTEGER";
+    std::string realType = "FLOAT";
+    std::string textType = "VARCHAR(20)";
+    std::string dateType = "TIMESTAMP";
+    std::string longType = "BLOB";
+    bool longDataIsText = false; // long data is a text type there: bytes a text cannot hold do not come back
+    bool rowLocks = true; // a locking select runs; false: the library knows no row lock for the product
+    std::string concatenation = "||"; // the operator that "||" of a select reaches the product as
+    bool logins = false;              // a wrong password is refused
+    // Commit and Rollback with auto-commit on: what they answer (there is nothing to do either way).
+    bool endsAnswerTrueUnderAutoCommit = false;
+    bool failedCommitRaises = true; // a failed commit raises; false: it answers false
+    int refusedIsolationLevel = 0;  // the level of 1 to 4 a scope cannot set (0: none)
+    // ExecuteArray answers the rows the server processed; false: the element count it was given.
+    bool arrayAnswersRowsProcessed = false;
+    int unknownColumnCode = 0;     // the native code of a select naming a column that is not there
+    bool errorEndsWithCode = true; // the message of a failure ends with "(Error: <native code>)"
+    bool faults = false;           // failures can be scripted (the stand-ins)
+    bool sharedServer = false;     // one database serves every test: each drops the tables it made
+};
+
+enum class Backend
+{
+    Odbc,
+    OracleCallInterface,
+};
+
 // One data source of the test run and what its product can do.
 struct DataSource
 {
@@ -27,6 +61,8 @@ struct DataSource
     std::string password;
     std::string product; // "sqlite", "postgresql", "sqlserver", "informix", "oracle"
     bool standin = false;
+    Backend backend = Backend::Odbc;
+    Capabilities can;
 
     bool IsStandin() const { return standin; }
 };
@@ -36,9 +72,12 @@ inline void PrintTo(const DataSource& prmSource, std::ostream* prmStreamP)
     *prmStreamP << prmSource.label;
 }
 
-// The data sources of the common suite: the real SQLite and PostgreSQL drivers and the stand-in
-// products. PostgreSQL is listed only when the test services started it.
-std::vector<DataSource> CommonDataSources();
+// The data sources of the behaviour suite: through ODBC the real SQLite and PostgreSQL drivers and
+// the stand-in products, and the Oracle stand-in through the call interface (where the build has
+// that backend). PostgreSQL is always listed; its cases skip (or fail under CI) without the server.
+std::vector<DataSource> BehaviourDataSources();
+// Those reached through ODBC.
+std::vector<DataSource> OdbcDataSources();
 DataSource StandinSource(const std::string& prmProduct);
 DataSource SqliteSource();
 
@@ -51,14 +90,15 @@ bool SourceAvailable(const DataSource& prmSource, std::string& prmReason);
 // its arguments (a database path among them) in lower case.
 std::string TestDirectory();
 
-// A fresh database for the source: a new file for SQLite and the stand-ins (passed as DATABASE=),
-// the shared server database for PostgreSQL (""), whose tables the tests name uniquely.
+// A fresh database for the source: a new file for SQLite and the stand-ins (passed as DATABASE=, or
+// as the host of the call interface), the shared server database for PostgreSQL, whose tables the
+// tests name uniquely.
 std::string FreshDatabase(const DataSource& prmSource);
 
 // A name unique to this process, for tables on a shared server.
 std::string UniqueName(const std::string& prmStem);
 
-// Connects a new connection (the default connection when prmMakeDefault).
+// Connects a new connection through the source's backend (the default connection when prmMakeDefault).
 std::unique_ptr<DatabaseConnection> Connect(const DataSource& prmSource, const std::string& prmDatabase,
                                             bool prmMakeDefault = true, bool prmWithoutSeqConnection = true);
 

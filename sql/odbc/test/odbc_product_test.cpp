@@ -534,7 +534,7 @@ TEST_F(ProductTest, LiteralAssignmentsAreCorrectSql)
     EXPECT_EQ(Journal().back(), "UPDATE w SET v=4294967295");
 }
 
-// ---- binding fallbacks, commit failures, outer joins and statement life cycle
+// ---- binding fallbacks, scripted failures, outer joins and statement life cycle
 
 TEST_F(ProductTest, UnsignedVariableFallsBackToSignedWhenTheDriverRefusesIt)
 {
@@ -578,26 +578,6 @@ TEST_F(ProductTest, RowsOfAStructureRefuseADateTimeVariable)
     // Its one internal date cannot be read a row apart: refused before anything is sent.
     EXPECT_THROW(insert.InsertRows(static_cast<int>(sizeof(Row)), 2, 0, nullptr), SQLException);
     EXPECT_EQ(Journal(), std::vector<std::string>{});
-}
-
-TEST_F(ProductTest, FailedCommitRaisesTheDriverMessage)
-{
-    WQ_REQUIRE_ODBC();
-    Open("sqlserver");
-    sqltest::AddFault(itsDatabase, "commit", "", 1205, "Transaction was deadlocked");
-    try
-    {
-        (void)itsConnectionP->Commit();
-        FAIL() << "the commit went through";
-    }
-    catch (const SQLException& prmException)
-    {
-        EXPECT_EQ(prmException.GetNativeCode(), 1205);
-        EXPECT_NE(std::string(prmException.GetMessage()).find("Transaction was deadlocked"),
-                  std::string::npos);
-        EXPECT_EQ(prmException.GetStatementText(), "Commit Error");
-    }
-    wqstandin::ClearFaults(itsDatabase);
 }
 
 TEST_F(ProductTest, StatementFailureScriptedWithANativeCode)

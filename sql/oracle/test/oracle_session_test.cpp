@@ -1,6 +1,7 @@
 // The Oracle session through our call interface: log-on with its messages and session settings,
-// the logon record, auto-commit, commit and rollback, log-off, isolation levels, the sequence
-// connection with identifier reservation, and the server date.
+// the logon record, the calls of auto-commit, log-off, the statements of isolation levels, the
+// sequence connection with identifier reservation, and the server date. Commit, rollback and their
+// failures are the behaviour suite's (sql/test/behaviour_test.cpp).
 #include <gtest/gtest.h>
 
 #include "messagelib.h"
@@ -112,23 +113,10 @@ TEST_F(OracleTest, ParenthesisInTheConsoleTitleStopsTheLogOnBeforeTheLibrary)
     EXPECT_EQ(JournalCount("connect"), 0);
 }
 
-TEST_F(OracleTest, CommitAndRollbackWithAndWithoutAutoCommit)
+TEST_F(OracleTest, AutoCommitOnEndsTransactionsWithoutACall)
 {
-    Setup({"CREATE TABLE t (a NUMBER(10))"});
     DatabaseConnection& connection = Connect();
-    SQLStatement insert(&connection);
-    insert << "INSERT INTO t (a) VALUES (1)";
-    insert.Execute();
-    EXPECT_TRUE(connection.Rollback());
-    EXPECT_TRUE(Query("SELECT a FROM t").empty());
-
-    insert.Reset();
-    insert << "INSERT INTO t (a) VALUES (2)";
-    insert.Execute();
-    EXPECT_TRUE(connection.Commit());
-    EXPECT_EQ(Query("SELECT a FROM t"), std::vector<std::string>{"2"});
-
-    // With auto-commit on, both answer true and call nothing.
+    // With auto-commit on, commit and rollback call nothing; switching it off is one ocof.
     connection.SetAutoCommit(true);
     EXPECT_TRUE(connection.IsUsingAutoCommit());
     ClearCalls();
@@ -137,13 +125,6 @@ TEST_F(OracleTest, CommitAndRollbackWithAndWithoutAutoCommit)
     EXPECT_TRUE(Calls().empty());
     connection.SetAutoCommit(false);
     EXPECT_EQ(CallsStartingWith("oc"), (std::vector<std::string>{"ocof"}));
-}
-
-TEST_F(OracleTest, FailedCommitAnswersFalse)
-{
-    DatabaseConnection& connection = Connect();
-    FailNext(dbPath_, "commit", 2091, "ORA-02091: transaction rolled back");
-    EXPECT_FALSE(connection.Commit());
 }
 
 TEST_F(OracleTest, IsolationLevels)

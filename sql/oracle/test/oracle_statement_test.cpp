@@ -1,6 +1,7 @@
-// Oracle statements through our call interface: the generated texts as the server received them,
-// placeholders, values of every type there and back, NULLs, long data in pieces, fetches of several
-// rows, arrays of rows and elements, the error path, and the column name lookup.
+// Oracle statements through our call interface, as the call interface and the server see them: the
+// generated texts, placeholders and their bindings, NULL indicator words, long data in pieces, the
+// calls of fetches and arrays, the error path, and the column name lookup. What every backend shares
+// (values there and back, rowsets, arrays) is the behaviour suite's (sql/test/behaviour_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -168,118 +169,6 @@ TEST_F(OracleTest, DateAssignmentsAndPlaceholders)
     EXPECT_EQ(two.NewBindVariable(&a, SQL_INT_T, -1, nullptr), ":3");
 }
 
-TEST_F(OracleTest, EveryValueTypeGoesThereAndBack)
-{
-    Setup({"CREATE TABLE v (k NUMBER(10), s VARCHAR2(40), i NUMBER(10), u NUMBER(10), d NUMBER, dt DATE, "
-           "id NUMBER(10), ni NUMBER(10), lr LONG, wdt DATE, l NUMBER(10))"});
-    DatabaseConnection& connection = Connect();
-
-    // One row of values, one row of NULLs.
-    char s[40] = "text value";
-    int i = -42;
-    SQLULongValue u = 4000000000u;
-    double d = 1234.5678;
-    SQLDate dt(&connection);
-    dt.Set(At("2024/01/31 10:05:00").GetSeconds());
-    SQLId id(77);
-    SQLNullableInt ni(-5);
-    char lr[] = "long text data";
-    WQDateTime wdt = At("1999/12/31 23:59:58");
-    SQLLongValue l = -2000000000;
-    {
-        SQLInsert insert(&connection);
-        insert.AddTable("v");
-        insert.Assign("k", 1);
-        insert.BindAssign("s", s, sizeof(s));
-        insert.BindAssign("i", &i);
-        insert.BindAssign("u", &u);
-        insert.BindAssign("d", &d);
-        insert.BindAssign("dt", &dt);
-        insert.BindAssign("id", &id);
-        insert.BindAssign("ni", &ni);
-        insert.BindAssignLongRaw("lr", lr, static_cast<std::int32_t>(std::strlen(lr)));
-        insert.BindAssign("wdt", &wdt);
-        insert.BindAssignLong("l", &l);
-        insert.Execute();
-
-        SQLDate nullDate(&connection);
-        SQLId nullId(SQLId::INV_ID);
-        SQLNullableInt nullInt;
-        SQLInsert nulls(&connection);
-        nulls.AddTable("v");
-        nulls.Assign("k", 2);
-        nulls.BindAssign("dt", &nullDate);
-        nulls.BindAssign("id", &nullId);
-        nulls.BindAssign("ni", &nullInt);
-        nulls.Execute();
-        EXPECT_TRUE(connection.Commit());
-    }
-    EXPECT_EQ(
-        Query("SELECT s, i, u, d, dt, id, ni, lr, wdt, l FROM v WHERE k = 1"),
-        std::vector<std::string>{"text value|-42|4000000000|1234.5678|2024-01-31 10:05:00|77|-5|long text "
-                                 "data|1999-12-31 23:59:58|-2000000000"});
-
-    char os[41] = {};
-    int oi = 0;
-    const int oiNull = 999;
-    SQLULongValue ou = 0;
-    const SQLULongValue ouNull = 9;
-    double od = 0;
-    const double odNull = -1.0;
-    SQLDate odt(&connection);
-    SQLId oid;
-    SQLNullableInt oni;
-    char olr[64] = {};
-    WQDateTime owdt;
-    SQLLongValue ol = 0;
-    const SQLLongValue olNull = 5;
-    SQLSelect select(&connection);
-    select.BindColumn("s", os, sizeof(os));
-    select.BindColumn("i", &oi, &oiNull);
-    select.BindColumn("u", &ou, &ouNull);
-    select.BindColumn("d", &od, &odNull);
-    select.BindColumn("dt", &odt);
-    select.BindColumn("id", &oid);
-    select.BindColumn("ni", &oni);
-    select.BindLongRawColumn("lr", olr, sizeof(olr));
-    select.BindColumn("wdt", &owdt);
-    select.BindColumnLong("l", &ol, &olNull);
-    select.AddTable("v");
-    select.AddOrder("ORDER BY k");
-    select.Execute();
-
-    ASSERT_TRUE(select.Fetch());
-    EXPECT_STREQ(os, "text value");
-    EXPECT_EQ(oi, -42);
-    EXPECT_EQ(ou, 4000000000u);
-    EXPECT_DOUBLE_EQ(od, 1234.5678);
-    EXPECT_FALSE(odt.IsNull());
-    EXPECT_EQ(odt.Format("%Y/%m/%d %H:%M:%S"), "2024/01/31 10:05:00");
-    EXPECT_FALSE(oid.IsNull());
-    EXPECT_EQ(oid.GetValue(), 77);
-    EXPECT_FALSE(oni.IsNull());
-    EXPECT_EQ(oni.GetValue(), -5);
-    EXPECT_STREQ(olr, "long text data");
-    EXPECT_STREQ(owdt.Format(), "1999/12/31 23:59:58");
-    EXPECT_EQ(ol, -2000000000);
-
-    // NULL columns: their indicators say so.
-    ASSERT_TRUE(select.Fetch());
-    EXPECT_STREQ(os, "");
-    EXPECT_EQ(oi, 999);
-    EXPECT_EQ(ou, 9u);
-    EXPECT_DOUBLE_EQ(od, -1.0);
-    EXPECT_TRUE(odt.IsNull());
-    EXPECT_TRUE(oid.IsNull());
-    EXPECT_EQ(oid.GetValue(), SQLId::INV_ID);
-    EXPECT_TRUE(oni.IsNull());
-    EXPECT_EQ(ol, 5);
-    EXPECT_TRUE(select.IsColumnNull(1));
-    EXPECT_FALSE(select.Fetch());
-    EXPECT_EQ(CallsStartingWith("ofen"),
-              (std::vector<std::string>{"ofen 1 -> 0", "ofen 1 -> 0", "ofen 1 -> 1403"}));
-}
-
 TEST_F(OracleTest, NullIndicatorWords)
 {
     DatabaseConnection& connection = Connect();
@@ -341,6 +230,8 @@ TEST_F(OracleTest, NoDataFoundIsNotAnErrorAndFailuresCarryTheServerText)
     empty.AddTable("t");
     EXPECT_NO_THROW(empty.Execute());
     EXPECT_FALSE(empty.Fetch());
+    // The end of the data is the library's 1403, which is no failure.
+    EXPECT_EQ(CallsStartingWith("ofen"), std::vector<std::string>{"ofen 1 -> 1403"});
 
     SQLStatement bad(&connection);
     bad << "SELEKT nothing";
@@ -360,57 +251,7 @@ TEST_F(OracleTest, NoDataFoundIsNotAnErrorAndFailuresCarryTheServerText)
     EXPECT_EQ(bad.GetErrorCode(), 900);
 }
 
-TEST_F(OracleTest, FetchRowsDeliversArraysOfRows)
-{
-    Setup({"CREATE TABLE t (a NUMBER(10), b VARCHAR2(8), d DATE, n NUMBER(10))",
-           "INSERT INTO t VALUES (1, 'one', To_Date('2024/01/01 00:00:00','YYYY/MM/DD HH24:MI:SS'), 10)",
-           "INSERT INTO t VALUES (2, 'two', NULL, NULL)", "INSERT INTO t VALUES (3, 'three', NULL, 30)",
-           "INSERT INTO t VALUES (4, 'four', To_Date('2024/01/04 00:00:00','YYYY/MM/DD HH24:MI:SS'), 40)",
-           "INSERT INTO t VALUES (5, 'five', NULL, 50)"});
-    DatabaseConnection& connection = Connect();
-    int a[3] = {};
-    const int ifNull = -1;
-    char b[3][9] = {};
-    SQLDate d[3] = {SQLDate(&connection), SQLDate(&connection), SQLDate(&connection)};
-    SQLNullableInt n[3];
-    SQLSelect select(&connection);
-    select.BindColumn("a", a, &ifNull);
-    select.BindColumn("b", &b[0][0], 9);
-    select.BindColumn("d", d);
-    select.BindColumn("n", n);
-    select.AddTable("t");
-    select.AddOrder("ORDER BY a");
-    select.Execute();
-
-    int rows = 3;
-    EXPECT_TRUE(select.FetchRows(rows));
-    EXPECT_EQ(rows, 3);
-    EXPECT_EQ(a[0], 1);
-    EXPECT_EQ(a[2], 3);
-    EXPECT_STREQ(b[1], "two");
-    EXPECT_EQ(d[0].Format("%Y/%m/%d"), "2024/01/01");
-    EXPECT_TRUE(d[1].IsNull());
-    EXPECT_TRUE(n[1].IsNull());
-    EXPECT_EQ(n[2].GetValue(), 30);
-    EXPECT_TRUE(select.IsColumnNullInRow(4, 1));
-    EXPECT_FALSE(select.IsColumnNullInRow(4, 2));
-
-    // The last two rows: fewer than asked for, but they came; then the data has ended.
-    rows = 3;
-    EXPECT_TRUE(select.FetchRows(rows));
-    EXPECT_EQ(rows, 2);
-    EXPECT_EQ(a[0], 4);
-    EXPECT_EQ(a[1], 5);
-    EXPECT_EQ(d[0].Format("%Y/%m/%d"), "2024/01/04");
-    EXPECT_TRUE(d[1].IsNull());
-    EXPECT_EQ(n[1].GetValue(), 50);
-
-    rows = 3;
-    EXPECT_FALSE(select.FetchRows(rows));
-    EXPECT_EQ(rows, 0);
-}
-
-TEST_F(OracleTest, InsertRowsAndExecuteArraySendArraysOfElements)
+TEST_F(OracleTest, InsertRowsSendsTheRowsInOneCallWithTheirStride)
 {
     Setup({"CREATE TABLE items (id NUMBER(10), qty NUMBER(10), name VARCHAR2(8))",
            "CREATE TABLE M_Sequence (TableName VARCHAR2(30), CurVal NUMBER(10))",
@@ -442,69 +283,6 @@ TEST_F(OracleTest, InsertRowsAndExecuteArraySendArraysOfElements)
               (std::vector<std::string>{"obindps 1 :1 2 4 3 -1 0 " + stride + " 0",
                                         "obindps 1 :2 2 8 5 0 0 " + stride + " 0",
                                         "obindps 1 :3 2 4 3 -1 1 " + stride + " " + stride}));
-
-    // Contiguous values: each element one value's size apart.
-    int quantities[4] = {1, 2, 3, 4};
-    int keys[4] = {500, 501, 502, 999};
-    SQLUpdate update(&connection);
-    update.AddTable("items");
-    update.BindAssign("qty", quantities);
-    update.WhereClause() << "id = ";
-    update.WhereClause().Bind(keys);
-    EXPECT_EQ(update.ExecuteArray(4, 0), 3); // the fourth key matches no row
-    EXPECT_TRUE(connection.Commit());
-    EXPECT_EQ(Query("SELECT qty FROM items ORDER BY id"), (std::vector<std::string>{"1", "2", "3"}));
-}
-
-TEST_F(OracleTest, ArraysOfValueObjectsGoRowByRow)
-{
-    Setup({"CREATE TABLE r (n NUMBER(10), dt DATE, ni NUMBER(10), id NUMBER(10))"});
-    DatabaseConnection& connection = Connect();
-    const char* query = "SELECT n, dt, ni, id FROM r ORDER BY n";
-
-    // Three rows of column arrays, each type with its NULL in another row.
-    int keys[3] = {1, 2, 3};
-    SQLDate dates[3] = {SQLDate(&connection), SQLDate(&connection), SQLDate(&connection)};
-    dates[0].Set(At("2023/05/01 10:00:00").GetSeconds());
-    dates[2].Set(At("2023/05/03 12:30:45").GetSeconds());
-    SQLNullableInt numbers[3] = {SQLNullableInt(), SQLNullableInt(7), SQLNullableInt(-9)};
-    SQLId ids[3] = {SQLId(11), SQLId(22), SQLId()};
-    SQLInsert insert(&connection);
-    insert.AddTable("r");
-    insert.BindAssign("n", keys);
-    insert.BindAssign("dt", dates);
-    insert.BindAssign("ni", numbers);
-    insert.BindAssign("id", ids);
-    EXPECT_EQ(insert.InsertRows(0, 3, 0, nullptr), 3);
-    EXPECT_TRUE(connection.Commit());
-    EXPECT_EQ(Query(query), (std::vector<std::string>{"1|2023-05-01 10:00:00|NULL|11", "2|NULL|7|22",
-                                                      "3|2023-05-03 12:30:45|-9|NULL"}));
-
-    // Three updates from arrays, the dates given as date-times.
-    int where[3] = {3, 1, 2};
-    WQDateTime times[3] = {At("2020/01/02 03:04:05"), WQDateTime(0), At("2021/06/07 08:09:10")};
-    SQLNullableInt newNumbers[3] = {SQLNullableInt(30), SQLNullableInt(10), SQLNullableInt()};
-    SQLId newIds[3] = {SQLId(), SQLId(111), SQLId(222)};
-    SQLUpdate update(&connection);
-    update.AddTable("r");
-    update.BindAssign("dt", times);
-    update.BindAssign("ni", newNumbers);
-    update.BindAssign("id", newIds);
-    update.WhereClause() << "n = ";
-    update.WhereClause().Bind(where);
-    EXPECT_EQ(update.ExecuteArray(3, 0), 3);
-    EXPECT_TRUE(connection.Commit());
-    EXPECT_EQ(Query(query), (std::vector<std::string>{"1|NULL|10|111", "2|2021-06-07 08:09:10|NULL|222",
-                                                      "3|2020-01-02 03:04:05|30|NULL"}));
-
-    // Executed once more on its own, the update sends the first objects' current values.
-    times[0] = At("2019/09/09 09:09:09");
-    newNumbers[0].SetValue(5);
-    newIds[0] = 5;
-    where[0] = 1;
-    update.Execute();
-    EXPECT_TRUE(connection.Commit());
-    EXPECT_EQ(Query(query).front(), "1|2019-09-09 09:09:09|5|5");
 }
 
 TEST_F(OracleTest, ColumnNameLookup)
@@ -532,7 +310,9 @@ TEST_F(OracleTest, PlainSelectParsesDefinesAndRuns)
     select.Execute();
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(value, 42);
-    // Never a row lock.
+    EXPECT_FALSE(select.Fetch());
+    // One row asked for at each fetch; never a row lock.
+    EXPECT_EQ(CallsStartingWith("ofen"), (std::vector<std::string>{"ofen 1 -> 0", "ofen 1 -> 1403"}));
     EXPECT_EQ(Journal(), std::vector<std::string>{"SELECT a + 1 FROM t"});
 }
 
