@@ -110,7 +110,12 @@ private:
     // Constructs a sequence connection.
     explicit DatabaseConnection(int prmBackendIndex);
     void FillOperationTable();
+    // The named steps of the destructor.
+    void LeaveRegistry();
     void ReleaseSeqConnection();
+    void DestroySeqStatements();
+    void HandOnDefaultConnection();
+    void DisconnectShowingFailure();
     // What both backends do after a successful log-on and session set-up: the login record, the
     // sequence connection (own or shared) and the registry entry.
     void RegisterLogin(const char* prmUserNameP, const char* prmPasswordP, const char* prmDataSourceNameP,

@@ -20,6 +20,30 @@ const char* ConnectionClass()
     return "DatabaseConnection";
 }
 
+// Who owns a sequence connection, read from the registry. The first connection of a login to log on
+// connects the sequence connection it constructed; later connections of that login destroy their own
+// at their log-on and use that one, found in the first record of the login. Every registered record
+// that names a sequence connection is one of its users, and the last user to leave the registry
+// destroys it.
+DatabaseConnection* SharedSeqConnectionOf(const ConnectionRecord& prmLogin)
+{
+    auto shared =
+        std::find_if(gblRegistryP->begin(), gblRegistryP->end(),
+                     [&prmLogin](const ConnectionRecord& prmRecord) { return prmRecord.Matches(prmLogin); });
+    return shared != gblRegistryP->end() ? shared->seqConnectionP : nullptr;
+}
+
+// Whether a registered connection of the login still uses the sequence connection. A connection of the
+// same login without one, or with one of its own, does not keep it alive.
+bool IsSeqConnectionInUse(const ConnectionRecord& prmLogin, const DatabaseConnection* prmSeqConnectionP)
+{
+    return gblRegistryP != nullptr && std::any_of(gblRegistryP->begin(), gblRegistryP->end(),
+                                                  [&](const ConnectionRecord& prmRecord) {
+                                                      return prmRecord.Matches(prmLogin) &&
+                                                             prmRecord.seqConnectionP == prmSeqConnectionP;
+                                                  });
+}
+
 // The registry goes with the last connection that leaves it empty; answers whether it went.
 bool ReleaseRegistryIfEmpty()
 {
@@ -106,17 +130,7 @@ DatabaseConnection::~DatabaseConnection()
     {
         if (!isSeqConnection_ && connected_)
         {
-            if (gblRegistryP != nullptr)
-            {
-                auto found =
-                    std::find_if(gblRegistryP->begin(), gblRegistryP->end(),
-                                 [this](const ConnectionRecord& prmRecord)
-                                 { return prmRecord.Matches(loginRecord_) && prmRecord.ownerP == this; });
-                if (found != gblRegistryP->end())
-                {
-                    gblRegistryP->erase(found);
-                }
-            }
+            LeaveRegistry();
             ReleaseSeqConnection();
         }
         else if (!isSeqConnection_ && seqConnectionP_ != nullptr)
@@ -127,47 +141,10 @@ DatabaseConnection::~DatabaseConnection()
         }
         if (isSeqConnection_ && connected_)
         {
-            delete seqSelectP_;
-            seqSelectP_ = nullptr;
-            delete seqUpdateP_;
-            seqUpdateP_ = nullptr;
+            DestroySeqStatements();
         }
-        if (gblDefaultConnectionP == this && gblRegistryP != nullptr)
-        {
-            if (gblRegistryP->empty())
-            {
-                gblDefaultConnectionP = nullptr;
-            }
-            else
-            {
-                DatabaseConnection* nextP = nullptr;
-                for (const ConnectionRecord& record : *gblRegistryP)
-                {
-                    if (record.ownerP != this && record.userName == loginRecord_.userName &&
-                        record.dataSource == loginRecord_.dataSource &&
-                        record.password == loginRecord_.password)
-                    {
-                        nextP = record.ownerP;
-                        break;
-                    }
-                }
-                gblDefaultConnectionP = nextP != nullptr ? nextP : gblRegistryP->front().ownerP;
-            }
-        }
-        else if (gblDefaultConnectionP == this)
-        {
-            gblDefaultConnectionP = nullptr;
-        }
-        try
-        {
-            Disconnect();
-        }
-        catch (const SQLException& prmException)
-        {
-            // Shown; the rest of the teardown still runs, so the registry does not outlive the last
-            // connection.
-            prmException.Show();
-        }
+        HandOnDefaultConnection();
+        DisconnectShowingFailure();
         if (!isSeqConnection_ && ReleaseRegistryIfEmpty())
         {
             connected_ = false;
@@ -183,27 +160,74 @@ DatabaseConnection::~DatabaseConnection()
     }
 }
 
+void DatabaseConnection::LeaveRegistry()
+{
+    if (gblRegistryP == nullptr)
+    {
+        return;
+    }
+    auto found = std::find_if(gblRegistryP->begin(), gblRegistryP->end(),
+                              [this](const ConnectionRecord& prmRecord)
+                              { return prmRecord.Matches(loginRecord_) && prmRecord.ownerP == this; });
+    if (found != gblRegistryP->end())
+    {
+        gblRegistryP->erase(found);
+    }
+}
+
+void DatabaseConnection::DestroySeqStatements()
+{
+    delete seqSelectP_;
+    seqSelectP_ = nullptr;
+    delete seqUpdateP_;
+    seqUpdateP_ = nullptr;
+}
+
+void DatabaseConnection::HandOnDefaultConnection()
+{
+    if (gblDefaultConnectionP != this)
+    {
+        return;
+    }
+    if (gblRegistryP == nullptr || gblRegistryP->empty())
+    {
+        gblDefaultConnectionP = nullptr;
+        return;
+    }
+    // Another connection of the same login first, else the first one registered.
+    for (const ConnectionRecord& record : *gblRegistryP)
+    {
+        if (record.ownerP != this && record.userName == loginRecord_.userName &&
+            record.dataSource == loginRecord_.dataSource && record.password == loginRecord_.password)
+        {
+            gblDefaultConnectionP = record.ownerP;
+            return;
+        }
+    }
+    gblDefaultConnectionP = gblRegistryP->front().ownerP;
+}
+
+void DatabaseConnection::DisconnectShowingFailure()
+{
+    try
+    {
+        Disconnect();
+    }
+    catch (const SQLException& prmException)
+    {
+        // Shown; the rest of the teardown still runs, so the registry does not outlive the last
+        // connection.
+        prmException.Show();
+    }
+}
+
 void DatabaseConnection::ReleaseSeqConnection()
 {
     if (seqConnectionP_ == nullptr)
     {
         return;
     }
-    // Shared only with the connections that use this very sequence connection: a connection of the
-    // same login without one (or with its own) does not keep it alive.
-    bool stillShared = false;
-    if (gblRegistryP != nullptr)
-    {
-        for (const ConnectionRecord& record : *gblRegistryP)
-        {
-            if (record.Matches(loginRecord_) && record.seqConnectionP == seqConnectionP_)
-            {
-                stillShared = true;
-                break;
-            }
-        }
-    }
-    if (!stillShared)
+    if (!IsSeqConnectionInUse(loginRecord_, seqConnectionP_))
     {
         delete seqConnectionP_;
     }
@@ -284,13 +308,10 @@ void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prm
     }
     if (!withoutSeqConnection_ && seqConnectionP_ != nullptr)
     {
-        auto shared = std::find_if(gblRegistryP->begin(), gblRegistryP->end(),
-                                   [this](const ConnectionRecord& prmRecord)
-                                   { return prmRecord.Matches(loginRecord_); });
-        if (shared != gblRegistryP->end() && shared->seqConnectionP != nullptr)
+        if (DatabaseConnection* sharedP = SharedSeqConnectionOf(loginRecord_))
         {
             delete seqConnectionP_;
-            seqConnectionP_ = shared->seqConnectionP;
+            seqConnectionP_ = sharedP;
         }
         else
         {

@@ -31,6 +31,86 @@ void BindLongData(void* prmCdaP, const DynamicVariable& prmVariable)
     (void)Oci().obindps(prmCdaP, 0, OracleText(name.c_str()), -1, nullptr, prmVariable.length, OCI_TYPE_LONG,
                         0, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, 0, 0);
 }
+
+// How a value travels to the call interface: its address, length and external type, the indicator
+// of a value object (null: none is passed), and the bytes from one value object to the next in an
+// array of them.
+struct OracleValueForm
+{
+    OciUb1* valueP = nullptr;
+    OciSword length = 0;
+    OciSword type = OCI_TYPE_INTEGER;
+    OciSb2* indicatorP = nullptr;
+    OciSb4 objectSize = 0;
+};
+
+// The form of a value of a type code at prmValueP: a string of prmLength bytes, a number, a date as
+// its SQLDate's private data of prmDateLength bytes with its indicator, an identifier or a nullable
+// integer as its 32-bit value with its indicator. False for the codes without such a form (long data,
+// date-times, unknown codes): their callers treat them themselves.
+bool OracleFormOf(std::int32_t prmType, void* prmValueP, std::int32_t prmLength, OciSword prmDateLength,
+                  OracleValueForm& prmForm)
+{
+    OciUb1* valueP = static_cast<OciUb1*>(prmValueP);
+    switch (prmType)
+    {
+    case SQL_STRING_T:
+        prmForm = {valueP, prmLength, OCI_TYPE_STRING, nullptr, prmLength};
+        return true;
+    case SQL_INT_T:
+    case SQL_LONG_T:
+        prmForm = {valueP, 4, OCI_TYPE_INTEGER, nullptr, 4};
+        return true;
+    case SQL_ULONG_T:
+        // Unsigned: values above 2147483647 must not reach the server as negative numbers.
+        prmForm = {valueP, 4, OCI_TYPE_UNSIGNED, nullptr, 4};
+        return true;
+    case SQL_DOUBLE_T:
+        prmForm = {valueP, 8, OCI_TYPE_FLOAT, nullptr, 8};
+        return true;
+    case SQL_DATE_T:
+    {
+        SQLDate* dateP = static_cast<SQLDate*>(prmValueP);
+        prmForm = {dateP != nullptr ? dateP->PrivateDataP() : nullptr, prmDateLength, OCI_TYPE_DATE,
+                   dateP != nullptr ? OracleIndicator(dateP->IndicatorP()) : nullptr,
+                   static_cast<OciSb4>(sizeof(SQLDate))};
+        return true;
+    }
+    case SQL_ID_T:
+    {
+        SQLId* idP = static_cast<SQLId*>(prmValueP);
+        prmForm = {idP != nullptr ? reinterpret_cast<OciUb1*>(idP->ValueP()) : nullptr, 4, OCI_TYPE_INTEGER,
+                   idP != nullptr ? OracleIndicator(idP->IndicatorP()) : nullptr,
+                   static_cast<OciSb4>(sizeof(SQLId))};
+        return true;
+    }
+    case SQL_NULLINT_T:
+    {
+        SQLNullableInt* numberP = static_cast<SQLNullableInt*>(prmValueP);
+        prmForm = {numberP != nullptr ? reinterpret_cast<OciUb1*>(numberP->ValueP()) : nullptr, 4,
+                   OCI_TYPE_INTEGER, numberP != nullptr ? OracleIndicator(numberP->IndicatorP()) : nullptr,
+                   static_cast<OciSb4>(sizeof(SQLNullableInt))};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The form of a bound variable's value, a date-time variable's being that of its internal SQLDate;
+// false, after the report, for a type code without one.
+bool VariableFormOf(const DynamicVariable& prmVariable, OracleValueForm& prmForm)
+{
+    const bool dateTime = prmVariable.type == SQL_DATETIME_T;
+    if (!OracleFormOf(dateTime ? SQL_DATE_T : prmVariable.type,
+                      dateTime ? prmVariable.externalDataTypeP : prmVariable.valueP, prmVariable.length,
+                      static_cast<OciSword>(SQLDate::PRIVATE_DATA_SIZE), prmForm))
+    {
+        WQASSERT(("Default assertion failed", 0));
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // ---- errors
@@ -62,20 +142,11 @@ int SQLStatement::OracleGetErrorCode()
 
 void SQLStatement::OracleOpenCursor()
 {
-    OracleDataArea* cdaP = new OracleDataArea();
-    cursorP_ = cdaP;
-    try
-    {
-        OracleCheckedCall(*this, "oopen", Oci().oopen, cdaP, OracleLdaOf(databaseConnectionP), nullptr, -1,
-                          -1, nullptr, -1);
-    }
-    catch (...)
-    {
-        // The constructor fails: nothing else would free the area.
-        delete cdaP;
-        cursorP_ = nullptr;
-        throw;
-    }
+    // A failed open frees the area again: the constructor fails, and nothing else would.
+    OracleCursorHolder cursor(cursorP_);
+    OracleCheckedCall(*this, "oopen", Oci().oopen, cursor.Get(), OracleLdaOf(databaseConnectionP), nullptr,
+                      -1, -1, nullptr, -1);
+    cursor.Keep();
 }
 
 void SQLStatement::OracleCloseCursor()
@@ -90,8 +161,7 @@ void SQLStatement::OracleCloseCursor()
         // A failed close raises before the area is freed: the cursor is still open at the server.
         OracleCheckedCall(*this, "oclose", Oci().oclose, cdaP);
     }
-    delete cdaP;
-    cursorP_ = nullptr;
+    OracleCursorHolder::Free(cursorP_);
 }
 
 void SQLStatement::OracleCancelCursor()
@@ -133,68 +203,27 @@ void SQLStatement::OracleBindVariables()
     for (auto dynIter = dynAssignV.begin(); dynIter != dynAssignV.end(); ++dynIter)
     {
         DynamicVariable& variable = *dynIter;
-        OciSword position = variable.position;
-        OciUb1* valueP = static_cast<OciUb1*>(variable.valueP);
-        // Bind results are not examined: their errors surface at the next execution.
-        switch (variable.type)
+        if (variable.type == SQL_LONGRAW_T)
         {
-        case SQL_STRING_T:
-            (void)Oci().obndrn(cursorP_, position, valueP, variable.length, OCI_TYPE_STRING, -1, nullptr,
-                               nullptr, -1, -1);
-            break;
-        case SQL_INT_T:
-        case SQL_LONG_T:
-            (void)Oci().obndrn(cursorP_, position, valueP, 4, OCI_TYPE_INTEGER, -1, nullptr, nullptr, -1, -1);
-            break;
-        case SQL_ULONG_T:
-            // Unsigned: values above 2147483647 must not reach the server as negative numbers.
-            (void)Oci().obndrn(cursorP_, position, valueP, 4, OCI_TYPE_UNSIGNED, -1, nullptr, nullptr, -1,
-                               -1);
-            break;
-        case SQL_DOUBLE_T:
-            (void)Oci().obndrn(cursorP_, position, valueP, 8, OCI_TYPE_FLOAT, -1, nullptr, nullptr, -1, -1);
-            break;
-        case SQL_DATE_T:
-        {
-            SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
-            (void)Oci().obndrn(cursorP_, position, dateP->PrivateDataP(),
-                               static_cast<OciSword>(SQLDate::PRIVATE_DATA_SIZE), OCI_TYPE_DATE, -1,
-                               OracleIndicator(dateP->IndicatorP()), nullptr, -1, -1);
-            break;
-        }
-        case SQL_ID_T:
-        {
-            SQLId* idP = static_cast<SQLId*>(variable.valueP);
-            (void)Oci().obndrn(cursorP_, position, reinterpret_cast<OciUb1*>(idP->ValueP()), 4,
-                               OCI_TYPE_INTEGER, -1, OracleIndicator(idP->IndicatorP()), nullptr, -1, -1);
-            break;
-        }
-        case SQL_NULLINT_T:
-        {
-            SQLNullableInt* numberP = static_cast<SQLNullableInt*>(variable.valueP);
-            (void)Oci().obndrn(cursorP_, position, reinterpret_cast<OciUb1*>(numberP->ValueP()), 4,
-                               OCI_TYPE_INTEGER, -1, OracleIndicator(numberP->IndicatorP()), nullptr, -1, -1);
-            break;
-        }
-        case SQL_LONGRAW_T:
             BindLongData(cursorP_, variable);
-            break;
-        case SQL_DATETIME_T:
+            continue;
+        }
+        if (variable.type == SQL_DATETIME_T)
         {
             WQASSERT((*dynIter).externalDataTypeP != 0);
-            SQLDate* dateP = variable.externalDataTypeP;
-            if (dateP != nullptr)
+            if (variable.externalDataTypeP == nullptr)
             {
-                (void)Oci().obndrn(cursorP_, position, dateP->PrivateDataP(),
-                                   static_cast<OciSword>(SQLDate::PRIVATE_DATA_SIZE), OCI_TYPE_DATE, -1,
-                                   OracleIndicator(dateP->IndicatorP()), nullptr, -1, -1);
+                continue;
             }
-            break;
         }
-        default:
-            WQASSERT(("Default assertion failed", 0));
-            break;
+        OracleValueForm form;
+        if (!VariableFormOf(variable, form))
+        {
+            continue;
         }
+        // Bind results are not examined: their errors surface at the next execution.
+        (void)Oci().obndrn(cursorP_, variable.position, form.valueP, form.length, form.type, -1,
+                           form.indicatorP, nullptr, -1, -1);
     }
 }
 
@@ -206,93 +235,37 @@ void SQLStatement::OracleBindArrays(int prmRowStride)
     for (std::size_t index = 0; index < dynAssignV.size(); ++index)
     {
         DynamicVariable& variable = dynAssignV[index];
-        WQString name = PlaceholderName(variable.position);
-        OciUb1* valueP = static_cast<OciUb1*>(variable.valueP);
-        OciSb4 length = 0;
-        OciSword type = OCI_TYPE_INTEGER;
-        OciSword scale = -1;
-        OciSb2* indicatorP = nullptr;
-        OciSb4 naturalStride = 0;
-        bool withIndicator = false;
-        switch (variable.type)
+        if (variable.type == SQL_LONGRAW_T)
         {
-        case SQL_STRING_T:
-            length = variable.length;
-            type = OCI_TYPE_STRING;
-            scale = 0;
-            naturalStride = variable.length;
-            break;
-        case SQL_INT_T:
-        case SQL_LONG_T:
-            length = 4;
-            naturalStride = 4;
-            break;
-        case SQL_ULONG_T:
-            length = 4;
-            type = OCI_TYPE_UNSIGNED;
-            naturalStride = 4;
-            break;
-        case SQL_DOUBLE_T:
-            length = 8;
-            type = OCI_TYPE_FLOAT;
-            naturalStride = 8;
-            break;
-        case SQL_DATE_T:
-        case SQL_DATETIME_T:
-        {
-            SQLDate* dateP = variable.type == SQL_DATE_T ? static_cast<SQLDate*>(variable.valueP)
-                                                         : variable.externalDataTypeP;
-            if (dateP == nullptr)
-            {
-                continue;
-            }
-            valueP = dateP->PrivateDataP();
-            length = static_cast<OciSb4>(SQLDate::PRIVATE_DATA_SIZE);
-            type = OCI_TYPE_DATE;
-            indicatorP = OracleIndicator(dateP->IndicatorP());
-            naturalStride = variable.type == SQL_DATE_T ? static_cast<OciSb4>(sizeof(SQLDate)) : 0;
-            withIndicator = true;
-            break;
-        }
-        case SQL_ID_T:
-        {
-            SQLId* idP = static_cast<SQLId*>(variable.valueP);
-            valueP = reinterpret_cast<OciUb1*>(idP->ValueP());
-            length = 4;
-            indicatorP = OracleIndicator(idP->IndicatorP());
-            naturalStride = static_cast<OciSb4>(sizeof(SQLId));
-            withIndicator = true;
-            break;
-        }
-        case SQL_NULLINT_T:
-        {
-            SQLNullableInt* numberP = static_cast<SQLNullableInt*>(variable.valueP);
-            valueP = reinterpret_cast<OciUb1*>(numberP->ValueP());
-            length = 4;
-            indicatorP = OracleIndicator(numberP->IndicatorP());
-            naturalStride = static_cast<OciSb4>(sizeof(SQLNullableInt));
-            withIndicator = true;
-            break;
-        }
-        case SQL_LONGRAW_T:
             BindLongData(cursorP_, variable);
             continue;
-        default:
-            WQASSERT(("Default assertion failed", 0));
+        }
+        OracleValueForm form;
+        if (!VariableFormOf(variable, form))
+        {
             continue;
         }
+        const bool date = variable.type == SQL_DATE_T || variable.type == SQL_DATETIME_T;
+        if (date && form.valueP == nullptr)
+        {
+            continue;
+        }
+        // A date-time variable's one internal date is the same for every row.
+        const OciSb4 naturalStride = variable.type == SQL_DATETIME_T ? 0 : form.objectSize;
         OciSb4 valueStride = prmRowStride > 0 ? prmRowStride : naturalStride;
-        OciSb4 indicatorStride = withIndicator ? valueStride : 0;
+        OciSb4 indicatorStride = form.indicatorP != nullptr ? valueStride : 0;
         if (const StagedArray* stagedP = StagedArrayOf(index))
         {
-            valueP = const_cast<OciUb1*>(stagedP->values.data());
-            indicatorP = OracleIndicator(const_cast<SQLIndicator*>(stagedP->indicators.data()));
-            valueStride = length;
+            form.valueP = const_cast<OciUb1*>(stagedP->values.data());
+            form.indicatorP = OracleIndicator(const_cast<SQLIndicator*>(stagedP->indicators.data()));
+            valueStride = form.length;
             indicatorStride = static_cast<OciSb4>(sizeof(SQLIndicator));
         }
-        (void)Oci().obindps(cursorP_, 1, OracleText(name.c_str()), static_cast<OciSb4>(name.size()), valueP,
-                            length, type, scale, indicatorP, nullptr, nullptr, valueStride, indicatorStride,
-                            0, 0, 0, nullptr, nullptr, 0, 0);
+        const WQString name = PlaceholderName(variable.position);
+        const OciSword scale = variable.type == SQL_STRING_T ? 0 : -1;
+        (void)Oci().obindps(cursorP_, 1, OracleText(name.c_str()), static_cast<OciSb4>(name.size()),
+                            form.valueP, form.length, form.type, scale, form.indicatorP, nullptr, nullptr,
+                            valueStride, indicatorStride, 0, 0, 0, nullptr, nullptr, 0, 0);
     }
 }
 
@@ -478,53 +451,17 @@ void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
         ColumnBinding& binding = bindingsV[index];
         OciSb2* indicatorP = rowset ? reinterpret_cast<OciSb2*>(rowsetStagingV_[columns + index].data())
                                     : OracleIndicator(&binding.lengthIndicator);
-        OciUb1* bufferP = static_cast<OciUb1*>(binding.dataP);
-        OciSword length = 0;
-        OciSword type = 0;
-        switch (binding.dataType)
+        // Long data is fetched as a string of the binding's length; date-times cannot be fetched here.
+        const std::int32_t type = binding.dataType == SQL_LONGRAW_T ? SQL_STRING_T : binding.dataType;
+        OracleValueForm form;
+        if (binding.dataType == SQL_DATETIME_T ||
+            !OracleFormOf(type, binding.dataP, binding.bufferLength,
+                          static_cast<OciSword>(sizeof(OracleDateFormat)), form))
         {
-        case SQL_STRING_T:
-        case SQL_LONGRAW_T:
-            length = binding.bufferLength;
-            type = OCI_TYPE_STRING;
-            break;
-        case SQL_INT_T:
-        case SQL_LONG_T:
-            length = 4;
-            type = OCI_TYPE_INTEGER;
-            break;
-        case SQL_ULONG_T:
-            length = 4;
-            type = OCI_TYPE_UNSIGNED;
-            break;
-        case SQL_DOUBLE_T:
-            length = 8;
-            type = OCI_TYPE_FLOAT;
-            break;
-        case SQL_DATE_T:
-            bufferP =
-                binding.dataP != nullptr ? static_cast<SQLDate*>(binding.dataP)->PrivateDataP() : nullptr;
-            length = static_cast<OciSword>(sizeof(OracleDateFormat));
-            type = OCI_TYPE_DATE;
-            break;
-        case SQL_ID_T:
-            bufferP = binding.dataP != nullptr
-                          ? reinterpret_cast<OciUb1*>(static_cast<SQLId*>(binding.dataP)->ValueP())
-                          : nullptr;
-            length = 4;
-            type = OCI_TYPE_INTEGER;
-            break;
-        case SQL_NULLINT_T:
-            bufferP = binding.dataP != nullptr
-                          ? reinterpret_cast<OciUb1*>(static_cast<SQLNullableInt*>(binding.dataP)->ValueP())
-                          : nullptr;
-            length = 4;
-            type = OCI_TYPE_INTEGER;
-            break;
-        default:
             WQASSERT(("Default assertion failed", 0));
             continue;
         }
+        OciUb1* bufferP = form.valueP;
         std::size_t staged = OracleStagedSize(binding.dataType);
         if (rowset && staged > 0)
         {
@@ -541,7 +478,7 @@ void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
         }
         // A define that failed would leave its column undelivered by every fetch, silently: raise.
         OracleCheckedCall(*this, "odefin", Oci().odefin, cursorP_, static_cast<OciSword>(index + 1), bufferP,
-                          length, type, -1, indicatorP, nullptr, -1, -1, nullptr, nullptr);
+                          form.length, form.type, -1, indicatorP, nullptr, -1, -1, nullptr, nullptr);
     }
     boundRowsetSize_ = rowset ? prmRowsetSize : 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "databaseconnection.h"
 #include "sqlstatement.h"
@@ -79,6 +80,45 @@ struct OracleLogonRecord
 };
 static_assert(sizeof(OracleLogonRecord) == 1088, "the logon record is 1088 bytes");
 static_assert(offsetof(OracleLogonRecord, hda) == 64, "the host data area follows the logon data area");
+
+// The data areas that the library's objects hold by a plain pointer: a statement's cursor area and a
+// connection's logon record. A holder makes a zero-filled area and puts it into the pointer, and owns
+// it until Keep hands it over, so that a failure on the way frees it again; Free takes an area back
+// out of its pointer and frees it.
+template <typename Area> class OracleAreaHolder
+{
+public:
+    explicit OracleAreaHolder(void*& prmSlot) : slot_(prmSlot), areaP_(std::make_unique<Area>())
+    {
+        slot_ = areaP_.get();
+    }
+    ~OracleAreaHolder()
+    {
+        if (areaP_ != nullptr)
+        {
+            slot_ = nullptr;
+        }
+    }
+    OracleAreaHolder(const OracleAreaHolder&) = delete;
+    OracleAreaHolder& operator=(const OracleAreaHolder&) = delete;
+
+    Area* Get() const { return areaP_.get(); }
+    // The pointer owns the area from here on; Free releases it.
+    void Keep() { (void)areaP_.release(); }
+
+    static void Free(void*& prmSlot)
+    {
+        const std::unique_ptr<Area> areaP(static_cast<Area*>(prmSlot));
+        prmSlot = nullptr;
+    }
+
+private:
+    void*& slot_;
+    std::unique_ptr<Area> areaP_;
+};
+
+using OracleCursorHolder = OracleAreaHolder<OracleDataArea>;
+using OracleLogonHolder = OracleAreaHolder<OracleLogonRecord>;
 
 // The library writes and reads 16-bit indicators in the low half of the wider indicator words.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "indicators are read in their low half");

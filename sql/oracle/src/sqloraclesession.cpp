@@ -60,12 +60,12 @@ void DatabaseConnection::OracleAllocateHandles()
     // A record left by an earlier, failed log-on is released first.
     if (handlesP_ != nullptr && !connected_)
     {
-        delete static_cast<OracleLogonRecord*>(handlesP_);
-        handlesP_ = nullptr;
+        OracleLogonHolder::Free(handlesP_);
     }
     if (handlesP_ == nullptr)
     {
-        handlesP_ = new OracleLogonRecord(); // zero-filled
+        OracleLogonHolder record(handlesP_);
+        record.Keep();
     }
     autoCommit_ = false;
 }
@@ -172,12 +172,10 @@ void DatabaseConnection::OracleDisconnect()
         const SQLException failure(
             WithReason(CatalogueText(SQL_MSG_UNABLE_TO_LOG_OFF), &recordP->lda, rc).c_str(), nullptr, rc,
             WQString());
-        delete recordP;
-        handlesP_ = nullptr;
+        OracleLogonHolder::Free(handlesP_);
         throw failure;
     }
-    delete recordP;
-    handlesP_ = nullptr;
+    OracleLogonHolder::Free(handlesP_);
 }
 
 // ---- isolation level of a transaction scope

@@ -71,3 +71,23 @@ TEST_F(OracleTest, AFailedCallRaisesTheServerTextAndIsNamed)
             << gblDebugText;
     }
 }
+
+TEST_F(OracleTest, ACursorThatCannotOpenRaisesAndIsFreed)
+{
+    (void)Connect(); // loads the call interface
+    DatabaseConnection idle(false, SQL_BACKEND_ORACLE, true);
+    gblDebugText.clear();
+    WQSetDebugOutputSink(&KeepDebugText);
+    try
+    {
+        SQLStatement statement(&idle);
+        ADD_FAILURE() << "a cursor opened without a log-on";
+    }
+    catch (const SQLException& prmException)
+    {
+        // Not logged on; the sanitizer build shows that the cursor's area went with the statement.
+        EXPECT_EQ(prmException.GetNativeCode(), 1012);
+    }
+    WQSetDebugOutputSink(nullptr);
+    EXPECT_NE(gblDebugText.find("oopen failed with return code 1012"), std::string::npos) << gblDebugText;
+}
