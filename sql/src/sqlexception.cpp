@@ -74,7 +74,7 @@ void SQLRaiseMissingOperation(const char* prmClassP, std::size_t prmOperation, s
     WQString message;
     if (prmBackendIndex == SQL_BACKEND_ORACLE)
     {
-        message = "Oracle call interface backend is not available in this build";
+        message = "operation not available on the Oracle call interface backend";
     }
     else if (prmBackendIndex == SQL_BACKEND_ODBC)
     {

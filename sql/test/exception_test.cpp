@@ -139,22 +139,31 @@ TEST(ConnectChecksTest, EmptySettingsAreRefusedInOrder)
     EXPECT_EQ(DatabaseConnection::DefaultConnection(), nullptr);
 }
 
-TEST(OracleBackendTest, AbsentBackendFailsClearly)
+TEST(OperationTableTest, AMissingEntryNamesItsBackendClassAndOperation)
 {
-#ifdef WQ_HAVE_ORACLE
-    GTEST_SKIP() << "this build has the Oracle call interface backend";
-#endif
-    DatabaseConnection connection(true, SQL_BACKEND_ORACLE, false);
-    try
+    struct Case
     {
-        connection.Connect("u", "p", "host", "");
-        ADD_FAILURE() << "the Oracle backend connected";
-    }
-    catch (const SQLException& prmException)
+        std::int32_t backend;
+        const char* expectedP;
+    };
+    const Case cases[] = {
+        {SQL_BACKEND_ORACLE,
+         "operation not available on the Oracle call interface backend (SQLStatement operation 1)"},
+        {SQL_BACKEND_ODBC, "operation not available on the ODBC backend (SQLStatement operation 1)"},
+        {2, "invalid backend index 2 (SQLStatement operation 1)"},
+    };
+    for (const Case& c : cases)
     {
-        EXPECT_NE(std::string(prmException.GetText()).find("Oracle call interface backend is not available"),
-                  std::string::npos)
-            << prmException.GetText();
+        try
+        {
+            SQLRaiseMissingOperation("SQLStatement", 1, c.backend);
+            ADD_FAILURE() << "nothing raised for backend " << c.backend;
+        }
+        catch (const SQLException& prmException)
+        {
+            EXPECT_STREQ(prmException.GetText(), c.expectedP);
+            EXPECT_EQ(prmException.GetNativeCode(), 0);
+        }
     }
 }
 
