@@ -758,5 +758,45 @@ TEST_P(BehaviourTest, FailedCommitIsReportedAndTheNextOneGoesThrough)
     EXPECT_EQ(Count(), 2);
 }
 
+TEST_P(BehaviourTest, LockedTableHoldsOtherConnectionsOffUntilCommit)
+{
+    Run("INSERT INTO " + itsTable + " (id) VALUES (1)");
+    sqltest::SchemaPauseRecorder recorder;
+    auto secondP = sqltest::Connect(GetParam(), itsDatabase, false);
+    SQLStatement first(itsConnectionP.get());
+    SQLStatement second(secondP.get());
+    if (GetParam().IsStandin())
+    {
+        sqltest::ClearJournal(itsDatabase);
+    }
+    const std::string& statement = Can().lockStatement;
+    if (statement.empty())
+    {
+        EXPECT_FALSE(first.LockTable(itsTable.c_str()));
+        recorder.ExpectHookUntouched();
+        return;
+    }
+    EXPECT_TRUE(first.LockTable(itsTable.c_str()));
+    std::size_t sent = 1;
+    if (!Can().lockWaits)
+    {
+        // Refused at once, and the refusal is absorbed: the hook sees nothing.
+        EXPECT_FALSE(second.LockTable(itsTable.c_str()));
+        ++sent;
+    }
+    recorder.ExpectHookUntouched();
+    if (GetParam().IsStandin())
+    {
+        const std::string text =
+            statement.substr(0, statement.find("%s")) + itsTable + statement.substr(statement.find("%s") + 2);
+        EXPECT_EQ(sqltest::Journal(itsDatabase), std::vector<std::string>(sent, text));
+    }
+    // The lock lasts as long as the transaction that took it.
+    EXPECT_TRUE(itsConnectionP->Commit());
+    EXPECT_TRUE(second.LockTable(itsTable.c_str()));
+    EXPECT_TRUE(secondP->Commit());
+    EXPECT_EQ(Count(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, BehaviourTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),
                          SourceName);

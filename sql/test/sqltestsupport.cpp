@@ -99,6 +99,7 @@ DataSource StandinSource(const std::string& prmProduct)
         can.longType = "IMAGE";
         can.concatenation = "+";
         can.unknownColumnCode = 207;
+        can.lockStatement = "select * from %s (updlock)";
     }
     else if (prmProduct == "informix")
     {
@@ -106,6 +107,7 @@ DataSource StandinSource(const std::string& prmProduct)
         can.dateType = "DATETIME YEAR TO SECOND";
         can.longType = "BYTE";
         can.unknownColumnCode = -217;
+        can.lockStatement = "lock table %s in exclusive mode";
     }
     else
     {
@@ -114,6 +116,9 @@ DataSource StandinSource(const std::string& prmProduct)
         can.textType = "VARCHAR2(20)";
         can.dateType = "DATE";
         can.unknownColumnCode = 904;
+        // Through ODBC without NOWAIT: the product waits for the other session.
+        can.lockStatement = "lock table %s in exclusive mode";
+        can.lockWaits = true;
     }
     return source;
 }
@@ -130,6 +135,7 @@ DataSource PostgresqlSource()
     can.logins = true;
     can.sharedServer = true;
     can.unknownColumnCode = 1;
+    can.lockStatement = "LOCK TABLE %s IN EXCLUSIVE MODE NOWAIT";
     return source;
 }
 
@@ -149,6 +155,8 @@ DataSource OracleCallInterfaceSource()
     can.refusedIsolationLevel = 1;
     can.arrayAnswersRowsProcessed = true;
     can.errorEndsWithCode = false;
+    can.lockStatement = "lock table %s in exclusive mode nowait";
+    can.lockWaits = false;
     return source;
 }
 #endif

@@ -44,6 +44,10 @@ struct Capabilities
     bool errorEndsWithCode = true; // the message of a failure ends with "(Error: <native code>)"
     bool faults = false;           // failures can be scripted (the stand-ins)
     bool sharedServer = false;     // one database serves every test: each drops the tables it made
+    // The statement that locks a table, "%s" standing for its name; empty where the library locks no
+    // table on the product. lockWaits: a lock another connection holds is waited for, not refused.
+    std::string lockStatement;
+    bool lockWaits = false;
 };
 
 enum class Backend

@@ -101,9 +101,10 @@ protected:
 
 } // namespace
 
-TEST_F(TablesTest, LockOnOneConnectionMakesTheOtherAnswerFalseUntilCommit)
+TEST_F(TablesTest, LockTableWritesTheNameInLowerCase)
 {
     WQ_REQUIRE_ODBC();
+    // What a second connection then meets is the behaviour suite's (LockedTableHoldsOtherConnections...).
     struct Case
     {
         const char* product;
@@ -118,21 +119,11 @@ TEST_F(TablesTest, LockOnOneConnectionMakesTheOtherAnswerFalseUntilCommit)
         SCOPED_TRACE(c.product);
         Open(c.product);
         Run("create table orders (id integer, qty integer)");
-        Run("insert into orders (id, qty) values (1, 5)");
-        SQLStatement second(&Second());
         ClearJournal();
-
-        SQLStatement first(itsConnectionP.get());
-        EXPECT_TRUE(first.LockTable("Orders"));
-        itsRecorder.hookCalls = 0;
-        EXPECT_FALSE(second.LockTable("Orders"));
-        ExpectHookUntouched();
-        EXPECT_EQ(Journal(), (std::vector<std::string>{c.expected, c.expected}));
-
-        // The lock lasts as long as the transaction of the connection that took it.
+        SQLStatement statement(itsConnectionP.get());
+        EXPECT_TRUE(statement.LockTable("Orders"));
+        EXPECT_EQ(Journal(), (std::vector<std::string>{c.expected}));
         EXPECT_TRUE(itsConnectionP->Commit());
-        EXPECT_TRUE(second.LockTable("Orders"));
-        EXPECT_TRUE(Second().Commit());
     }
 }
 

@@ -1,6 +1,7 @@
-// Table locking, truncation and switching a table's foreign keys off with repeated attempts on
-// Oracle, through the call interface on the stand-in: two sessions on one database for the lock, the
-// statements read from the journal, the pauses between attempts counted by a recorder.
+// Truncation and switching a table's foreign keys off with repeated attempts on Oracle, through the
+// call interface on the stand-in: the statements read from the journal, the pauses between attempts
+// counted by a recorder. A table lock between two sessions is the behaviour suite's
+// (sql/test/behaviour_test.cpp).
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -30,25 +31,6 @@ const char* const RETRY_QUERY =
 class OracleTablesTest : public OracleTest
 {
 protected:
-    void TearDown() override
-    {
-        secondP_.reset();
-        OracleTest::TearDown();
-    }
-
-    // A second session on the test's database.
-    DatabaseConnection& Second()
-    {
-        if (secondP_ == nullptr)
-        {
-            secondP_ = std::make_unique<DatabaseConnection>(false, SQL_BACKEND_ORACLE, true);
-            ::testing::internal::CaptureStdout();
-            secondP_->Connect("scott", "tiger", dbPath_.c_str(), "");
-            (void)::testing::internal::GetCapturedStdout();
-        }
-        return *secondP_;
-    }
-
     void Fault(const std::string& prmPattern, int prmNative, int prmTimes)
     {
         sqltest::AddFault(dbPath_, "statement", prmPattern, prmNative,
@@ -65,29 +47,8 @@ protected:
     void ExpectHookUntouched() const { recorder_.ExpectHookUntouched(); }
 
     sqltest::SchemaPauseRecorder recorder_;
-    std::unique_ptr<DatabaseConnection> secondP_;
 };
 } // namespace
-
-TEST_F(OracleTablesTest, LockAnswersFalseAtOnceWhileAnotherSessionHoldsTheTable)
-{
-    Setup(ORDERS);
-    DatabaseConnection& connection = Connect();
-    SQLStatement first(&connection);
-    SQLStatement second(&Second());
-    ClearJournal();
-
-    EXPECT_TRUE(first.LockTable("orders"));
-    EXPECT_FALSE(second.LockTable("orders"));
-    ExpectHookUntouched();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"lock table orders in exclusive mode nowait",
-                                                   "lock table orders in exclusive mode nowait"}));
-
-    // The lock goes with the transaction.
-    EXPECT_TRUE(connection.Commit());
-    EXPECT_TRUE(second.LockTable("orders"));
-    EXPECT_FALSE(first.LockTable("orders"));
-}
 
 TEST_F(OracleTablesTest, EmptyTableTruncatesAndAnswersFalseForAMissingTable)
 {
