@@ -101,6 +101,13 @@ std::string LongData(const sqltest::Capabilities& prmCan)
     return prmCan.longDataIsText ? std::string("long text data") : std::string("\x00\x01\xFF\x00\x7F\x80", 6);
 }
 
+// The statement of a capability for the table: prmPattern with its "%s" replaced by the name.
+std::string StatementFor(const std::string& prmPattern, const std::string& prmTable)
+{
+    const std::size_t at = prmPattern.find("%s");
+    return prmPattern.substr(0, at) + prmTable + prmPattern.substr(at + 2);
+}
+
 // The first row of a query run on the stand-in's engine, its values joined by "|".
 std::string EngineRow(const std::string& prmDatabase, const std::string& prmQuery)
 {
@@ -787,15 +794,46 @@ TEST_P(BehaviourTest, LockedTableHoldsOtherConnectionsOffUntilCommit)
     recorder.ExpectHookUntouched();
     if (GetParam().IsStandin())
     {
-        const std::string text =
-            statement.substr(0, statement.find("%s")) + itsTable + statement.substr(statement.find("%s") + 2);
-        EXPECT_EQ(sqltest::Journal(itsDatabase), std::vector<std::string>(sent, text));
+        EXPECT_EQ(sqltest::Journal(itsDatabase),
+                  std::vector<std::string>(sent, StatementFor(statement, itsTable)));
     }
     // The lock lasts as long as the transaction that took it.
     EXPECT_TRUE(itsConnectionP->Commit());
     EXPECT_TRUE(second.LockTable(itsTable.c_str()));
     EXPECT_TRUE(secondP->Commit());
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_P(BehaviourTest, EmptyTableRemovesEveryRowAndAnswersFalseForAMissingTable)
+{
+    Run("INSERT INTO " + itsTable + " (id) VALUES (1)");
+    Run("INSERT INTO " + itsTable + " (id) VALUES (2)");
+    if (GetParam().IsStandin())
+    {
+        sqltest::ClearJournal(itsDatabase);
+    }
+    SQLStatement statement(itsConnectionP.get());
+    if (Can().emptyStatement.empty())
+    {
+        EXPECT_FALSE(statement.EmptyTable(itsTable.c_str()));
+        if (GetParam().IsStandin())
+        {
+            EXPECT_TRUE(sqltest::Journal(itsDatabase).empty());
+        }
+        EXPECT_EQ(Count(), 2);
+        return;
+    }
+    EXPECT_TRUE(statement.EmptyTable(itsTable.c_str()));
+    if (GetParam().IsStandin())
+    {
+        EXPECT_TRUE(
+            sqltest::Contains(sqltest::Journal(itsDatabase), StatementFor(Can().emptyStatement, itsTable)))
+            << ::testing::PrintToString(sqltest::Journal(itsDatabase));
+    }
+    EXPECT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Count(), 0);
+    EXPECT_FALSE(statement.EmptyTable("nosuchtable"));
+    (void)itsConnectionP->Rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, BehaviourTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),

@@ -100,6 +100,7 @@ DataSource StandinSource(const std::string& prmProduct)
         can.concatenation = "+";
         can.unknownColumnCode = 207;
         can.lockStatement = "select * from %s (updlock)";
+        can.emptyStatement = "delete from %s";
     }
     else if (prmProduct == "informix")
     {
@@ -108,6 +109,7 @@ DataSource StandinSource(const std::string& prmProduct)
         can.longType = "BYTE";
         can.unknownColumnCode = -217;
         can.lockStatement = "lock table %s in exclusive mode";
+        can.emptyStatement = "delete from %s where 1=1";
     }
     else
     {
@@ -136,6 +138,7 @@ DataSource PostgresqlSource()
     can.sharedServer = true;
     can.unknownColumnCode = 1;
     can.lockStatement = "LOCK TABLE %s IN EXCLUSIVE MODE NOWAIT";
+    can.emptyStatement = "TRUNCATE TABLE %s";
     return source;
 }
 
@@ -157,6 +160,7 @@ DataSource OracleCallInterfaceSource()
     can.errorEndsWithCode = false;
     can.lockStatement = "lock table %s in exclusive mode nowait";
     can.lockWaits = false;
+    can.emptyStatement = "TRUNCATE TABLE %s DROP STORAGE";
     return source;
 }
 #endif

@@ -48,6 +48,9 @@ struct Capabilities
     // table on the product. lockWaits: a lock another connection holds is waited for, not refused.
     std::string lockStatement;
     bool lockWaits = false;
+    // The statement that removes a table's rows, "%s" for its name; empty where the library empties
+    // no table on the product.
+    std::string emptyStatement;
 };
 
 enum class Backend

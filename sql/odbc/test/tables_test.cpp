@@ -318,22 +318,6 @@ TEST_F(TablesTest, SqlServerRetryMakesOneAttemptWhateverTheNumber)
     EXPECT_EQ(Count("customer"), 0);
 }
 
-TEST_F(TablesTest, SqlServerEmptyTableDeletesAndAnswersFalseForAMissingTable)
-{
-    WQ_REQUIRE_ODBC();
-    Open("sqlserver");
-    Run("create table Orders (id int, qty int)");
-    Run("insert into Orders (id, qty) values (1, 5)");
-    Run("insert into Orders (id, qty) values (2, 6)");
-    ClearJournal();
-
-    SQLStatement statement(itsConnectionP.get());
-    EXPECT_TRUE(statement.EmptyTable("Orders"));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"delete from Orders"}));
-    EXPECT_EQ(Count("Orders"), 0);
-    EXPECT_FALSE(statement.EmptyTable("NoSuchTable"));
-}
-
 TEST_F(TablesTest, InformixEmptyTableCountsDeletesAndCountsOnTheInvokingHandle)
 {
     WQ_REQUIRE_ODBC();

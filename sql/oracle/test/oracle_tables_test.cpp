@@ -1,7 +1,6 @@
-// Truncation and switching a table's foreign keys off with repeated attempts on Oracle, through the
-// call interface on the stand-in: the statements read from the journal, the pauses between attempts
-// counted by a recorder. A table lock between two sessions is the behaviour suite's
-// (sql/test/behaviour_test.cpp).
+// Switching a table's foreign keys off with repeated attempts on Oracle, through the call interface
+// on the stand-in: the statements read from the journal, the pauses between attempts counted by a
+// recorder. Locking and emptying a table are the behaviour suite's (sql/test/behaviour_test.cpp).
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -49,17 +48,6 @@ protected:
     sqltest::SchemaPauseRecorder recorder_;
 };
 } // namespace
-
-TEST_F(OracleTablesTest, EmptyTableTruncatesAndAnswersFalseForAMissingTable)
-{
-    Setup(ORDERS);
-    SQLStatement statement(&Connect());
-    ClearJournal();
-    EXPECT_TRUE(statement.EmptyTable("orders"));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"TRUNCATE TABLE orders DROP STORAGE"}));
-    EXPECT_EQ(Query("SELECT count(*) FROM orders"), (std::vector<std::string>{"0"}));
-    EXPECT_FALSE(statement.EmptyTable("no_such_table"));
-}
 
 TEST_F(OracleTablesTest, RetrySucceedsOnTheThirdAttemptAfterTwoFailures)
 {
