@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <list>
+#include <new>
+#include <mutex>
+#include <unordered_map>
 
 namespace wqstandin
 {
@@ -21,31 +25,178 @@ void Exec(sqlite3* prmDb, const std::string& prmSql)
     }
 }
 
+namespace
+{
+
+// The engine's own queries are few texts run many times (a lookup by name per statement and per
+// constraint): each connection keeps its latest ones prepared, so that a statement does not pay for
+// parsing and planning them again. Texts without parameters are the ones written for one object and
+// are not kept. The cache holds memory only while a connection it serves is open.
+class StatementCache
+{
+public:
+    // A prepared statement for the text, reset and ready, or null when it cannot be had from here.
+    static sqlite3_stmt* Take(sqlite3* prmDb, const std::string& prmSql)
+    {
+        std::lock_guard<std::mutex> guard(gblMutex);
+        if (!gblConnections)
+            return nullptr;
+        const auto connection = gblConnections->find(prmDb);
+        if (connection == gblConnections->end())
+            return nullptr;
+        Entries& entries = connection->second;
+        const auto found = entries.index.find(prmSql);
+        if (found == entries.index.end())
+            return nullptr;
+        sqlite3_stmt* stmt = found->second->second;
+        if (sqlite3_stmt_busy(stmt))
+            return nullptr; // in use further up the stack: the caller prepares its own
+        entries.order.splice(entries.order.begin(), entries.order, found->second);
+        return stmt;
+    }
+
+    // Keeps a statement that the caller prepared; the oldest one goes when there are too many. Out of
+    // memory, the statement is finalized instead and prepared again next time.
+    static void Keep(sqlite3* prmDb, const std::string& prmSql, sqlite3_stmt* prmStmt)
+    {
+        std::lock_guard<std::mutex> guard(gblMutex);
+        try
+        {
+            if (!gblConnections)
+                gblConnections = new Connections;
+            Entries& entries = (*gblConnections)[prmDb];
+            if (entries.index.count(prmSql))
+            {
+                sqlite3_finalize(prmStmt);
+                return;
+            }
+            entries.order.emplace_front(prmSql, prmStmt);
+            try
+            {
+                entries.index[prmSql] = entries.order.begin();
+            }
+            catch (...)
+            {
+                entries.order.pop_front();
+                throw;
+            }
+            if (entries.order.size() > kKept)
+            {
+                entries.index.erase(entries.order.back().first);
+                sqlite3_finalize(entries.order.back().second);
+                entries.order.pop_back();
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            sqlite3_finalize(prmStmt);
+            ForgetLocked(prmDb);
+        }
+    }
+
+    static void Forget(sqlite3* prmDb)
+    {
+        std::lock_guard<std::mutex> guard(gblMutex);
+        ForgetLocked(prmDb);
+    }
+
+private:
+    static constexpr size_t kKept = 128; // more than the engine's distinct catalogue queries
+    using Order = std::list<std::pair<std::string, sqlite3_stmt*>>;
+    struct Entries
+    {
+        Order order; // most recently used first
+        std::unordered_map<std::string, Order::iterator> index;
+    };
+    using Connections = std::unordered_map<sqlite3*, Entries>;
+
+    static void ForgetLocked(sqlite3* prmDb)
+    {
+        if (!gblConnections)
+            return;
+        const auto found = gblConnections->find(prmDb);
+        if (found != gblConnections->end())
+        {
+            for (auto& entry : found->second.order)
+                sqlite3_finalize(entry.second);
+            gblConnections->erase(found);
+        }
+        if (gblConnections->empty())
+        {
+            delete gblConnections;
+            gblConnections = nullptr;
+        }
+    }
+
+    static std::mutex gblMutex;
+    static Connections* gblConnections;
+};
+
+std::mutex StatementCache::gblMutex;
+StatementCache::Connections* StatementCache::gblConnections = nullptr;
+
+} // namespace
+
 std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& prmSql,
                                             const std::vector<std::string>& prmParams)
 {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(prmDb, prmSql.c_str(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+    const bool keep = prmSql.find('?') != std::string::npos;
+    sqlite3_stmt* stmt = keep ? StatementCache::Take(prmDb, prmSql) : nullptr;
+    const bool cached = stmt != nullptr;
+    if (!stmt)
+    {
+        const int rc = sqlite3_prepare_v3(prmDb, prmSql.c_str(), -1, keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                                          &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+    }
     for (size_t i = 0; i < prmParams.size(); ++i)
         sqlite3_bind_text(stmt, static_cast<int>(i + 1), prmParams[i].c_str(), -1, SQLITE_TRANSIENT);
     std::vector<std::vector<std::string>> rows;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    int rc = SQLITE_OK;
+    try
     {
-        std::vector<std::string> row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         {
-            const unsigned char* text = sqlite3_column_text(stmt, c);
-            row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(row);
         }
-        rows.push_back(row);
     }
-    const std::string error = sqlite3_errmsg(prmDb);
-    sqlite3_finalize(stmt);
+    catch (...)
+    {
+        if (cached)
+        {
+            (void)sqlite3_reset(stmt); // stays in the cache, ready for its next use
+            (void)sqlite3_clear_bindings(stmt);
+        }
+        else
+            sqlite3_finalize(stmt);
+        throw;
+    }
+    const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(prmDb);
+    if (keep)
+    {
+        (void)sqlite3_reset(stmt); // its failure is the step's, reported below
+        (void)sqlite3_clear_bindings(stmt);
+        if (!cached)
+            StatementCache::Keep(prmDb, prmSql, stmt);
+    }
+    else
+        sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         throw Error(rc, "HY000", error);
     return rows;
+}
+
+void CloseDatabase(sqlite3* prmDb)
+{
+    StatementCache::Forget(prmDb);
+    sqlite3_close(prmDb);
 }
 
 bool IsUserTable(sqlite3* prmDb, const std::string& prmTable)
@@ -57,11 +208,13 @@ namespace
 {
 
 // Engine tables. Constraints and indexes keep their state here. The unique indexes (_wq_ix...) of keys
-// and indexes exist only while they are enabled; the triggers (_wq_c...) of foreign keys, checks and
-// NOT NULL constraints stay and act while their row here says enabled. WQ_NAMES stands for the
-// collation of the product's names.
+// and indexes exist only while they are enabled; foreign keys, checks and NOT NULL constraints are
+// enforced by each session's temporary triggers, which act while their row here says enabled and are
+// made again when the 'enforcement' count in _wq_meta moves. 'format' is the layout of the file.
+// WQ_NAMES stands for the collation of the product's names.
 const char* const kEngineTables = R"SQL(
 CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
+INSERT INTO _wq_meta VALUES('format', 'WQ_FORMAT'), ('enforcement', '0');
 CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE WQ_NAMES);
 CREATE INDEX _wq_tables_any_case ON _wq_tables(name COLLATE NOCASE);
 CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE WQ_NAMES,
@@ -505,6 +658,7 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
     std::string tables = kEngineTables;
     for (size_t at = tables.find("WQ_NAMES"); at != std::string::npos; at = tables.find("WQ_NAMES", at))
         tables.replace(at, 8, NameCollation(prmProduct));
+    tables.replace(tables.find("WQ_FORMAT"), 9, std::to_string(kDatabaseFormat));
     Exec(prmDb, tables);
     Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");
     switch (prmProduct)

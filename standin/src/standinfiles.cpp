@@ -268,7 +268,7 @@ void ClearJournal(const std::string& prmDatabasePath)
 namespace
 {
 
-off_t LockOffset(const std::string& prmName)
+std::uint64_t LockHash(const std::string& prmName)
 {
     std::uint64_t h = 1469598103934665603ULL;
     for (char c : ToUpper(prmName))
@@ -276,7 +276,23 @@ off_t LockOffset(const std::string& prmName)
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ULL;
     }
-    return static_cast<off_t>(1 + (h % (1ULL << 40)));
+    return h;
+}
+
+off_t LockOffset(std::uint64_t prmHash)
+{
+    return static_cast<off_t>(1 + (prmHash % (1ULL << 40)));
+}
+
+struct flock TableLock(short prmType, std::uint64_t prmHash)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = prmType;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LockOffset(prmHash);
+    fl.l_len = 1;
+    return fl;
 }
 
 int MaxWaitMs()
@@ -287,20 +303,32 @@ int MaxWaitMs()
 
 } // namespace
 
-LockFile::LockFile(const std::string& prmDatabasePath)
+LockFile::LockFile(const std::string& prmDatabasePath) : path_(prmDatabasePath + "-wqlock")
 {
-    fd_ = ::open((prmDatabasePath + "-wqlock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    for (int& fd : fds_)
+        fd = -2; // not opened yet
+    fds_[0] = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // A description of its own, so that releasing the table locks leaves the slot held.
-    slotFd_ = ::open((prmDatabasePath + "-wqlock").c_str(), O_RDWR | O_CLOEXEC);
+    slotFd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
 }
 
 LockFile::~LockFile()
 {
     ReleaseAll();
-    if (fd_ >= 0)
-        ::close(fd_);
+    for (int fd : fds_)
+        if (fd >= 0)
+            ::close(fd);
     if (slotFd_ >= 0)
         ::close(slotFd_);
+}
+
+int LockFile::FileFor(std::uint64_t prmHash)
+{
+    // The offset takes the hash's low bits; the file its high ones.
+    int& fd = fds_[(prmHash >> 56) % kLockFiles];
+    if (fd == -2)
+        fd = ::open((path_ + "." + std::to_string(&fd - fds_)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return fds_[0] < 0 ? -1 : fd;
 }
 
 namespace
@@ -346,22 +374,20 @@ bool LockFile::SlotInUse(long prmSlot) const
 
 bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs)
 {
-    if (fd_ < 0 || prmMode == LockMode::None)
+    if (prmMode == LockMode::None)
         return true;
-    std::map<std::string, LockMode>& held = held_;
     const std::string key = ToUpper(prmName);
-    const auto it = held.find(key);
-    if (it != held.end() && (it->second == LockMode::Exclusive || it->second == prmMode))
+    const auto it = held_.find(key);
+    if (it != held_.end() && (it->second == LockMode::Exclusive || it->second == prmMode))
         return true; // asking again must not downgrade what is held
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = prmMode == LockMode::Exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = LockOffset(prmName);
-    fl.l_len = 1;
+    const std::uint64_t hash = LockHash(key);
+    const int fd = FileFor(hash);
+    if (fd < 0)
+        return true; // no lock file: behave as if uncontended
+    struct flock fl = TableLock(prmMode == LockMode::Exclusive ? F_WRLCK : F_RDLCK, hash);
     const int limit = prmWaitMs < 0 ? MaxWaitMs() : prmWaitMs;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
-    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0)
     {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
             return true; // no lock support on this file system: behave as if uncontended
@@ -369,47 +395,54 @@ bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWait
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    held[key] = prmMode;
+    held_[key] = prmMode;
     return true;
+}
+
+void LockFile::Unlock(const std::string& prmKey)
+{
+    const std::uint64_t hash = LockHash(prmKey);
+    const int fd = FileFor(hash);
+    struct flock fl = TableLock(F_UNLCK, hash);
+    if (fd >= 0)
+        (void)::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
 void LockFile::Release(const std::string& prmName)
 {
     const auto it = held_.find(ToUpper(prmName));
-    if (fd_ < 0 || it == held_.end())
+    if (it == held_.end())
         return;
+    Unlock(it->first);
     held_.erase(it);
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = LockOffset(prmName);
-    fl.l_len = 1;
-    (void)::fcntl(fd_, F_OFD_SETLK, &fl);
 }
 
 void LockFile::ReleaseAllBut(const std::set<std::string>& prmKept)
 {
     if (prmKept.empty())
         return ReleaseAll();
-    std::vector<std::string> names;
-    for (const auto& entry : held_)
-        if (prmKept.count(entry.first) == 0)
-            names.push_back(entry.first);
-    for (const std::string& name : names)
-        Release(name);
+    for (auto it = held_.begin(); it != held_.end();)
+    {
+        if (prmKept.count(it->first) != 0)
+        {
+            ++it;
+            continue;
+        }
+        Unlock(it->first);
+        it = held_.erase(it);
+    }
 }
 
 void LockFile::ReleaseAll()
 {
-    if (fd_ < 0)
-        return;
     held_.clear();
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
-    (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+    for (int fd : fds_)
+        if (fd >= 0)
+            (void)::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
 } // namespace wqstandin

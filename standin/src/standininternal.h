@@ -122,7 +122,10 @@ void AppendJournal(const std::string& prmDatabasePath, const std::string& prmSes
 
 // ---- locks ---------------------------------------------------------------------------------------
 
-// Open-file-description locks on "<db>-wqlock": one per session, held until commit or rollback.
+// Open-file-description locks on "<db>-wqlock": one per session, held until commit or rollback. The
+// kernel looks through every lock of a file at each request, so the table locks are spread over
+// kLockFiles files ("<db>-wqlock", "<db>-wqlock.1", ...) by their name's hash: a transaction that
+// holds thousands of them does not make each further one slower.
 class LockFile
 {
 public:
@@ -144,12 +147,22 @@ public:
     bool SlotInUse(long prmSlot) const;
 
 private:
-    int fd_ = -1;
+    static constexpr int kLockFiles = 32;
+    // The file that holds a lock of that offset, opened when first needed; -1 without lock support.
+    int FileFor(std::uint64_t prmHash);
+    void Unlock(const std::string& prmKey);
+
+    std::string path_;
+    int fds_[kLockFiles];
     int slotFd_ = -1;
     std::map<std::string, LockMode> held_;
 };
 
 // ---- catalogue and schema ------------------------------------------------------------------------
+
+// The layout of the engine's objects in a database file. Files of format 1 (no 'format' row) keep
+// enforcement triggers in the file; a session opening one drops them and records format 2.
+constexpr int kDatabaseFormat = 2;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);
@@ -181,13 +194,20 @@ bool IsUserTable(sqlite3* prmDb, const std::string& prmTable);
 // before the catalogue rows are put back, and made again from them afterwards.
 void DropEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables);
 void RestoreEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables);
+// Makes the session's triggers that enforce the constraints on a table's rows, before it writes them.
+void EnforceTable(SchemaContext& prmContext, const std::string& prmTable);
+// Drops every trigger that EnforceTable made in this session.
+void DropSessionTriggers(sqlite3* prmDb);
 
 // ---- small SQLite helpers ------------------------------------------------------------------------
 
 void Exec(sqlite3* prmDb, const std::string& prmSql);
-// Runs a query with text parameters and returns its rows as text (NULL as empty, flagged).
+// Runs a query with text parameters and returns its rows as text (NULL as empty, flagged). Texts with
+// parameters stay prepared for the connection's next use of them.
 std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& prmSql,
                                             const std::vector<std::string>& prmParams = {});
+// Closes a connection that Query has served, with the statements it keeps prepared.
+void CloseDatabase(sqlite3* prmDb);
 
 } // namespace wqstandin
 

@@ -96,40 +96,35 @@ public:
         return false;
     }
 
-    // Drops the objects that enforce the constraints and indexes of the tables (and the foreign keys
-    // that refer to them), as the catalogue records them now.
+    // Drops the unique indexes that enforce the keys and indexes of the tables, as the catalogue
+    // records them now, and this session's enforcement triggers.
     void DropEnforcement(const std::vector<std::string>& prmTables)
     {
+        DropSessionTriggers(db_);
         for (const std::string& table : prmTables)
-        {
-            for (const Constraint& c : Constraints("WHERE table_name = ?1 OR ref_table = ?1", {table}))
-                Unenforce(c);
             for (const auto& r :
-                 Query(db_,
-                       "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE "
-                       "AND ((type = 'trigger' AND name GLOB '_wq_c[0-9]*') OR "
-                       "(type = 'index' AND name GLOB '_wq_ix[0-9]*'))",
-                       {table}))
-                Exec(db_, "DROP " + ToUpper(r[0]) + " IF EXISTS " + QuoteIdent(r[1]));
-        }
+                 Query(db_, "SELECT name FROM pragma_index_list(?1) WHERE name GLOB '_wq_ix[0-9]*'", {table}))
+                Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent(r[0]));
     }
 
-    // Creates them again from what the catalogue records.
+    // Makes them again from what the catalogue records; every session makes its triggers again.
     void RestoreEnforcement(const std::vector<std::string>& prmTables)
     {
         for (const std::string& table : prmTables)
-        {
-            for (const Constraint& c :
-                 Constraints("WHERE (table_name = ?1 OR ref_table = ?1) AND (enabled = 1 OR type IN "
-                             "('R', 'C', 'N'))",
-                             {table}))
-            {
-                Unenforce(c);
-                Enforce(c);
-            }
             for (const auto& r : Query(db_, "SELECT idxid FROM _wq_indexes WHERE table_name = ?1", {table}))
                 BuildIndex(std::atol(r[0].c_str()));
-        }
+        if (!prmTables.empty())
+            ConstraintsChanged();
+    }
+
+    // Creates this session's triggers that enforce the constraints on a table's rows: its own
+    // constraints and the foreign keys that refer to it.
+    void EnforceTable(const std::string& prmTable)
+    {
+        for (const Constraint& c : Constraints("WHERE table_name = ?1 OR ref_table = ?1", {prmTable}))
+            for (const EnforcementTrigger& trigger : Triggers(c))
+                if (SameStoredName(product_, trigger.table, prmTable))
+                    Exec(db_, trigger.sql);
     }
 
 private:
@@ -333,107 +328,132 @@ private:
         return TranslateExpression(Tokenize(c.checkExpr, product_), product_);
     }
 
-    std::string Trigger(const Constraint& c, const char* prmSuffix) const
-    {
-        return QuoteIdent("_wq_c" + std::to_string(c.id) + "_" + prmSuffix);
-    }
-
     std::string Raise(const Constraint& c, const char* prmKind) const
     {
         return " BEGIN SELECT RAISE(ABORT, 'WQ:" + std::string(prmKind) + ":" + std::to_string(c.id) +
                "'); END";
     }
 
-    // Foreign keys, checks and NOT NULL constraints are enforced by triggers that stay while the
-    // constraint is disabled and act only while its catalogue row says enabled: disabling and enabling
-    // them changes a row, not the SQLite schema, whose every change costs time in proportion to the
-    // whole schema. Keys are enforced by unique indexes, made and dropped with their state.
-    static bool GatedEnforcement(const Constraint& c)
-    {
-        return c.type == 'R' || c.type == 'C' || c.type == 'N';
-    }
-
+    // Foreign keys, checks and the NOT NULL rules of constraints are enforced by triggers that act only
+    // while the constraint's catalogue row says enabled. They are temporary triggers of each session,
+    // made for a table just before the session first writes to it (EnforceTable): creating one
+    // changes only the session's own small schema, where a trigger in the database would make SQLite
+    // read its whole schema, which grows with every table. Keys are enforced by unique indexes in the
+    // database, made and dropped with their state.
     std::string Gate(const Constraint& c) const
     {
-        return " AND (SELECT enabled FROM _wq_constraints WHERE constrid = " + std::to_string(c.id) + ")";
+        return " WHEN wq_enforce() AND (SELECT enabled FROM _wq_constraints WHERE constrid = " +
+               std::to_string(c.id) + ")";
     }
 
-    void Enforce(const Constraint& c)
+    struct EnforcementTrigger
     {
+        std::string table; // the table whose writes fire it
+        std::string sql;
+    };
+
+    EnforcementTrigger MakeTrigger(const Constraint& c, const char* prmSuffix, const std::string& prmTable,
+                                   const std::string& prmEvent, const std::string& prmCondition,
+                                   const char* prmKind) const
+    {
+        return {prmTable, "CREATE TEMP TRIGGER IF NOT EXISTS " +
+                              QuoteIdent("_wq_c" + std::to_string(c.id) + "_" + prmSuffix) + " BEFORE " +
+                              prmEvent + " ON main." + QuoteIdent(prmTable) + Gate(c) + prmCondition +
+                              Raise(c, prmKind)};
+    }
+
+    std::vector<EnforcementTrigger> Triggers(const Constraint& c) const
+    {
+        std::vector<EnforcementTrigger> out;
         const std::string tbl = QuoteIdent(c.table);
         switch (c.type)
         {
         case 'R':
         {
-            const std::string ptbl = QuoteIdent(c.refTable);
             std::string notNull;
             for (const std::string& col : c.columns)
                 notNull += " AND NEW." + QuoteIdent(col) + " IS NOT NULL";
-            const std::string missing = "NOT EXISTS (SELECT 1 FROM " + ptbl + " p WHERE " +
-                                        Pairs(c.refColumns, "p.", c.columns, "NEW.") + ")";
+            const std::string missing = " AND NOT EXISTS (SELECT 1 FROM " + QuoteIdent(c.refTable) +
+                                        " p WHERE " + Pairs(c.refColumns, "p.", c.columns, "NEW.") + ")";
             std::vector<std::string> qcols, qref;
             for (const std::string& col : c.columns)
                 qcols.push_back(QuoteIdent(col));
             for (const std::string& col : c.refColumns)
                 qref.push_back(QuoteIdent(col));
-            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "ci") + " BEFORE INSERT ON " + tbl +
-                          " WHEN wq_enforce()" + Gate(c) + notNull + " AND " + missing + Raise(c, "R+"));
-            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "cu") + " BEFORE UPDATE OF " +
-                          Join(qcols) + " ON " + tbl + " WHEN wq_enforce()" + Gate(c) + notNull + " AND " +
-                          missing + Raise(c, "R+"));
-            const std::string referenced = "EXISTS (SELECT 1 FROM " + tbl + " c WHERE " +
+            out.push_back(MakeTrigger(c, "ci", c.table, "INSERT", notNull + missing, "R+"));
+            out.push_back(MakeTrigger(c, "cu", c.table, "UPDATE OF " + Join(qcols), notNull + missing, "R+"));
+            const std::string referenced = " AND EXISTS (SELECT 1 FROM " + tbl + " c WHERE " +
                                            Pairs(c.columns, "c.", c.refColumns, "OLD.") + ")";
             std::vector<std::string> changed;
             for (const std::string& col : c.refColumns)
                 changed.push_back("NEW." + QuoteIdent(col) + " IS NOT OLD." + QuoteIdent(col));
-            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "pd") + " BEFORE DELETE ON " + ptbl +
-                          " WHEN wq_enforce()" + Gate(c) + " AND " + referenced + Raise(c, "R-"));
-            Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, "pu") + " BEFORE UPDATE OF " + Join(qref) +
-                          " ON " + ptbl + " WHEN wq_enforce()" + Gate(c) + " AND (" + Join(changed, " OR ") +
-                          ") AND " + referenced + Raise(c, "R-"));
+            out.push_back(MakeTrigger(c, "pd", c.refTable, "DELETE", referenced, "R-"));
+            out.push_back(MakeTrigger(c, "pu", c.refTable, "UPDATE OF " + Join(qref),
+                                      " AND (" + Join(changed, " OR ") + ")" + referenced, "R-"));
             break;
         }
         case 'C':
         {
-            const std::string sql = CheckSql(c);
-            for (const char* when : {"INSERT", "UPDATE"})
-                Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, when[0] == 'I' ? "i" : "u") +
-                              " BEFORE " + when + " ON " + tbl + " WHEN wq_enforce()" + Gate(c) +
-                              " AND EXISTS (SELECT 1 FROM " + CheckRowSource(c.table, "NEW.") +
-                              " WHERE NOT coalesce((" + sql + "), 1))" + Raise(c, "C"));
+            const std::string condition = " AND EXISTS (SELECT 1 FROM " + CheckRowSource(c.table, "NEW.") +
+                                          " WHERE NOT coalesce((" + CheckSql(c) + "), 1))";
+            out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "C"));
+            out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "C"));
             break;
         }
         case 'N':
-            for (const char* when : {"INSERT", "UPDATE"})
-                Exec(db_, "CREATE TRIGGER IF NOT EXISTS " + Trigger(c, when[0] == 'I' ? "i" : "u") +
-                              " BEFORE " + when + " ON " + tbl + " WHEN wq_enforce()" + Gate(c) +
-                              " AND NEW." + QuoteIdent(c.columns.at(0)) + " IS NULL" + Raise(c, "N"));
-            break;
-        case 'P':
-        case 'U':
         {
-            if (c.type == 'P')
-            {
-                std::vector<std::string> nulls;
-                for (const std::string& col : c.columns)
-                    nulls.push_back("NEW." + QuoteIdent(col) + " IS NULL");
-                for (const char* when : {"INSERT", "UPDATE"})
-                    Exec(db_, "CREATE TRIGGER " + Trigger(c, when[0] == 'I' ? "i" : "u") + " BEFORE " + when +
-                                  " ON " + tbl + " WHEN wq_enforce() AND (" + Join(nulls, " OR ") + ")" +
-                                  Raise(c, "PN"));
-            }
+            const std::string condition = " AND NEW." + QuoteIdent(c.columns.at(0)) + " IS NULL";
+            out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "N"));
+            out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "N"));
+            break;
+        }
+        case 'P':
+        {
+            std::vector<std::string> nulls;
+            for (const std::string& col : c.columns)
+                nulls.push_back("NEW." + QuoteIdent(col) + " IS NULL");
+            const std::string condition = " AND (" + Join(nulls, " OR ") + ")";
+            out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "PN"));
+            out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "PN"));
+            break;
+        }
+        default:
+            break;
+        }
+        return out;
+    }
+
+    // A new constraint's triggers are compiled once when it is added, so that a check that SQLite
+    // cannot read fails the statement that adds it; the triggers themselves are made when needed.
+    void CompileTriggers(const Constraint& c) const
+    {
+        if (c.type != 'C')
+            return; // the others are written from names the statement has already checked
+        const EnforcementTrigger trigger = Triggers(c).front();
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, trigger.sql.c_str(), -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK)
+            throw Error(rc, "HY000", sqlite3_errmsg(db_));
+    }
+
+    // Every session makes its triggers again before it next writes.
+    void ConstraintsChanged() const
+    {
+        Exec(db_, "UPDATE _wq_meta SET value = value + 1 WHERE key = 'enforcement'");
+    }
+
+    void Enforce(const Constraint& c)
+    {
+        CompileTriggers(c);
+        if (c.type == 'P' || c.type == 'U')
             for (const auto& r :
                  Query(db_, "SELECT idxid FROM _wq_indexes WHERE constraint_name = ?1", {c.name}))
                 BuildIndex(std::atol(r[0].c_str()));
-            break;
-        }
-        }
     }
 
     void Unenforce(const Constraint& c)
     {
-        for (const char* suffix : {"ci", "cu", "pd", "pu", "i", "u"})
-            Exec(db_, "DROP TRIGGER IF EXISTS " + Trigger(c, suffix));
         if (c.type == 'P' || c.type == 'U')
             for (const auto& r :
                  Query(db_, "SELECT idxid FROM _wq_indexes WHERE constraint_name = ?1", {c.name}))
@@ -552,8 +572,7 @@ private:
         }
         if (!c.enabled)
             return;
-        if (!GatedEnforcement(c))
-            Unenforce(c);
+        Unenforce(c);
         c.enabled = false;
         c.trusted = false; // rows may now break it unseen
         Store(c);
@@ -576,7 +595,6 @@ private:
         c.enabled = true;
         c.trusted = prmValidate || c.type == 'P' || c.type == 'U' || c.type == 'N';
         Store(c);
-        // The triggers of a gated constraint are made once (a constraint added disabled has none yet).
         if (!wasEnabled)
             Enforce(c);
     }
@@ -693,6 +711,7 @@ private:
         const bool enable = c.enabled;
         c.enabled = false;
         c.trusted = false;
+        ConstraintsChanged();
         if (enable)
             Enable(c, prmValidate);
         else
@@ -725,6 +744,7 @@ private:
               {c.name});
         Query(db_, "DELETE FROM _wq_indexes WHERE constraint_name = ?1", {c.name});
         Query(db_, "DELETE FROM _wq_constraints WHERE constrid = ?1", {std::to_string(c.id)});
+        ConstraintsChanged();
     }
 
     // ---- indexes -----------------------------------------------------------------------------------
@@ -1250,8 +1270,10 @@ private:
     void CreateTable(size_t i)
     {
         const std::string table = NameAt(i);
+        // Any table or view SQLite knows by that name, without regard to case, found by its name.
         if (!TableName(table).empty() ||
-            !Query(db_, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", {table}).empty())
+            !Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {table}).empty() ||
+            !Query(db_, "SELECT 1 FROM pragma_index_info(?1) LIMIT 1", {table}).empty())
             throw NameInUse(product_, table);
         if (!Is(i, "("))
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
@@ -1327,6 +1349,7 @@ private:
         Query(db_, "DELETE FROM _wq_indexes WHERE table_name = ?1", {table});
         const std::string tabid = std::to_string(TabId(table));
         Query(db_, "DELETE FROM _wq_tables WHERE name = ?1", {table});
+        ConstraintsChanged();
         if (!ctx_.log)
         {
             Exec(db_, "DROP TABLE " + QuoteIdent(table));
@@ -1424,6 +1447,7 @@ private:
                 {
                     throw MapSqliteError(product_, e.native, e.what());
                 }
+                ConstraintsChanged(); // a check's triggers read every column of the row
                 for (const Constraint& c : def.constraints)
                     AddConstraint(c, true);
             }
@@ -1709,6 +1733,18 @@ void DropEnforcement(SchemaContext& prmContext, const std::vector<std::string>& 
 void RestoreEnforcement(SchemaContext& prmContext, const std::vector<std::string>& prmTables)
 {
     Schema(prmContext).RestoreEnforcement(prmTables);
+}
+
+void EnforceTable(SchemaContext& prmContext, const std::string& prmTable)
+{
+    Schema(prmContext).EnforceTable(prmTable);
+}
+
+void DropSessionTriggers(sqlite3* prmDb)
+{
+    for (const auto& r : Query(prmDb, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND "
+                                      "name GLOB '_wq_c[0-9]*'"))
+        Exec(prmDb, "DROP TRIGGER IF EXISTS temp." + QuoteIdent(r[0]));
 }
 
 Error ConstraintFailure(SchemaContext& prmContext, const std::string& prmSqliteMessage,

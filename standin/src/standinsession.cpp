@@ -138,6 +138,24 @@ int DefaultLockTimeout(Product prmProduct)
     return prmProduct == Product::Informix ? 0 : -1;
 }
 
+// Runs prmWork as one SQLite write transaction.
+template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
+{
+    const int rc = sqlite3_exec(prmDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+    try
+    {
+        prmWork();
+        Exec(prmDb, "COMMIT");
+    }
+    catch (...)
+    {
+        (void)sqlite3_exec(prmDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 class SessionImpl;
 
 class StatementImpl : public Statement
@@ -218,15 +236,18 @@ public:
             SQLITE_OK)
         {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
-            sqlite3_close(db_);
+            CloseDatabase(db_);
             db_ = nullptr;
             throw Error(0, "08001", "stand-in database " + prmPath + ": " + message);
         }
         try
         {
             sqlite3_busy_timeout(db_, 10000);
-            Exec(db_,
-                 "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF;");
+            // The schema of a large database stays in memory: a connection that changes it reads it.
+            // A commit is written to the write-ahead log without waiting for the disk: the work outlasts
+            // the process that did it, however it ends, though not a failure of the machine.
+            Exec(db_, "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
+                      "PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL;");
             const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = 'product'");
             if (rows.empty() || !ParseProduct(rows[0][0], product_))
                 throw Error(0, "08001", prmPath + " is not a stand-in database");
@@ -245,12 +266,13 @@ public:
                 Exec(db_, "CREATE TABLE IF NOT EXISTS _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot "
                           "INTEGER NOT NULL, session TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL); "
                           "CREATE INDEX IF NOT EXISTS _wq_undo_session ON _wq_undo(session, kind)");
+            UpgradeFormat();
             slot_ = locks_.ClaimSlot();
             RecoverEndedSessions();
         }
         catch (...)
         {
-            sqlite3_close(db_);
+            CloseDatabase(db_);
             db_ = nullptr;
             throw;
         }
@@ -277,7 +299,7 @@ public:
             {
                 // A destructor cannot fail: without memory the journal misses this record.
             }
-            sqlite3_close(db_);
+            CloseDatabase(db_);
         }
     }
 
@@ -401,6 +423,74 @@ public:
             EndTransaction();
     }
 
+    // A file of an earlier build keeps enforcement triggers in the database, some of which act whatever
+    // the catalogue says: they go, and this session's own take their place. A later format is refused.
+    void UpgradeFormat()
+    {
+        auto format = [&]
+        {
+            const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = ?1", {"format"});
+            return rows.empty() ? 1 : std::atoi(rows[0][0].c_str());
+        };
+        const int found = format();
+        if (found > kDatabaseFormat)
+            throw Error(0, "08001",
+                        path_ + " was written by a later build of the stand-in (format " +
+                            std::to_string(found) + "); this build reads format " +
+                            std::to_string(kDatabaseFormat) + " and earlier");
+        if (found == kDatabaseFormat)
+            return;
+        WriteTransaction(db_,
+                         [&]
+                         {
+                             if (format() == kDatabaseFormat)
+                                 return; // another session did it first
+                             for (const auto& r :
+                                  Query(db_, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
+                                             "name GLOB '_wq_c[0-9]*'"))
+                                 Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
+                             Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
+                                   {"format", std::to_string(kDatabaseFormat)});
+                         });
+    }
+
+    // Makes this session's enforcement triggers for a table before a statement writes to it, inside the
+    // statement's write transaction. When another session (or this one) has added or dropped
+    // constraints since, the triggers made so far go first. Answers whether the session's own schema
+    // changed, which a rollback of the transaction undoes.
+    bool EnsureEnforcement(const std::string& prmTable)
+    {
+        if (prmTable.empty())
+            return false;
+        bool changed = false;
+        const auto count = Query(db_, "SELECT value FROM _wq_meta WHERE key = ?1", {"enforcement"});
+        const std::string now = count.empty() ? "-" : count[0][0];
+        if (now != enforcementCount_)
+        {
+            if (sessionTriggers_)
+                DropSessionTriggers(db_);
+            sessionTriggers_ = false;
+            enforced_.clear();
+            enforcementCount_ = now;
+            changed = true;
+        }
+        const auto names = Query(db_, "SELECT name FROM _wq_tables WHERE name = ?1", {prmTable});
+        if (names.empty() || !enforced_.insert(names[0][0]).second)
+            return changed;
+        sessionTriggers_ = true;
+        SchemaContext context = Context();
+        EnforceTable(context, names[0][0]);
+        return true;
+    }
+
+    // After a rollback of the session's own schema: the triggers are made again before the next write.
+    void ForgetEnforcement()
+    {
+        enforcementCount_.clear();
+        enforced_.clear();
+        sessionTriggers_ = true;
+    }
+
     // Temporary triggers that write this session's undo log for one table.
     void EnsureUndo(const std::string& prmTable)
     {
@@ -486,10 +576,13 @@ public:
             RestoreEnforcement(context, tables);
             Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {prmSession});
             Exec(db_, "COMMIT");
+            if (!tables.empty())
+                ForgetEnforcement();
         }
         catch (...)
         {
             (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            ForgetEnforcement();
             enforce_ = true;
             undoOn_ = !autoCommit_;
             DropUndoTriggers();
@@ -502,17 +595,24 @@ public:
 
     // Rolls back the work of sessions that ended without commit or rollback (their process was
     // killed): their slot is free, or it is this session's own.
+    // The sessions with a log are found one by one through the log's index, so that a long
+    // transaction's log is not read at every statement.
     void RecoverEndedSessions()
     {
-        for (const auto& r :
-             Query(db_, "SELECT DISTINCT slot, session FROM _wq_undo WHERE session <> ?1", {id_}))
+        std::string after;
+        for (;;)
         {
-            const long slot = std::atol(r[0].c_str());
-            if (slot == slot_ || !locks_.SlotInUse(slot))
+            const auto r = Query(db_, "SELECT session, slot FROM _wq_undo WHERE session > ?1 ORDER BY session LIMIT 1",
+                                 {after});
+            if (r.empty())
+                return;
+            after = r[0][0];
+            const long slot = std::atol(r[0][1].c_str());
+            if (after != id_ && (slot == slot_ || !locks_.SlotInUse(slot)))
             {
                 try
                 {
-                    ReplayUndo(r[1]);
+                    ReplayUndo(after);
                 }
                 catch (const Error&)
                 {
@@ -533,6 +633,9 @@ private:
     bool begun_ = false;
     bool undoOn_ = false; // auto-commit: nothing to undo
     bool catalogueUndo_ = false;
+    std::string enforcementCount_;  // the database's count when the session's triggers were made
+    std::set<std::string> enforced_; // tables the session has made its triggers for
+    bool sessionTriggers_ = false;   // whether it may have any
     bool explicit_ = false; // a transaction begun by a statement in auto-commit mode
     std::set<std::string> tableLocks_;
     long slot_ = -1;
@@ -541,24 +644,6 @@ private:
     int lockTimeout_ = -1;
     LockFile locks_;
 };
-
-// Runs prmWork as one SQLite write transaction.
-template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
-{
-    const int rc = sqlite3_exec(prmDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
-    try
-    {
-        prmWork();
-        Exec(prmDb, "COMMIT");
-    }
-    catch (...)
-    {
-        (void)sqlite3_exec(prmDb, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
 
 StatementImpl::StatementImpl(SessionImpl& prmSession, const std::string& prmText)
     : session_(prmSession), text_(prmText)
@@ -749,6 +834,20 @@ void StatementImpl::RunDml()
         session_.EnsureUndo(translation_.targetTable);
     if (writes && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw MapSqliteError(product, sqlite3_errcode(db), sqlite3_errmsg(db));
+    bool triggersMade = false;
+    if (writes)
+    {
+        try
+        {
+            triggersMade = session_.EnsureEnforcement(translation_.targetTable);
+        }
+        catch (...)
+        {
+            (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            session_.ForgetEnforcement();
+            throw;
+        }
+    }
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, translation_.sql.c_str(), -1, &stmt, nullptr);
     if (rc == SQLITE_OK)
@@ -782,6 +881,8 @@ void StatementImpl::RunDml()
         rows_.clear();
         if (writes)
             (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (triggersMade)
+            session_.ForgetEnforcement();
         if ((code & 0xff) == SQLITE_CONSTRAINT)
         {
             SchemaContext context = session_.Context();
@@ -797,6 +898,8 @@ void StatementImpl::RunDml()
         {
             const std::string error = sqlite3_errmsg(db);
             (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (triggersMade)
+                session_.ForgetEnforcement();
             throw MapSqliteError(product, SQLITE_ERROR, error);
         }
     }
@@ -1098,7 +1201,7 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogg
         SQLITE_OK)
     {
         const std::string message = db ? sqlite3_errmsg(db) : "cannot create";
-        sqlite3_close(db);
+        CloseDatabase(db);
         throw Error(0, "HY000", prmPath + ": " + message);
     }
     try
@@ -1114,10 +1217,10 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogg
     }
     catch (...)
     {
-        sqlite3_close(db);
+        CloseDatabase(db);
         throw;
     }
-    sqlite3_close(db);
+    CloseDatabase(db);
 }
 
 void AddLogin(const std::string& prmPath, const std::string& prmUser, const std::string& prmPassword)
@@ -1134,7 +1237,7 @@ void AddLogin(const std::string& prmPath, const std::string& prmUser, const std:
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     {
-        sqlite3_close(db);
+        CloseDatabase(db);
         throw Error(0, "HY000", "cannot open " + prmPath);
     }
     try
@@ -1151,10 +1254,10 @@ void AddLogin(const std::string& prmPath, const std::string& prmUser, const std:
     }
     catch (...)
     {
-        sqlite3_close(db);
+        CloseDatabase(db);
         throw;
     }
-    sqlite3_close(db);
+    CloseDatabase(db);
 }
 
 Product DatabaseProduct(const std::string& prmPath)
@@ -1162,7 +1265,7 @@ Product DatabaseProduct(const std::string& prmPath)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     {
-        sqlite3_close(db);
+        CloseDatabase(db);
         throw Error(0, "HY000", "cannot open " + prmPath);
     }
     // Another connection may be setting up the database's write-ahead log just now: wait for it, as
@@ -1178,7 +1281,7 @@ Product DatabaseProduct(const std::string& prmPath)
     catch (const Error&)
     {
     }
-    sqlite3_close(db);
+    CloseDatabase(db);
     if (!ok)
         throw Error(0, "HY000", prmPath + " is not a stand-in database");
     return product;

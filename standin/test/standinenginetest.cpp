@@ -5,6 +5,7 @@
 #include "wqstandintest.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,8 @@ struct ProductCase
     const char* lockingSelect; // takes a lock on customer
     const char* lockingSelectNoWait;
     int lockError;
+    const char* addCheck; // check constraint ck_qty (qty >= 0) on orders
+    const char* dropFk;
 };
 
 const ProductCase kCases[] = {
@@ -70,7 +73,8 @@ const ProductCase kCases[] = {
      "select is_disabled, is_not_trusted from sys.foreign_keys where name = 'fk_cust'", "0", "1",
      "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL", 0,
      "SELECT name FROM customer (UPDLOCK)  WHERE id = 1",
-     "SELECT name FROM customer WITH (UPDLOCK, NOWAIT) WHERE id = 1", 1222},
+     "SELECT name FROM customer WITH (UPDLOCK, NOWAIT) WHERE id = 1", 1222,
+     "alter table orders add constraint ck_qty check (qty >= 0)", "alter table orders drop constraint fk_cust"},
     {Product::Informix, "informix", "create table customer (id integer primary key, name char(30) not null)",
      "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
      "fk_cust, qty "
@@ -79,7 +83,8 @@ const ProductCase kCases[] = {
      "'fk_cust'",
      "E", "D", "set constraints fk_cust disabled", "set constraints fk_cust enabled", -971,
      "select name from customer where id = 1 FOR UPDATE", "select name from customer where id = 1 FOR UPDATE",
-     -244},
+     -244, "alter table orders add constraint check (qty >= 0) constraint ck_qty",
+     "alter table orders drop constraint fk_cust"},
     {Product::Oracle, "oracle",
      "create table customer (id number(10) primary key, name varchar2(30) not null)",
      "create table orders (id number(10) primary key, cust_id number(10) constraint fk_cust references "
@@ -88,7 +93,8 @@ const ProductCase kCases[] = {
      "select status from user_constraints where constraint_name = 'FK_CUST'", "ENABLED", "DISABLED",
      "alter table ORDERS disable constraint FK_CUST cascade ", "alter table orders enable constraint FK_CUST",
      2298, "SELECT name FROM customer WHERE id = 1 FOR UPDATE",
-     "SELECT name FROM customer WHERE id = 1 FOR UPDATE NOWAIT", 54},
+     "SELECT name FROM customer WHERE id = 1 FOR UPDATE NOWAIT", 54,
+     "alter table orders add constraint ck_qty check (qty >= 0)", "alter table orders drop constraint fk_cust"},
 };
 
 void PrintTo(const ProductCase& prmCase, std::ostream* prmOut)
@@ -151,6 +157,92 @@ TEST_P(EngineTest, ForeignKeyStateFollowsTheProductStatements)
     session_->Run(c.enableFk);
     EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.enabledState);
     EXPECT_NE(FailureCode(*session_, "insert into orders values (12, 98, 1)"), 0);
+}
+
+// Each session enforces constraints with triggers of its own, made when it first writes a table: a
+// constraint that another session adds or drops holds, or stops holding, at that session's next write,
+// on the child's side and on the parent's; a failed write leaves enforcement as it was.
+TEST_P(EngineTest, ConstraintsChangedByAnotherSessionHoldAtItsNextWrite)
+{
+    const ProductCase& c = GetParam();
+    auto other = Open();
+    other->Run("insert into orders values (11, 1, 1)");
+    EXPECT_NE(FailureCode(*other, "delete from customer where id = 1"), 0) << "child row found";
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_NE(FailureCode(*other, "insert into orders values (12, 99, 1)"), 0) << "attempt " << attempt;
+    other->Run("update orders set qty = 2 where id = 11");
+
+    session_->Run(c.addCheck);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_NE(FailureCode(*other, "update orders set qty = -1 where id = 11"), 0) << "attempt " << attempt;
+    EXPECT_NE(FailureCode(*other, "insert into orders values (12, 1, -1)"), 0);
+
+    session_->Run(c.dropFk);
+    other->Run("insert into orders values (12, 99, 1)");
+    other->Run("delete from customer where id = 1");
+    EXPECT_EQ(Cell(other->Run("select count(*) from orders")), "3");
+
+    // A constraint added in a transaction and rolled back holds no more, in that session too.
+    if (c.product == Product::Oracle)
+        return; // its DDL commits
+    session_->SetAutoCommit(false);
+    session_->Run("alter table orders drop constraint ck_qty");
+    session_->Run("update orders set qty = -2 where id = 12");
+    session_->Rollback();
+    EXPECT_NE(FailureCode(*session_, "update orders set qty = -2 where id = 12"), 0) << "dropped check back";
+    session_->Rollback();
+    const int code = FailureCode(*other, "update orders set qty = -2 where id = 12");
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, c.lockError);
+}
+
+// A file of the earlier layout kept its enforcement triggers in the database, acting whatever the
+// catalogue said: opening it drops them, so that a disabled constraint stays disabled. A file of a later
+// layout is refused.
+TEST(EngineFormat, EarlierFileIsBroughtUpToDateAndALaterOneRefused)
+{
+    TempDir dir;
+    const std::string path = dir.File("old.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    {
+        auto session = Session::Open(path, "u", "p");
+        session->Run("create table t (id int, qty int constraint ck_t check (qty >= 0))");
+        session->Run("alter table t nocheck constraint ck_t");
+    }
+    auto raw = [&](const std::string& prmSql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, prmSql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    };
+    raw("DELETE FROM _wq_meta WHERE key IN ('format', 'enforcement'); "
+        "CREATE TRIGGER _wq_c1_i BEFORE INSERT ON t BEGIN SELECT RAISE(ABORT, 'WQ:C:1'); END");
+    {
+        auto session = Session::Open(path, "u", "p");
+        session->Run("insert into t values (1, -1)"); // the check is disabled
+        session->Run("delete from t");
+        session->Run("alter table t with check check constraint ck_t");
+    }
+    {
+        auto session = Session::Open(path, "u", "p");
+        EXPECT_EQ(FailureCode(*session, "insert into t values (2, -1)"), 547);
+        session->Run("insert into t values (3, 1)");
+    }
+    raw("UPDATE _wq_meta SET value = '99' WHERE key = 'format'");
+    try
+    {
+        Session::Open(path, "u", "p");
+        ADD_FAILURE() << "a later format was opened";
+    }
+    catch (const Error& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("later build of the stand-in (format 99)"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_P(EngineTest, CatalogueListsTablesColumnsAndKeys)
