@@ -82,6 +82,12 @@ public:
 private:
     void Construct(std::int32_t prmBackendIndex);
     void FillOperationTable();
+    // What both backend forms share: a null date's cleared form of that many bytes, and the SQL
+    // literal (NULL for a null date).
+    void ClearForm(std::size_t prmFormSize);
+    WQString LiteralOrNull(const char* prmOpenP, const char* prmFormatP, const char* prmCloseP) const;
+    // The UTC breakdown of a time value; false, with the date made null, for 0 or a value without one.
+    bool BreakDownOrSetNull(std::int32_t prmTime, struct tm& prmFields);
 
     void OracleSetFromTime(std::int32_t prmTime);
     void OdbcSetFromTime(std::int32_t prmTime);

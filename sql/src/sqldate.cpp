@@ -34,6 +34,14 @@ std::int32_t BackendOf(DatabaseConnection* prmConnectionP)
     return prmConnectionP != nullptr ? prmConnectionP->GetBackendIndex() : SQL_BACKEND_ORACLE;
 }
 
+// The fields of a broken-down time that the backend forms do not hold: left for mktime to find.
+void ClearDerivedFields(struct tm& prmFields)
+{
+    prmFields.tm_wday = 0;
+    prmFields.tm_yday = 0;
+    prmFields.tm_isdst = -1;
+}
+
 bool BreakDown(std::int32_t prmTime, struct tm& prmFields)
 {
     time_t t = static_cast<time_t>(prmTime);
@@ -196,19 +204,40 @@ bool SQLDate::SetFromText(const char* prmDateTextP, const char* prmFmtP)
     return Format(prmFmtP) == prmDateTextP;
 }
 
+void SQLDate::ClearForm(std::size_t prmFormSize)
+{
+    std::memset(privateDataP, 0, prmFormSize);
+    lengthIndicator_ = SQL_INDICATOR_NULL;
+    valueFlag_ = false;
+}
+
+WQString SQLDate::LiteralOrNull(const char* prmOpenP, const char* prmFormatP, const char* prmCloseP) const
+{
+    if (IsNull())
+    {
+        return WQString("NULL");
+    }
+    return prmOpenP + Format(prmFormatP) + prmCloseP;
+}
+
+bool SQLDate::BreakDownOrSetNull(std::int32_t prmTime, struct tm& prmFields)
+{
+    // The time value 0 stands for a null date.
+    if (prmTime == 0 || !BreakDown(prmTime, prmFields))
+    {
+        SetNull();
+        return false;
+    }
+    return true;
+}
+
 // ---- Oracle form
 
 void SQLDate::OracleSetFromTime(std::int32_t prmTime)
 {
-    if (prmTime == 0)
-    {
-        SetNull();
-        return;
-    }
     struct tm fields = {};
-    if (!BreakDown(prmTime, fields))
+    if (!BreakDownOrSetNull(prmTime, fields))
     {
-        SetNull();
         return;
     }
     struct tm* tmpTmDateP = &fields;
@@ -245,41 +274,27 @@ bool SQLDate::OracleToFields(struct tm* prmTmTime) const
     prmTmTime->tm_hour = dateP->hour - 1;
     prmTmTime->tm_min = dateP->minute - 1;
     prmTmTime->tm_sec = dateP->second - 1;
-    prmTmTime->tm_wday = 0;
-    prmTmTime->tm_yday = 0;
-    prmTmTime->tm_isdst = -1;
+    ClearDerivedFields(*prmTmTime);
     return true;
 }
 
 WQString SQLDate::OracleToSQLText() const
 {
-    if (IsNull())
-    {
-        return WQString("NULL");
-    }
-    return "'" + Format("%d/%m/%Y %H:%M:%S") + "'";
+    return LiteralOrNull("'", "%d/%m/%Y %H:%M:%S", "'");
 }
 
 void SQLDate::OracleSetNull()
 {
-    std::memset(privateDataP, 0, sizeof(OracleDateFormat));
-    lengthIndicator_ = SQL_INDICATOR_NULL;
-    valueFlag_ = false;
+    ClearForm(sizeof(OracleDateFormat));
 }
 
 // ---- ODBC form
 
 void SQLDate::OdbcSetFromTime(std::int32_t prmTime)
 {
-    if (prmTime == 0)
-    {
-        SetNull();
-        return;
-    }
     struct tm fields = {};
-    if (!BreakDown(prmTime, fields))
+    if (!BreakDownOrSetNull(prmTime, fields))
     {
-        SetNull();
         return;
     }
     OdbcSetFromFields(fields);
@@ -312,9 +327,7 @@ bool SQLDate::OdbcToFields(struct tm* prmTmTime) const
     prmTmTime->tm_mday = stampP->day;
     prmTmTime->tm_mon = stampP->month - 1;
     prmTmTime->tm_year = stampP->year - 1900;
-    prmTmTime->tm_wday = 0;
-    prmTmTime->tm_yday = 0;
-    prmTmTime->tm_isdst = -1;
+    ClearDerivedFields(*prmTmTime);
     WQASSERT(((TIMESTAMP_STRUCT*)privateDataP)->second == prmTmTime->tm_sec);
     WQASSERT(((TIMESTAMP_STRUCT*)privateDataP)->day == prmTmTime->tm_mday);
     return true;
@@ -322,16 +335,10 @@ bool SQLDate::OdbcToFields(struct tm* prmTmTime) const
 
 WQString SQLDate::OdbcToSQLText() const
 {
-    if (IsNull())
-    {
-        return WQString("NULL");
-    }
-    return "{ts '" + Format("%Y-%m-%d %H:%M:%S") + "'}";
+    return LiteralOrNull("{ts '", "%Y-%m-%d %H:%M:%S", "'}");
 }
 
 void SQLDate::OdbcSetNull()
 {
-    std::memset(privateDataP, 0, sizeof(TIMESTAMP_STRUCT));
-    lengthIndicator_ = SQL_INDICATOR_NULL;
-    valueFlag_ = false;
+    ClearForm(sizeof(TIMESTAMP_STRUCT));
 }
