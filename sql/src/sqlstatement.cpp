@@ -43,7 +43,7 @@ SQLStatement::SQLStatement(DatabaseConnection* prmConnectionP)
     {
         throw SQLException("No database connection for the statement", nullptr, 0, WQString());
     }
-    statementText.reserve(960);
+    statementText.reserve(SQLText::TEXT_RESERVE);
     whereClause.itsStatementP = this;
     backendIndex_ = databaseConnectionP->GetBackendIndex();
     SQLStatement::FillOperationTable();
@@ -523,6 +523,7 @@ WQString SQLStatement::GetVariableText(std::size_t prmDynIndexToGet)
         return WQString(std::to_string(*static_cast<const SQLULongValue*>(variable.valueP)));
     case SQL_DOUBLE_T:
     {
+        // "%lf" writes every digit before the point: the largest double takes 316 characters.
         char buffer[400];
         std::snprintf(buffer, sizeof(buffer), "%lf", *static_cast<const double*>(variable.valueP));
         return WQString(buffer);

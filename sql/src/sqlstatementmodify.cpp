@@ -63,7 +63,7 @@ void SQLInsertUpdate::Assign(const char* prmColumnNameP, SQLULongValue prmValue)
 
 void SQLInsertUpdate::Assign(const char* prmColumnNameP, double prmValue)
 {
-    static char gblNumberBuffer[64];
+    static char gblNumberBuffer[SQLText::NUMBER_TEXT_SIZE];
     FormatNumber(prmValue, gblNumberBuffer);
     AddAssignment(prmColumnNameP, gblNumberBuffer);
 }
@@ -237,8 +237,8 @@ SQLInsert::SQLInsert(DatabaseConnection* prmConnectionP)
       identityVariable_(WQNPOS)
 {
     SQLInsert::FillOperationTable();
-    columnList_.reserve(960);
-    valueList_.reserve(100);
+    columnList_.reserve(SQLText::TEXT_RESERVE);
+    valueList_.reserve(SQLText::VALUE_LIST_RESERVE);
 }
 
 SQLInsert::~SQLInsert() = default;
@@ -442,7 +442,7 @@ void SQLInsert::ListValues(std::vector<WQString>& prmValuesV, std::size_t& prmVa
 SQLUpdate::SQLUpdate(DatabaseConnection* prmConnectionP) : SQLInsertUpdate(prmConnectionP), arrayFlag_(false)
 {
     SQLUpdate::FillOperationTable();
-    assignmentList_.reserve(960);
+    assignmentList_.reserve(SQLText::TEXT_RESERVE);
 }
 
 SQLUpdate::~SQLUpdate() = default;

@@ -9,6 +9,7 @@
 #include "databaseconnection.h"
 #include "sqlafterfetch.h"
 #include "sqldate.h"
+#include "sqlstatementtext.h"
 #include "wqcoredate.h"
 #include "wqcoredebug.h"
 
@@ -20,7 +21,7 @@ SQLSelect::SQLSelect(DatabaseConnection* prmConnectionP)
       orderByPositions_(true), boundRowsetSize_(1)
 {
     SQLSelect::FillOperationTable();
-    columnList_.reserve(960);
+    columnList_.reserve(SQLText::TEXT_RESERVE);
 }
 
 SQLSelect::~SQLSelect() = default;

@@ -182,7 +182,7 @@ void SQLStatement::FormatNumber(double prmValue, char* prmBufP)
     {
         return;
     }
-    std::snprintf(prmBufP, 32, "%.15g", prmValue);
+    std::snprintf(prmBufP, SQLText::NUMBER_TEXT_SIZE, "%.15g", prmValue);
     const struct lconv* curLcl = std::localeconv();
     WQASSERT(strlen(curLcl->decimal_point) == 1);
     // The C locale has no thousands separator at all; only a one-character one can be mapped.

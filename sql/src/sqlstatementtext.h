@@ -2,12 +2,21 @@
 // reach a database.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "wqcorestring.h"
 
 namespace SQLText
 {
+// Room reserved at construction for a statement's text and for the column and assignment lists of
+// selects, inserts and updates, which most statements never outgrow.
+constexpr std::size_t TEXT_RESERVE = 960;
+// Room reserved at construction for an insert's value list.
+constexpr std::size_t VALUE_LIST_RESERVE = 100;
+// What SQLStatement::FormatNumber writes at most, its end included: "%.15g" of any double needs 24.
+constexpr std::size_t NUMBER_TEXT_SIZE = 32;
+
 // The value in decimal.
 WQString Decimal(long prmValue);
 

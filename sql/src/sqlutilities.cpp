@@ -259,8 +259,10 @@ template <typename Value, typename Get>
 void AppendInListOf(WQString& prmTarget, const std::vector<Value>& prmValues, bool prmWithIn,
                     const WQString& prmColumnName, Get prmGet)
 {
+    // One scratch text for every call, with room for a short list reserved once.
+    constexpr std::size_t scratchReserve = 100;
     static WQString gblScratch;
-    gblScratch.reserve(100);
+    gblScratch.reserve(scratchReserve);
     gblScratch.clear();
     std::size_t index = 0;
     do

@@ -6,6 +6,7 @@
 
 #include "sqldate.h"
 #include "sqlstatement.h"
+#include "sqlstatementtext.h"
 #include "wqcoredebug.h"
 
 WQString& operator<<(WQString& prmTarget, const char* prmTextP)
@@ -40,7 +41,7 @@ WQString& operator<<(WQString& prmTarget, const SQLULongValue& prmValue)
 
 WQString& operator<<(WQString& prmTarget, const double& prmValue)
 {
-    char buffer[64];
+    char buffer[SQLText::NUMBER_TEXT_SIZE];
     SQLStatement::FormatNumber(prmValue, buffer);
     prmTarget += buffer;
     return prmTarget;
