@@ -81,39 +81,18 @@ std::vector<WQString> SplitValuesAtCommas(const WQString& prmList)
     return items;
 }
 
-// Splits at the commas that stand outside parentheses and quoted texts, trimming blanks: the items
-// of a column list or an ORDER BY list, where a function's arguments stay with their function.
+// The items of a column list or an ORDER BY list: split as a value list is, blanks trimmed, empty
+// items dropped. An unclosed text or parenthesis at the end is an item too, so no text is lost.
 std::vector<WQString> SplitOutsideParentheses(const WQString& prmList)
 {
     std::vector<WQString> items;
-    int depth = 0;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= prmList.size(); ++i)
+    for (WQString item : SplitValuesAtCommas(prmList))
     {
-        char c = i < prmList.size() ? prmList[i] : ',';
-        if (c == '\'')
+        item.TrimLeft(" ");
+        item.TrimRight(" ");
+        if (!item.empty())
         {
-            quoted = !quoted;
-        }
-        else if (!quoted && c == '(')
-        {
-            ++depth;
-        }
-        else if (!quoted && c == ')')
-        {
-            --depth;
-        }
-        else if (!quoted && depth <= 0 && c == ',')
-        {
-            WQString item(prmList.substr(start, i - start));
-            item.TrimLeft(" ");
-            item.TrimRight(" ");
-            if (!item.empty())
-            {
-                items.push_back(item);
-            }
-            start = i + 1;
+            items.push_back(item);
         }
     }
     return items;

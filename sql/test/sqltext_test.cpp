@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, SplitOutsideParenthesesTest,
                                            SplitCase{"f(g(a,b),c),d", {"f(g(a,b),c)", "d"}},
                                            SplitCase{"a,'x,y'", {"a", "'x,y'"}},
                                            SplitCase{"',(',b", {"',('", "b"}}, SplitCase{" , a ,,", {"a"}},
+                                           SplitCase{"a,'b", {"a", "'b"}}, SplitCase{"a,f(b", {"a", "f(b"}},
                                            SplitCase{"b DESC, a", {"b DESC", "a"}}));
 
 // A result column and the names an ORDER BY may give it.
@@ -192,6 +193,7 @@ const OrderByCase gblOrderByCases[] = {
     // What follows the items stays.
     {"SELECT a,b FROM t ORDER BY a, b FOR UPDATE NOWAIT", "a,b",
      "SELECT a,b FROM t ORDER BY 1 ASC, b FOR UPDATE NOWAIT"},
+    {"SELECT a FROM t ORDER BY a, f(b", "a", "SELECT a FROM t ORDER BY 1 ASC, f(b"},
     {"SELECT a,b FROM t ORDER BY a, b DESC FOR UPDATE", "a,b",
      "SELECT a,b FROM t ORDER BY 1 ASC, 2 DESC FOR UPDATE"},
     {"SELECT a,b FROM t ORDER BY b desc nulls last, a", "a,b",
