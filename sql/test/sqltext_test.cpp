@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,8 +33,6 @@ void PrintTo(const SplitCase& prmCase, std::ostream* prmOut)
 {
     *prmOut << '"' << prmCase.list << '"';
 }
-
-using Splitter = std::vector<WQString> (*)(const WQString&);
 
 // The assignment list splitter belongs to the insert and update statements.
 struct AssignmentLists : SQLInsertUpdate
