@@ -27,29 +27,30 @@ inline bool OdbcIsNull(SQLIndicator prmIndicator)
 
 // ---- statement handle
 
+OdbcStatementHolder::~OdbcStatementHolder()
+{
+    if (handle != SQL_NULL_HSTMT && DatabaseConnection::DefaultConnection() != nullptr &&
+        connectionP->IsConnected())
+    {
+        (void)SQLFreeStmt(handle, SQL_DROP);
+    }
+}
+
 void SQLStatement::OdbcOpenCursor()
 {
-    std::unique_ptr<SQLHSTMT> holderP(new SQLHSTMT(SQL_NULL_HSTMT));
+    auto holderP = std::make_unique<OdbcStatementHolder>(databaseConnectionP);
     OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
     // A failure ends the constructor: the holder goes, and the diagnostics come from the connection.
-    (void)OdbcCheck(this, "SQLAllocStmt", OdbcAccept::Success,
-                    SQLAllocStmt(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, holderP.get()));
+    (void)OdbcCheck(
+        this, "SQLAllocStmt", OdbcAccept::Success,
+        SQLAllocStmt(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, &holderP->handle));
     cursorP_ = holderP.release();
     // The handle keeps the driver's default cursor; the select generators choose the cursor of a read.
 }
 
 void SQLStatement::OdbcCloseCursor()
 {
-    SQLHSTMT* holderP = static_cast<SQLHSTMT*>(cursorP_);
-    if (holderP == nullptr)
-    {
-        return;
-    }
-    if (DatabaseConnection::DefaultConnection() != nullptr && databaseConnectionP->IsConnected())
-    {
-        (void)SQLFreeStmt(*holderP, SQL_DROP);
-    }
-    delete holderP;
+    delete static_cast<OdbcStatementHolder*>(cursorP_);
     cursorP_ = nullptr;
 }
 

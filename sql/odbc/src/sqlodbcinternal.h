@@ -2,6 +2,9 @@
 // diagnostics reader behind it, and the product names behind a data source.
 #pragma once
 
+#include <cstddef>
+#include <type_traits>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -18,12 +21,37 @@ constexpr const char* ODBC_INFORMIX = "INFORMIX";
 constexpr const char* ODBC_ORACLE = "ORACLE";
 constexpr const char* ODBC_POSTGRESQL = "POSTGRESQL";
 
-// The connection's handle record: environment, then connection.
+// The connection's handle record: environment, then connection. It owns both handles and frees
+// them when it goes; the session is ended before that, by the disconnect.
 struct OdbcHandles
 {
+    OdbcHandles() = default;
+    ~OdbcHandles();
+    OdbcHandles(const OdbcHandles&) = delete;
+    OdbcHandles& operator=(const OdbcHandles&) = delete;
+
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
 };
+
+// The block behind a statement's cursor pointer: it owns the statement's handle and drops it when it
+// goes, unless the connection is not connected or there is no default connection, when the handle
+// is left to the connection's own end.
+struct OdbcStatementHolder
+{
+    explicit OdbcStatementHolder(const DatabaseConnection* prmConnectionP) : connectionP(prmConnectionP) {}
+    ~OdbcStatementHolder();
+    OdbcStatementHolder(const OdbcStatementHolder&) = delete;
+    OdbcStatementHolder& operator=(const OdbcStatementHolder&) = delete;
+
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    const DatabaseConnection* connectionP;
+};
+
+// The handle comes first, so that the cursor pointer also reads as a pointer to the handle.
+static_assert(std::is_standard_layout<OdbcStatementHolder>::value &&
+                  offsetof(OdbcStatementHolder, handle) == 0,
+              "a statement's cursor pointer points at its handle");
 
 inline OdbcHandles* OdbcHandlesOf(const DatabaseConnection* prmConnectionP)
 {
@@ -32,8 +60,8 @@ inline OdbcHandles* OdbcHandlesOf(const DatabaseConnection* prmConnectionP)
 
 inline SQLHSTMT OdbcStatementHandle(const SQLStatement* prmStatementP)
 {
-    SQLHSTMT* holderP = static_cast<SQLHSTMT*>(prmStatementP->GetCursorP());
-    return holderP != nullptr ? *holderP : SQL_NULL_HSTMT;
+    const OdbcStatementHolder* holderP = static_cast<const OdbcStatementHolder*>(prmStatementP->GetCursorP());
+    return holderP != nullptr ? holderP->handle : SQL_NULL_HSTMT;
 }
 
 // The cursor a statement's next result set is read through; the driver's answers do not matter.

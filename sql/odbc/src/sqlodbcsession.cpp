@@ -113,6 +113,18 @@ WQString OdbcConnectionString(const char* prmUserNameP, const char* prmPasswordP
     return text;
 }
 
+OdbcHandles::~OdbcHandles()
+{
+    if (connection != SQL_NULL_HDBC)
+    {
+        (void)SQLFreeConnect(connection);
+    }
+    if (environment != SQL_NULL_HENV)
+    {
+        (void)SQLFreeEnv(environment);
+    }
+}
+
 bool DatabaseConnection::OdbcBackendReady()
 {
     return true;
@@ -169,15 +181,7 @@ void DatabaseConnection::OdbcDisconnect()
         }
         (void)SQLDisconnect(handlesP->connection);
     }
-    // The handles of a log-on that failed are freed too.
-    if (handlesP->connection != SQL_NULL_HDBC)
-    {
-        (void)SQLFreeConnect(handlesP->connection);
-    }
-    if (handlesP->environment != SQL_NULL_HENV)
-    {
-        (void)SQLFreeEnv(handlesP->environment);
-    }
+    // The handles of a log-on that failed are freed too, with the record.
     delete handlesP;
     handlesP_ = nullptr;
 }
