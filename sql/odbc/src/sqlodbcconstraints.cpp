@@ -50,13 +50,6 @@ OdbcProduct ProductOf(const DatabaseConnection* prmConnectionP)
     return OdbcProduct::Other;
 }
 
-// Informix's lock errors: the row or table is locked by another session.
-bool IsInformixLockError(int prmNativeCode)
-{
-    return prmNativeCode == -246 || prmNativeCode == -245 || prmNativeCode == -244 || prmNativeCode == -243 ||
-           prmNativeCode == -211;
-}
-
 // One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one,
 // with the table and constraint it concerns.
 struct DDLEntry
@@ -210,7 +203,8 @@ std::vector<DDLEntry> CollectInformix(OdbcCatalogueQuery& prmQuery, const char* 
         }
         catch (const SQLException& e)
         {
-            if (!IsInformixLockError(e.GetNativeCode()) || ++lockErrors >= INFORMIX_CATALOGUE_LOCK_ATTEMPTS)
+            if (!OdbcIsInformixLockError(e.GetNativeCode()) ||
+                ++lockErrors >= INFORMIX_CATALOGUE_LOCK_ATTEMPTS)
                 throw;
             // The lock error is dropped and the fetch repeated after a pause.
             SQLSchemaPause(INFORMIX_CATALOGUE_LOCK_PAUSE_MS);

@@ -9,10 +9,15 @@
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
 #include "wqcoredebug.h"
-#include "wqplatform.h"
 
 namespace
 {
+// The column-name lookup: a buffer of 40 characters, and up to three fetches 3 seconds apart while
+// the Informix catalogue is busy.
+constexpr int ODBC_COLUMN_NAME_BYTES = 40;
+constexpr int ODBC_COLUMN_NAME_FETCH_ATTEMPTS = 3;
+constexpr unsigned ODBC_COLUMN_NAME_BUSY_PAUSE_MS = 3000;
+
 SQLHSTMT HandleOf(const SQLStatement* prmStatementP)
 {
     return OdbcStatementHandle(prmStatementP);
@@ -166,9 +171,10 @@ void SQLStatement::OdbcBindVariables()
         case SQL_DATE_T:
         {
             SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19,
-                                  0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(), 16,
-                                  stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
+            rc = SQLBindParameter(
+                statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
+                ODBC_TIMESTAMP_COLUMN_SIZE, 0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(),
+                ODBC_TIMESTAMP_BYTES, stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
             break;
         }
         case SQL_ID_T:
@@ -200,9 +206,10 @@ void SQLStatement::OdbcBindVariables()
             SQLDate* dateP = variable.externalDataTypeP;
             if (dateP != nullptr)
             {
-                rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
-                                      19, 0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(), 16,
-                                      stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
+                rc = SQLBindParameter(
+                    statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
+                    ODBC_TIMESTAMP_COLUMN_SIZE, 0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(),
+                    ODBC_TIMESTAMP_BYTES, stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
             }
             break;
         }
@@ -350,7 +357,7 @@ void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
             break;
         case SQL_DATE_T:
             cType = SQL_C_TIMESTAMP;
-            bufferLength = 16;
+            bufferLength = ODBC_TIMESTAMP_BYTES;
             dataP = binding.dataP != nullptr ? static_cast<SQLDate*>(binding.dataP)->PrivateDataP() : nullptr;
             break;
         case SQL_ID_T:
@@ -433,7 +440,7 @@ int SQLUpdate::OdbcExecuteArray(int prmNumElem, int /*prmRowOffset*/)
 
 WQString DatabaseConnection::OdbcGetColumnName(const WQString& prmTableName, int prmPosition)
 {
-    char columnName[40] = {};
+    char columnName[ODBC_COLUMN_NAME_BYTES] = {};
     SQLSelect select(this);
     if (productName_ == ODBC_INFORMIX)
     {
@@ -446,7 +453,7 @@ WQString DatabaseConnection::OdbcGetColumnName(const WQString& prmTableName, int
                              << " AND "
                              << "c.colno=" << prmPosition;
         select.Execute();
-        for (int attempt = 0; attempt < 3; ++attempt)
+        for (int attempt = 0; attempt < ODBC_COLUMN_NAME_FETCH_ATTEMPTS; ++attempt)
         {
             try
             {
@@ -455,14 +462,13 @@ WQString DatabaseConnection::OdbcGetColumnName(const WQString& prmTableName, int
             }
             catch (const SQLException& prmException)
             {
-                int code = prmException.GetNativeCode();
-                // Informix reports a busy catalogue with these codes; the read is tried again.
-                if (code == -211 || (code >= -246 && code <= -243))
+                if (!OdbcIsInformixLockError(prmException.GetNativeCode()))
                 {
-                    WQSleep(3000);
-                    continue;
+                    throw;
                 }
-                throw;
+                // Absorbed: a busy catalogue is read again after a pause; after the last attempt the
+                // name is left empty.
+                SQLSchemaPause(ODBC_COLUMN_NAME_BUSY_PAUSE_MS);
             }
         }
     }

@@ -159,13 +159,19 @@ void SQLPlainSelect::OdbcPrepare()
     BindColumns();
 }
 
+namespace
+{
+constexpr std::size_t ODBC_OUTER_JOINS_ANSWER_BYTES = 5;
+} // namespace
+
 void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
                               const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
 {
     const SQLOuterJoinSides sides = SQLOuterJoinCondition(prmMainTableName, prmOptionalFKTable,
                                                           prmLinkedFieldTable1, prmLinkedFieldTable2);
     OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
-    char ret[5] = {};
+    // The driver answers "Y" or "N"; the buffer leaves room for a longer answer.
+    char ret[ODBC_OUTER_JOINS_ANSWER_BYTES] = {};
     SQLSMALLINT length = 0;
     (void)SQLGetInfo(handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC, SQL_OUTER_JOINS, ret,
                      sizeof(ret), &length);

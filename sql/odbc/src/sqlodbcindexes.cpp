@@ -20,12 +20,6 @@ constexpr std::int32_t POSTGRESQL_INDEX_DEFINITION_BYTES = 16384;
 constexpr int SQLSERVER_INDEX_UNIQUE = 2;
 constexpr int SQLSERVER_INDEX_PRIMARY_KEY = 2048;
 
-// Informix lock errors: another connection holds the index's table or catalogue rows.
-bool IsInformixLockError(int prmNativeCode)
-{
-    return (prmNativeCode >= -246 && prmNativeCode <= -243) || prmNativeCode == -211;
-}
-
 // A catalogue name that the definition needs: a refused one raises, before anything is dropped.
 WQString WrittenOrRaised(const OdbcDDLText& prmName)
 {
@@ -66,7 +60,7 @@ void InformixSetIndex(DatabaseConnection* prmConnectionP, const WQString& prmInd
     }
     catch (const SQLException& prmException)
     {
-        if (!IsInformixLockError(prmException.GetNativeCode()))
+        if (!OdbcIsInformixLockError(prmException.GetNativeCode()))
         {
             throw;
         }

@@ -15,6 +15,25 @@
 static_assert(sizeof(SQLIndicator) == sizeof(SQLLEN), "indicator storage is SQLLEN");
 static_assert(std::is_same<SQLIndicator, SQLLEN>::value, "indicators are handed to the driver as SQLLEN");
 
+// Informix's answers when another session holds what a read needs: -211 (the system catalogue cannot
+// be read) and -246 to -243 (a table or index cannot be positioned in or read on). The schema
+// operations and the column-name lookup try such a read again.
+constexpr int INFORMIX_CATALOGUE_UNREADABLE = -211;
+constexpr int INFORMIX_READ_LOCKED_FIRST = -246;
+constexpr int INFORMIX_READ_LOCKED_LAST = -243;
+
+inline bool OdbcIsInformixLockError(int prmNativeCode)
+{
+    return prmNativeCode == INFORMIX_CATALOGUE_UNREADABLE ||
+           (prmNativeCode >= INFORMIX_READ_LOCKED_FIRST && prmNativeCode <= INFORMIX_READ_LOCKED_LAST);
+}
+
+// Sizes the driver is told for a date: TIMESTAMP_STRUCT's bytes, and the column size of its text form
+// "yyyy-mm-dd hh:mm:ss".
+constexpr SQLLEN ODBC_TIMESTAMP_BYTES = sizeof(TIMESTAMP_STRUCT);
+constexpr SQLULEN ODBC_TIMESTAMP_COLUMN_SIZE = 19;
+static_assert(ODBC_TIMESTAMP_BYTES == 16, "TIMESTAMP_STRUCT is 16 bytes");
+
 // The products served behind ODBC, as the connection's upper-case DBMS name reads them.
 constexpr const char* ODBC_SQLSERVER = "MICROSOFT SQL SERVER";
 constexpr const char* ODBC_INFORMIX = "INFORMIX";
@@ -81,8 +100,11 @@ enum class OdbcAccept
 
 bool OdbcAccepted(SQLRETURN prmResult, OdbcAccept prmAccept);
 
-// One diagnostic record, as SQLError hands it out (at most 511 bytes of text). Without a record the
-// message says so and names the call that failed, when one is given.
+// The most text that SQLError is asked for.
+constexpr SQLSMALLINT ODBC_DIAGNOSTIC_TEXT_BYTES = 511;
+
+// One diagnostic record, as SQLError hands it out. Without a record the message says so and names
+// the call that failed, when one is given.
 struct OdbcDiagnostic
 {
     WQString message;

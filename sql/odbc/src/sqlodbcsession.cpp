@@ -33,11 +33,12 @@ OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT 
     OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
     SQLHENV environment = handlesP != nullptr ? handlesP->environment : SQL_NULL_HENV;
     SQLHDBC connection = handlesP != nullptr ? handlesP->connection : SQL_NULL_HDBC;
-    SQLCHAR state[6] = {};
-    SQLCHAR text[512] = {};
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLCHAR text[ODBC_DIAGNOSTIC_TEXT_BYTES + 1] = {};
     SQLSMALLINT length = 0;
     SQLINTEGER native = 0;
-    SQLRETURN rc = SQLError(environment, connection, prmStatement, state, &native, text, 511, &length);
+    SQLRETURN rc = SQLError(environment, connection, prmStatement, state, &native, text,
+                            ODBC_DIAGNOSTIC_TEXT_BYTES, &length);
     if (OdbcAccepted(rc, OdbcAccept::SuccessWithInfo))
     {
         text[sizeof(text) - 1] = '\0';
@@ -77,6 +78,16 @@ SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCal
 
 namespace
 {
+// The buffers of the log-on: the completed connection string that the driver hands back (read and
+// wiped, never kept), and the DBMS name.
+constexpr SQLSMALLINT ODBC_COMPLETED_CONNECTION_BYTES = 300;
+constexpr SQLSMALLINT ODBC_DBMS_NAME_BYTES = 50;
+// The session statement of SQL Server: a lock not granted within 2000 milliseconds fails (1222)
+// instead of waiting.
+constexpr const char* SQLSERVER_SESSION_LOCK_TIMEOUT = "SET LOCK_TIMEOUT 2000";
+// The value passed to the driver for an isolation level outside 1 to 4: it names no level.
+constexpr SQLUINTEGER ODBC_UNKNOWN_ISOLATION_LEVEL = 26;
+
 // A connection-string value: braced, with "}" doubled, when it holds ";", "{" or "}".
 WQString ConnectionValue(const char* prmValueP)
 {
@@ -220,12 +231,12 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
 
     WQString connectionString =
         OdbcConnectionString(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
-    SQLCHAR outBuffer[300] = {};
+    SQLCHAR outBuffer[ODBC_COMPLETED_CONNECTION_BYTES] = {};
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnect(handlesP->connection, nullptr,
                                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
-                                    static_cast<SQLSMALLINT>(connectionString.size()), outBuffer, 300,
-                                    &outLength, SQL_DRIVER_NOPROMPT);
+                                    static_cast<SQLSMALLINT>(connectionString.size()), outBuffer,
+                                    ODBC_COMPLETED_CONNECTION_BYTES, &outLength, SQL_DRIVER_NOPROMPT);
     // The completed connection string carries the password: it is not kept.
     std::fill(std::begin(outBuffer), std::end(outBuffer), static_cast<SQLCHAR>(0));
     std::fill(connectionString.begin(), connectionString.end(), '\0');
@@ -247,7 +258,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     connected_ = true;
 
     userName_ = prmUserNameP;
-    SQLCHAR dbmsName[50] = {};
+    SQLCHAR dbmsName[ODBC_DBMS_NAME_BYTES] = {};
     SQLSMALLINT nameLength = 0;
     (void)SQLGetInfo(handlesP->connection, SQL_DBMS_NAME, dbmsName, sizeof(dbmsName), &nameLength);
     dbmsName[sizeof(dbmsName) - 1] = '\0';
@@ -262,7 +273,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     if (productName_ == ODBC_SQLSERVER)
     {
         SQLStatement lockTimeout(this);
-        lockTimeout << "SET LOCK_TIMEOUT 2000";
+        lockTimeout << SQLSERVER_SESSION_LOCK_TIMEOUT;
         lockTimeout.Execute();
     }
     RegisterLogin(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
@@ -343,7 +354,7 @@ bool SQLTransaction::OdbcSetIsolationLevel(int prmLevel)
     {
         return false;
     }
-    SQLUINTEGER wanted = 26;
+    SQLUINTEGER wanted = ODBC_UNKNOWN_ISOLATION_LEVEL;
     switch (prmLevel)
     {
     case 1:

@@ -3,13 +3,16 @@
 // replaceable pause.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "databaseconnection.h"
+#include "sqlbackendsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
+#include "wqstandintest.h"
 
 namespace
 {
@@ -19,6 +22,13 @@ struct Unconnected
 {
     DatabaseConnection connection{false, SQL_BACKEND_ODBC, true};
 };
+
+std::vector<unsigned> gblPauses;
+
+void RecordPause(unsigned prmMilliseconds)
+{
+    gblPauses.push_back(prmMilliseconds);
+}
 
 std::string MessageOf(const std::function<void()>& prmAction)
 {
@@ -45,4 +55,55 @@ TEST(OdbcCheckedCall, AFailureWithoutADiagnosticRecordNamesTheCall)
               "SQLTransact failed: no diagnostic record from the driver\nSQLStatement: Commit Error");
     EXPECT_EQ(MessageOf([&]() { (void)unconnected.connection.Rollback(); }),
               "SQLTransact failed: no diagnostic record from the driver\nSQLStatement: Rollback Error");
+}
+
+// Fetches of the column-name lookup that meet a busy Informix catalogue, the answer, and the pauses
+// made: lock codes are read again after 3 seconds, three attempts at most; another code is raised.
+TEST(OdbcColumnName, InformixBusyCatalogueIsReadAgainAfterAPause)
+{
+    WQ_REQUIRE_ODBC();
+    struct Case
+    {
+        int native;
+        int times;
+        std::string answer; // "raised" when the failure leaves the lookup
+        std::vector<unsigned> pauses;
+    };
+    const std::vector<Case> cases{
+        {-211, 1, "second_col", {3000}},   {-244, 2, "second_col", {3000, 3000}},
+        {-246, 3, "", {3000, 3000, 3000}}, {-243, 4, "", {3000, 3000, 3000}},
+        {-247, 1, "raised", {}},           {-210, 1, "raised", {}},
+    };
+    sqltest::DataSource informix = sqltest::StandinSource("informix");
+    std::string database = sqltest::FreshDatabase(informix);
+    auto connectionP = sqltest::Connect(informix, database, false);
+    sqltest::Run(*connectionP, "CREATE TABLE mytable (first_col INTEGER, second_col INTEGER)");
+    gblSQLSchemaPauseP = &RecordPause;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.native);
+        gblPauses.clear();
+        wqstandin::ClearFaults(database);
+        wqstandin::Fault fault;
+        fault.kind = "fetch";
+        fault.pattern = "syscolumns";
+        fault.times = test.times;
+        fault.native = test.native;
+        fault.message = "busy";
+        wqstandin::AddFault(database, fault);
+        std::string answer;
+        try
+        {
+            answer = std::string(connectionP->GetColumnName(WQString("MyTable"), 2));
+        }
+        catch (const SQLException& prmException)
+        {
+            EXPECT_EQ(prmException.GetNativeCode(), test.native);
+            answer = "raised";
+        }
+        EXPECT_EQ(answer, test.answer);
+        EXPECT_EQ(gblPauses, test.pauses);
+    }
+    gblSQLSchemaPauseP = nullptr;
+    wqstandin::ClearFaults(database);
 }
