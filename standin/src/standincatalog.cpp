@@ -40,17 +40,25 @@ public:
     {
         std::lock_guard<std::mutex> guard(gblMutex);
         if (!gblConnections)
+        {
             return nullptr;
+        }
         const auto connection = gblConnections->find(prmDb);
         if (connection == gblConnections->end())
+        {
             return nullptr;
+        }
         Entries& entries = connection->second;
         const auto found = entries.index.find(prmSql);
         if (found == entries.index.end())
+        {
             return nullptr;
+        }
         sqlite3_stmt* stmt = found->second->second;
         if (sqlite3_stmt_busy(stmt))
+        {
             return nullptr; // in use further up the stack: the caller prepares its own
+        }
         entries.order.splice(entries.order.begin(), entries.order, found->second);
         return stmt;
     }
@@ -63,7 +71,9 @@ public:
         try
         {
             if (!gblConnections)
+            {
                 gblConnections = new Connections;
+            }
             Entries& entries = (*gblConnections)[prmDb];
             if (entries.index.count(prmSql))
             {
@@ -113,12 +123,16 @@ private:
     static void ForgetLocked(sqlite3* prmDb)
     {
         if (!gblConnections)
+        {
             return;
+        }
         const auto found = gblConnections->find(prmDb);
         if (found != gblConnections->end())
         {
             for (auto& entry : found->second.order)
+            {
                 sqlite3_finalize(entry.second);
+            }
             gblConnections->erase(found);
         }
         if (gblConnections->empty())
@@ -148,10 +162,14 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
         const int rc = sqlite3_prepare_v3(prmDb, prmSql.c_str(), -1, keep ? SQLITE_PREPARE_PERSISTENT : 0,
                                           &stmt, nullptr);
         if (rc != SQLITE_OK)
+        {
             throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+        }
     }
     for (size_t i = 0; i < prmParams.size(); ++i)
+    {
         sqlite3_bind_text(stmt, static_cast<int>(i + 1), prmParams[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
     std::vector<std::vector<std::string>> rows;
     int rc = SQLITE_OK;
     try
@@ -175,7 +193,9 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
             (void)sqlite3_clear_bindings(stmt);
         }
         else
+        {
             sqlite3_finalize(stmt);
+        }
         throw;
     }
     const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(prmDb);
@@ -184,12 +204,18 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
         (void)sqlite3_reset(stmt); // its failure is the step's, reported below
         (void)sqlite3_clear_bindings(stmt);
         if (!cached)
+        {
             StatementCache::Keep(prmDb, prmSql, stmt);
+        }
     }
     else
+    {
         sqlite3_finalize(stmt);
+    }
     if (rc != SQLITE_DONE)
+    {
         throw Error(rc, "HY000", error);
+    }
     return rows;
 }
 
@@ -392,9 +418,13 @@ void IndexColFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
     sqlite3_bind_value(stmt, 2, prmArgs[1]);
     sqlite3_bind_value(stmt, 3, prmArgs[2]);
     if (sqlite3_step(stmt) == SQLITE_ROW)
+    {
         sqlite3_result_value(prmContext, sqlite3_column_value(stmt, 0));
+    }
     else
+    {
         sqlite3_result_null(prmContext);
+    }
     sqlite3_finalize(stmt);
 }
 
@@ -409,9 +439,13 @@ void LookupFunction(sqlite3_context* prmContext, const char* prmSql, sqlite3_val
     }
     sqlite3_bind_value(stmt, 1, prmArg);
     if (sqlite3_step(stmt) == SQLITE_ROW)
+    {
         sqlite3_result_value(prmContext, sqlite3_column_value(stmt, 0));
+    }
     else
+    {
         sqlite3_result_null(prmContext);
+    }
     sqlite3_finalize(stmt);
 }
 
@@ -432,7 +466,9 @@ void ConcatFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** p
     {
         const unsigned char* text = sqlite3_value_text(prmArgs[i]);
         if (text)
+        {
             out += reinterpret_cast<const char*>(text);
+        }
     }
     sqlite3_result_text(prmContext, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
@@ -458,11 +494,15 @@ void AddFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
     if (!textA && !textB)
     {
         if (a == SQLITE_INTEGER && b == SQLITE_INTEGER)
+        {
             sqlite3_result_int64(prmContext,
                                  sqlite3_value_int64(prmArgs[0]) + sqlite3_value_int64(prmArgs[1]));
+        }
         else
+        {
             sqlite3_result_double(prmContext,
                                   sqlite3_value_double(prmArgs[0]) + sqlite3_value_double(prmArgs[1]));
+        }
         return;
     }
     sqlite3_value* text = textA ? prmArgs[0] : prmArgs[1];
@@ -490,7 +530,9 @@ void AddFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
     char* end = nullptr;
     const double parsed = std::strtod(value.c_str(), &end);
     while (end && *end == ' ')
+    {
         ++end;
+    }
     if (value.empty() || !end || *end != '\0')
     {
         const std::string message = "Conversion failed when converting the varchar value '" + value +
@@ -500,9 +542,13 @@ void AddFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
         return;
     }
     if (sqlite3_value_type(number) == SQLITE_INTEGER && value.find_first_of(".eE") == std::string::npos)
+    {
         sqlite3_result_int64(prmContext, static_cast<sqlite3_int64>(parsed) + sqlite3_value_int64(number));
+    }
     else
+    {
         sqlite3_result_double(prmContext, parsed + sqlite3_value_double(number));
+    }
 }
 
 // DECODE(x, a1, r1, a2, r2, ..., default)
@@ -522,9 +568,13 @@ void DecodeFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** p
         }
     }
     if (prmCount % 2 == 0)
+    {
         sqlite3_result_value(prmContext, prmArgs[prmCount - 1]);
+    }
     else
+    {
         sqlite3_result_null(prmContext);
+    }
 }
 
 // Oracle date format elements used by the library: YYYY, MM, DD, HH24, HH, MI, SS.
@@ -550,13 +600,17 @@ bool ApplyOracleFormat(const std::string& prmText, const std::string& prmFormat,
         if (f.compare(i, 4, "YYYY") == 0)
         {
             if (!number(4, d.year))
+            {
                 return false;
+            }
             i += 4;
         }
         else if (f.compare(i, 4, "HH24") == 0)
         {
             if (!number(2, d.hour))
+            {
                 return false;
+            }
             i += 4;
         }
         else if (f.compare(i, 2, "MM") == 0 || f.compare(i, 2, "DD") == 0 || f.compare(i, 2, "MI") == 0 ||
@@ -567,13 +621,17 @@ bool ApplyOracleFormat(const std::string& prmText, const std::string& prmFormat,
                          : f[i] == 'S' ? d.second
                                        : d.hour;
             if (!number(2, field))
+            {
                 return false;
+            }
             i += 2;
         }
         else
         {
             if (t < prmText.size())
+            {
                 ++t;
+            }
             ++i;
         }
     }
@@ -612,9 +670,13 @@ void ToCharFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** p
         !ParseDateTime(reinterpret_cast<const char*>(text), d))
     {
         if (text)
+        {
             sqlite3_result_text(prmContext, reinterpret_cast<const char*>(text), -1, SQLITE_TRANSIENT);
+        }
         else
+        {
             sqlite3_result_null(prmContext);
+        }
         return;
     }
     const std::string f = ToUpper(reinterpret_cast<const char*>(sqlite3_value_text(prmArgs[1])));
@@ -657,7 +719,9 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
 {
     std::string tables = kEngineTables;
     for (size_t at = tables.find("WQ_NAMES"); at != std::string::npos; at = tables.find("WQ_NAMES", at))
+    {
         tables.replace(at, 8, NameCollation(prmProduct));
+    }
     tables.replace(tables.find("WQ_FORMAT"), 9, std::to_string(kDatabaseFormat));
     Exec(prmDb, tables);
     Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");

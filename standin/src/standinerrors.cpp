@@ -39,12 +39,14 @@ const char* ProductKey(Product prmProduct)
 bool ParseProduct(const std::string& prmText, Product& prmProduct)
 {
     for (Product p : {Product::SqlServer, Product::Informix, Product::Oracle})
+    {
         if (strcasecmp(prmText.c_str(), ProductKey(p)) == 0 ||
             strcasecmp(prmText.c_str(), ProductName(p)) == 0)
         {
             prmProduct = p;
             return true;
         }
+    }
     return false;
 }
 
@@ -113,19 +115,27 @@ bool ParseDateTime(const std::string& prmText, DateTime& prmOut)
     {
     }
     else
+    {
         return false;
+    }
     const char* rest = s + consumed;
     if (*rest == ' ' || *rest == 'T')
     {
         int n = std::sscanf(rest + 1, "%2d:%2d:%2d", &d.hour, &d.minute, &d.second);
         if (n < 2)
+        {
             return false;
+        }
     }
     else if (*rest != '\0')
+    {
         return false;
+    }
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59 ||
         d.second > 61)
+    {
         return false;
+    }
     prmOut = d;
     return true;
 }
@@ -153,8 +163,12 @@ bool IsSqlServerKeyword(const std::string& prmWord)
         "OUTER", "PRIMARY", "REFERENCES", "RIGHT",  "SELECT", "SET",     "TABLE",     "THEN", "TOP",
         "UNION", "UNIQUE",  "UPDATE",     "VALUES", "WHEN",   "WHERE",   "WITH"};
     for (const char* w : words)
+    {
         if (strcasecmp(prmWord.c_str(), w) == 0)
+        {
             return true;
+        }
+    }
     return false;
 }
 
@@ -166,7 +180,9 @@ Error SyntaxError(Product prmProduct, const std::string& prmNear, SyntaxFault pr
     {
     case Product::SqlServer:
         if (IsSqlServerKeyword(prmNear))
+        {
             return Error(156, "42000", "Incorrect syntax near the keyword '" + prmNear + "'.");
+        }
         return Error(102, "42000", "Incorrect syntax near '" + prmNear + "'.");
     case Product::Informix:
         return Error(-201, "42000", "A syntax error has occurred.");
@@ -227,7 +243,9 @@ Error UnboundColumn(Product prmProduct, const std::string& prmQualifier, const s
 Error DateTextMismatch(Product prmProduct)
 {
     if (prmProduct == Product::Oracle)
+    {
         return Error(1861, "22007", "ORA-01861: literal does not match format string");
+    }
     return Error(0, "22007", "date text does not match the date format");
 }
 
@@ -268,7 +286,9 @@ Error LockError(Product prmProduct, bool prmTableLock, const std::string& prmTab
         return Error(1222, "HYT00", "Lock request time out period exceeded.");
     case Product::Informix:
         if (prmTableLock)
+        {
             return Error(-289, "HY000", "Cannot lock table (" + ToLower(prmTable) + ") in exclusive mode.");
+        }
         return Error(-244, "HY000", "Could not do a physical-order read to fetch next row.");
     case Product::Oracle:
         return Error(54, "HY000",
@@ -288,7 +308,9 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
     {
         std::string name = after("no such table: ");
         if (name.rfind("main.", 0) == 0)
+        {
             name = name.substr(5);
+        }
         return NoSuchTable(prmProduct, name);
     }
     if (prmMessage.rfind("no such column: ", 0) == 0)
@@ -312,7 +334,9 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         const size_t sp = name.find(' ');
         const size_t end = name.find(" already exists");
         if (sp != std::string::npos && end != std::string::npos && end > sp)
+        {
             name = name.substr(sp + 1, end - sp - 1);
+        }
         return NameInUse(prmProduct, name);
     }
     if (prmMessage.find("syntax error") != std::string::npos ||
@@ -321,15 +345,23 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         std::string near;
         const size_t q = prmMessage.find("near \"");
         if (q != std::string::npos)
+        {
             near = prmMessage.substr(q + 6, prmMessage.find('"', q + 6) - q - 6);
+        }
         return SyntaxError(prmProduct, near);
     }
     if (prmMessage.rfind("Conversion failed", 0) == 0)
+    {
         return Error(245, "22018", prmMessage);
+    }
     if (prmMessage.rfind("ORA-", 0) == 0)
+    {
         return Error(std::atoi(prmMessage.c_str() + 4), "HY000", prmMessage);
+    }
     if (prmCode == SQLITE_BUSY || prmCode == SQLITE_LOCKED)
+    {
         return LockError(prmProduct, false, "");
+    }
     // Anything else: the product's generic statement error with the engine's explanation.
     Error e = SyntaxError(prmProduct, "");
     return Error(e.native, "HY000", std::string(e.what()) + " (" + prmMessage + ")");

@@ -71,7 +71,9 @@ std::vector<std::string> SplitTabs(const std::string& prmLine)
         const size_t tab = prmLine.find('\t', start);
         fields.push_back(prmLine.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos)
+        {
             return fields;
+        }
         start = tab + 1;
     }
 }
@@ -84,12 +86,16 @@ public:
     {
         fd_ = ::open(prmPath.c_str(), O_RDWR | O_CLOEXEC | (prmCreate ? O_CREAT : 0), 0644);
         if (fd_ >= 0)
+        {
             (void)::flock(fd_, LOCK_EX);
+        }
     }
     ~LockedFile()
     {
         if (fd_ >= 0)
+        {
             ::close(fd_); // closing drops the flock
+        }
     }
     bool IsOpen() const { return fd_ >= 0; }
     std::string ReadAll()
@@ -99,20 +105,26 @@ public:
         (void)::lseek(fd_, 0, SEEK_SET);
         ssize_t n;
         while ((n = ::read(fd_, buf, sizeof buf)) > 0)
+        {
             data.append(buf, static_cast<size_t>(n));
+        }
         return data;
     }
     void Replace(const std::string& prmData)
     {
         if (::ftruncate(fd_, 0) != 0)
+        {
             return;
+        }
         (void)::lseek(fd_, 0, SEEK_SET);
         size_t done = 0;
         while (done < prmData.size())
         {
             const ssize_t n = ::write(fd_, prmData.data() + done, prmData.size() - done);
             if (n <= 0)
+            {
                 return;
+            }
             done += static_cast<size_t>(n);
         }
     }
@@ -137,7 +149,9 @@ std::vector<Fault> ParseFaults(const std::string& prmData)
     {
         const std::vector<std::string> f = SplitTabs(line);
         if (f.size() < 7)
+        {
             continue;
+        }
         Fault fault;
         fault.kind = f[0];
         fault.pattern = Unescape(f[1]);
@@ -166,7 +180,9 @@ void AddFault(const std::string& prmDatabasePath, const Fault& prmFault)
 {
     LockedFile file(FaultsPath(prmDatabasePath), true);
     if (!file.IsOpen())
+    {
         throw Error(0, "HY000", "cannot write " + FaultsPath(prmDatabasePath));
+    }
     file.Replace(file.ReadAll() + FaultLine(prmFault));
 }
 
@@ -186,10 +202,14 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
     const std::string path = FaultsPath(prmDatabasePath);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || st.st_size == 0)
+    {
         return; // the usual case: nothing scripted
+    }
     LockedFile file(path, false);
     if (!file.IsOpen())
+    {
         return;
+    }
     std::vector<Fault> faults = ParseFaults(file.ReadAll());
     bool fired = false;
     Fault firing;
@@ -208,14 +228,18 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
                 }
                 f.nth = 1;
                 if (--f.times <= 0)
+                {
                     continue; // used up: dropped from the file
+                }
             }
         }
         kept += FaultLine(f);
     }
     file.Replace(kept);
     if (fired)
+    {
         throw Error(firing.native, firing.sqlState, firing.message);
+    }
 }
 
 void AppendJournal(const std::string& prmDatabasePath, const std::string& prmSession, const char* prmKind,
@@ -225,7 +249,9 @@ void AppendJournal(const std::string& prmDatabasePath, const std::string& prmSes
     const int fd =
         ::open(JournalPath(prmDatabasePath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
+    {
         return; // a journal that cannot be written must not fail the statement
+    }
     // One write per record, so that records of several processes never interleave.
     (void)::write(fd, line.data(), line.size());
     ::close(fd);
@@ -241,7 +267,9 @@ std::vector<JournalRecord> ReadJournal(const std::string& prmDatabasePath)
         const size_t a = line.find('\t');
         const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
         if (b == std::string::npos)
+        {
             continue;
+        }
         records.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), Unescape(line.substr(b + 1))});
     }
     return records;
@@ -251,8 +279,12 @@ std::vector<std::string> JournalStatements(const std::string& prmDatabasePath)
 {
     std::vector<std::string> texts;
     for (const JournalRecord& r : ReadJournal(prmDatabasePath))
+    {
         if (r.kind == "sql")
+        {
             texts.push_back(r.text);
+        }
+    }
     return texts;
 }
 
@@ -260,7 +292,9 @@ void ClearJournal(const std::string& prmDatabasePath)
 {
     const int fd = ::open(JournalPath(prmDatabasePath).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd >= 0)
+    {
         ::close(fd);
+    }
 }
 
 // ---- locks ---------------------------------------------------------------------------------------
@@ -306,7 +340,9 @@ int MaxWaitMs()
 LockFile::LockFile(const std::string& prmDatabasePath) : path_(prmDatabasePath + "-wqlock")
 {
     for (int& fd : fds_)
+    {
         fd = -2; // not opened yet
+    }
     fds_[0] = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // A description of its own, so that releasing the table locks leaves the slot held.
     slotFd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
@@ -316,10 +352,16 @@ LockFile::~LockFile()
 {
     ReleaseAll();
     for (int fd : fds_)
+    {
         if (fd >= 0)
+        {
             ::close(fd);
+        }
+    }
     if (slotFd_ >= 0)
+    {
         ::close(slotFd_);
+    }
 }
 
 int LockFile::FileFor(std::uint64_t prmHash)
@@ -327,7 +369,9 @@ int LockFile::FileFor(std::uint64_t prmHash)
     // The offset takes the hash's low bits; the file its high ones.
     int& fd = fds_[(prmHash >> 56) % kLockFiles];
     if (fd == -2)
+    {
         fd = ::open((path_ + "." + std::to_string(&fd - fds_)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
     return fds_[0] < 0 ? -1 : fd;
 }
 
@@ -351,48 +395,68 @@ struct flock SlotLock(short prmType, long prmSlot)
 long LockFile::ClaimSlot()
 {
     if (slotFd_ < 0)
+    {
         return -1;
+    }
     for (long slot = 0;; ++slot)
     {
         struct flock fl = SlotLock(F_WRLCK, slot);
         if (::fcntl(slotFd_, F_OFD_SETLK, &fl) == 0)
+        {
             return slot;
+        }
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+        {
             return -1;
+        }
     }
 }
 
 bool LockFile::SlotInUse(long prmSlot) const
 {
     if (slotFd_ < 0 || prmSlot < 0)
+    {
         return true; // without lock support no session can be known to be gone
+    }
     struct flock fl = SlotLock(F_WRLCK, prmSlot);
     if (::fcntl(slotFd_, F_OFD_GETLK, &fl) != 0)
+    {
         return true;
+    }
     return fl.l_type != F_UNLCK;
 }
 
 bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs)
 {
     if (prmMode == LockMode::None)
+    {
         return true;
+    }
     const std::string key = ToUpper(prmName);
     const auto it = held_.find(key);
     if (it != held_.end() && (it->second == LockMode::Exclusive || it->second == prmMode))
+    {
         return true; // asking again must not downgrade what is held
+    }
     const std::uint64_t hash = LockHash(key);
     const int fd = FileFor(hash);
     if (fd < 0)
+    {
         return true; // no lock file: behave as if uncontended
+    }
     struct flock fl = TableLock(prmMode == LockMode::Exclusive ? F_WRLCK : F_RDLCK, hash);
     const int limit = prmWaitMs < 0 ? MaxWaitMs() : prmWaitMs;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
     while (::fcntl(fd, F_OFD_SETLK, &fl) != 0)
     {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+        {
             return true; // no lock support on this file system: behave as if uncontended
+        }
         if (std::chrono::steady_clock::now() >= deadline)
+        {
             return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     held_[key] = prmMode;
@@ -405,14 +469,18 @@ void LockFile::Unlock(const std::string& prmKey)
     const int fd = FileFor(hash);
     struct flock fl = TableLock(F_UNLCK, hash);
     if (fd >= 0)
+    {
         (void)::fcntl(fd, F_OFD_SETLK, &fl);
+    }
 }
 
 void LockFile::Release(const std::string& prmName)
 {
     const auto it = held_.find(ToUpper(prmName));
     if (it == held_.end())
+    {
         return;
+    }
     Unlock(it->first);
     held_.erase(it);
 }
@@ -420,7 +488,9 @@ void LockFile::Release(const std::string& prmName)
 void LockFile::ReleaseAllBut(const std::set<std::string>& prmKept)
 {
     if (prmKept.empty())
+    {
         return ReleaseAll();
+    }
     for (auto it = held_.begin(); it != held_.end();)
     {
         if (prmKept.count(it->first) != 0)
@@ -441,8 +511,12 @@ void LockFile::ReleaseAll()
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     for (int fd : fds_)
+    {
         if (fd >= 0)
+        {
             (void)::fcntl(fd, F_OFD_SETLK, &fl);
+        }
+    }
 }
 
 } // namespace wqstandin

@@ -187,10 +187,16 @@ bool IsReserved(const Token& prmToken, Product prmProduct)
                                  {"UNIQUE", kInformix | kOracle},
                                  {"ESCAPE", kAll}};
     if (prmToken.kind != TokenKind::Word)
+    {
         return false;
+    }
     for (const Word& w : words)
+    {
         if ((w.products & Bit(prmProduct)) && prmToken.Is(w.text))
+        {
             return true;
+        }
+    }
     return false;
 }
 
@@ -253,8 +259,12 @@ const FunctionRule* FindFunction(const std::string& prmName)
         {"CURDATE", kEscape, "", Special::Today},
     };
     for (const FunctionRule& r : rules)
+    {
         if (strcasecmp(r.name, prmName.c_str()) == 0)
+        {
             return &r;
+        }
+    }
     return nullptr;
 }
 
@@ -265,10 +275,16 @@ bool IsTableHint(const Token* prmToken)
                                         "READPAST", "READCOMMITTED", "READUNCOMMITTED", "SERIALIZABLE",
                                         "NOWAIT",   "REPEATABLEREAD"};
     if (!prmToken || prmToken->kind != TokenKind::Word)
+    {
         return false;
+    }
     for (const char* h : hints)
+    {
         if (prmToken->Is(h))
+        {
             return true;
+        }
+    }
     return false;
 }
 
@@ -277,12 +293,16 @@ bool SessionDateToIso(const std::string& prmText, std::string& prmIso)
 {
     static const char pattern[] = "99/99/9999 99:99:99";
     if (prmText.size() != 10 && prmText.size() != sizeof(pattern) - 1)
+    {
         return false;
+    }
     for (size_t i = 0; i < prmText.size(); ++i)
     {
         const bool digit = std::isdigit(static_cast<unsigned char>(prmText[i])) != 0;
         if ((pattern[i] == '9') != digit || (!digit && pattern[i] != prmText[i]))
+        {
             return false;
+        }
     }
     prmIso = prmText.substr(6, 4) + "-" + prmText.substr(3, 2) + "-" + prmText.substr(0, 2) +
              (prmText.size() == 10 ? std::string(" 00:00:00") : prmText.substr(10));
@@ -325,21 +345,37 @@ public:
     void Statement()
     {
         if (At("SELECT"))
+        {
             Select();
+        }
         else if (At("INSERT"))
+        {
             Insert();
+        }
         else if (At("UPDATE"))
+        {
             Update();
+        }
         else if (At("DELETE"))
+        {
             Delete();
+        }
         else if (At("CREATE") && At("VIEW", 1))
+        {
             CreateView();
+        }
         else
+        {
             Fail(SyntaxFault::UnknownStatement);
+        }
         if (product_ != Product::Oracle)
+        {
             (void)Accept(";");
+        }
         if (i_ < t_.size())
+        {
             Fail(SyntaxFault::NotEnded);
+        }
         result.parameterCount = maxParameter_;
     }
 
@@ -347,7 +383,9 @@ public:
     {
         ExprP e = Expression();
         if (i_ < t_.size())
+        {
             Fail(SyntaxFault::NotEnded);
+        }
         return e;
     }
 
@@ -392,11 +430,15 @@ private:
     {
         static const int kMaxDepth = 256;
         if (++depth_ <= kMaxDepth)
+        {
             return;
+        }
         if (product_ == Product::SqlServer)
+        {
             throw Error(191, "42000",
                         "Some part of your SQL statement is nested too deeply. Rewrite the query or break it "
                         "up into smaller queries.");
+        }
         Fail();
     }
 
@@ -414,20 +456,26 @@ private:
     bool Accept(const char* prmWord)
     {
         if (!At(prmWord))
+        {
             return false;
+        }
         ++i_;
         return true;
     }
     void Expect(const char* prmWord, SyntaxFault prmFault = SyntaxFault::Unexpected)
     {
         if (!Accept(prmWord))
+        {
             Fail(prmFault);
+        }
     }
     [[noreturn]] void Fail(SyntaxFault prmFault = SyntaxFault::Unexpected) const
     {
         std::string near = i_ < t_.size() ? t_[i_].text : (t_.empty() ? std::string() : t_.back().text);
         if (near == "||")
+        {
             near = "|"; // what SQL Server reports of the operator it does not have
+        }
         throw SyntaxError(product_, near, prmFault);
     }
     bool AtName(size_t prmAhead = 0) const
@@ -439,14 +487,18 @@ private:
     Token Name()
     {
         if (!AtName())
+        {
             Fail();
+        }
         return t_[i_++];
     }
     std::string NumberText()
     {
         const Token* t = Peek();
         if (!t || t->kind != TokenKind::Number)
+        {
             Fail(SyntaxFault::MissingExpression);
+        }
         ++i_;
         return t->text;
     }
@@ -460,22 +512,30 @@ private:
         query = QueryExpression();
         OrderBy(*query);
         if (At("FOR"))
+        {
             LockingClause();
+        }
     }
 
     void OrderBy(Query& prmQuery)
     {
         if (!Accept("ORDER"))
+        {
             return;
+        }
         Expect("BY");
         do
         {
             OrderItem item;
             item.expr = Expression();
             if (Accept("ASC"))
+            {
                 item.direction = "ASC";
+            }
             else if (Accept("DESC"))
+            {
                 item.direction = "DESC";
+            }
             prmQuery.orderBy.push_back(std::move(item));
         } while (Accept(","));
     }
@@ -485,22 +545,30 @@ private:
     void SubSelectOrderBy(Query& prmQuery, bool prmDerivedTable)
     {
         if (!At("ORDER"))
+        {
             return;
+        }
         if (product_ == Product::Oracle && !prmDerivedTable)
+        {
             Fail(SyntaxFault::MissingParenthesis);
+        }
         OrderBy(prmQuery);
         if (product_ == Product::SqlServer && prmQuery.limit.empty())
+        {
             throw Error(
                 1033, "42000",
                 "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
                 "and common table expressions, unless TOP, OFFSET or FOR XML is also specified.");
+        }
     }
 
     // FOR UPDATE [OF columns] [NOWAIT | WAIT n | SKIP LOCKED], FOR READ ONLY: the locking clause.
     void LockingClause()
     {
         if (product_ == Product::SqlServer)
+        {
             Fail(); // only cursors have it there
+        }
         Expect("FOR");
         if (product_ == Product::Informix && Accept("READ"))
         {
@@ -509,24 +577,38 @@ private:
         }
         Expect("UPDATE");
         if (Accept("OF"))
+        {
             do
             {
                 (void)Name();
                 if (Accept("."))
+                {
                     (void)Name();
+                }
             } while (Accept(","));
+        }
         if (product_ == Product::Oracle)
         {
             if (Accept("NOWAIT"))
+            {
                 result.waitMs = 0;
+            }
             else if (Accept("WAIT"))
+            {
                 result.waitMs = std::atoi(NumberText().c_str()) * 1000;
+            }
             else if (Accept("SKIP"))
+            {
                 Expect("LOCKED");
+            }
         }
         for (const FromItem& item : query->from)
+        {
             if (!item.table.empty())
+            {
                 result.locks.push_back({item.table, LockMode::Exclusive});
+            }
+        }
     }
 
     QueryP QueryExpression()
@@ -538,14 +620,22 @@ private:
         {
             std::string op;
             if (Accept("UNION"))
+            {
                 op = Accept("ALL") ? "UNION ALL" : "UNION";
+            }
             else if (Accept("INTERSECT"))
+            {
                 op = "INTERSECT";
+            }
             else if ((product_ == Product::SqlServer && Accept("EXCEPT")) ||
                      (product_ != Product::SqlServer && Accept("MINUS")))
+            {
                 op = "EXCEPT";
+            }
             else
+            {
                 break;
+            }
             last->setOperator = op;
             Deeper();
             last->next = QueryTerm();
@@ -561,14 +651,22 @@ private:
         if (product_ == Product::Informix)
         {
             if (Accept("SKIP"))
+            {
                 q->offset = NumberText();
+            }
             if (Accept("FIRST"))
+            {
                 q->limit = NumberText();
+            }
         }
         if (Accept("DISTINCT") || (product_ != Product::SqlServer && Accept("UNIQUE")))
+        {
             q->distinct = true;
+        }
         else
+        {
             (void)Accept("ALL");
+        }
         if (product_ == Product::SqlServer && Accept("TOP"))
         {
             if (Accept("("))
@@ -577,28 +675,42 @@ private:
                 Expect(")");
             }
             else
+            {
                 q->limit = NumberText();
+            }
         }
         do
+        {
             q->items.push_back(SelectItemAt());
-        while (Accept(","));
+        } while (Accept(","));
         if (Accept("FROM"))
+        {
             FromList(*q);
+        }
         else if (product_ != Product::SqlServer)
+        {
             Fail(SyntaxFault::MissingFrom);
+        }
         if (Accept("WHERE"))
+        {
             q->where = Expression();
+        }
         if (Accept("GROUP"))
         {
             Expect("BY");
             do
+            {
                 q->groupBy.push_back(Expression());
-            while (Accept(","));
+            } while (Accept(","));
         }
         if (Accept("HAVING"))
+        {
             q->having = Expression();
+        }
         if (product_ == Product::Oracle)
+        {
             OracleOuterJoins(*q);
+        }
         return q;
     }
 
@@ -638,9 +750,13 @@ private:
         for (;;)
         {
             if (Accept(","))
+            {
                 TableReference(prmQuery.from, ",");
+            }
             else if (!Joins(prmQuery.from))
+            {
                 break;
+            }
         }
     }
 
@@ -649,7 +765,9 @@ private:
     {
         std::string join;
         if (Accept("JOIN"))
+        {
             join = "JOIN";
+        }
         else if (Accept("INNER") || Accept("CROSS"))
         {
             join = t_[i_ - 1].Is("CROSS") ? "CROSS JOIN" : "JOIN";
@@ -662,7 +780,9 @@ private:
             Expect("JOIN");
         }
         else
+        {
             return false;
+        }
         TableReference(prmItems, join);
         if (join != "CROSS JOIN")
         {
@@ -699,13 +819,21 @@ private:
             Hints(item);
         }
         if (product_ != Product::Oracle && Accept("AS"))
+        {
             item.alias = Name();
+        }
         else if (AtName())
+        {
             item.alias = Name();
+        }
         if (item.subquery && item.alias.text.empty() && product_ == Product::SqlServer)
+        {
             Fail();
+        }
         if (!item.table.empty())
+        {
             Hints(item);
+        }
         prmItems.push_back(std::move(item));
     }
 
@@ -725,15 +853,23 @@ private:
         {
             // Catalogue views behind their schema's name.
             if (parts[0].Is("INFORMATION_SCHEMA") && product_ == Product::SqlServer)
+            {
                 name = "INFORMATION_SCHEMA_" + prmWritten.text;
+            }
             else if (parts[0].Is("sys") && product_ == Product::SqlServer)
+            {
                 name = "sys_" + prmWritten.text;
+            }
         }
         if (!schema_)
+        {
             return name;
+        }
         const std::string found = schema_->FindTable(name);
         if (found.empty())
+        {
             throw NoSuchTable(product_, prmWritten.text);
+        }
         return found;
     }
 
@@ -741,22 +877,34 @@ private:
     void Hints(const FromItem& prmItem)
     {
         if (product_ != Product::SqlServer)
+        {
             return;
+        }
         if (At("WITH") && At("(", 1))
+        {
             ++i_;
+        }
         else if (!(At("(") && IsTableHint(Peek(1))))
+        {
             return;
+        }
         Expect("(");
         do
         {
             const Token* hint = Peek();
             if (!IsTableHint(hint))
+            {
                 Fail();
+            }
             ++i_;
             if (hint->Is("UPDLOCK") || hint->Is("XLOCK") || hint->Is("HOLDLOCK") || hint->Is("TABLOCKX"))
+            {
                 result.locks.push_back({prmItem.table, LockMode::Exclusive});
+            }
             if (hint->Is("NOWAIT"))
+            {
                 result.waitMs = 0;
+            }
         } while (Accept(","));
         Expect(")");
     }
@@ -767,15 +915,18 @@ private:
         result.isInsert = true;
         Expect("INSERT");
         if (!Accept("INTO") && product_ != Product::SqlServer)
+        {
             Fail();
+        }
         target.table = TableName(target.written);
         result.targetTable = target.table;
         if (At("(") && !At("SELECT", 1))
         {
             ++i_;
             do
+            {
                 columns.push_back(Name());
-            while (Accept(","));
+            } while (Accept(","));
             Expect(")", SyntaxFault::MissingParenthesis);
         }
         if (Accept("VALUES"))
@@ -785,8 +936,9 @@ private:
                 Expect("(");
                 std::vector<ExprP> row;
                 do
+                {
                     row.push_back(Expression());
-                while (Accept(","));
+                } while (Accept(","));
                 Expect(")", SyntaxFault::MissingParenthesis);
                 rows.push_back(std::move(row));
             } while (product_ == Product::SqlServer && Accept(","));
@@ -803,7 +955,9 @@ private:
             Expect(")", SyntaxFault::MissingParenthesis);
         }
         else
+        {
             Fail(SyntaxFault::MissingExpression);
+        }
     }
 
     void Update()
@@ -814,7 +968,9 @@ private:
         target.table = TableName(target.written);
         result.targetTable = target.table;
         if (AtName() && !At("SET"))
+        {
             target.alias = Name();
+        }
         Expect("SET");
         rows.emplace_back();
         do
@@ -827,14 +983,18 @@ private:
                 column = Name();
                 if (!SameName(qualifier, target.written, product_) &&
                     !(!target.alias.text.empty() && SameName(qualifier, target.alias, product_)))
+                {
                     throw UnboundColumn(product_, qualifier.text, column.text);
+                }
             }
             Expect("=");
             columns.push_back(column);
             rows[0].push_back(Expression());
         } while (Accept(","));
         if (Accept("WHERE"))
+        {
             where = Expression();
+        }
         result.locks.push_back({target.table, LockMode::Exclusive});
     }
 
@@ -847,9 +1007,13 @@ private:
         target.table = TableName(target.written);
         result.targetTable = target.table;
         if (AtName())
+        {
             target.alias = Name();
+        }
         if (Accept("WHERE"))
+        {
             where = Expression();
+        }
         result.locks.push_back({target.table, LockMode::Exclusive});
     }
 
@@ -862,12 +1026,15 @@ private:
         target.written = Name();
         target.table = StoredName(product_, target.written);
         if (schema_ && !schema_->FindTable(target.table).empty())
+        {
             throw NameInUse(product_, target.written.text);
+        }
         if (Accept("("))
         {
             do
+            {
                 columns.push_back(Name());
-            while (Accept(","));
+            } while (Accept(","));
             Expect(")", SyntaxFault::MissingParenthesis);
         }
         Expect("AS");
@@ -893,11 +1060,15 @@ private:
     {
         ExprP first = (this->*prmOperand)();
         if (!At(prmOperator))
+        {
             return first;
+        }
         ExprP e = MakeExpr(ExprKind::Binary, prmOperator);
         e->args.push_back(std::move(first));
         while (Accept(prmOperator))
+        {
             e->args.push_back((this->*prmOperand)());
+        }
         return e;
     }
 
@@ -905,7 +1076,9 @@ private:
     {
         const Nest nest(*this);
         if (!Accept("NOT"))
+        {
             return Predicate();
+        }
         ExprP e = MakeExpr(ExprKind::Unary, "NOT");
         e->args.push_back(Negation());
         return e;
@@ -935,9 +1108,12 @@ private:
                 SubSelectOrderBy(*e->query, false);
             }
             else
+            {
                 do
+                {
                     e->args.push_back(Expression());
-                while (Accept(","));
+                } while (Accept(","));
+            }
             Expect(")", SyntaxFault::MissingParenthesis);
         }
         else if (Accept("BETWEEN"))
@@ -954,7 +1130,9 @@ private:
             e->args.push_back(std::move(left));
             e->args.push_back(Additive());
             if (Accept("ESCAPE"))
+            {
                 e->args.push_back(Primary());
+            }
             else if (At("{") && At("escape", 1))
             {
                 i_ += 2;
@@ -963,7 +1141,9 @@ private:
             }
         }
         else if (negated)
+        {
             Fail();
+        }
         else if (Accept("IS"))
         {
             e = MakeExpr(ExprKind::IsNull);
@@ -976,8 +1156,12 @@ private:
         {
             static const char* const comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
             for (const char* op : comparisons)
+            {
                 if (Accept(op))
+                {
                     return Binary(op, std::move(left), Additive());
+                }
+            }
             return left;
         }
         e->negated = negated;
@@ -992,12 +1176,16 @@ private:
         {
             const Token* t = Peek();
             if (!t || t->kind != TokenKind::Punct)
+            {
                 return left;
+            }
             const std::string& op = t->text;
             const bool known = op == "+" || op == "-" || (op == "||" && product_ != Product::SqlServer) ||
                                ((op == "&" || op == "|") && product_ == Product::SqlServer);
             if (!known)
+            {
                 return left;
+            }
             ++i_;
             Deeper();
             left = Binary(op, std::move(left), Multiplicative());
@@ -1013,7 +1201,9 @@ private:
             const Token* t = Peek();
             if (!t || t->kind != TokenKind::Punct ||
                 !(t->text == "*" || t->text == "/" || (t->text == "%" && product_ == Product::SqlServer)))
+            {
                 return left;
+            }
             ++i_;
             Deeper();
             left = Binary(t->text, std::move(left), Unary());
@@ -1036,7 +1226,9 @@ private:
     {
         const Token* t = Peek();
         if (!t)
+        {
             Fail(SyntaxFault::MissingExpression);
+        }
         switch (t->kind)
         {
         case TokenKind::String:
@@ -1056,22 +1248,34 @@ private:
             break;
         }
         if (Accept("NULL"))
+        {
             return MakeExpr(ExprKind::Null);
+        }
         if (At("CASE"))
+        {
             return Case();
+        }
         if (At("CAST") && At("(", 1))
+        {
             return Cast();
+        }
         if ((product_ == Product::Oracle && Accept("SYSDATE")) || Accept("CURRENT_TIMESTAMP"))
+        {
             return MakeExpr(ExprKind::Now);
+        }
         if (product_ == Product::Informix && Accept("TODAY"))
+        {
             return MakeExpr(ExprKind::Today);
+        }
         if (product_ == Product::Informix && Accept("CURRENT"))
         {
             // CURRENT [YEAR TO SECOND] and the other qualifiers.
             if (TimeUnit())
             {
                 if (Accept("TO") && !TimeUnit())
+                {
                     Fail();
+                }
                 if (Accept("("))
                 {
                     (void)NumberText();
@@ -1081,7 +1285,9 @@ private:
             return MakeExpr(ExprKind::Now);
         }
         if (IsReserved(*t, product_))
+        {
             Fail(SyntaxFault::MissingExpression);
+        }
         return ColumnOrCall();
     }
 
@@ -1089,8 +1295,12 @@ private:
     {
         static const char* const units[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "FRACTION"};
         for (const char* u : units)
+        {
             if (Accept(u))
+            {
                 return true;
+            }
+        }
         return false;
     }
 
@@ -1126,7 +1336,9 @@ private:
                 i_ += 2;
                 ++escapes_;
                 if (!AtName() || !At("(", 1))
+                {
                     Fail();
+                }
                 ExprP e = ColumnOrCall();
                 --escapes_;
                 Expect("}");
@@ -1146,7 +1358,9 @@ private:
             e->args.push_back(Expression());
         }
         if (!At("WHEN"))
+        {
             Fail();
+        }
         while (Accept("WHEN"))
         {
             e->args.push_back(Expression());
@@ -1169,24 +1383,33 @@ private:
         e->args.push_back(Expression());
         Expect("AS");
         if (!AtName())
+        {
             Fail();
+        }
         const std::string type = ToUpper(Name().text);
         if (Accept("("))
         {
             do
+            {
                 (void)NumberText();
-            while (Accept(","));
+            } while (Accept(","));
             Expect(")", SyntaxFault::MissingParenthesis);
         }
         Expect(")", SyntaxFault::MissingParenthesis);
         if (type.find("CHAR") != std::string::npos || type.find("TEXT") != std::string::npos ||
             type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos ||
             type.find("CLOB") != std::string::npos)
+        {
             e->text = "TEXT";
+        }
         else if (type.find("INT") != std::string::npos || type == "BIT")
+        {
             e->text = "INTEGER";
+        }
         else
+        {
             e->text = "NUMERIC";
+        }
         return e;
     }
 
@@ -1209,7 +1432,9 @@ private:
                 return e;
             }
             if (parts.size() > 1)
+            {
                 Fail();
+            }
             return Call(parts[0]);
         }
         return Column(parts);
@@ -1220,7 +1445,9 @@ private:
         ExprP e = MakeExpr(ExprKind::Column);
         e->name = prmParts.back();
         if (prmParts.size() > 1)
+        {
             e->qualifier = prmParts[prmParts.size() - 2];
+        }
         return e;
     }
 
@@ -1229,7 +1456,9 @@ private:
         const FunctionRule* rule = prmName.kind == TokenKind::Word ? FindFunction(prmName.text) : nullptr;
         const unsigned needed = escapes_ > 0 ? kEscape : Bit(product_);
         if (!rule || !(rule->products & needed))
+        {
             throw UnknownFunction(product_, prmName.text);
+        }
         Expect("(");
         ExprP e = MakeExpr(ExprKind::Call);
         // A function written as its SQLite namesake keeps the case it was written in.
@@ -1247,9 +1476,12 @@ private:
         }
         e->distinct = Accept("DISTINCT");
         if (!At(")"))
+        {
             do
+            {
                 e->args.push_back(Expression());
-            while (Accept(","));
+            } while (Accept(","));
+        }
         Expect(")", SyntaxFault::MissingParenthesis);
         return e;
     }
@@ -1259,23 +1491,31 @@ private:
     {
         int number = 0;
         if (prmToken.text == "?")
+        {
             number = ++maxParameter_;
+        }
         else
         {
             const std::string name = prmToken.text.substr(1);
             if (!name.empty() &&
                 std::all_of(name.begin(), name.end(),
                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            {
                 number = std::atoi(name.c_str());
+            }
             else
             {
                 auto it = named_.find(ToUpper(name));
                 if (it == named_.end())
+                {
                     it = named_.emplace(ToUpper(name), maxParameter_ + 1).first;
+                }
                 number = it->second;
             }
             if (number < 1)
+            {
                 Fail();
+            }
             maxParameter_ = std::max(maxParameter_, number);
         }
         return "?" + std::to_string(number);
@@ -1288,7 +1528,9 @@ private:
         if (prmExpr->kind == ExprKind::Binary && prmExpr->text == "AND")
         {
             for (ExprP& a : prmExpr->args)
+            {
                 Conjuncts(std::move(a), prmOut);
+            }
             return;
         }
         prmOut.push_back(std::move(prmExpr));
@@ -1303,8 +1545,12 @@ private:
             prmMarked.push_back(&prmExpr);
         }
         for (ExprP& a : prmExpr.args)
+        {
             if (a)
+            {
                 TakeMarks(*a, prmMarked);
+            }
+        }
     }
 
     // "FROM a, b WHERE a.x = b.y(+)" reads "FROM a LEFT JOIN b ON a.x = b.y": the conditions that mark
@@ -1312,7 +1558,9 @@ private:
     void OracleOuterJoins(Query& prmQuery)
     {
         if (!prmQuery.where)
+        {
             return;
+        }
         std::vector<ExprP> conditions;
         Conjuncts(std::move(prmQuery.where), conditions);
         std::vector<ExprP> rest;
@@ -1330,16 +1578,22 @@ private:
             {
                 FromItem* item = ItemOf(prmQuery, *m);
                 if (!item || (optional && optional != item) || item->join != ",")
+                {
                     throw UnboundColumn(product_, m->qualifier.text, m->name.text);
+                }
                 optional = item;
             }
             optional->outerConditions.push_back(std::move(c));
         }
         if (std::all_of(prmQuery.from.begin(), prmQuery.from.end(),
                         [](const FromItem& f) { return !f.outerConditions.empty(); }))
+        {
             throw Error(1416, "HY000", "ORA-01416: two tables cannot be outer-joined to each other");
+        }
         if (rest.size() == 1)
+        {
             prmQuery.where = std::move(rest[0]);
+        }
         else if (!rest.empty())
         {
             prmQuery.where = MakeExpr(ExprKind::Binary, "AND");
@@ -1354,14 +1608,22 @@ private:
             if (prmColumn.qualifier.text.empty())
             {
                 if (schema_ && !item.table.empty())
+                {
                     for (const auto& c : schema_->Columns(item.table))
+                    {
                         if (strcasecmp(c.first.c_str(), StoredName(product_, prmColumn.name).c_str()) == 0)
+                        {
                             return &item;
+                        }
+                    }
+                }
                 continue;
             }
             if ((!item.alias.text.empty() && SameName(item.alias, prmColumn.qualifier, product_)) ||
                 (item.alias.text.empty() && SameName(item.written, prmColumn.qualifier, product_)))
+            {
                 return &item;
+            }
         }
         return nullptr;
     }
@@ -1408,7 +1670,9 @@ public:
             return "NULL";
         case ExprKind::Column:
             if (prmExpr.outerMark)
+            {
                 throw Error(30563, "42000", "ORA-30563: outer join operator (+) is not allowed here");
+            }
             CheckColumnCase(prmExpr);
             return (prmExpr.qualifier.text.empty() ? std::string() : Ident(prmExpr.qualifier) + ".") +
                    Ident(prmExpr.name);
@@ -1431,10 +1695,14 @@ public:
         {
             std::string out = Operand(*prmExpr.args[0]) + (prmExpr.negated ? " NOT IN (" : " IN (");
             if (prmExpr.query)
+            {
                 return out + QueryText(*prmExpr.query) + ")";
+            }
             const bool date = IsDate(*prmExpr.args[0]);
             for (size_t k = 1; k < prmExpr.args.size(); ++k)
+            {
                 out += (k > 1 ? ", " : "") + ExprText(*prmExpr.args[k], date);
+            }
             return out + ")";
         }
         case ExprKind::Like:
@@ -1496,7 +1764,9 @@ private:
     {
         auto it = columns_.find(prmTable);
         if (it == columns_.end())
+        {
             it = columns_.emplace(prmTable, schema_->Columns(prmTable)).first;
+        }
         return it->second;
     }
 
@@ -1504,7 +1774,9 @@ private:
     {
         auto it = catalogue_.find(prmTable);
         if (it == catalogue_.end())
+        {
             it = catalogue_.emplace(prmTable, schema_->IsCatalogue(prmTable)).first;
+        }
         return it->second;
     }
 
@@ -1512,8 +1784,12 @@ private:
     {
         const std::string name = StoredName(product_, prmColumn);
         for (const auto& c : TableColumns(prmTable))
+        {
             if (strcasecmp(c.first.c_str(), name.c_str()) == 0)
+            {
                 return ToUpper(c.second);
+            }
+        }
         return std::string();
     }
 
@@ -1522,26 +1798,36 @@ private:
     void CheckColumnCase(const Expr& prmColumn)
     {
         if (product_ != Product::Oracle || !schema_)
+        {
             return;
+        }
         const std::string wanted = StoredName(product_, prmColumn.name);
         bool otherCase = false;
         for (const auto* scope : scopes_)
+        {
             for (const FromItem& item : *scope)
             {
                 if (item.table.empty() || IsCatalogue(item.table) ||
                     (!prmColumn.qualifier.text.empty() &&
                      !SameName(item.alias.text.empty() ? item.written : item.alias, prmColumn.qualifier,
                                product_)))
+                {
                     continue;
+                }
                 for (const auto& c : TableColumns(item.table))
                 {
                     if (c.first == wanted)
+                    {
                         return;
+                    }
                     otherCase = otherCase || strcasecmp(c.first.c_str(), wanted.c_str()) == 0;
                 }
             }
+        }
         if (otherCase)
+        {
             throw Error(904, "42S22", "ORA-00904: \"" + wanted + "\": invalid identifier");
+        }
     }
 
     void CheckAssignedColumns(const FromItem& prmTarget, const std::vector<Token>& prmColumns)
@@ -1565,20 +1851,30 @@ private:
     bool IsDate(const Expr& prmExpr)
     {
         if (product_ != Product::Oracle || !schema_ || prmExpr.kind != ExprKind::Column)
+        {
             return false;
+        }
         for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
+        {
             for (const FromItem& item : **scope)
             {
                 if (item.table.empty())
+                {
                     continue;
+                }
                 if (!prmExpr.qualifier.text.empty() &&
                     !SameName(item.alias.text.empty() ? item.written : item.alias, prmExpr.qualifier,
                               product_))
+                {
                     continue;
+                }
                 const std::string type = TypeIn(item.table, prmExpr.name);
                 if (!type.empty())
+                {
                     return IsDateType(type);
+                }
             }
+        }
         return false;
     }
 
@@ -1586,7 +1882,9 @@ private:
     {
         std::string iso;
         if (!SessionDateToIso(prmText, iso))
+        {
             throw DateTextMismatch(product_);
+        }
         return QuoteLiteral(iso);
     }
 
@@ -1614,15 +1912,21 @@ private:
     {
         const std::string& op = prmExpr.text;
         if (op == "AND" || op == "OR")
+        {
             return ChainText(prmExpr, 0, prmExpr.args.size());
+        }
         const Expr& a = *prmExpr.args[0];
         const Expr& b = *prmExpr.args[1];
         // SQL Server's + is typed by its operands when the row is read: texts concatenate, numbers add.
         if (op == "+" && product_ == Product::SqlServer)
+        {
             return "wq_add(" + ExprText(a) + ", " + ExprText(b) + ")";
+        }
         // Oracle's || takes NULL as an empty text.
         if (op == "||" && product_ == Product::Oracle)
+        {
             return "wq_concat(" + ExprText(a) + ", " + ExprText(b) + ")";
+        }
         const bool comparison =
             op == "=" || op == "<>" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
         const bool date = comparison && (IsDate(a) || IsDate(b));
@@ -1642,7 +1946,9 @@ private:
         }
         std::string out;
         for (size_t k = prmBegin; k < prmEnd; ++k)
+        {
             out += (k > prmBegin ? op : std::string()) + Operand(*prmExpr.args[k]);
+        }
         return out;
     }
 
@@ -1652,7 +1958,9 @@ private:
         const bool sessionDate = prmExpr.text == "wq_to_date" && prmExpr.args.size() == 1;
         std::string out = prmExpr.text + "(" + (prmExpr.distinct ? "DISTINCT " : "");
         for (size_t k = 0; k < prmExpr.args.size(); ++k)
+        {
             out += (k ? ", " : "") + ExprText(*prmExpr.args[k], sessionDate && product_ == Product::Oracle);
+        }
         return out + ")";
     }
 
@@ -1661,12 +1969,18 @@ private:
         std::string out = "CASE";
         size_t k = 0;
         if (prmExpr.hasOperand)
+        {
             out += " " + ExprText(*prmExpr.args[k++]);
+        }
         const size_t end = prmExpr.args.size() - (prmExpr.hasElse ? 1 : 0);
         for (; k + 1 < end; k += 2)
+        {
             out += " WHEN " + ExprText(*prmExpr.args[k]) + " THEN " + ExprText(*prmExpr.args[k + 1]);
+        }
         if (prmExpr.hasElse)
+        {
             out += " ELSE " + ExprText(*prmExpr.args.back());
+        }
         return out + " END";
     }
 
@@ -1681,28 +1995,38 @@ private:
             std::string select = Select(*part);
             // A query's own TOP or FIRST: within a compound, SQLite takes a limit only for the whole.
             if (compound && !part->limit.empty())
+            {
                 select = "SELECT * FROM (" + select + Limit(*part) + ")";
+            }
             out += select;
             if (part->next)
+            {
                 out += " " + part->setOperator + " ";
+            }
         }
         if (!prmQuery.orderBy.empty())
         {
             Scope scope(*this, prmQuery.from);
             out += " ORDER BY ";
             for (size_t k = 0; k < prmQuery.orderBy.size(); ++k)
+            {
                 out += (k ? ", " : "") + ExprText(*prmQuery.orderBy[k].expr) +
                        (prmQuery.orderBy[k].direction.empty() ? "" : " " + prmQuery.orderBy[k].direction);
+            }
         }
         if (!compound)
+        {
             out += Limit(prmQuery);
+        }
         return out;
     }
 
     static std::string Limit(const Query& prmQuery)
     {
         if (prmQuery.limit.empty() && prmQuery.offset.empty())
+        {
             return std::string();
+        }
         return " LIMIT " + (prmQuery.limit.empty() ? std::string("-1") : prmQuery.limit) +
                (prmQuery.offset.empty() ? "" : " OFFSET " + prmQuery.offset);
     }
@@ -1717,13 +2041,21 @@ private:
             out += (k ? ", " : "") + ExprText(*item.expr) + (item.hasAlias ? " AS " + Ident(item.alias) : "");
         }
         if (!prmQuery.from.empty())
+        {
             out += " FROM " + FromText(prmQuery.from);
+        }
         if (prmQuery.where)
+        {
             out += " WHERE " + ExprText(*prmQuery.where);
+        }
         for (size_t k = 0; k < prmQuery.groupBy.size(); ++k)
+        {
             out += (k ? ", " : " GROUP BY ") + ExprText(*prmQuery.groupBy[k]);
+        }
         if (prmQuery.having)
+        {
             out += " HAVING " + ExprText(*prmQuery.having);
+        }
         return out;
     }
 
@@ -1734,21 +2066,31 @@ private:
         for (const FromItem& item : prmItems)
         {
             if (!item.outerConditions.empty())
+            {
                 continue;
+            }
             if (!first)
+            {
                 out += item.join == "," ? ", " : " " + item.join + " ";
+            }
             out += ItemText(item);
             if (item.on)
+            {
                 out += " ON " + ExprText(*item.on);
+            }
             first = false;
         }
         for (const FromItem& item : prmItems)
         {
             if (item.outerConditions.empty())
+            {
                 continue;
+            }
             out += " LEFT JOIN " + ItemText(item) + " ON ";
             for (size_t k = 0; k < item.outerConditions.size(); ++k)
+            {
                 out += (k ? " AND " : "") + Operand(*item.outerConditions[k]);
+            }
         }
         return out;
     }
@@ -1757,11 +2099,15 @@ private:
     {
         const std::string alias = prmItem.alias.text.empty() ? std::string() : " " + Ident(prmItem.alias);
         if (prmItem.subquery)
+        {
             return "(" + QueryText(*prmItem.subquery) + ")" + alias;
+        }
         // A catalogue view written behind its schema's name is still called by the name written.
         if (alias.empty() &&
             strcasecmp(prmItem.table.c_str(), StoredName(product_, prmItem.written).c_str()) != 0)
+        {
             return QuoteIdent(prmItem.table) + " " + Ident(prmItem.written);
+        }
         return QuoteIdent(prmItem.table) + alias;
     }
 
@@ -1780,20 +2126,30 @@ private:
         CheckAssignedColumns(target, columns);
         out += ColumnList(columns);
         if (columns.empty() && schema_)
+        {
             for (const auto& c : TableColumns(target.table))
+            {
                 columns.push_back({TokenKind::Quoted, c.first});
+            }
+        }
         if (prmParsed.query)
+        {
             return out + " " + QueryText(*prmParsed.query);
+        }
         out += " VALUES ";
         for (size_t r = 0; r < prmParsed.rows.size(); ++r)
         {
             const std::vector<ExprP>& row = prmParsed.rows[r];
             if (!columns.empty() && row.size() != columns.size())
+            {
                 throw ValueCountError(row.size() < columns.size());
+            }
             out += r ? ", (" : "(";
             for (size_t k = 0; k < row.size(); ++k)
+            {
                 out += (k ? ", " : "") +
                        ExprText(*row[k], k < columns.size() && IsDateColumn(target, columns[k]));
+            }
             out += ")";
         }
         return out;
@@ -1806,10 +2162,14 @@ private:
         Scope scope(*this, target);
         std::string out = "UPDATE " + QuoteIdent(target.table) + TargetAlias(target) + " SET ";
         for (size_t k = 0; k < prmParsed.columns.size(); ++k)
+        {
             out += (k ? ", " : "") + Ident(prmParsed.columns[k]) + " = " +
                    ExprText(*prmParsed.rows[0][k], IsDateColumn(target, prmParsed.columns[k]));
+        }
         if (prmParsed.where)
+        {
             out += " WHERE " + ExprText(*prmParsed.where);
+        }
         return out;
     }
 
@@ -1817,7 +2177,9 @@ private:
     {
         std::string out;
         for (size_t k = 0; k < prmColumns.size(); ++k)
+        {
             out += (k ? ", " : " (") + Ident(prmColumns[k]);
+        }
         return prmColumns.empty() ? out : out + ")";
     }
 

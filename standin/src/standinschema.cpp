@@ -35,7 +35,9 @@ std::string Join(const std::vector<std::string>& prmItems, const char* prmSep = 
 {
     std::string out;
     for (size_t i = 0; i < prmItems.size(); ++i)
+    {
         out += (i ? prmSep : "") + prmItems[i];
+    }
     return out;
 }
 
@@ -49,7 +51,9 @@ std::vector<std::string> Split(const std::string& prmText)
         items.push_back(
             prmText.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos)
+        {
             break;
+        }
         start = comma + 1;
     }
     return items;
@@ -58,10 +62,16 @@ std::vector<std::string> Split(const std::string& prmText)
 bool SameColumns(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
     if (a.size() != b.size())
+    {
         return false;
+    }
     for (size_t i = 0; i < a.size(); ++i)
+    {
         if (ToUpper(a[i]) != ToUpper(b[i]))
+        {
             return false;
+        }
+    }
     return true;
 }
 
@@ -77,22 +87,38 @@ public:
     {
         t_ = &t;
         if (t.empty())
+        {
             return false;
+        }
         if (Is(0, "CREATE") && Is(1, "TABLE"))
+        {
             return CreateTable(2), true;
+        }
         if (Is(0, "CREATE") &&
             (Is(1, "INDEX") || Is(1, "UNIQUE") || Is(1, "CLUSTERED") || Is(1, "NONCLUSTERED")))
+        {
             return CreateIndex(), true;
+        }
         if (Is(0, "DROP") && Is(1, "TABLE"))
+        {
             return DropTable(), true;
+        }
         if (Is(0, "DROP") && Is(1, "INDEX"))
+        {
             return DropIndex(), true;
+        }
         if (Is(0, "ALTER") && Is(1, "TABLE"))
+        {
             return AlterTable(), true;
+        }
         if (Is(0, "SET") && Is(1, "CONSTRAINTS"))
+        {
             return SetConstraints(), true;
+        }
         if (Is(0, "SET") && Is(1, "INDEXES"))
+        {
             return SetIndexes(), true;
+        }
         return false;
     }
 
@@ -102,19 +128,29 @@ public:
     {
         DropSessionTriggers(db_);
         for (const std::string& table : prmTables)
+        {
             for (const auto& r :
                  Query(db_, "SELECT name FROM pragma_index_list(?1) WHERE name GLOB '_wq_ix[0-9]*'", {table}))
+            {
                 Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent(r[0]));
+            }
+        }
     }
 
     // Makes them again from what the catalogue records; every session makes its triggers again.
     void RestoreEnforcement(const std::vector<std::string>& prmTables)
     {
         for (const std::string& table : prmTables)
+        {
             for (const auto& r : Query(db_, "SELECT idxid FROM _wq_indexes WHERE table_name = ?1", {table}))
+            {
                 BuildIndex(std::atol(r[0].c_str()));
+            }
+        }
         if (!prmTables.empty())
+        {
             ConstraintsChanged();
+        }
     }
 
     // Creates this session's triggers that enforce the constraints on a table's rows: its own
@@ -122,9 +158,15 @@ public:
     void EnforceTable(const std::string& prmTable)
     {
         for (const Constraint& c : Constraints("WHERE table_name = ?1 OR ref_table = ?1", {prmTable}))
+        {
             for (const EnforcementTrigger& trigger : Triggers(c))
+            {
                 if (SameStoredName(product_, trigger.table, prmTable))
+                {
                     Exec(db_, trigger.sql);
+                }
+            }
+        }
     }
 
 private:
@@ -142,7 +184,9 @@ private:
     std::string NameAt(size_t& i) const
     {
         if (!IsName(i))
+        {
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
         std::string name = StoredName(product_, T()[i++]);
         // owner.name: the stand-in has one schema, the owner is dropped.
         if (Is(i, ".") && IsName(i + 1))
@@ -155,7 +199,9 @@ private:
     void Expect(size_t& i, const char* w) const
     {
         if (!Is(i, w))
+        {
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
         ++i;
     }
     size_t CloseParen(size_t prmOpen) const
@@ -164,9 +210,13 @@ private:
         for (size_t i = prmOpen; i < T().size(); ++i)
         {
             if (T()[i].Is("("))
+            {
                 ++depth;
+            }
             else if (T()[i].Is(")") && --depth == 0)
+            {
                 return i;
+            }
         }
         throw SyntaxError(product_, "(");
     }
@@ -180,18 +230,26 @@ private:
             cols.push_back(NameAt(i));
             bool desc = false;
             if (Is(i, "ASC"))
+            {
                 ++i;
+            }
             else if (Is(i, "DESC"))
             {
                 desc = true;
                 ++i;
             }
             if (prmDescending)
+            {
                 prmDescending->push_back(desc);
+            }
             if (Is(i, ","))
+            {
                 ++i;
+            }
             else if (!Is(i, ")"))
+            {
                 throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+            }
         }
         ++i;
         return cols;
@@ -209,7 +267,9 @@ private:
     {
         const std::string name = TableName(prmName);
         if (name.empty())
+        {
             throw NoSuchTable(product_, prmName);
+        }
         return name;
     }
 
@@ -217,7 +277,9 @@ private:
     {
         std::vector<std::string> cols;
         for (const auto& row : Query(db_, "SELECT name FROM pragma_table_info(?1)", {prmTable}))
+        {
             cols.push_back(row[0]);
+        }
         return cols;
     }
 
@@ -226,9 +288,13 @@ private:
     {
         const std::vector<std::string> tableCols = TableColumns(prmTable);
         for (const std::string& col : prmColumns)
+        {
             if (std::none_of(tableCols.begin(), tableCols.end(),
                              [&](const std::string& x) { return SameStoredName(product_, x, col); }))
+            {
                 throw MapSqliteError(product_, SQLITE_ERROR, "no such column: " + col);
+            }
+        }
     }
 
     static Constraint FromRow(const std::vector<std::string>& r)
@@ -261,7 +327,9 @@ private:
         std::vector<Constraint> out;
         for (const auto& r :
              Query(db_, std::string(ConstraintColumns()) + prmWhere + " ORDER BY constrid", prmParams))
+        {
             out.push_back(FromRow(r));
+        }
         return out;
     }
 
@@ -269,7 +337,9 @@ private:
     {
         const auto found = Constraints("WHERE name = ?1", {prmName});
         if (found.empty())
+        {
             return false;
+        }
         prmOut = found[0];
         return true;
     }
@@ -285,7 +355,9 @@ private:
     void Touch(const std::string& prmTable) const
     {
         if (ctx_.touched && !prmTable.empty())
+        {
             ctx_.touched->push_back(prmTable);
+        }
     }
 
     std::string Owner() const { return ToUpper(ctx_.user.empty() ? std::string("WQ") : ctx_.user); }
@@ -311,7 +383,9 @@ private:
     {
         std::vector<std::string> parts;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        {
             parts.push_back(pa + QuoteIdent(a[i]) + " = " + pb + QuoteIdent(b[i]));
+        }
         return Join(parts, prmJoin);
     }
 
@@ -319,7 +393,9 @@ private:
     {
         std::vector<std::string> cols;
         for (const std::string& c : TableColumns(prmTable))
+        {
             cols.push_back(prmPrefix + QuoteIdent(c) + " AS " + QuoteIdent(c));
+        }
         return "(SELECT " + Join(cols, ", ") + ")";
     }
 
@@ -372,21 +448,29 @@ private:
         {
             std::string notNull;
             for (const std::string& col : c.columns)
+            {
                 notNull += " AND NEW." + QuoteIdent(col) + " IS NOT NULL";
+            }
             const std::string missing = " AND NOT EXISTS (SELECT 1 FROM " + QuoteIdent(c.refTable) +
                                         " p WHERE " + Pairs(c.refColumns, "p.", c.columns, "NEW.") + ")";
             std::vector<std::string> qcols, qref;
             for (const std::string& col : c.columns)
+            {
                 qcols.push_back(QuoteIdent(col));
+            }
             for (const std::string& col : c.refColumns)
+            {
                 qref.push_back(QuoteIdent(col));
+            }
             out.push_back(MakeTrigger(c, "ci", c.table, "INSERT", notNull + missing, "R+"));
             out.push_back(MakeTrigger(c, "cu", c.table, "UPDATE OF " + Join(qcols), notNull + missing, "R+"));
             const std::string referenced = " AND EXISTS (SELECT 1 FROM " + tbl + " c WHERE " +
                                            Pairs(c.columns, "c.", c.refColumns, "OLD.") + ")";
             std::vector<std::string> changed;
             for (const std::string& col : c.refColumns)
+            {
                 changed.push_back("NEW." + QuoteIdent(col) + " IS NOT OLD." + QuoteIdent(col));
+            }
             out.push_back(MakeTrigger(c, "pd", c.refTable, "DELETE", referenced, "R-"));
             out.push_back(MakeTrigger(c, "pu", c.refTable, "UPDATE OF " + Join(qref),
                                       " AND (" + Join(changed, " OR ") + ")" + referenced, "R-"));
@@ -411,7 +495,9 @@ private:
         {
             std::vector<std::string> nulls;
             for (const std::string& col : c.columns)
+            {
                 nulls.push_back("NEW." + QuoteIdent(col) + " IS NULL");
+            }
             const std::string condition = " AND (" + Join(nulls, " OR ") + ")";
             out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "PN"));
             out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "PN"));
@@ -428,13 +514,17 @@ private:
     void CompileTriggers(const Constraint& c) const
     {
         if (c.type != 'C')
+        {
             return; // the others are written from names the statement has already checked
+        }
         const EnforcementTrigger trigger = Triggers(c).front();
         sqlite3_stmt* stmt = nullptr;
         const int rc = sqlite3_prepare_v2(db_, trigger.sql.c_str(), -1, &stmt, nullptr);
         sqlite3_finalize(stmt);
         if (rc != SQLITE_OK)
+        {
             throw Error(rc, "HY000", sqlite3_errmsg(db_));
+        }
     }
 
     // Every session makes its triggers again before it next writes.
@@ -447,17 +537,25 @@ private:
     {
         CompileTriggers(c);
         if (c.type == 'P' || c.type == 'U')
+        {
             for (const auto& r :
                  Query(db_, "SELECT idxid FROM _wq_indexes WHERE constraint_name = ?1", {c.name}))
+            {
                 BuildIndex(std::atol(r[0].c_str()));
+            }
+        }
     }
 
     void Unenforce(const Constraint& c)
     {
         if (c.type == 'P' || c.type == 'U')
+        {
             for (const auto& r :
                  Query(db_, "SELECT idxid FROM _wq_indexes WHERE constraint_name = ?1", {c.name}))
+            {
                 Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + r[0]));
+            }
+        }
     }
 
     // A row that breaks the constraint, as a yes/no.
@@ -471,7 +569,9 @@ private:
         {
             std::string notNull;
             for (const std::string& col : c.columns)
+            {
                 notNull += "c." + QuoteIdent(col) + " IS NOT NULL AND ";
+            }
             sql = "SELECT 1 FROM " + tbl + " c WHERE " + notNull + "NOT EXISTS (SELECT 1 FROM " +
                   QuoteIdent(c.refTable) + " p WHERE " + Pairs(c.refColumns, "p.", c.columns, "c.") +
                   ") LIMIT 1";
@@ -494,9 +594,13 @@ private:
             if (!Query(db_,
                        "SELECT 1 FROM " + tbl + " GROUP BY " + Join(qcols) + " HAVING count(*) > 1 LIMIT 1")
                      .empty())
+            {
                 return true;
+            }
             if (c.type == 'P')
+            {
                 sql = "SELECT 1 FROM " + tbl + " WHERE " + Join(nulls, " OR ") + " LIMIT 1";
+            }
         }
         }
         try
@@ -535,11 +639,13 @@ private:
             break;
         }
         if (c.type == 'P' || c.type == 'U')
+        {
             return Error(
                 1505, "23000",
                 "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
                 "object name 'dbo." +
                     c.table + "' and the index name '" + c.name + "'.");
+        }
         const bool fk = c.type == 'R';
         return Error(547, "23000",
                      std::string("The ALTER TABLE statement conflicted with the ") +
@@ -552,7 +658,9 @@ private:
     void Validate(const Constraint& c) const
     {
         if (Violated(c))
+        {
             throw ValidationError(c);
+        }
     }
 
     // ---- constraint state --------------------------------------------------------------------------
@@ -564,14 +672,20 @@ private:
             const auto dependents =
                 Constraints("WHERE type = 'R' AND ref_constraint = ?1 AND enabled = 1", {c.name});
             if (!dependents.empty() && product_ == Product::Oracle && !prmCascade)
+            {
                 throw Error(2297, "HY000",
                             "ORA-02297: cannot disable constraint (" + Qualified(c.name) +
                                 ") - dependencies exist");
+            }
             for (const Constraint& d : dependents)
+            {
                 Disable(d, true);
+            }
         }
         if (!c.enabled)
+        {
             return;
+        }
         Unenforce(c);
         c.enabled = false;
         c.trusted = false; // rows may now break it unseen
@@ -581,22 +695,30 @@ private:
     void Enable(Constraint c, bool prmValidate)
     {
         if (c.enabled && (c.trusted || !prmValidate))
+        {
             return;
+        }
         if (c.type == 'R' && product_ == Product::Oracle)
         {
             Constraint key;
             if (!FindConstraint(c.refConstraint, key) || !key.enabled)
+            {
                 throw Error(2270, "HY000",
                             "ORA-02270: no matching unique or primary key for this column-list");
+            }
         }
         if (prmValidate || c.type == 'P' || c.type == 'U')
+        {
             Validate(c);
+        }
         const bool wasEnabled = c.enabled;
         c.enabled = true;
         c.trusted = prmValidate || c.type == 'P' || c.type == 'U' || c.type == 'N';
         Store(c);
         if (!wasEnabled)
+        {
             Enforce(c);
+        }
     }
 
     // ---- naming ------------------------------------------------------------------------------------
@@ -621,7 +743,9 @@ private:
         const char* prefix = c.type == 'P' ? "PK" : c.type == 'U' ? "UQ" : c.type == 'R' ? "FK" : "CK";
         std::string middle = "__" + c.table;
         if ((c.type == 'R' || c.type == 'C') && !c.columns.empty())
+        {
             middle += "__" + c.columns[0];
+        }
         std::snprintf(buf, sizeof buf, "__%08lX",
                       static_cast<unsigned long>(prmId * 2654435761UL) & 0xFFFFFFFFUL);
         return prefix + middle + buf;
@@ -642,7 +766,9 @@ private:
             if (FindConstraint(c.name, existing))
             {
                 if (product_ == Product::Oracle)
+                {
                     throw Error(2264, "42S01", "ORA-02264: name already used by an existing constraint");
+                }
                 throw NameInUse(product_, c.name);
             }
         }
@@ -654,12 +780,14 @@ private:
             bool found = false;
             for (const Constraint& k :
                  Constraints("WHERE table_name = ?1 AND type IN ('P','U')", {c.refTable}))
+            {
                 if ((c.refColumns.empty() && k.type == 'P') || SameColumns(k.columns, c.refColumns))
                 {
                     key = k;
                     found = true;
                     break;
                 }
+            }
             if (!found || key.columns.size() != c.columns.size())
             {
                 switch (product_)
@@ -713,9 +841,13 @@ private:
         c.trusted = false;
         ConstraintsChanged();
         if (enable)
+        {
             Enable(c, prmValidate);
+        }
         else
+        {
             Store(c);
+        }
     }
 
     void DropConstraint(const Constraint& c)
@@ -726,15 +858,21 @@ private:
             if (!dependents.empty())
             {
                 if (product_ == Product::Oracle)
+                {
                     throw Error(2273, "HY000",
                                 "ORA-02273: this unique/primary key is referenced by some foreign keys");
+                }
                 if (product_ == Product::SqlServer)
+                {
                     throw Error(3725, "HY000",
                                 "The constraint '" + c.name + "' is being referenced by table '" +
                                     dependents[0].table + "', foreign key constraint '" + dependents[0].name +
                                     "'.");
+                }
                 for (const Constraint& d : dependents)
+                {
                     DropConstraint(d);
+                }
             }
         }
         Unenforce(c);
@@ -761,9 +899,11 @@ private:
             {
                 if (!Query(db_, "SELECT 1 FROM _wq_indexes WHERE table_name = ?1 AND indid = 1", {prmTable})
                          .empty())
+                {
                     throw Error(1902, "HY000",
                                 "Cannot create more than one clustered index on table 'dbo." + prmTable +
                                     "'. Drop the existing clustered index before creating another.");
+                }
                 indid = 1;
             }
             else
@@ -785,9 +925,11 @@ private:
                prmPct.empty() && product_ == Product::Oracle ? "50" : prmPct});
         const long id = static_cast<long>(sqlite3_last_insert_rowid(db_));
         for (size_t k = 0; k < prmColumns.size(); ++k)
+        {
             Query(db_, "INSERT INTO _wq_index_columns VALUES(?1, ?2, ?3, ?4)",
                   {std::to_string(id), std::to_string(k + 1), prmColumns[k],
                    k < prmDescending.size() && prmDescending[k] ? "1" : "0"});
+        }
         return id;
     }
 
@@ -800,13 +942,17 @@ private:
             "LEFT JOIN _wq_constraints c ON c.name = i.constraint_name WHERE i.idxid = ?1",
             {std::to_string(prmIdxId)});
         if (rows.empty() || rows[0][2] != "1" || rows[0][3] != "1")
+        {
             return;
+        }
         std::vector<std::string> cols;
         for (const auto& r :
              Query(db_,
                    "SELECT column_name, descending FROM _wq_index_columns WHERE idxid = ?1 ORDER BY position",
                    {std::to_string(prmIdxId)}))
+        {
             cols.push_back(QuoteIdent(r[0]) + (r[1] == "1" ? " DESC" : ""));
+        }
         const std::string sql = std::string("CREATE ") + (rows[0][1] == "1" ? "UNIQUE " : "") +
                                 "INDEX IF NOT EXISTS " + QuoteIdent("_wq_ix" + std::to_string(prmIdxId)) +
                                 " ON " + QuoteIdent(rows[0][0]) + "(" + Join(cols) + ")";
@@ -817,7 +963,9 @@ private:
         catch (const Error& e)
         {
             if (std::string(e.what()).find("UNIQUE constraint failed") == std::string::npos)
+            {
                 throw MapSqliteError(product_, e.native, e.what());
+            }
             switch (product_)
             {
             case Product::Oracle:
@@ -841,8 +989,12 @@ private:
                                             "NOLOGGING", "COMPUTE",    "ONLINE",   "PARALLEL", "NOPARALLEL",
                                             "COMPRESS",  "NOCOMPRESS", "REVERSE"};
         for (const char* w : words)
+        {
             if (Is(i, w))
+            {
                 return true;
+            }
+        }
         return false;
     }
 
@@ -871,7 +1023,9 @@ private:
             {
                 // An index definition read from a catalogue without a tablespace lacks the name.
                 if (!IsName(i + 1) || IsStorageWord(i + 1))
+                {
                     throw Error(2216, "42000", "ORA-02216: tablespace name expected");
+                }
                 tablespace = T()[i + 1].text;
                 i += 2;
             }
@@ -879,22 +1033,30 @@ private:
             {
                 const size_t end = CloseParen(i + 1);
                 for (size_t k = i + 2; k < end; ++k)
+                {
                     if (T()[k].Is("PCTINCREASE"))
                     {
                         if (T()[k + 1].kind != TokenKind::Number)
+                        {
                             throw Error(2017, "42000", "ORA-02017: integer value required");
+                        }
                         pct = T()[k + 1].text;
                     }
+                }
                 i = end + 1;
             }
             else if (Is(i, "ON") && IsName(i + 1) && product_ == Product::SqlServer)
             {
                 if (ToUpper(T()[i + 1].text) != "PRIMARY")
+                {
                     throw Error(1921, "HY000", "Invalid filegroup '" + T()[i + 1].text + "' specified.");
+                }
                 i += 2;
             }
             else
+            {
                 ++i; // other storage options play no part here
+            }
         }
         const bool perTable = product_ == Product::SqlServer;
         const auto existing =
@@ -937,7 +1099,9 @@ private:
         for (const auto& r : Query(db_, sql,
                                    prmTable.empty() ? std::vector<std::string>{prmName}
                                                     : std::vector<std::string>{prmName, prmTable}))
+        {
             out.push_back({std::atol(r[0].c_str()), r[1], r[2], r[3], r[4] == "1"});
+        }
         return out;
     }
 
@@ -979,8 +1143,10 @@ private:
         if (!ix.constraint.empty())
         {
             if (product_ == Product::Oracle)
+            {
                 throw Error(2429, "HY000",
                             "ORA-02429: cannot drop index used for enforcement of unique/primary key");
+            }
             throw Error(product_ == Product::SqlServer ? 3723 : -8, "HY000",
                         "An explicit DROP INDEX is not allowed on index '" + ix.table + "." + ix.name +
                             "'. It is being used for constraint enforcement.");
@@ -999,8 +1165,12 @@ private:
             ++i;
             const std::string table = RequireTable(NameAt(i));
             for (const auto& r : Query(db_, "SELECT name FROM _wq_indexes WHERE table_name = ?1", {table}))
+            {
                 for (const IndexRow& x : Indexes(r[0], table))
+                {
                     targets.push_back(x);
+                }
+            }
         }
         else
         {
@@ -1009,26 +1179,38 @@ private:
                 const std::string name = NameAt(i);
                 const auto found = Indexes(name, "");
                 if (found.empty())
+                {
                     throw Error(-319, "42S12", "Index (" + ToLower(name) + ") does not exist.");
+                }
                 targets.push_back(found[0]);
                 if (Is(i, ","))
+                {
                     ++i;
+                }
             }
         }
         const bool enable = Is(i, "ENABLED");
         if (!enable && !Is(i, "DISABLED"))
+        {
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
         for (const IndexRow& x : targets)
         {
             Touch(x.table);
             if (x.enabled == enable)
+            {
                 continue;
+            }
             Query(db_, "UPDATE _wq_indexes SET enabled = ?1 WHERE idxid = ?2",
                   {enable ? "1" : "0", std::to_string(x.id)});
             if (enable)
+            {
                 BuildIndex(x.id);
+            }
             else
+            {
                 Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + std::to_string(x.id)));
+            }
         }
     }
 
@@ -1059,9 +1241,13 @@ private:
                      Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED"))
             {
                 if (Is(i, "CLUSTERED"))
+                {
                     c.clustered = true;
+                }
                 if (Is(i, "NONCLUSTERED"))
+                {
                     c.nonclustered = true;
+                }
                 ++i;
             }
             else if (Is(i, "ON") && (Is(i + 1, "DELETE") || Is(i + 1, "UPDATE")))
@@ -1069,12 +1255,18 @@ private:
                 i += 2;
                 while (i < prmEnd && (Is(i, "CASCADE") || Is(i, "NO") || Is(i, "ACTION") || Is(i, "SET") ||
                                       Is(i, "NULL") || Is(i, "RESTRICT")))
+                {
                     ++i;
+                }
             }
             else if (Is(i, "USING") && Is(i + 1, "INDEX"))
+            {
                 i += 2; // index options of the key play no part here
+            }
             else
+            {
                 return;
+            }
         }
     }
 
@@ -1123,10 +1315,14 @@ private:
             Expect(i, "REFERENCES");
             c.refTable = NameAt(i);
             if (Is(i, "("))
+            {
                 c.refColumns = ColumnList(i);
+            }
         }
         else
+        {
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
         ConstraintTail(i, prmEnd, c);
         return c;
     }
@@ -1148,12 +1344,18 @@ private:
                                                 "CHECK",      "REFERENCES", "DEFAULT", "IDENTITY", "COLLATE",
                                                 "GENERATED",  "ENABLE",     "DISABLE", "DISTINCT"};
             for (const char* w : words)
+            {
                 if (Is(k, w))
+                {
                     return true;
+                }
+            }
             return false;
         };
         while (i < prmEnd && !isKeyword(i))
+        {
             i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
+        }
         const std::string type = Untokenize(T(), typeStart, i);
         def.sqlite = QuoteIdent(name) + (type.empty() ? "" : " " + QuoteIdent(type));
         std::string pendingName;
@@ -1163,7 +1365,9 @@ private:
             c.name = pendingName;
             pendingName.clear();
             if (c.columns.empty())
+            {
                 c.columns = {name};
+            }
             ConstraintTail(i, prmEnd, c);
             def.constraints.push_back(c);
         };
@@ -1190,7 +1394,9 @@ private:
                 }
             }
             else if (Is(i, "NULL"))
+            {
                 ++i;
+            }
             else if (Is(i, "PRIMARY"))
             {
                 i += 2;
@@ -1220,7 +1426,9 @@ private:
                 c.type = 'R';
                 c.refTable = NameAt(i);
                 if (Is(i, "("))
+                {
                     c.refColumns = ColumnList(i);
+                }
                 add(c);
             }
             else if (Is(i, "DEFAULT"))
@@ -1228,7 +1436,9 @@ private:
                 ++i;
                 const size_t start = i;
                 while (i < prmEnd && !isKeyword(i))
+                {
                     i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
+                }
                 const Tokens expr(T().begin() + static_cast<long>(start), T().begin() + static_cast<long>(i));
                 def.sqlite += " DEFAULT (" + TranslateExpression(expr, product_) + ")";
             }
@@ -1236,10 +1446,14 @@ private:
             {
                 ++i;
                 if (Is(i, "("))
+                {
                     i = CloseParen(i) + 1;
+                }
             }
             else
+            {
                 ++i; // COLLATE and options without effect here
+            }
         }
         return def;
     }
@@ -1253,9 +1467,13 @@ private:
         for (size_t i = prmOpen + 1; i < prmClose; ++i)
         {
             if (T()[i].Is("("))
+            {
                 ++depth;
+            }
             else if (T()[i].Is(")"))
+            {
                 --depth;
+            }
             else if (T()[i].Is(",") && depth == 0)
             {
                 parts.push_back({start, i});
@@ -1263,7 +1481,9 @@ private:
             }
         }
         if (start < prmClose)
+        {
             parts.push_back({start, prmClose});
+        }
         return parts;
     }
 
@@ -1274,9 +1494,13 @@ private:
         if (!TableName(table).empty() ||
             !Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {table}).empty() ||
             !Query(db_, "SELECT 1 FROM pragma_index_info(?1) LIMIT 1", {table}).empty())
+        {
             throw NameInUse(product_, table);
+        }
         if (!Is(i, "("))
+        {
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
         const size_t close = CloseParen(i);
         std::vector<std::string> columns;
         std::vector<Constraint> constraints;
@@ -1284,7 +1508,9 @@ private:
         {
             size_t k = el.first;
             if (IsConstraintStart(k) && !(Is(k, "CONSTRAINT") && product_ == Product::Informix && false))
+            {
                 constraints.push_back(TableConstraint(k, el.second, table));
+            }
             else
             {
                 ColumnDef def = Column(el.first, el.second, table);
@@ -1293,7 +1519,9 @@ private:
             }
         }
         if (columns.empty())
+        {
             throw SyntaxError(product_, ")");
+        }
         try
         {
             Exec(db_, "CREATE TABLE " + QuoteIdent(table) + " (" + Join(columns, ", ") + ")");
@@ -1306,7 +1534,9 @@ private:
         // table of that name dropped in an open transaction).
         Touch(table);
         if (ctx_.log)
+        {
             ctx_.log('u', "DROP TABLE " + QuoteIdent(table));
+        }
         Query(db_, "INSERT INTO _wq_tables(name) VALUES(?1)", {table});
         // Keys first, so that foreign keys of the same table can refer to them.
         std::stable_sort(constraints.begin(), constraints.end(),
@@ -1314,7 +1544,9 @@ private:
                          { return (a.type == 'P' || a.type == 'U') && !(b.type == 'P' || b.type == 'U'); });
         // The new table has no rows: its enabled constraints hold, and are trusted, from the start.
         for (const Constraint& c : constraints)
+        {
             AddConstraint(c, true);
+        }
     }
 
     void DropTable()
@@ -1328,8 +1560,10 @@ private:
         if (!referencing.empty() && !cascade && product_ != Product::Informix)
         {
             if (product_ == Product::Oracle)
+            {
                 throw Error(2449, "HY000",
                             "ORA-02449: unique/primary keys in table referenced by foreign keys");
+            }
             throw Error(3726, "HY000",
                         "Could not drop object 'dbo." + table +
                             "' because it is referenced by a FOREIGN KEY constraint.");
@@ -1340,7 +1574,9 @@ private:
             Query(db_, "DELETE FROM _wq_constraints WHERE constrid = ?1", {std::to_string(c.id)});
         }
         for (const Constraint& c : Constraints("WHERE table_name = ?1", {table}))
+        {
             Unenforce(c);
+        }
         Query(db_, "DELETE FROM _wq_constraints WHERE table_name = ?1", {table});
         Query(db_,
               "DELETE FROM _wq_index_columns WHERE idxid IN (SELECT idxid FROM _wq_indexes WHERE table_name "
@@ -1371,10 +1607,12 @@ private:
         if (table.empty())
         {
             if (product_ == Product::SqlServer)
+            {
                 throw Error(4902, "42S02",
                             "Cannot find the object \"" + rawName +
                                 "\" because it does not exist or you do not have "
                                 "permissions.");
+            }
             throw NoSuchTable(product_, rawName);
         }
         Touch(table);
@@ -1386,11 +1624,17 @@ private:
             i += 2;
         }
         if ((Is(i, "CHECK") || Is(i, "NOCHECK")) && Is(i + 1, "CONSTRAINT"))
+        {
             return CheckConstraints(table, Is(i, "CHECK"), withCheck == 1, i + 2);
+        }
         if (Is(i, "ENABLE") || Is(i, "DISABLE"))
+        {
             return EnableDisable(table, Is(i, "ENABLE"), i + 1);
+        }
         if (Is(i, "ADD"))
+        {
             return Add(table, i + 1, withCheck != 0);
+        }
         if (Is(i, "DROP") && Is(i + 1, "CONSTRAINT"))
         {
             i += 2;
@@ -1399,9 +1643,13 @@ private:
             if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(table))
             {
                 if (product_ == Product::Oracle)
+                {
                     throw Error(2443, "HY000", "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+                }
                 if (product_ == Product::Informix)
+                {
                     throw Error(-623, "HY000", "Unable to find CONSTRAINT (" + ToLower(name) + ").");
+                }
                 throw Error(3728, "HY000", "'" + name + "' is not a constraint.");
             }
             DropConstraint(c);
@@ -1414,18 +1662,28 @@ private:
     {
         std::vector<std::pair<size_t, size_t>> parts;
         if (Is(i, "CONSTRAINT") && Is(i + 1, "("))
+        {
             parts = Elements(i + 1, CloseParen(i + 1));
+        }
         else if (Is(i, "("))
+        {
             parts = Elements(i, CloseParen(i));
+        }
         else
         {
             if (Is(i, "CONSTRAINT") && product_ == Product::Informix && !IsName(i + 1))
+            {
                 ++i;
+            }
             if (Is(i, "CONSTRAINT") && product_ == Product::Informix &&
                 (Is(i + 1, "PRIMARY") || Is(i + 1, "UNIQUE") || Is(i + 1, "CHECK") || Is(i + 1, "FOREIGN")))
+            {
                 ++i;
+            }
             if (Is(i, "COLUMN"))
+            {
                 ++i;
+            }
             parts.push_back({i, T().size()});
         }
         for (const auto& p : parts)
@@ -1449,7 +1707,9 @@ private:
                 }
                 ConstraintsChanged(); // a check's triggers read every column of the row
                 for (const Constraint& c : def.constraints)
+                {
                     AddConstraint(c, true);
+                }
             }
         }
     }
@@ -1459,7 +1719,9 @@ private:
     {
         std::vector<Constraint> targets;
         if (Is(i, "ALL"))
+        {
             targets = Constraints("WHERE table_name = ?1 AND type IN ('R','C')", {prmTable});
+        }
         else
         {
             while (IsName(i))
@@ -1468,18 +1730,26 @@ private:
                 Constraint c;
                 if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(prmTable) ||
                     (c.type != 'R' && c.type != 'C'))
+                {
                     throw Error(4917, "HY000", "Constraint '" + name + "' does not exist.");
+                }
                 targets.push_back(c);
                 if (Is(i, ","))
+                {
                     ++i;
+                }
             }
         }
         for (const Constraint& c : targets)
         {
             if (prmEnable)
+            {
                 Enable(c, prmValidate);
+            }
             else
+            {
                 Disable(c, false);
+            }
         }
     }
 
@@ -1499,16 +1769,22 @@ private:
         if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(prmTable))
         {
             if (prmEnable)
+            {
                 throw Error(2430, "HY000",
                             "ORA-02430: cannot enable constraint (" + ToUpper(name) +
                                 ") - no such constraint");
+            }
             throw Error(2431, "HY000",
                         "ORA-02431: cannot disable constraint (" + ToUpper(name) + ") - no such constraint");
         }
         if (prmEnable)
+        {
             Enable(c, validate);
+        }
         else
+        {
             Disable(c, cascade);
+        }
     }
 
     // Informix: SET CONSTRAINTS names | ALL | FOR table ENABLED | DISABLED | FILTERING | IMMEDIATE |
@@ -1535,18 +1811,28 @@ private:
                 const std::string name = NameAt(i);
                 Constraint c;
                 if (!FindConstraint(name, c))
+                {
                     throw Error(-623, "HY000", "Unable to find CONSTRAINT (" + ToLower(name) + ").");
+                }
                 targets.push_back(c);
                 if (Is(i, ","))
+                {
                     ++i;
+                }
             }
         }
         if (Is(i, "IMMEDIATE") || Is(i, "DEFERRED"))
+        {
             return; // constraint checking is always immediate here
+        }
         if (all)
+        {
             targets = Constraints("", {});
+        }
         for (const Constraint& c : targets)
+        {
             Touch(c.table);
+        }
         if (Is(i, "ENABLED") || Is(i, "FILTERING"))
         {
             const bool filtering = Is(i, "FILTERING");
@@ -1562,18 +1848,28 @@ private:
         {
             // Keys go after the constraints that refer to them.
             for (const Constraint& c : targets)
+            {
                 if (c.type != 'P' && c.type != 'U')
+                {
                     Disable(c, true);
+                }
+            }
             for (const Constraint& c : targets)
+            {
                 if (c.type == 'P' || c.type == 'U')
                 {
                     Constraint fresh;
                     if (FindConstraint(c.name, fresh))
+                    {
                         Disable(fresh, true);
+                    }
                 }
+            }
         }
         else
+        {
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
     }
 
 public:
@@ -1586,7 +1882,9 @@ public:
             const std::string kind = prmMessage.substr(3, colon - 3);
             const auto found = Constraints("WHERE constrid = ?1", {prmMessage.substr(colon + 1)});
             if (!found.empty())
+            {
                 return Violation(found[0], kind, prmVerb);
+            }
         }
         // SQLite's own: "UNIQUE constraint failed: T.a, T.b" and "NOT NULL constraint failed: T.c".
         const size_t colon = prmMessage.find(": ");
@@ -1598,7 +1896,9 @@ public:
             {
                 std::string x = item;
                 while (!x.empty() && x[0] == ' ')
+                {
                     x.erase(0, 1);
+                }
                 const size_t dot = x.find('.');
                 table = x.substr(0, dot);
                 cols.push_back(dot == std::string::npos ? x : x.substr(dot + 1));
@@ -1622,12 +1922,18 @@ public:
             for (const auto& c :
                  Query(db_, "SELECT column_name FROM _wq_index_columns WHERE idxid = ?1 ORDER BY position",
                        {r[0]}))
+            {
                 ixCols.push_back(c[0]);
+            }
             if (!SameColumns(ixCols, cols))
+            {
                 continue;
+            }
             Constraint key;
             if (!r[2].empty() && FindConstraint(r[2], key))
+            {
                 return Violation(key, "U", prmVerb);
+            }
             switch (product_)
             {
             case Product::Oracle:
@@ -1672,25 +1978,37 @@ private:
         {
             const std::string q = "(" + Qualified(c.name) + ")";
             if (prmKind == "R+")
+            {
                 return Error(2291, "23000",
                              "ORA-02291: integrity constraint " + q + " violated - parent key not found");
+            }
             if (prmKind == "R-")
+            {
                 return Error(2292, "23000",
                              "ORA-02292: integrity constraint " + q + " violated - child record found");
+            }
             if (prmKind == "C")
+            {
                 return Error(2290, "23000", "ORA-02290: check constraint " + q + " violated");
+            }
             return Error(1, "23000", "ORA-00001: unique constraint " + q + " violated");
         }
         case Product::Informix:
         {
             const std::string q = "(" + Qualified(c.name) + ")";
             if (prmKind == "R+")
+            {
                 return Error(-691, "23000",
                              "Missing key in referenced table for referential constraint " + q + ".");
+            }
             if (prmKind == "R-")
+            {
                 return Error(-692, "23000", "Key value for constraint " + q + " is still being referenced.");
+            }
             if (prmKind == "C")
+            {
                 return Error(-530, "23000", "Check constraint " + q + " failed.");
+            }
             return Error(-268, "23000", "Unique constraint " + q + " violated.");
         }
         case Product::SqlServer:
@@ -1698,18 +2016,24 @@ private:
         }
         const std::string where = "The conflict occurred in database \"" + ctx_.database + "\", table \"dbo.";
         if (prmKind == "R+")
+        {
             return Error(547, "23000",
                          "The " + prmVerb + " statement conflicted with the FOREIGN KEY constraint \"" +
                              c.name + "\". " + where + c.refTable + "\", column '" +
                              (c.refColumns.empty() ? "" : c.refColumns[0]) + "'.");
+        }
         if (prmKind == "R-")
+        {
             return Error(547, "23000",
                          "The " + prmVerb + " statement conflicted with the REFERENCE constraint \"" +
                              c.name + "\". " + where + c.table + "\", column '" + column + "'.");
+        }
         if (prmKind == "C")
+        {
             return Error(547, "23000",
                          "The " + prmVerb + " statement conflicted with the CHECK constraint \"" + c.name +
                              "\". " + where + c.table + "\", column '" + column + "'.");
+        }
         return Error(2627, "23000",
                      std::string("Violation of ") + (c.type == 'P' ? "PRIMARY KEY" : "UNIQUE KEY") +
                          " constraint '" + c.name + "'. Cannot insert duplicate key in object 'dbo." +
@@ -1744,7 +2068,9 @@ void DropSessionTriggers(sqlite3* prmDb)
 {
     for (const auto& r : Query(prmDb, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND "
                                       "name GLOB '_wq_c[0-9]*'"))
+    {
         Exec(prmDb, "DROP TRIGGER IF EXISTS temp." + QuoteIdent(r[0]));
+    }
 }
 
 Error ConstraintFailure(SchemaContext& prmContext, const std::string& prmSqliteMessage,

@@ -116,10 +116,14 @@ void CheckLogin(sqlite3* prmDb, Product prmProduct, const std::string& prmUser,
 {
     if (Query(prmDb, "SELECT 1 FROM sqlite_master WHERE name = '_wq_logins'").empty() ||
         Query(prmDb, "SELECT 1 FROM _wq_logins LIMIT 1").empty())
+    {
         return;
+    }
     const auto rows = Query(prmDb, "SELECT hash FROM _wq_logins WHERE user = ?1", {prmUser});
     if (rows.empty() || rows[0][0].empty() || HashPassword(prmPassword, rows[0][0].c_str()) != rows[0][0])
+    {
         throw LoginFailed(prmProduct, prmUser);
+    }
 }
 
 // wq_undo_on(): whether this session's triggers log undo steps: inside a transaction that a
@@ -143,7 +147,9 @@ template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
 {
     const int rc = sqlite3_exec(prmDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
+    {
         throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+    }
     try
     {
         prmWork();
@@ -166,9 +172,13 @@ public:
     void Bind(int prmPosition, const Value& prmValue) override
     {
         if (prmPosition < 1)
+        {
             throw Error(0, "07009", "Invalid parameter number");
+        }
         if (static_cast<size_t>(prmPosition) > params_.size())
+        {
             params_.resize(static_cast<size_t>(prmPosition));
+        }
         params_[static_cast<size_t>(prmPosition) - 1] = prmValue;
     }
     void ClearParameters() override { params_.clear(); }
@@ -231,7 +241,9 @@ public:
     {
         struct stat st;
         if (::stat(prmPath.c_str(), &st) != 0)
+        {
             throw Error(0, "08001", "stand-in database " + prmPath + " does not exist");
+        }
         if (sqlite3_open_v2(prmPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
             SQLITE_OK)
         {
@@ -250,7 +262,9 @@ public:
                       "PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL;");
             const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = 'product'");
             if (rows.empty() || !ParseProduct(rows[0][0], product_))
+            {
                 throw Error(0, "08001", prmPath + " is not a stand-in database");
+            }
             lockTimeout_ = DefaultLockTimeout(product_);
             logged_ = Query(db_, "SELECT 1 FROM _wq_meta WHERE key = 'logging' AND value = '0'").empty();
             RegisterFunctions(db_, product_, &enforce_);
@@ -263,9 +277,11 @@ public:
             Exec(db_, "PRAGMA legacy_alter_table = ON");
             // The transaction log; a database of an earlier build gets it on first use.
             if (Query(db_, "SELECT 1 FROM sqlite_master WHERE name = '_wq_undo'").empty())
+            {
                 Exec(db_, "CREATE TABLE IF NOT EXISTS _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot "
                           "INTEGER NOT NULL, session TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL); "
                           "CREATE INDEX IF NOT EXISTS _wq_undo_session ON _wq_undo(session, kind)");
+            }
             UpgradeFormat();
             slot_ = locks_.ClaimSlot();
             RecoverEndedSessions();
@@ -313,9 +329,13 @@ public:
     void SetAutoCommit(bool prmOn) override
     {
         if (!prmOn && !logged_)
+        {
             throw NoTransactions();
+        }
         if (prmOn && !autoCommit_)
+        {
             EndTransaction();
+        }
         autoCommit_ = prmOn;
         undoOn_ = !autoCommit_;
     }
@@ -356,7 +376,9 @@ public:
     void BeginWork()
     {
         if (begun_ && !autoCommit_ && product_ == Product::Informix)
+        {
             throw Error(-535, "25000", "Already in transaction.");
+        }
         if (autoCommit_ && product_ != Product::Oracle)
         {
             explicit_ = true;
@@ -396,18 +418,26 @@ public:
             undoOn_ = false;
         }
         if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
+        {
             return;
+        }
         try
         {
             const auto steps =
                 Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
             if (!steps.empty())
+            {
                 Exec(db_, "BEGIN IMMEDIATE");
+            }
             for (const auto& step : steps)
+            {
                 Exec(db_, step[0]);
+            }
             Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {id_});
             if (!steps.empty())
+            {
                 Exec(db_, "COMMIT");
+            }
         }
         catch (const Error&)
         {
@@ -420,7 +450,9 @@ public:
     void AfterStatement()
     {
         if (autoCommit_ || !logged_)
+        {
             EndTransaction();
+        }
     }
 
     // A file of an earlier build keeps enforcement triggers in the database, some of which act whatever
@@ -434,21 +466,29 @@ public:
         };
         const int found = format();
         if (found > kDatabaseFormat)
+        {
             throw Error(0, "08001",
                         path_ + " was written by a later build of the stand-in (format " +
                             std::to_string(found) + "); this build reads format " +
                             std::to_string(kDatabaseFormat) + " and earlier");
+        }
         if (found == kDatabaseFormat)
+        {
             return;
+        }
         WriteTransaction(db_,
                          [&]
                          {
                              if (format() == kDatabaseFormat)
+                             {
                                  return; // another session did it first
+                             }
                              for (const auto& r :
                                   Query(db_, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
                                              "name GLOB '_wq_c[0-9]*'"))
+                             {
                                  Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
+                             }
                              Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
                                    {"format", std::to_string(kDatabaseFormat)});
                          });
@@ -461,14 +501,18 @@ public:
     bool EnsureEnforcement(const std::string& prmTable)
     {
         if (prmTable.empty())
+        {
             return false;
+        }
         bool changed = false;
         const auto count = Query(db_, "SELECT value FROM _wq_meta WHERE key = ?1", {"enforcement"});
         const std::string now = count.empty() ? "-" : count[0][0];
         if (now != enforcementCount_)
         {
             if (sessionTriggers_)
+            {
                 DropSessionTriggers(db_);
+            }
             sessionTriggers_ = false;
             enforced_.clear();
             enforcementCount_ = now;
@@ -476,7 +520,9 @@ public:
         }
         const auto names = Query(db_, "SELECT name FROM _wq_tables WHERE name = ?1", {prmTable});
         if (names.empty() || !enforced_.insert(names[0][0]).second)
+        {
             return changed;
+        }
         sessionTriggers_ = true;
         SchemaContext context = Context();
         EnforceTable(context, names[0][0]);
@@ -495,11 +541,15 @@ public:
     void EnsureUndo(const std::string& prmTable)
     {
         if (prmTable.empty() || !IsUserTable(db_, prmTable))
+        {
             return;
+        }
         const std::string key = ToUpper(prmTable);
         const std::string trigger = "_wq_undo_" + std::to_string(std::hash<std::string>()(key));
         if (!Query(db_, "SELECT 1 FROM temp.sqlite_master WHERE name = ?1", {trigger + "_i"}).empty())
+        {
             return;
+        }
         const auto names = Query(db_, "SELECT name FROM _wq_tables WHERE name = ?1", {prmTable});
         CreateUndoTriggers(names[0][0], trigger);
     }
@@ -509,9 +559,13 @@ public:
     void EnsureCatalogueUndo()
     {
         if (catalogueUndo_)
+        {
             return;
+        }
         for (const char* table : kCatalogueTables)
+        {
             CreateUndoTriggers(table, "_wq_mundo_" + std::string(table));
+        }
         catalogueUndo_ = true;
     }
 
@@ -519,7 +573,9 @@ public:
     {
         std::vector<std::string> cols;
         for (const auto& r : Query(db_, "SELECT name FROM pragma_table_info(?1)", {table}))
+        {
             cols.push_back(r[0]);
+        }
         const std::string qt = "main." + QuoteIdent(table);
         std::string insertCols, insertVals, updateSet;
         for (const std::string& c : cols)
@@ -547,7 +603,9 @@ public:
     {
         for (const auto& r : Query(db_, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name "
                                         "LIKE '\\_wq\\_undo\\_%' ESCAPE '\\'"))
+        {
             Exec(db_, "DROP TRIGGER IF EXISTS temp." + QuoteIdent(r[0]));
+        }
     }
 
     // Rolls back the logged work of a session (this one, or one that ended without finishing it), in
@@ -556,7 +614,9 @@ public:
     void ReplayUndo(const std::string& prmSession)
     {
         if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {prmSession}).empty())
+        {
             return;
+        }
         enforce_ = false;
         undoOn_ = false;
         try
@@ -566,18 +626,24 @@ public:
             for (const auto& r :
                  Query(db_, "SELECT DISTINCT sql FROM _wq_undo WHERE session = ?1 AND kind = 'r'",
                        {prmSession}))
+            {
                 tables.push_back(r[0]);
+            }
             SchemaContext context = Context();
             DropEnforcement(context, tables);
             for (const auto& step :
                  Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'u' ORDER BY seq DESC",
                        {prmSession}))
+            {
                 Exec(db_, step[0]);
+            }
             RestoreEnforcement(context, tables);
             Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {prmSession});
             Exec(db_, "COMMIT");
             if (!tables.empty())
+            {
                 ForgetEnforcement();
+            }
         }
         catch (...)
         {
@@ -605,7 +671,9 @@ public:
             const auto r = Query(db_, "SELECT session, slot FROM _wq_undo WHERE session > ?1 ORDER BY session LIMIT 1",
                                  {after});
             if (r.empty())
+            {
                 return;
+            }
             after = r[0][0];
             const long slot = std::atol(r[0][1].c_str());
             if (after != id_ && (slot == slot_ || !locks_.SlotInUse(slot)))
@@ -664,27 +732,45 @@ void StatementImpl::Classify()
     const std::vector<Token>& t = tokens_;
     auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
     if (t.empty())
+    {
         kind_ = Kind::Empty;
+    }
     else if (is(0, "COMMIT"))
+    {
         kind_ = Kind::Commit;
+    }
     else if (is(0, "ROLLBACK"))
+    {
         kind_ = Kind::Rollback;
+    }
     else if (is(0, "BEGIN") && (t.size() == 1 || is(1, "WORK") || is(1, "TRAN") || is(1, "TRANSACTION")))
+    {
         kind_ = Kind::Begin;
+    }
     else if (is(0, "LOCK") && is(1, "TABLE"))
+    {
         kind_ = Kind::Lock;
+    }
     else if (is(0, "UNLOCK") && is(1, "TABLE"))
+    {
         kind_ = Kind::Unlock;
+    }
     else if (is(0, "TRUNCATE"))
+    {
         kind_ = Kind::Truncate;
+    }
     else if ((is(0, "SET") && !is(1, "CONSTRAINTS") && !is(1, "INDEXES")) ||
              (is(0, "ALTER") && is(1, "SESSION")))
+    {
         kind_ = Kind::Session;
+    }
     else if ((is(0, "CREATE") && (is(1, "TABLE") || is(1, "INDEX") || is(1, "UNIQUE") || is(1, "CLUSTERED") ||
                                   is(1, "NONCLUSTERED") || is(1, "DISTINCT"))) ||
              (is(0, "DROP") && (is(1, "TABLE") || is(1, "INDEX"))) || (is(0, "ALTER") && is(1, "TABLE")) ||
              (is(0, "SET") && (is(1, "CONSTRAINTS") || is(1, "INDEXES"))))
+    {
         kind_ = Kind::Schema;
+    }
     else
     {
         kind_ = Kind::Dml;
@@ -700,7 +786,9 @@ void StatementImpl::Translate()
     translation_ = TranslateStatement(tokens_, session_.GetProduct(), &schema);
     translated_ = true;
     if (translation_.isQuery)
+    {
         Describe();
+    }
 }
 
 // Column names of a query, known before it runs (SQLNumResultCols after SQLPrepare).
@@ -708,7 +796,9 @@ void StatementImpl::Describe()
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(session_.Db(), translation_.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    {
         return; // reported when executed
+    }
     columns_.clear();
     for (int c = 0; c < sqlite3_column_count(stmt); ++c)
     {
@@ -731,7 +821,9 @@ void StatementImpl::Execute()
         tokenError_ = nullptr;
     }
     else if (tokenError_)
+    {
         std::rethrow_exception(tokenError_);
+    }
     try
     {
         Dispatch();
@@ -740,7 +832,9 @@ void StatementImpl::Execute()
     {
         // A failed statement in auto-commit mode ends its transaction: the locks it took go.
         if (session_.AutoCommit())
+        {
             session_.EndTransaction();
+        }
         throw;
     }
 }
@@ -755,7 +849,9 @@ void StatementImpl::Dispatch()
     }
     // Without logging there is no transaction to begin or end.
     if ((kind_ == Kind::Commit || kind_ == Kind::Rollback || kind_ == Kind::Begin) && !session_.Logged())
+    {
         throw SessionImpl::NoTransactions();
+    }
     switch (kind_)
     {
     case Kind::Empty:
@@ -779,7 +875,9 @@ void StatementImpl::Dispatch()
     case Kind::Unlock:
         // UNLOCK TABLE t: the end of a lock taken without a transaction.
         if (!session_.Logged() && tokens_.size() > 2)
+        {
             session_.UnlockTable(tokens_.back().text);
+        }
         return;
     case Kind::Truncate:
         RunTruncate();
@@ -788,9 +886,13 @@ void StatementImpl::Dispatch()
     {
         // Oracle commits before and after every DDL statement.
         if (product == Product::Oracle)
+        {
             session_.EndTransaction();
+        }
         else if (!session_.AutoCommit())
+        {
             session_.EnsureCatalogueUndo();
+        }
         session_.DropUndoTriggers();
         try
         {
@@ -803,17 +905,23 @@ void StatementImpl::Dispatch()
         }
         session_.DropUndoTriggers();
         if (product == Product::Oracle)
+        {
             session_.EndTransaction();
+        }
         session_.AfterStatement();
         return;
     }
     case Kind::Dml:
         // A view is DDL: on Oracle it commits before and after itself too.
         if (translation_.isDdl && product == Product::Oracle)
+        {
             session_.EndTransaction();
+        }
         RunDml();
         if (translation_.isDdl && product == Product::Oracle)
+        {
             session_.EndTransaction();
+        }
         session_.AfterStatement();
         return;
     }
@@ -824,16 +932,26 @@ void StatementImpl::RunDml()
     const Product product = session_.GetProduct();
     const int wait = translation_.waitMs == -2 ? session_.LockTimeout() : translation_.waitMs;
     for (const LockRequest& lock : translation_.locks)
+    {
         if (!session_.Locks().Acquire(lock.table, lock.mode, wait))
+        {
             throw LockError(product, false, lock.table);
+        }
+    }
     if (!translation_.locks.empty())
+    {
         session_.RecoverEndedSessions();
+    }
     sqlite3* db = session_.Db();
     const bool writes = !translation_.isQuery;
     if (writes)
+    {
         session_.EnsureUndo(translation_.targetTable);
+    }
     if (writes && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
         throw MapSqliteError(product, sqlite3_errcode(db), sqlite3_errmsg(db));
+    }
     bool triggersMade = false;
     if (writes)
     {
@@ -857,7 +975,9 @@ void StatementImpl::RunDml()
             const char* name = sqlite3_bind_parameter_name(stmt, p);
             const int position = name ? std::atoi(name + 1) : p;
             if (position >= 1 && static_cast<size_t>(position) <= params_.size())
+            {
                 BindValue(stmt, p, params_[static_cast<size_t>(position) - 1]);
+            }
         }
         columns_.clear();
         for (int c = 0; c < sqlite3_column_count(stmt); ++c)
@@ -869,7 +989,9 @@ void StatementImpl::RunDml()
         {
             std::vector<Value> row;
             for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            {
                 row.push_back(ColumnValue(stmt, c));
+            }
             rows_.push_back(std::move(row));
         }
     }
@@ -880,9 +1002,13 @@ void StatementImpl::RunDml()
     {
         rows_.clear();
         if (writes)
+        {
             (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         if (triggersMade)
+        {
             session_.ForgetEnforcement();
+        }
         if ((code & 0xff) == SQLITE_CONSTRAINT)
         {
             SchemaContext context = session_.Context();
@@ -899,7 +1025,9 @@ void StatementImpl::RunDml()
             const std::string error = sqlite3_errmsg(db);
             (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             if (triggersMade)
+            {
                 session_.ForgetEnforcement();
+            }
             throw MapSqliteError(product, SQLITE_ERROR, error);
         }
     }
@@ -925,12 +1053,18 @@ void StatementImpl::RunSchema()
     // Inside a transaction that a rollback can undo, the statement logs how to undo it.
     const bool logged = product != Product::Oracle && session_.Logged() && !session_.AutoCommit();
     if (logged)
+    {
         context.log = [&](char prmKind, const std::string& prmSql) { session_.Log(prmKind, prmSql); };
+    }
     auto lockAll = [&](int prmWaitMs)
     {
         for (const std::string& table : touched)
+        {
             if (!session_.Locks().Acquire(table, LockMode::Exclusive, prmWaitMs))
+            {
                 return false;
+            }
+        }
         return true;
     };
     for (;;)
@@ -949,14 +1083,22 @@ void StatementImpl::RunSchema()
                                  {
                                      // A statement that fails waits for its locks all the same first.
                                      if (!lockAll(0))
+                                     {
                                          throw LocksBusy();
+                                     }
                                      throw;
                                  }
                                  if (!lockAll(0))
+                                 {
                                      throw LocksBusy();
+                                 }
                                  if (logged)
+                                 {
                                      for (const std::string& table : touched)
+                                     {
                                          session_.Log('r', table);
+                                     }
+                                 }
                              });
             return;
         }
@@ -965,8 +1107,12 @@ void StatementImpl::RunSchema()
         }
         // Each run ends with at least one more of the locks held, so the runs come to an end.
         for (const std::string& table : touched)
+        {
             if (!session_.Locks().Acquire(table, LockMode::Exclusive, wait))
+            {
                 throw LockError(product, false, table);
+            }
+        }
         // A lock left by a client that was killed: its work is undone before this statement runs.
         session_.RecoverEndedSessions();
     }
@@ -980,38 +1126,58 @@ void StatementImpl::RunSession()
     auto isolationFrom = [&](size_t i) -> int
     {
         if (is(i, "READ") && is(i + 1, "UNCOMMITTED"))
+        {
             return 1;
+        }
         if (is(i, "READ") && is(i + 1, "COMMITTED"))
+        {
             return 2;
+        }
         if (is(i, "REPEATABLE") && is(i + 1, "READ"))
+        {
             return 4;
+        }
         if (is(i, "SERIALIZABLE") || is(i, "SNAPSHOT"))
+        {
             return 8;
+        }
         if (is(i, "DIRTY") && is(i + 1, "READ"))
+        {
             return 1;
+        }
         if (is(i, "COMMITTED") && is(i + 1, "READ"))
+        {
             return 2;
+        }
         if (is(i, "CURSOR") && is(i + 1, "STABILITY"))
+        {
             return 4;
+        }
         return 0;
     };
     if (is(0, "ALTER"))
     {
         if (product != Product::Oracle || !is(2, "SET") || t.size() < 6 || !t[4].Is("="))
+        {
             throw Error(922, "42000", "ORA-00922: missing or invalid option");
+        }
         return; // NLS settings: dates and numbers are always exchanged in the library's forms
     }
     if (is(1, "TRANSACTION"))
     {
         if (is(2, "READ") && (is(3, "ONLY") || is(3, "WRITE")) && product == Product::Oracle)
+        {
             return;
+        }
         const int level = is(2, "ISOLATION") && is(3, "LEVEL") ? isolationFrom(4) : 0;
         const bool oracleOk = level == 2 || level == 8;
         if (level == 0 || (product == Product::Oracle && !oracleOk))
         {
             if (product == Product::Oracle)
+            {
                 throw Error(2179, "42000",
                             "ORA-02179: valid options: ISOLATION LEVEL { SERIALIZABLE | READ COMMITTED }");
+            }
             throw SyntaxError(product, t.size() > 4 ? t[4].text : t.back().text);
         }
         session_.SetIsolation(level);
@@ -1029,7 +1195,9 @@ void StatementImpl::RunSession()
                 ++i;
             }
             if (i >= t.size() || t[i].kind != TokenKind::Number)
+            {
                 throw SyntaxError(product, i < t.size() ? t[i].text : "LOCK_TIMEOUT");
+            }
             const int value = std::atoi(t[i].text.c_str());
             session_.SetLockTimeout(negative ? -1 : value);
             return;
@@ -1043,33 +1211,47 @@ void StatementImpl::RunSession()
                                               "DEADLOCK_PRIORITY", "DATEFIRST",
                                               "ANSI_DEFAULTS"};
         for (const char* o : options)
+        {
             if (is(1, o))
+            {
                 return;
+            }
+        }
     }
     if (product == Product::Informix)
     {
         if (is(1, "LOCK") && is(2, "MODE") && is(3, "TO"))
         {
             if (is(4, "NOT") && is(5, "WAIT"))
+            {
                 session_.SetLockTimeout(0);
+            }
             else if (is(4, "WAIT"))
+            {
                 session_.SetLockTimeout(t.size() > 5 && t[5].kind == TokenKind::Number
                                             ? std::atoi(t[5].text.c_str()) * 1000
                                             : -1);
+            }
             else
+            {
                 throw SyntaxError(product, t.size() > 4 ? t[4].text : "");
+            }
             return;
         }
         if (is(1, "ISOLATION"))
         {
             const int level = isolationFrom(is(2, "TO") ? 3 : 2);
             if (level == 0)
+            {
                 throw SyntaxError(product, t.size() > 2 ? t[2].text : "");
+            }
             session_.SetIsolation(level);
             return;
         }
         if (is(1, "EXPLAIN") || is(1, "PDQPRIORITY") || is(1, "OPTIMIZATION") || is(1, "DEFERRED_PREPARE"))
+        {
             return;
+        }
     }
     throw SyntaxError(product, t.size() > 1 ? t[1].text : t[0].text);
 }
@@ -1094,27 +1276,41 @@ void StatementImpl::RunLock()
         ++i;
     }
     if (tables.empty() || i >= tokens_.size())
+    {
         throw SyntaxError(product, i < tokens_.size() ? tokens_[i].text : "TABLE");
+    }
     LockMode mode = LockMode::Exclusive;
     int wait = session_.LockTimeout();
     for (size_t k = i + 1; k < tokens_.size(); ++k)
     {
         if (tokens_[k].Is("SHARE") && k + 1 < tokens_.size() && tokens_[k + 1].Is("MODE") &&
             !(k > 0 && tokens_[k - 1].Is("EXCLUSIVE")))
+        {
             mode = LockMode::Shared;
+        }
         if (tokens_[k].Is("NOWAIT"))
+        {
             wait = 0;
+        }
         if (tokens_[k].Is("WAIT") && k + 1 < tokens_.size() && tokens_[k + 1].kind == TokenKind::Number)
+        {
             wait = std::atoi(tokens_[k + 1].text.c_str()) * 1000;
+        }
     }
     for (const std::string& table : tables)
     {
         if (!IsUserTable(session_.Db(), table))
+        {
             throw NoSuchTable(product, table);
+        }
         if (!session_.Locks().Acquire(table, mode, wait))
+        {
             throw LockError(product, true, table);
+        }
         if (!session_.Logged())
+        {
             session_.KeepTableLock(table);
+        }
     }
     session_.RecoverEndedSessions();
 }
@@ -1125,16 +1321,26 @@ void StatementImpl::RunTruncate()
     const Product product = session_.GetProduct();
     size_t i = 1;
     if (i < tokens_.size() && tokens_[i].Is("TABLE"))
+    {
         ++i;
+    }
     if (i >= tokens_.size())
+    {
         throw SyntaxError(product, "TRUNCATE");
+    }
     std::string table = StoredName(product, tokens_[i]);
     if (i + 2 < tokens_.size() && tokens_[i + 1].Is("."))
+    {
         table = StoredName(product, tokens_[i + 2]);
+    }
     if (!IsUserTable(session_.Db(), table))
+    {
         throw NoSuchTable(product, table);
+    }
     if (product == Product::Oracle)
+    {
         session_.EndTransaction();
+    }
     translation_ = Translation();
     translation_.sql = "DELETE FROM " + QuoteIdent(table);
     translation_.targetTable = table;
@@ -1154,7 +1360,9 @@ void StatementImpl::RunTruncate()
     tokens_ = saved;
     rowsAffected_ = -1;
     if (product == Product::Oracle)
+    {
         session_.EndTransaction();
+    }
     session_.AfterStatement();
 }
 
@@ -1162,7 +1370,9 @@ bool StatementImpl::Fetch(std::vector<Value>& prmRow)
 {
     CheckFault(session_.DatabasePath(), "fetch", text_);
     if (next_ >= rows_.size())
+    {
         return false;
+    }
     prmRow = rows_[next_++];
     return true;
 }
@@ -1182,20 +1392,28 @@ std::vector<std::vector<Value>> Session::Run(const std::string& prmText)
     std::vector<std::vector<Value>> rows;
     std::vector<Value> row;
     if (!stmt->Columns().empty())
+    {
         while (stmt->Fetch(row))
+        {
             rows.push_back(row);
+        }
+    }
     return rows;
 }
 
 void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogged)
 {
     if (!prmLogged && prmProduct != Product::Informix)
+    {
         throw Error(0, "HY000",
                     std::string("a database without logging is an Informix one, not ") +
                         ProductName(prmProduct));
+    }
     struct stat st;
     if (::stat(prmPath.c_str(), &st) == 0 && st.st_size > 0)
+    {
         throw Error(0, "HY000", prmPath + " exists already");
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
@@ -1212,7 +1430,9 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogg
                          {
                              CreateSchema(db, prmProduct);
                              if (!prmLogged)
+                             {
                                  Exec(db, "INSERT INTO _wq_meta VALUES('logging', '0')");
+                             }
                          });
     }
     catch (...)
@@ -1227,13 +1447,19 @@ void AddLogin(const std::string& prmPath, const std::string& prmUser, const std:
 {
     (void)DatabaseProduct(prmPath);
     if (prmUser.empty())
+    {
         throw Error(0, "HY000", "a login needs a user name");
+    }
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     if (!::crypt_gensalt_rn("$6$", 0, nullptr, 0, setting, sizeof setting))
+    {
         throw Error(0, "HY000", "no salt for the password hash");
+    }
     const std::string hash = HashPassword(prmPassword, setting);
     if (hash.empty())
+    {
         throw Error(0, "HY000", "the password could not be hashed");
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     {
@@ -1283,7 +1509,9 @@ Product DatabaseProduct(const std::string& prmPath)
     }
     CloseDatabase(db);
     if (!ok)
+    {
         throw Error(0, "HY000", prmPath + " is not a stand-in database");
+    }
     return product;
 }
 

@@ -11,14 +11,18 @@ namespace wqstandin
 std::string ToUpper(std::string prmText)
 {
     for (char& c : prmText)
+    {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     return prmText;
 }
 
 std::string ToLower(std::string prmText)
 {
     for (char& c : prmText)
+    {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return prmText;
 }
 
@@ -30,7 +34,9 @@ bool ContainsNoCase(const std::string& prmText, const std::string& prmPattern)
 bool Token::Is(const char* prmWord) const
 {
     if (kind != TokenKind::Word && kind != TokenKind::Punct)
+    {
         return false;
+    }
     return strcasecmp(text.c_str(), prmWord) == 0;
 }
 
@@ -42,7 +48,9 @@ std::string Token::Upper() const
 std::string StoredName(Product prmProduct, const Token& prmToken)
 {
     if (prmToken.kind == TokenKind::Quoted)
+    {
         return prmToken.text;
+    }
     switch (prmProduct)
     {
     case Product::Oracle:
@@ -103,7 +111,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
         if (c == '-' && i + 1 < n && prmText[i + 1] == '-')
         {
             while (i < n && prmText[i] != '\n')
+            {
                 ++i;
+            }
             continue;
         }
         if (c == '/' && i + 1 < n && prmText[i + 1] == '*')
@@ -135,7 +145,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
                 text += prmText[j++];
             }
             if (!closed)
+            {
                 throw SyntaxError(prmProduct, prmText.substr(i, 20));
+            }
             out.push_back({c == '\'' ? TokenKind::String : TokenKind::Quoted, text});
             i = j + 1;
             continue;
@@ -145,7 +157,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
         {
             size_t j = i;
             while (j < n && (std::isdigit(static_cast<unsigned char>(prmText[j])) || prmText[j] == '.'))
+            {
                 ++j;
+            }
             if (j < n && (prmText[j] == 'e' || prmText[j] == 'E') && j + 1 < n &&
                 (std::isdigit(static_cast<unsigned char>(prmText[j + 1])) ||
                  ((prmText[j + 1] == '-' || prmText[j + 1] == '+') && j + 2 < n &&
@@ -153,7 +167,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
             {
                 j += 2;
                 while (j < n && std::isdigit(static_cast<unsigned char>(prmText[j])))
+                {
                     ++j;
+                }
             }
             out.push_back({TokenKind::Number, prmText.substr(i, j - i)});
             i = j;
@@ -163,7 +179,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
         {
             size_t j = i + 1;
             while (j < n && std::isdigit(static_cast<unsigned char>(prmText[j])))
+            {
                 ++j;
+            }
             out.push_back({TokenKind::Parameter, prmText.substr(i, j - i)});
             i = j;
             continue;
@@ -172,7 +190,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
         {
             size_t j = i + 1;
             while (j < n && IsWordChar(prmText[j]))
+            {
                 ++j;
+            }
             out.push_back({TokenKind::Parameter, prmText.substr(i, j - i)});
             i = j;
             continue;
@@ -181,7 +201,9 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
         {
             size_t j = i;
             while (j < n && IsWordChar(prmText[j]))
+            {
                 ++j;
+            }
             out.push_back({TokenKind::Word, prmText.substr(i, j - i)});
             i = j;
             continue;
@@ -189,6 +211,7 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
         static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "==", "<<", ">>"};
         bool matched = false;
         for (const char* op : twoChar)
+        {
             if (i + 1 < n && prmText[i] == op[0] && prmText[i + 1] == op[1])
             {
                 out.push_back({TokenKind::Punct, op});
@@ -196,6 +219,7 @@ std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
                 matched = true;
                 break;
             }
+        }
         if (!matched)
         {
             out.push_back({TokenKind::Punct, std::string(1, c)});
@@ -211,7 +235,9 @@ std::string QuoteIdent(const std::string& prmName)
     for (char c : prmName)
     {
         if (c == '"')
+        {
             out += '"';
+        }
         out += c;
     }
     return out + "\"";
@@ -223,7 +249,9 @@ std::string QuoteLiteral(const std::string& prmText)
     for (char c : prmText)
     {
         if (c == '\'')
+        {
             out += '\'';
+        }
         out += c;
     }
     return out + "'";
@@ -241,7 +269,9 @@ std::string Untokenize(const std::vector<Token>& prmTokens, size_t prmBegin, siz
             (t.kind == TokenKind::Punct && (t.text == "," || t.text == ")" || t.text == ".")) ||
             (t.Is("(") && i > prmBegin && prmTokens[i - 1].kind == TokenKind::Word);
         if (!glue && !tight)
+        {
             out += ' ';
+        }
         switch (t.kind)
         {
         case TokenKind::String:
@@ -269,13 +299,17 @@ std::string DatabaseSchema::FindTable(const std::string& prmName) const
     {
         const auto rows = Query(db_, sql, {prmName});
         if (!rows.empty())
+        {
             return rows[0][0];
+        }
     }
     // A view: SQLite knows the name (without regard to case), and it is no table of another case.
     const bool engine = prmName.rfind("_wq", 0) == 0 || ToLower(prmName).rfind("sqlite_", 0) == 0;
     if (engine || Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {prmName}).empty() ||
         !Query(db_, "SELECT 1 FROM _wq_tables WHERE name = ?1 COLLATE NOCASE", {prmName}).empty())
+    {
         return std::string();
+    }
     return prmName;
 }
 
@@ -288,7 +322,9 @@ std::vector<std::pair<std::string, std::string>> DatabaseSchema::Columns(const s
 {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& r : Query(db_, "SELECT name, type FROM pragma_table_info(?1)", {prmTable}))
+    {
         out.emplace_back(r[0], r[1]);
+    }
     return out;
 }
 

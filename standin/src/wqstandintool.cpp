@@ -32,7 +32,9 @@ int Usage()
 void PrintRow(const std::vector<wqstandin::Value>& prmRow)
 {
     for (size_t i = 0; i < prmRow.size(); ++i)
+    {
         std::cout << (i ? "\t" : "") << (prmRow[i].IsNull() ? "NULL" : prmRow[i].AsText());
+    }
     std::cout << "\n";
 }
 
@@ -45,16 +47,24 @@ int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
     for (size_t i = 0; i < prmArgs.size(); ++i)
     {
         if (prmArgs[i] == "--user" && i + 1 < prmArgs.size())
+        {
             user = prmArgs[++i];
+        }
         else if (prmArgs[i] == "-")
         {
             std::string line;
             while (std::getline(std::cin, line))
+            {
                 if (!line.empty())
+                {
                     statements.push_back(line);
+                }
+            }
         }
         else
+        {
             statements.push_back(prmArgs[i]);
+        }
     }
     auto session = wqstandin::Session::Open(prmDb, user, password ? password : "");
     for (const std::string& text : statements)
@@ -63,10 +73,16 @@ int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
         stmt->Execute();
         std::vector<wqstandin::Value> row;
         if (!stmt->Columns().empty())
+        {
             while (stmt->Fetch(row))
+            {
                 PrintRow(row);
+            }
+        }
         else if (stmt->RowsAffected() >= 0)
+        {
             std::cerr << stmt->RowsAffected() << " row(s)\n";
+        }
     }
     return 0;
 }
@@ -76,14 +92,20 @@ int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
 int main(int argc, char** argv)
 {
     if (argc < 3)
+    {
         return Usage();
+    }
     const std::string command = argv[1], db = argv[2];
     std::vector<std::string> args(argv + 3, argv + argc);
     auto has = [&](const char* prmFlag)
     {
         for (const std::string& a : args)
+        {
             if (a == prmFlag)
+            {
                 return true;
+            }
+        }
         return false;
     };
     try
@@ -92,7 +114,9 @@ int main(int argc, char** argv)
         {
             wqstandin::Product product;
             if (args.empty() || !wqstandin::ParseProduct(args[0], product))
+            {
                 return Usage();
+            }
             wqstandin::CreateDatabase(db, product, !has("--no-log"));
             return 0;
         }
@@ -102,11 +126,15 @@ int main(int argc, char** argv)
             return 0;
         }
         if (command == "sql")
+        {
             return RunSql(db, args);
+        }
         if (command == "login")
         {
             if (args.size() != 1)
+            {
                 return Usage();
+            }
             std::string password;
             std::getline(std::cin, password);
             wqstandin::AddLogin(db, args[0], password);
@@ -122,16 +150,22 @@ int main(int argc, char** argv)
             for (const auto& r : wqstandin::ReadJournal(db))
             {
                 if (has("--all"))
+                {
                     std::cout << r.session << "\t" << r.kind << "\t" << r.text << "\n";
+                }
                 else if (r.kind == "sql")
+                {
                     std::cout << r.text << "\n";
+                }
             }
             return 0;
         }
         if (command == "fault")
         {
             if (args.size() < 4)
+            {
                 return Usage();
+            }
             wqstandin::Fault f;
             f.kind = args[0];
             f.pattern = args[1];
@@ -140,11 +174,17 @@ int main(int argc, char** argv)
             for (size_t i = 4; i + 1 < args.size(); ++i)
             {
                 if (args[i] == "--nth")
+                {
                     f.nth = std::atoi(args[++i].c_str());
+                }
                 else if (args[i] == "--times")
+                {
                     f.times = std::atoi(args[++i].c_str());
+                }
                 else if (args[i] == "--sqlstate")
+                {
                     f.sqlState = args[++i];
+                }
             }
             wqstandin::AddFault(db, f);
             return 0;
@@ -157,8 +197,10 @@ int main(int argc, char** argv)
                 return 0;
             }
             for (const auto& f : wqstandin::ListFaults(db))
+            {
                 std::cout << f.kind << "\t" << f.pattern << "\t" << f.nth << "\t" << f.times << "\t"
                           << f.native << "\t" << f.sqlState << "\t" << f.message << "\n";
+            }
             return 0;
         }
     }

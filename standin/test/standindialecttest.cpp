@@ -41,7 +41,9 @@ protected:
         wqstandin::CreateDatabase(path, c.product);
         std::unique_ptr<Session> session = Session::Open(path, "scott", "tiger");
         for (const char* statement : c.setup)
+        {
             session->Run(statement);
+        }
         int code = 0;
         std::string message;
         std::vector<std::vector<wqstandin::Value>> rows;
@@ -56,9 +58,13 @@ protected:
         }
         EXPECT_EQ(code, c.code) << c.statement << ": " << message;
         if (!c.expected)
+        {
             return;
+        }
         if (c.query)
+        {
             rows = session->Run(c.query);
+        }
         ASSERT_FALSE(rows.empty()) << (c.query ? c.query : c.statement);
         EXPECT_EQ(rows[0][0].IsNull() ? "NULL" : rows[0][0].AsText(), c.expected)
             << (c.query ? c.query : c.statement);
@@ -372,7 +378,9 @@ TEST(StatementTranslation, LongChainsRunAndDeepNestingIsRefused)
     session->Run("insert into t values (4999)");
     std::string chain = "select count(*) from t where id = 0";
     for (int i = 1; i < 5000; ++i)
+    {
         chain += " or id = " + std::to_string(i);
+    }
     EXPECT_EQ(session->Run(chain)[0][0].AsText(), "1");
     const std::string deep =
         "select id from t where " + std::string(2000, '(') + "id = 1" + std::string(2000, ')');

@@ -26,7 +26,9 @@ using Rows = std::vector<std::vector<Value>>;
 std::string Cell(const Rows& prmRows, size_t prmRow = 0, size_t prmColumn = 0)
 {
     if (prmRow >= prmRows.size() || prmColumn >= prmRows[prmRow].size())
+    {
         return "<none>";
+    }
     return prmRows[prmRow][prmColumn].IsNull() ? "NULL" : prmRows[prmRow][prmColumn].AsText();
 }
 
@@ -40,7 +42,9 @@ int FailureCode(Session& prmSession, const std::string& prmText, std::string* pr
     catch (const Error& e)
     {
         if (prmMessage)
+        {
             *prmMessage = e.what();
+        }
         return e.native;
     }
     return 0;
@@ -144,7 +148,9 @@ TEST_P(EngineTest, ForeignKeyStateFollowsTheProductStatements)
     const int code = FailureCode(*session_, c.enableFk, &message);
     EXPECT_EQ(code, c.validationError) << message;
     if (c.validationError != 0)
+    {
         EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.disabledState);
+    }
     else
     {
         // SQL Server: enabled again without checking the rows, and so not trusted.
@@ -169,12 +175,16 @@ TEST_P(EngineTest, ConstraintsChangedByAnotherSessionHoldAtItsNextWrite)
     other->Run("insert into orders values (11, 1, 1)");
     EXPECT_NE(FailureCode(*other, "delete from customer where id = 1"), 0) << "child row found";
     for (int attempt = 0; attempt < 2; ++attempt)
+    {
         EXPECT_NE(FailureCode(*other, "insert into orders values (12, 99, 1)"), 0) << "attempt " << attempt;
+    }
     other->Run("update orders set qty = 2 where id = 11");
 
     session_->Run(c.addCheck);
     for (int attempt = 0; attempt < 2; ++attempt)
+    {
         EXPECT_NE(FailureCode(*other, "update orders set qty = -1 where id = 11"), 0) << "attempt " << attempt;
+    }
     EXPECT_NE(FailureCode(*other, "insert into orders values (12, 1, -1)"), 0);
 
     session_->Run(c.dropFk);
@@ -184,7 +194,9 @@ TEST_P(EngineTest, ConstraintsChangedByAnotherSessionHoldAtItsNextWrite)
 
     // A constraint added in a transaction and rolled back holds no more, in that session too.
     if (c.product == Product::Oracle)
+    {
         return; // its DDL commits
+    }
     session_->SetAutoCommit(false);
     session_->Run("alter table orders drop constraint ck_qty");
     session_->Run("update orders set qty = -2 where id = 12");
@@ -257,7 +269,9 @@ TEST_P(EngineTest, CatalogueListsTablesColumnsAndKeys)
                           "'dtproperties' ");
         std::vector<std::string> names;
         for (const auto& r : tables)
+        {
             names.push_back(r[0].AsText());
+        }
         EXPECT_NE(std::find(names.begin(), names.end(), "orders"), names.end());
         EXPECT_EQ(Cell(session_->Run(
                       "SELECT column_name FROM INFORMATION_SCHEMA.COLUMNS WHERE table_name = 'ORDERS' "
@@ -374,7 +388,9 @@ TEST_P(EngineTest, LockHeldByOneSessionStopsAnother)
     session_->SetAutoCommit(false);
     other->SetAutoCommit(false);
     if (c.product == Product::SqlServer)
+    {
         other->Run("SET LOCK_TIMEOUT 0");
+    }
     session_->Run(c.lockingSelect);
     EXPECT_EQ(FailureCode(*other, c.lockingSelectNoWait), c.lockError);
     session_->Commit();
@@ -428,14 +444,18 @@ TEST_P(EngineTest, LockReachesAnotherProcess)
     auto mine = Open();
     mine->SetAutoCommit(false);
     if (c.product == Product::SqlServer)
+    {
         mine->Run("SET LOCK_TIMEOUT 0");
+    }
     EXPECT_EQ(FailureCode(*mine, c.lockingSelectNoWait), c.lockError);
     (void)::write(done[1], &byte, 1);
     int status = -1;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(FailureCode(*mine, c.lockingSelectNoWait), 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]})
+    {
         ::close(fd);
+    }
 }
 
 TEST_P(EngineTest, RollbackUndoesAndSessionsWriteSideBySide)
@@ -652,7 +672,9 @@ TEST_P(EngineTest, SchemaStatementsWaitForAnotherSessionsTableLock)
     other->SetAutoCommit(false);
     const bool sqlServer = c.product == Product::SqlServer;
     if (sqlServer)
+    {
         session_->Run("SET LOCK_TIMEOUT 0");
+    }
     const std::string lockOrders = sqlServer ? "select * from orders (updlock)"
                                    : c.product == Product::Informix
                                        ? "lock table orders in exclusive mode"
@@ -679,7 +701,9 @@ TEST_P(EngineTest, SchemaStatementsWaitForAnotherSessionsTableLock)
     session_->Run(c.disableFk);
     EXPECT_EQ(Cell(session_->Run(c.fkStateQuery)), c.disabledState);
     if (sqlServer)
+    {
         other->Run("SET LOCK_TIMEOUT 0");
+    }
     const std::string lockNoWait = sqlServer ? "select * from orders with (updlock, nowait)"
                                    : c.product == Product::Informix
                                        ? "lock table orders in exclusive mode"
@@ -700,7 +724,9 @@ TEST_P(EngineTest, FailedAutoCommitStatementReleasesItsLocks)
     auto other = Open();
     other->SetAutoCommit(false);
     if (c.product == Product::SqlServer)
+    {
         other->Run("SET LOCK_TIMEOUT 0");
+    }
     EXPECT_EQ(FailureCode(*other, c.lockingSelectNoWait), 0);
     EXPECT_EQ(FailureCode(*other, "update orders set qty = 7 where id = 10"), 0);
     other->Commit();
@@ -721,12 +747,16 @@ TEST(EngineOracle, OuterJoinMarkMakesTheTableOptional)
           "create table customers (cust_id number(5), region number(3), name varchar2(10))",
           "insert into orders values (1, 10, 1)", "insert into orders values (2, 20, 1)",
           "insert into orders values (3, 10, 2)", "insert into customers values (10, 1, 'Ann')"})
+    {
         session->Run(text);
+    }
     auto names = [&](const std::string& prmText)
     {
         std::string out;
         for (const auto& row : session->Run(prmText))
+        {
             out += row[0].AsText() + "=" + (row[1].IsNull() ? "NULL" : row[1].AsText()) + " ";
+        }
         return out;
     };
     // Both conditions of the optional table go into its join; rows without a partner keep NULLs.

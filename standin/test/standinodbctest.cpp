@@ -27,13 +27,17 @@ public:
     void SetUp() override
     {
         if (std::getenv("ODBCINI") && *std::getenv("ODBCINI"))
+        {
             return;
+        }
         const std::string dir = dir_.Path();
         std::ofstream(dir + "/odbcinst.ini") << "";
         std::ofstream ini(dir + "/odbc.ini");
         for (const char* p : {"sqlserver", "informix", "oracle"})
+        {
             ini << "[wq_" << p << "]\nDriver=" << WQSTANDIN_DRIVER << "\nProduct=" << p
                 << "\nDatabase=" << dir << "/standin-" << p << ".db\n\n";
+        }
         ini << "[wq_sqlserver_noulong]\nDriver=" << WQSTANDIN_DRIVER
             << "\nProduct=sqlserver\nDatabase=" << dir << "/standin-noulong.db\nRefuseULong=1\n\n";
         ini << "[wq_sqlite]\nDriver=" << kSqliteDriver << "\nDatabase=" << dir << "/sqlite.db\n\n";
@@ -77,9 +81,13 @@ std::string Diagnostics(SQLSMALLINT prmType, SQLHANDLE prmHandle, SQLINTEGER* pr
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetDiagRec(prmType, prmHandle, 1, state, &native, text, sizeof text, &length)))
+    {
         return "(no diagnostics)";
+    }
     if (prmNative)
+    {
         *prmNative = native;
+    }
     return std::string(reinterpret_cast<char*>(state)) + " " + std::to_string(native) + " " +
            reinterpret_cast<char*>(text);
 }
@@ -98,7 +106,9 @@ protected:
             {
                 const char* ci = std::getenv("CI");
                 if (ci && std::string(ci) == "true")
+                {
                     FAIL() << "WQ_PG_DSN is not set in CI: the PostgreSQL server did not start";
+                }
                 GTEST_SKIP() << "WQ_PG_DSN is not set: no PostgreSQL server was started for this run";
             }
             dsn = pg;
@@ -111,7 +121,9 @@ protected:
         // A braced value, as the library sends one; the test server's password is p.
         std::string in = "DSN=" + dsn + ";UID=u;PWD={p}";
         if (b.dsn)
+        {
             in += ";DATABASE=" + database_ + ";CREATE=1";
+        }
         SQLCHAR out[300];
         SQLSMALLINT outLength = 0;
         const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(&in[0]), SQL_NTS, out,
@@ -126,16 +138,22 @@ protected:
     void TearDown() override
     {
         if (stmt_)
+        {
             SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+        }
         if (connected_)
         {
             (void)SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
             SQLDisconnect(dbc_);
         }
         if (dbc_)
+        {
             SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        }
         if (env_)
+        {
             SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        }
     }
 
     static SQLCHAR* Sql(const char* prmText)
@@ -182,7 +200,9 @@ TEST_P(OdbcTest, RoundTripThroughTheDriverManager)
     ASSERT_TRUE(SQL_SUCCEEDED(
         SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
     if (b.standin)
+    {
         wqstandin::ClearJournal(database_);
+    }
 
     const bool binary = b.binaryType != nullptr;
     Exec(std::string("CREATE TABLE wq_rt (id INTEGER, name VARCHAR(20), amount FLOAT, created ") +
@@ -374,13 +394,19 @@ protected:
         EXPECT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc)));
         std::string in = "DSN=" + prmDsn + ";UID=u;PWD={" + prmPassword + "};DATABASE=" + prmDatabase;
         if (prmCreate)
+        {
             in += ";CREATE=1";
+        }
         const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(&in[0]), SQL_NTS,
                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (prmResult)
+        {
             *prmResult = rc;
+        }
         else
+        {
             EXPECT_TRUE(SQL_SUCCEEDED(rc)) << Diagnostics(SQL_HANDLE_DBC, dbc);
+        }
         dbcs_.push_back(dbc);
         return dbc;
     }
@@ -395,7 +421,9 @@ protected:
         {
             const std::string diag = Diagnostics(SQL_HANDLE_STMT, stmt, prmNative);
             if (prmMessage)
+            {
                 *prmMessage = diag;
+            }
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return rc;
@@ -460,8 +488,10 @@ TEST_F(StandinOdbcTest, LockHeldByOneConnectionFailsAnother)
     ASSERT_EQ(Run(first, "create table M_Sequence (TableName varchar(30), CurVal int)"), SQL_SUCCESS);
     ASSERT_EQ(Run(first, "insert into M_Sequence values ('ORDERS', 100)"), SQL_SUCCESS);
     for (SQLHDBC dbc : {first, second})
+    {
         ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    }
     ASSERT_EQ(Run(second, "SET LOCK_TIMEOUT 0"), SQL_SUCCESS);
     const char* lockingRead =
         "SELECT M_Sequence.Curval FROM M_Sequence (UPDLOCK)  WHERE M_Sequence.TableName='ORDERS'";

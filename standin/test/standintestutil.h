@@ -24,7 +24,9 @@ public:
     ~TempDir()
     {
         if (!path_.empty())
+        {
             (void)std::system(("rm -rf '" + path_ + "'").c_str());
+        }
     }
     const std::string& Path() const { return path_; }
     std::string File(const std::string& prmName) const { return path_ + "/" + prmName; }

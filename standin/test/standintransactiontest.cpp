@@ -156,7 +156,9 @@ std::string Rows(Session& prmSession, const std::string& prmQuery)
         for (const auto& row : prmSession.Run(prmQuery))
         {
             for (const auto& cell : row)
+            {
                 text += (cell.IsNull() ? std::string("NULL") : cell.AsText()) + "|";
+            }
             text += "\n";
         }
     }
@@ -176,9 +178,13 @@ protected:
         wqstandin::CreateDatabase(path, prmChange.schema->product);
         auto sessionP = Session::Open(path, "u", "p");
         for (const std::string& text : prmChange.schema->setUp)
+        {
             sessionP->Run(text);
+        }
         for (const std::string& text : prmChange.before)
+        {
             sessionP->Run(text);
+        }
         return path;
     }
 
@@ -188,7 +194,9 @@ protected:
         auto sessionP = Session::Open(prmPath, "u", "p");
         std::string text;
         for (const std::string& query : prmSchema.catalogue)
+        {
             text += Rows(*sessionP, query) + "--\n";
+        }
         return text;
     }
 
@@ -224,12 +232,18 @@ protected:
             auto sessionP = Session::Open(prmPath, "u", "p");
             sessionP->SetAutoCommit(false);
             for (const std::string& text : prmChange.change)
+            {
                 sessionP->Run(text);
+            }
             const std::string during = Catalogue(prmPath, *prmChange.schema);
             if (prmEnding == Ending::Commit)
+            {
                 sessionP->Commit();
+            }
             else if (prmEnding == Ending::Rollback)
+            {
                 sessionP->Rollback();
+            }
             return during; // the session closes without commit
         }
         int ready[2];
@@ -243,7 +257,9 @@ protected:
                 auto sessionP = Session::Open(prmPath, "u", "p");
                 sessionP->SetAutoCommit(false);
                 for (const std::string& text : prmChange.change)
+                {
                     sessionP->Run(text);
+                }
                 status = 0;
                 (void)::write(ready[1], &status, 1);
                 ::pause(); // killed here, with the transaction open
@@ -286,7 +302,9 @@ TEST_P(ProductTransactionTest, SchemaChangesLastOnlyWhereTheProductKeepsThem)
     for (const SchemaChange& change : kChanges)
     {
         if (change.schema != GetParam())
+        {
             continue;
+        }
         const ProductSchema& schema = *change.schema;
         const bool oracle = schema.product == Product::Oracle;
         SCOPED_TRACE(std::string(schema.name) + ", " + change.what);
@@ -307,7 +325,9 @@ TEST_P(ProductTransactionTest, SchemaChangesLastOnlyWhereTheProductKeepsThem)
         {
             SCOPED_TRACE(EndingName(ending));
             if (oracle && ending == Ending::Commit)
+            {
                 break;
+            }
             const std::string database = oracle ? NewDatabase(change) : path;
             const std::string seen = RunAndEnd(database, change, ending);
             ASSERT_NE(seen, catalogueBefore) << "the change changes nothing";
@@ -417,7 +437,9 @@ TEST(ExplicitTransaction, BeginInAutoCommitModeLastsUntilCommitOrRollback)
         wqstandin::CreateDatabase(path, schema->product);
         auto sessionP = Session::Open(path, "u", "p");
         for (const std::string& text : schema->setUp)
+        {
             sessionP->Run(text);
+        }
         const bool informix = schema->product == Product::Informix;
         const std::string before = Rows(*sessionP, schema->catalogue[0]);
         sessionP->Run(informix ? "begin work" : "BEGIN TRANSACTION");

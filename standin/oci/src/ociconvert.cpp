@@ -22,7 +22,9 @@ bool IsWordChar(char c)
 std::string Upper(std::string prmText)
 {
     for (char& c : prmText)
+    {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     return prmText;
 }
 
@@ -87,9 +89,13 @@ double NumberOf(const wqstandin::Value& prmValue)
         char* end = nullptr;
         const double value = std::strtod(begin, &end);
         while (end && std::isspace(static_cast<unsigned char>(*end)))
+        {
             ++end;
+        }
         if (end == begin || !end || *end != '\0' || prmValue.bytes.size() != std::strlen(begin))
+        {
             Throw(kInvalidNumber);
+        }
         return value;
     }
     }
@@ -156,7 +162,9 @@ std::map<std::string, int> ScanPlaceholders(const std::string& prmText)
         if (c == '-' && i + 1 < n && prmText[i + 1] == '-')
         {
             while (i < n && prmText[i] != '\n')
+            {
                 ++i;
+            }
         }
         else if (c == '/' && i + 1 < n && prmText[i + 1] == '*')
         {
@@ -168,23 +176,31 @@ std::map<std::string, int> ScanPlaceholders(const std::string& prmText)
             // Literals and quoted names, doubled quotes inside.
             size_t j = i + 1;
             while (j < n && !(prmText[j] == c && !(j + 1 < n && prmText[j + 1] == c)))
+            {
                 j += prmText[j] == c ? 2 : 1;
+            }
             i = j + 1;
         }
         else if (IsWordChar(c))
         {
             while (i < n && IsWordChar(prmText[i]))
+            {
                 ++i;
+            }
         }
         else if (c == ':' && i + 1 < n && IsWordChar(prmText[i + 1]))
         {
             size_t j = i + 1;
             while (j < n && IsWordChar(prmText[j]))
+            {
                 ++j;
+            }
             const std::string name = Upper(prmText.substr(i + 1, j - i - 1));
             bool digits = true;
             for (char d : name)
+            {
                 digits = digits && std::isdigit(static_cast<unsigned char>(d));
+            }
             if (result.find(name) == result.end())
             {
                 const int number = digits ? std::atoi(name.c_str()) : highest + 1;
@@ -199,10 +215,14 @@ std::map<std::string, int> ScanPlaceholders(const std::string& prmText)
             ++i;
             ++highest;
             while (i < n && std::isdigit(static_cast<unsigned char>(prmText[i])))
+            {
                 ++i;
+            }
         }
         else
+        {
             ++i;
+        }
     }
     return result;
 }
@@ -216,12 +236,18 @@ wqstandin::Value ReadBind(const Bind& prmBind, sb4 prmRow, const std::string* pr
         const ub1* at =
             reinterpret_cast<const ub1*>(prmBind.indicator) + static_cast<std::ptrdiff_t>(prmRow) * stride;
         if (Load<sb2>(at) < 0)
+        {
             return Value::Null();
+        }
     }
     if (prmBind.piecewise)
+    {
         return prmPieces && !prmPieces->empty() ? Value::Blob(*prmPieces) : Value::Null();
+    }
     if (!prmBind.value)
+    {
         return Value::Null();
+    }
     const sb4 stride = prmBind.valueStride ? prmBind.valueStride : prmBind.length;
     const ub1* at = prmBind.value + static_cast<std::ptrdiff_t>(prmRow) * stride;
     const char* chars = reinterpret_cast<const char*>(at);
@@ -248,18 +274,26 @@ wqstandin::Value ReadBind(const Bind& prmBind, sb4 prmRow, const std::string* pr
         return Value::Int(LoadUnsigned(at, prmBind.length));
     case kTypeFloat:
         if (prmBind.length == 4)
+        {
             return Value::Double(Load<float>(at));
+        }
         if (prmBind.length == 8)
+        {
             return Value::Double(Load<double>(at));
+        }
         Throw(kUnsupportedType);
     case kTypeDate:
     {
         if (prmBind.length < static_cast<sb4>(sizeof(OracleDate)))
+        {
             Throw(kUnsupportedType);
+        }
         wqstandin::DateTime date;
         int code = 0;
         if (!DateFromOracle(at, date, code))
+        {
             Throw(code);
+        }
         return Value::Text(wqstandin::FormatDateTime(date));
     }
     default:
@@ -278,18 +312,28 @@ int StoreColumn(const Define& prmDefine, sb4 prmRow, const wqstandin::Value& prm
     auto finish = [&](sb2 prmIndicator, size_t prmLength, int prmCode)
     {
         if (indicator)
+        {
             Store<sb2>(reinterpret_cast<ub1*>(indicator), prmIndicator);
+        }
         if (returnLength)
+        {
             Store<ub2>(reinterpret_cast<ub1*>(returnLength), Clamp16(prmLength));
+        }
         if (returnCode)
+        {
             Store<ub2>(reinterpret_cast<ub1*>(returnCode), static_cast<ub2>(prmCode));
+        }
         return prmCode;
     };
 
     if (prmValue.IsNull())
+    {
         return indicator ? finish(-1, 0, 0) : finish(0, 0, kFetchedNull);
+    }
     if (!at || prmDefine.length <= 0)
+    {
         Throw(kUnsupportedType);
+    }
     const size_t room = static_cast<size_t>(prmDefine.length);
 
     switch (prmDefine.type)
@@ -307,19 +351,27 @@ int StoreColumn(const Define& prmDefine, sb4 prmRow, const wqstandin::Value& prm
         const size_t copied = std::min(text.size(), capacity);
         std::memcpy(at, text.data(), copied);
         if (prmDefine.type == kTypeString)
+        {
             at[copied] = 0;
+        }
         else if (prmDefine.type == kTypeChar && copied < room)
+        {
             std::memset(at + copied, ' ', room - copied);
+        }
         if (copied < text.size())
+        {
             return finish(static_cast<sb2>(text.size() > 32767 ? -2 : static_cast<int>(text.size())), copied,
                           kTruncated);
+        }
         return finish(0, copied, 0);
     }
     case kTypeInteger:
     case kTypeUnsigned:
     {
         if (prmValue.type == wqstandin::ValueType::Blob)
+        {
             Throw(kInconsistentTypes);
+        }
         const double number = NumberOf(prmValue);
         const bool isUnsigned = prmDefine.type == kTypeUnsigned;
         const std::int64_t value =
@@ -330,23 +382,31 @@ int StoreColumn(const Define& prmDefine, sb4 prmRow, const wqstandin::Value& prm
         {
         case 1:
             if (isUnsigned ? !fits(0, 255) : !fits(-128, 127))
+            {
                 Throw(kIntegerOverflow);
+            }
             Store<std::int8_t>(at, static_cast<std::int8_t>(value));
             break;
         case 2:
             if (isUnsigned ? !fits(0, 65535) : !fits(-32768, 32767))
+            {
                 Throw(kIntegerOverflow);
+            }
             Store<std::int16_t>(at, static_cast<std::int16_t>(value));
             break;
         case 4:
             if (isUnsigned ? !fits(0, 4294967295.0) : !fits(-2147483648.0, 2147483647.0))
+            {
                 Throw(kIntegerOverflow);
+            }
             Store<std::int32_t>(at, static_cast<std::int32_t>(value));
             break;
         case 8:
             if (isUnsigned ? !fits(0, 1.8446744073709552e19)
                            : !fits(-9.2233720368547758e18, 9.2233720368547758e18))
+            {
                 Throw(kIntegerOverflow);
+            }
             Store<std::int64_t>(at, value);
             break;
         default:
@@ -357,25 +417,39 @@ int StoreColumn(const Define& prmDefine, sb4 prmRow, const wqstandin::Value& prm
     case kTypeFloat:
     {
         if (prmValue.type == wqstandin::ValueType::Blob)
+        {
             Throw(kInconsistentTypes);
+        }
         const double number = NumberOf(prmValue);
         if (prmDefine.length == 4)
+        {
             Store<float>(at, static_cast<float>(number));
+        }
         else if (prmDefine.length == 8)
+        {
             Store<double>(at, number);
+        }
         else
+        {
             Throw(kUnsupportedType);
+        }
         return finish(0, room, 0);
     }
     case kTypeDate:
     {
         if (room < sizeof(OracleDate))
+        {
             Throw(kUnsupportedType);
+        }
         if (prmValue.type != wqstandin::ValueType::Text)
+        {
             Throw(kInconsistentTypes);
+        }
         wqstandin::DateTime date;
         if (!wqstandin::ParseDateTime(prmValue.bytes, date) || date.year < 1 || date.year > 9999)
+        {
             Throw(kDateLiteral);
+        }
         DateToOracle(date, at);
         return finish(0, sizeof(OracleDate), 0);
     }

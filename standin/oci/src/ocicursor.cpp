@@ -12,7 +12,9 @@ namespace
 std::string Argument(const text* prmText, sb4 prmLength)
 {
     if (!prmText)
+    {
         return std::string();
+    }
     const char* chars = reinterpret_cast<const char*>(prmText);
     return prmLength < 0 ? std::string(chars) : std::string(chars, static_cast<size_t>(prmLength));
 }
@@ -21,7 +23,9 @@ CursorState& ParsedCursor(Registry& prmRegistry, void* prmArea)
 {
     CursorState& cursor = CursorOf(prmRegistry, prmArea);
     if (!cursor.parsed || !cursor.statement)
+    {
         Throw(kNoStatementParsed);
+    }
     return cursor;
 }
 
@@ -29,13 +33,19 @@ CursorState& ParsedCursor(Registry& prmRegistry, void* prmArea)
 int PlaceholderPosition(const CursorState& prmCursor, const std::string& prmName)
 {
     if (prmName.size() < 2 || prmName[0] != ':')
+    {
         Throw(kIllegalVariable);
+    }
     std::string key = prmName.substr(1);
     for (char& c : key)
+    {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     auto it = prmCursor.placeholders.find(key);
     if (it == prmCursor.placeholders.end())
+    {
         Throw(kIllegalVariable);
+    }
     return it->second;
 }
 
@@ -54,10 +64,16 @@ void ResetExecution(CursorState& prmCursor)
 void ExecuteRows(CursorState& prmCursor, sb4 prmFirst, sb4 prmEnd)
 {
     for (const auto& placeholder : prmCursor.placeholders)
+    {
         if (prmCursor.binds.find(placeholder.second) == prmCursor.binds.end())
+        {
             Throw(kNotAllBound);
+        }
+    }
     if (!prmCursor.statement->Columns().empty())
+    {
         prmEnd = prmFirst + 1; // a query runs once, whatever the count
+    }
     prmCursor.queryOpen = false;
     prmCursor.endOfData = false;
     prmCursor.rowsFetched = 0;
@@ -109,7 +125,9 @@ extern "C" sword oopen(void* cursor, void* lda, text* dbn, sword dbnl, sword ars
                    [&](Registry& prmRegistry) -> sword
                    {
                        if (!cursor)
+                       {
                            Throw(kInvalidCursor);
+                       }
                        LogonState& logon = LogonFor(prmRegistry, lda);
                        prmRegistry.AddCursor(cursor, logon);
                        SetRowsProcessed(cursor, 0);
@@ -169,7 +187,9 @@ extern "C" sword obndrn(void* cursor, sword sqlvn, ub1* progv, sword progvl, swo
                        CursorState& state = ParsedCursor(prmRegistry, cursor);
                        const int position = PlaceholderPosition(state, ":" + std::to_string(sqlvn));
                        if (!IsSupportedType(ftype))
+                       {
                            Throw(kUnsupportedType);
+                       }
                        Bind bind;
                        bind.value = progv;
                        bind.length = progvl;
@@ -204,7 +224,9 @@ extern "C" sword obindps(void* cursor, ub1 opcode, text* sqlvar, sb4 sqlvl, ub1*
                        CursorState& state = ParsedCursor(prmRegistry, cursor);
                        const int position = PlaceholderPosition(state, Argument(sqlvar, sqlvl));
                        if (!IsSupportedType(ftype) || opcode > 1)
+                       {
                            Throw(kUnsupportedType);
+                       }
                        Bind bind;
                        bind.length = progvl;
                        bind.type = ftype;
@@ -240,9 +262,13 @@ extern "C" sword odefin(void* cursor, sword pos, ub1* buf, sword bufl, sword fty
                    {
                        CursorState& state = ParsedCursor(prmRegistry, cursor);
                        if (pos < 1)
+                       {
                            Throw(kNotInSelectList);
+                       }
                        if (!IsSupportedType(ftype))
+                       {
                            Throw(kUnsupportedType);
+                       }
                        Define define;
                        define.buffer = buf;
                        define.length = bufl;
@@ -266,8 +292,12 @@ extern "C" sword oexec(void* cursor)
                        {
                            state.pieceBinds.clear();
                            for (const auto& bind : state.binds)
+                           {
                                if (bind.second.piecewise)
+                               {
                                    state.pieceBinds.push_back(bind.first);
+                               }
+                           }
                            if (!state.pieceBinds.empty())
                            {
                                // Long data comes first, piece by piece, before the statement runs.
@@ -283,7 +313,9 @@ extern "C" sword oexec(void* cursor)
                        else
                        {
                            if (!state.pieceGiven)
+                           {
                                Throw(kNextPieceToInsert);
+                           }
                            state.pieceData[state.pieceBinds[state.pieceIndex]] += state.givenPiece;
                            state.givenPiece.clear();
                            state.pieceGiven = false;
@@ -312,15 +344,25 @@ extern "C" sword ogetpi(void* cursor, ub1* piecep, void** ctxpp, ub4* iterp, ub4
                    {
                        CursorState& state = ParsedCursor(prmRegistry, cursor);
                        if (!state.collecting)
+                       {
                            Throw(kFetchOutOfSequence);
+                       }
                        if (piecep)
+                       {
                            *piecep = state.expectedPiece;
+                       }
                        if (ctxpp)
+                       {
                            *ctxpp = state.binds[state.pieceBinds[state.pieceIndex]].pieceContext;
+                       }
                        if (iterp)
+                       {
                            *iterp = 0;
+                       }
                        if (indexp)
+                       {
                            *indexp = 0;
+                       }
                        return 0;
                    });
 }
@@ -332,12 +374,18 @@ extern "C" sword osetpi(void* cursor, ub1 piece, void* bufp, ub4* lenp)
                    {
                        CursorState& state = ParsedCursor(prmRegistry, cursor);
                        if (!state.collecting)
+                       {
                            Throw(kFetchOutOfSequence);
+                       }
                        if (piece > kLastPiece)
+                       {
                            Throw(kUnsupportedType);
+                       }
                        const ub4 length = lenp ? *lenp : 0;
                        if (length > 0 && !bufp)
+                       {
                            Throw(kUnsupportedType);
+                       }
                        state.givenPiece.assign(static_cast<const char*>(bufp), length);
                        state.givenPieceType = piece;
                        state.pieceGiven = true;
@@ -352,15 +400,25 @@ extern "C" sword ofen(void* cursor, sword nrows)
                    {
                        CursorState& state = ParsedCursor(prmRegistry, cursor);
                        if (nrows < 1 || nrows > 32767)
+                       {
                            Throw(kIterationCount);
+                       }
                        if (!state.queryOpen)
+                       {
                            Throw(kFetchOutOfSequence);
+                       }
                        if (state.endOfData)
+                       {
                            Throw(kNoDataFound);
+                       }
                        const std::vector<wqstandin::ColumnInfo>& columns = state.statement->Columns();
                        for (const auto& define : state.defines)
+                       {
                            if (static_cast<size_t>(define.first) > columns.size())
+                           {
                                Throw(kNotInSelectList);
+                           }
+                       }
                        int warning = 0;
                        sword row = 0;
                        try
@@ -380,7 +438,9 @@ extern "C" sword ofen(void* cursor, sword nrows)
                                        column < values.size() ? values[column] : wqstandin::Value::Null();
                                    const int code = StoreColumn(define.second, row, value, columns[column]);
                                    if (code == kTruncated || (code == kFetchedNull && warning == 0))
+                                   {
                                        warning = code;
+                                   }
                                }
                            }
                        }
@@ -394,9 +454,13 @@ extern "C" sword ofen(void* cursor, sword nrows)
                        state.rowsFetched += static_cast<ub4>(row);
                        SetRowsProcessed(cursor, state.rowsFetched);
                        if (state.endOfData)
+                       {
                            Throw(kNoDataFound);
+                       }
                        if (warning != 0)
+                       {
                            Throw(warning);
+                       }
                        prmRegistry.Succeed(cursor);
                        return 0;
                    });
@@ -409,7 +473,9 @@ extern "C" sword ocan(void* cursor)
                    {
                        CursorState& state = CursorOf(prmRegistry, cursor);
                        if (state.statement)
+                       {
                            state.statement->CloseCursor();
+                       }
                        ResetExecution(state);
                        prmRegistry.Succeed(cursor);
                        return 0;

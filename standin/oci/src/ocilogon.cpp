@@ -13,7 +13,9 @@ namespace
 std::string Argument(const text* prmText, sword prmLength)
 {
     if (!prmText)
+    {
         return std::string();
+    }
     const char* chars = reinterpret_cast<const char*>(prmText);
     return prmLength < 0 ? std::string(chars) : std::string(chars, static_cast<size_t>(prmLength));
 }
@@ -24,7 +26,9 @@ LogonState& LogonFor(Registry& prmRegistry, void* prmArea)
 {
     LogonState* logon = prmRegistry.FindLogon(prmArea);
     if (!logon || !logon->session)
+    {
         Throw(kNotLoggedOn);
+    }
     return *logon;
 }
 
@@ -32,7 +36,9 @@ CursorState& CursorOf(Registry& prmRegistry, void* prmArea)
 {
     CursorState* cursor = prmRegistry.FindCursor(prmArea);
     if (!cursor)
+    {
         Throw(kInvalidCursor);
+    }
     return *cursor;
 }
 
@@ -48,7 +54,9 @@ extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sw
                    [&](Registry& prmRegistry) -> sword
                    {
                        if (!lda)
+                       {
                            Throw(kNotLoggedOn);
+                       }
                        prmRegistry.RemoveLogon(lda);
                        std::string user = Argument(uid, uidl);
                        std::string password = Argument(pswd, pswdl);
@@ -58,20 +66,28 @@ extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sw
                        if (at != std::string::npos)
                        {
                            if (host.empty())
+                           {
                                host = user.substr(at + 1);
+                           }
                            user.erase(at);
                        }
                        const size_t slash = user.find('/');
                        if (slash != std::string::npos)
                        {
                            if (password.empty())
+                           {
                                password = user.substr(slash + 1);
+                           }
                            user.erase(slash);
                        }
                        if (user.empty())
+                       {
                            Throw(kLogonDenied);
+                       }
                        if (password.empty())
+                       {
                            Throw(kNullPassword);
+                       }
                        std::unique_ptr<wqstandin::Session> session;
                        try
                        {
@@ -82,15 +98,19 @@ extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sw
                            throw CallFailure{FromEngine(error, kUnresolvedHost)};
                        }
                        if (session->GetProduct() != wqstandin::Product::Oracle)
+                       {
                            throw CallFailure{CallError{kUnresolvedHost, StandardText(kUnresolvedHost) + " (" +
                                                                             session->DatabasePath() +
                                                                             " does not play Oracle)"}};
+                       }
                        // Sessions start in a transaction that only commit ends.
                        session->SetAutoCommit(false);
                        LogonState& logon = prmRegistry.AddLogon(lda);
                        logon.session = std::move(session);
                        if (hda)
+                       {
                            std::memset(hda, 0, kHostDataAreaSize);
+                       }
                        prmRegistry.Succeed(lda);
                        SetRowsProcessed(lda, 0);
                        return 0;
@@ -169,7 +189,9 @@ extern "C" sword oerhms(void* lda, sb2 rcode, text* buf, sword bufsiz)
     Registry& registry = Registry::Instance();
     std::unique_lock<std::mutex> lock = registry.Lock();
     if (!buf || bufsiz <= 0)
+    {
         return 0;
+    }
     try
     {
         // Return codes are unsigned 16-bit numbers; the argument carries them as a signed one.

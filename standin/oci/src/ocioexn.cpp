@@ -10,13 +10,21 @@ extern "C" sword oexn(void* cursor, sword iters, sword rowoff)
                    {
                        CursorState& state = CursorOf(prmRegistry, cursor);
                        if (!state.parsed || !state.statement)
+                       {
                            Throw(kNoStatementParsed);
+                       }
                        // Rows rowoff to iters - 1 are executed; iters is the size of the arrays.
                        if (iters < 1 || iters > 32767 || rowoff < 0 || rowoff >= iters)
+                       {
                            Throw(kIterationCount);
+                       }
                        for (const auto& bind : state.binds)
+                       {
                            if (bind.second.piecewise)
+                           {
                                Throw(kUnsupportedType);
+                           }
+                       }
                        state.collecting = false;
                        ExecuteRows(state, rowoff, iters);
                        prmRegistry.Succeed(cursor);

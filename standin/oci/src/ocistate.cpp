@@ -74,8 +74,12 @@ int DaysInMonth(int prmYear, int prmMonth)
 std::string StandardText(int prmCode)
 {
     for (const StandardMessage& m : gblMessages)
+    {
         if (m.code == prmCode)
+        {
             return m.text;
+        }
+    }
     char buf[96];
     std::snprintf(buf, sizeof buf, "ORA-%05d: message %d not found;  product=RDBMS; facility=ORA", prmCode,
                   prmCode);
@@ -110,14 +114,20 @@ CallError FromEngine(const wqstandin::Error& prmError, int prmDefaultCode)
 std::string DatabasePathForHost(const std::string& prmHost)
 {
     if (prmHost.find('/') != std::string::npos)
+    {
         return prmHost;
+    }
     const char* dir = std::getenv("WQ_ORACLE_DIR");
     std::string path = dir && *dir ? dir : ".";
     if (path.back() != '/')
+    {
         path += '/';
+    }
     path += prmHost.empty() ? std::string("oracle") : prmHost;
     if (path.size() < 3 || path.compare(path.size() - 3, 3, ".db") != 0)
+    {
         path += ".db";
+    }
     return path;
 }
 
@@ -133,17 +143,29 @@ bool DateFromOracle(const ub1* prmBytes, wqstandin::DateTime& prmOut, int& prmEr
     out.minute = d.minute - 1;
     out.second = d.second - 1;
     if (d.century < 100 || d.year < 100 || d.year > 199 || out.year < 1)
+    {
         prmErrorCode = kDateLiteral;
+    }
     else if (out.month < 1 || out.month > 12)
+    {
         prmErrorCode = kNotValidMonth;
+    }
     else if (out.day < 1 || out.day > DaysInMonth(out.year, out.month))
+    {
         prmErrorCode = kDayOfMonth;
+    }
     else if (out.hour < 0 || out.hour > 23)
+    {
         prmErrorCode = kHourRange;
+    }
     else if (out.minute < 0 || out.minute > 59)
+    {
         prmErrorCode = kMinuteRange;
+    }
     else if (out.second < 0 || out.second > 59)
+    {
         prmErrorCode = kSecondRange;
+    }
     else
     {
         prmOut = out;
@@ -176,20 +198,28 @@ Registry& Registry::Instance()
 LogonState* Registry::FindLogon(void* prmArea)
 {
     if (!prmArea)
+    {
         return nullptr;
+    }
     auto it = logons_.find(prmArea);
     if (it == logons_.end() || Get<ub4>(prmArea, offsetof(DataArea, serial)) != it->second->serial)
+    {
         return nullptr;
+    }
     return it->second.get();
 }
 
 CursorState* Registry::FindCursor(void* prmArea)
 {
     if (!prmArea)
+    {
         return nullptr;
+    }
     auto it = cursors_.find(prmArea);
     if (it == cursors_.end() || Get<ub4>(prmArea, offsetof(DataArea, serial)) != it->second->serial)
+    {
         return nullptr;
+    }
     return it->second.get();
 }
 
@@ -222,12 +252,20 @@ void Registry::RemoveLogon(void* prmArea)
 {
     auto it = logons_.find(prmArea);
     if (it == logons_.end())
+    {
         return;
+    }
     for (auto c = cursors_.begin(); c != cursors_.end();)
+    {
         if (c->second->logon == it->second.get())
+        {
             c = cursors_.erase(c);
+        }
         else
+        {
             ++c;
+        }
+    }
     logons_.erase(it);
 }
 
@@ -239,7 +277,9 @@ void Registry::RemoveCursor(void* prmArea)
 LogonState* Registry::LogonOf(void* prmArea)
 {
     if (LogonState* logon = FindLogon(prmArea))
+    {
         return logon;
+    }
     CursorState* cursor = FindCursor(prmArea);
     return cursor ? cursor->logon : nullptr;
 }
@@ -254,7 +294,9 @@ sword Registry::Fail(void* prmArea, LogonState* prmLogon, const CallError& prmEr
                  static_cast<sb2>(prmError.code > 32767 ? -32767 : -prmError.code));
     }
     if (prmLogon)
+    {
         prmLogon->texts[prmError.code] = prmError.message;
+    }
     texts_[prmError.code] = prmError.message;
     return code;
 }
@@ -262,7 +304,9 @@ sword Registry::Fail(void* prmArea, LogonState* prmLogon, const CallError& prmEr
 void Registry::Succeed(void* prmArea)
 {
     if (!prmArea)
+    {
         return;
+    }
     Put<ub2>(prmArea, offsetof(DataArea, returnCode), 0);
     Put<sb2>(prmArea, offsetof(DataArea, v2ReturnCode), 0);
 }
@@ -273,7 +317,9 @@ std::string Registry::TextFor(LogonState* prmLogon, int prmCode) const
     {
         auto it = prmLogon->texts.find(prmCode);
         if (it != prmLogon->texts.end())
+        {
             return it->second;
+        }
     }
     auto it = texts_.find(prmCode);
     return it != texts_.end() ? it->second : StandardText(prmCode);

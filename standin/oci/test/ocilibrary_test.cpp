@@ -22,7 +22,9 @@ TEST(OciLibraryTest, BothNamesExportEveryEntryPoint)
     {
         OciLibrary library(path);
         for (const char* name : kEntryPoints)
+        {
             EXPECT_NE(::dlsym(library.handle, name), nullptr) << path << ": " << name;
+        }
         // The engine inside is not exported.
         EXPECT_EQ(::dlsym(library.handle, "_ZN5wqoci12StandardTextB5cxx11Ei"), nullptr) << path;
     }
@@ -32,7 +34,9 @@ TEST(OciLibraryTest, TheTestVariantLacksOnlyOexn)
 {
     OciLibrary library(WQOCI_NOOEXN_LIBRARY);
     for (const char* name : kEntryPoints)
+    {
         EXPECT_EQ(::dlsym(library.handle, name) != nullptr, std::string(name) != "oexn") << name;
+    }
 }
 
 TEST(OciLibraryTest, TheVersionEightNameWorksOnItsOwn)

@@ -79,9 +79,13 @@ TEST_F(OciSessionTest, HostNamesResolveThroughTheDirectoryVariable)
     Area missing(kLogonRecordSize);
     EXPECT_EQ(LogOn(missing, "nosuchdb"), kUnresolvedHost);
     if (saved)
+    {
         ::setenv("WQ_ORACLE_DIR", savedValue.c_str(), 1);
+    }
     else
+    {
         ::unsetenv("WQ_ORACLE_DIR");
+    }
 }
 
 TEST_F(OciSessionTest, ADatabaseOfAnotherProductIsRefused)
@@ -161,7 +165,9 @@ TEST_F(OciSessionTest, ErrorTextsAreOracleMessages)
         {4711, "ORA-04711: message 4711 not found;  product=RDBMS; facility=ORA"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(Message(c.first), c.second);
+    }
 
     // The statement's own error text comes back for its number; codes above 32767 pass as well.
     Area cursor;
@@ -223,7 +229,9 @@ TEST_F(OciSessionTest, SessionSettingsAreAcceptedAndJournalled)
                                       "ALTER SESSION SET NLS_SORT=BINARY",
                                       "SET TRANSACTION ISOLATION LEVEL READ COMMITTED"};
     for (const char* s : statements)
+    {
         Run(cursor, s);
+    }
     // A statement that fails is journalled too, exactly as sent.
     ASSERT_EQ(Oci().oparse(cursor.Data(), Text("SET TRANSACTION ISOLATION LEVEL "), -1, 1, 2), 0);
     EXPECT_NE(Oci().oexec(cursor.Data()), 0);

@@ -153,7 +153,9 @@ TEST_F(OciStatementTest, ArrayFetchCountsRowsAcrossCalls)
 {
     Run(cursor_, "CREATE TABLE t (n NUMBER(10))");
     for (int v = 1; v <= 5; ++v)
+    {
         Run(cursor_, "INSERT INTO t VALUES (" + std::to_string(v) + ")");
+    }
     Parse("SELECT n FROM t ORDER BY n");
     std::int32_t values[2] = {0, 0};
     sb2 ind[2] = {0, 0};
@@ -295,7 +297,9 @@ TEST_F(OciStatementTest, LongDataGoesInPieces)
         ++id;
         std::string data(c.size, '\0');
         for (size_t k = 0; k < data.size(); ++k)
+        {
             data[k] = static_cast<char>('a' + (k * 7 + k / 1000) % 26);
+        }
         wqstandin::ClearJournal(path_);
         Parse("INSERT INTO t VALUES (:1, :2)");
         ASSERT_EQ(BindNumber(1, &id, 4, kTypeInteger), 0);
@@ -321,7 +325,9 @@ TEST_F(OciStatementTest, LongDataGoesInPieces)
             EXPECT_EQ(index, 0u);
             ub4 length = static_cast<ub4>(std::min<size_t>(64000, data.size() - offset));
             if (data.size() - offset <= 64000)
+            {
                 piece = kLastPiece;
+            }
             ASSERT_EQ(Oci().osetpi(C(), piece, &data[offset], &length), 0);
             sent.push_back(length);
             offset += length;

@@ -1,3 +1,5 @@
+// Test support of the call interface: loading the library, the stand-in database of a test and the
+// helpers over the data areas (see ocitestsupport.h).
 #include "ocitestsupport.h"
 
 #include "wqstandin.h"
@@ -16,7 +18,9 @@ OciLibrary::OciLibrary(const char* prmPath)
 {
     handle = ::dlopen(prmPath, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
+    {
         throw std::runtime_error(std::string("cannot load ") + prmPath + ": " + ::dlerror());
+    }
     auto find = [&](auto& prmEntry, const char* prmName)
     { prmEntry = reinterpret_cast<std::remove_reference_t<decltype(prmEntry)>>(::dlsym(handle, prmName)); };
     find(olog, "olog");
@@ -43,7 +47,9 @@ OciLibrary::OciLibrary(const char* prmPath)
 OciLibrary::~OciLibrary()
 {
     if (handle)
+    {
         ::dlclose(handle);
+    }
 }
 
 OciLibrary& Oci()
