@@ -131,7 +131,9 @@ struct Stmt : Handle
     void CloseCursor()
     {
         if (statement)
+        {
             statement->CloseCursor();
+        }
         hasResult = false;
         haveRow = false;
         getDataOffset.clear();
@@ -145,6 +147,8 @@ SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMAL
                      SQLLEN prmOffset = 0);
 // Size of one element of a fixed-size C type, 0 for text and bytes.
 SQLLEN FixedSize(SQLSMALLINT prmCType);
+// An application's text argument: SQL_NTS reads to the terminating zero, a negative length is empty.
+std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength);
 // Copies a text into an ODBC character buffer; answers SQL_SUCCESS_WITH_INFO when it was cut.
 SQLRETURN CopyText(Handle& prmOwner, const std::string& prmText, SQLCHAR* prmBuffer, SQLLEN prmBufferLength,
                    SQLLEN* prmLength);

@@ -23,12 +23,18 @@ std::map<std::string, std::string> ParseConnectionString(const std::string& prmT
     {
         const size_t eq = prmText.find('=', i);
         if (eq == std::string::npos)
+        {
             break;
+        }
         std::string key = prmText.substr(i, eq - i);
         while (!key.empty() && key.front() == ' ')
+        {
             key.erase(0, 1);
+        }
         for (char& c : key)
+        {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
         std::string value;
         size_t j = eq + 1;
         if (j < prmText.size() && prmText[j] == '{')
@@ -59,7 +65,9 @@ std::map<std::string, std::string> ParseConnectionString(const std::string& prmT
             i = semi == std::string::npos ? prmText.size() : semi + 1;
         }
         if (!key.empty() && out.find(key) == out.end())
+        {
             out[key] = value;
+        }
     }
     return out;
 }
@@ -68,19 +76,11 @@ std::string DsnValue(const std::string& prmDsn, const char* prmKey)
 {
     char buffer[1024] = "";
     if (prmDsn.empty())
+    {
         return "";
+    }
     (void)SQLGetPrivateProfileString(prmDsn.c_str(), prmKey, "", buffer, sizeof buffer, "odbc.ini");
     return buffer;
-}
-
-std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength)
-{
-    if (!prmText)
-        return "";
-    if (prmLength == SQL_NTS)
-        return reinterpret_cast<const char*>(prmText);
-    return std::string(reinterpret_cast<const char*>(prmText),
-                       static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
 }
 
 bool IsYes(const std::string& prmValue)
@@ -116,40 +116,58 @@ SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys
     const std::string dsn = key("DSN");
     std::string database = key("DATABASE");
     if (database.empty())
+    {
         database = DsnValue(dsn, "Database");
+    }
     std::string productText = key("PRODUCT");
     if (productText.empty())
+    {
         productText = DsnValue(dsn, "Product");
+    }
     std::string refuse = key("REFUSEULONG");
     if (refuse.empty())
+    {
         refuse = DsnValue(dsn, "RefuseULong");
+    }
     std::string create = key("CREATE");
     if (create.empty())
+    {
         create = DsnValue(dsn, "Create");
+    }
     if (database.empty())
+    {
         return prmDbc->Fail(
             "08001", "No stand-in database: set Database in the DSN or DATABASE= in the connection string");
+    }
     wqstandin::Product product;
     const bool productGiven = !productText.empty();
     if (productGiven && !wqstandin::ParseProduct(productText, product))
+    {
         return prmDbc->Fail("08001", "Unknown stand-in product '" + productText + "'");
+    }
     try
     {
         struct stat st;
         if (::stat(database.c_str(), &st) != 0)
         {
             if (!productGiven)
+            {
                 return prmDbc->Fail("08001", "Stand-in database " + database +
                                                  " does not exist and no Product is given");
+            }
             // A server refuses an unknown database; only a data source that asks for it creates one.
             if (!IsYes(create))
+            {
                 return prmDbc->Fail(UnknownDatabase(product, database));
+            }
             wqstandin::CreateDatabase(database, product);
         }
         else if (productGiven && wqstandin::DatabaseProduct(database) != product)
+        {
             return prmDbc->Fail("08001", "Stand-in database " + database + " plays " +
                                              wqstandin::ProductName(wqstandin::DatabaseProduct(database)) +
                                              ", not " + wqstandin::ProductName(product));
+        }
         prmDbc->session = wqstandin::Session::Open(database, key("UID"), key("PWD"));
     }
     catch (const wqstandin::Error& e)
@@ -160,7 +178,9 @@ SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys
     prmDbc->refuseULong = IsYes(refuse);
     // Without logging there is only auto-commit.
     if (!prmDbc->session->HasTransactions())
+    {
         prmDbc->autoCommit = true;
+    }
     prmDbc->session->SetAutoCommit(prmDbc->autoCommit);
     prmDbc->session->SetIsolation(static_cast<int>(prmDbc->isolation));
     return SQL_SUCCESS;
@@ -173,16 +193,22 @@ SQLRETURN InfoText(Dbc* prmDbc, const std::string& prmText, SQLPOINTER prmValue,
     const SQLRETURN rc =
         CopyText(*prmDbc, prmText, static_cast<SQLCHAR*>(prmValue), prmBufferLength, &length);
     if (prmLength)
+    {
         *prmLength = static_cast<SQLSMALLINT>(length);
+    }
     return rc;
 }
 
 template <typename T> SQLRETURN InfoNumber(T prmValue, SQLPOINTER prmOut, SQLSMALLINT* prmLength)
 {
     if (prmOut)
+    {
         std::memcpy(prmOut, &prmValue, sizeof prmValue);
+    }
     if (prmLength)
+    {
         *prmLength = sizeof prmValue;
+    }
     return SQL_SUCCESS;
 }
 
@@ -198,18 +224,26 @@ extern "C"
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
+        {
             return SQL_INVALID_HANDLE;
+        }
         dbc->ClearDiags();
         if (dbc->session)
+        {
             return dbc->Fail("08002", "Connection name in use");
+        }
         const std::string in = Text(InConnectionString, StringLength1);
         const SQLRETURN rc = Connect(dbc, ParseConnectionString(in));
         if (rc != SQL_SUCCESS)
+        {
             return rc;
+        }
         SQLLEN length = 0;
         const SQLRETURN copied = CopyText(*dbc, in, OutConnectionString, BufferLength, &length);
         if (StringLength2Ptr)
+        {
             *StringLength2Ptr = static_cast<SQLSMALLINT>(length);
+        }
         return OutConnectionString ? copied : SQL_SUCCESS;
     }
     catch (...)
@@ -224,10 +258,14 @@ extern "C"
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
+        {
             return SQL_INVALID_HANDLE;
+        }
         dbc->ClearDiags();
         if (dbc->session)
+        {
             return dbc->Fail("08002", "Connection name in use");
+        }
         std::map<std::string, std::string> keys;
         keys["DSN"] = Text(ServerName, NameLength1);
         keys["UID"] = Text(UserName, NameLength2);
@@ -244,13 +282,19 @@ extern "C"
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
+        {
             return SQL_INVALID_HANDLE;
+        }
         dbc->ClearDiags();
         // As the products' drivers do, a connection with an open transaction stays connected.
         if (dbc->session && dbc->session->InTransaction())
+        {
             return dbc->Fail("25000", "Invalid transaction state");
+        }
         for (Stmt* s : dbc->statements)
+        {
             delete s;
+        }
         dbc->statements.clear();
         dbc->session.reset();
         return SQL_SUCCESS;
@@ -266,7 +310,9 @@ extern "C"
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
+        {
             return SQL_INVALID_HANDLE;
+        }
         dbc->ClearDiags();
         const SQLULEN number = reinterpret_cast<SQLULEN>(Value);
         try
@@ -276,16 +322,22 @@ extern "C"
             case SQL_ATTR_AUTOCOMMIT:
                 // A database without logging refuses manual commit (HYC00, -256).
                 if (dbc->session)
+                {
                     dbc->session->SetAutoCommit(number == SQL_AUTOCOMMIT_ON);
+                }
                 dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
                 return SQL_SUCCESS;
             case SQL_ATTR_TXN_ISOLATION:
                 if (number != SQL_TXN_READ_UNCOMMITTED && number != SQL_TXN_READ_COMMITTED &&
                     number != SQL_TXN_REPEATABLE_READ && number != SQL_TXN_SERIALIZABLE)
+                {
                     return dbc->Fail("HY024", "Invalid attribute value");
+                }
                 dbc->isolation = static_cast<SQLUINTEGER>(number);
                 if (dbc->session)
+                {
                     dbc->session->SetIsolation(static_cast<int>(number));
+                }
                 return SQL_SUCCESS;
             case SQL_ATTR_ODBC_CURSORS:
             case SQL_ATTR_LOGIN_TIMEOUT:
@@ -317,7 +369,9 @@ extern "C"
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
+        {
             return SQL_INVALID_HANDLE;
+        }
         dbc->ClearDiags();
         SQLUINTEGER answer = 0;
         switch (Attribute)
@@ -344,16 +398,22 @@ extern "C"
             const std::string name = dbc->session ? dbc->session->DatabasePath() : "";
             const SQLRETURN rc = CopyText(*dbc, name, static_cast<SQLCHAR*>(Value), BufferLength, &length);
             if (StringLength)
+            {
                 *StringLength = static_cast<SQLINTEGER>(length);
+            }
             return rc;
         }
         default:
             return dbc->Fail("HY092", "Invalid attribute/option identifier");
         }
         if (Value)
+        {
             *static_cast<SQLUINTEGER*>(Value) = answer;
+        }
         if (StringLength)
+        {
             *StringLength = sizeof answer;
+        }
         return SQL_SUCCESS;
     }
     catch (...)
@@ -367,11 +427,15 @@ extern "C"
     {
         Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
         if (!dbc)
+        {
             return SQL_INVALID_HANDLE;
+        }
         dbc->ClearDiags();
         if (!dbc->session && InfoType != SQL_DRIVER_ODBC_VER && InfoType != SQL_DRIVER_NAME &&
             InfoType != SQL_DRIVER_VER)
+        {
             return dbc->Fail("08003", "Connection not open");
+        }
         const wqstandin::Product product =
             dbc->session ? dbc->session->GetProduct() : wqstandin::Product::SqlServer;
         auto text = [&](const std::string& prmText)

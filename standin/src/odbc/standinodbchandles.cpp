@@ -12,15 +12,25 @@ namespace wqstandinodbc
 void Dbc::EndTransaction(bool prmCommit)
 {
     if (!session)
+    {
         return;
+    }
     if (prmCommit)
+    {
         session->Commit();
+    }
     else
+    {
         session->Rollback();
+    }
     // SQL Server closes cursors at the end of a transaction; the other two keep them.
     if (session->GetProduct() == wqstandin::Product::SqlServer)
+    {
         for (Stmt* s : statements)
+        {
             s->CloseCursor();
+        }
+    }
 }
 
 SQLLEN FixedSize(SQLSMALLINT prmCType)
@@ -61,13 +71,31 @@ SQLLEN FixedSize(SQLSMALLINT prmCType)
     }
 }
 
+std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength)
+{
+    if (!prmText)
+    {
+        return "";
+    }
+    if (prmLength == SQL_NTS)
+    {
+        return reinterpret_cast<const char*>(prmText);
+    }
+    return std::string(reinterpret_cast<const char*>(prmText),
+                       static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
+}
+
 SQLRETURN CopyText(Handle& prmOwner, const std::string& prmText, SQLCHAR* prmBuffer, SQLLEN prmBufferLength,
                    SQLLEN* prmLength)
 {
     if (prmLength)
+    {
         *prmLength = static_cast<SQLLEN>(prmText.size());
+    }
     if (!prmBuffer || prmBufferLength <= 0)
+    {
         return prmText.empty() ? SQL_SUCCESS : prmOwner.Info("01004", "String data, right truncated");
+    }
     const size_t room = static_cast<size_t>(prmBufferLength) - 1;
     const size_t n = prmText.size() < room ? prmText.size() : room;
     std::memcpy(prmBuffer, prmText.data(), n);
@@ -81,15 +109,21 @@ SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMAL
     if (prmValue.IsNull())
     {
         if (!prmIndicator)
+        {
             return prmOwner.Fail("22002", "Indicator variable required but not supplied");
+        }
         *prmIndicator = SQL_NULL_DATA;
         return SQL_SUCCESS;
     }
     if (prmCType == SQL_C_DEFAULT)
+    {
         prmCType = prmValue.type == wqstandin::ValueType::Blob ? SQL_C_BINARY : SQL_C_CHAR;
+    }
     const SQLLEN fixed = FixedSize(prmCType);
     if (fixed > 0 && prmIndicator)
+    {
         *prmIndicator = fixed;
+    }
     switch (prmCType)
     {
     case SQL_C_CHAR:
@@ -97,17 +131,25 @@ SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMAL
     {
         std::string bytes = prmValue.AsText();
         if (prmOffset > 0)
+        {
             bytes = prmOffset < static_cast<SQLLEN>(bytes.size())
                         ? bytes.substr(static_cast<size_t>(prmOffset))
                         : "";
+        }
         if (prmCType == SQL_C_CHAR)
+        {
             return CopyText(prmOwner, bytes, static_cast<SQLCHAR*>(prmBuffer), prmBufferLength, prmIndicator);
+        }
         if (prmIndicator)
+        {
             *prmIndicator = static_cast<SQLLEN>(bytes.size());
+        }
         const size_t room = prmBufferLength > 0 ? static_cast<size_t>(prmBufferLength) : 0;
         const size_t n = bytes.size() < room ? bytes.size() : room;
         if (prmBuffer && n)
+        {
             std::memcpy(prmBuffer, bytes.data(), n);
+        }
         return n < bytes.size() ? prmOwner.Info("01004", "String data, right truncated") : SQL_SUCCESS;
     }
     case SQL_C_SLONG:
@@ -153,8 +195,10 @@ SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMAL
     {
         wqstandin::DateTime d;
         if (!wqstandin::ParseDateTime(prmValue.AsText(), d))
+        {
             return prmOwner.Fail("22018",
                                  "Invalid character value for the conversion to the parameter's type");
+        }
         if (prmCType == SQL_C_TIMESTAMP || prmCType == SQL_C_TYPE_TIMESTAMP)
         {
             SQL_TIMESTAMP_STRUCT* ts = static_cast<SQL_TIMESTAMP_STRUCT*>(prmBuffer);
@@ -199,7 +243,9 @@ extern "C"
     try
     {
         if (!OutputHandle)
+        {
             return SQL_ERROR;
+        }
         // A handle is owned here until it is entered with its parent, so that running out of memory
         // in between loses nothing.
         switch (HandleType)
@@ -211,7 +257,9 @@ extern "C"
         {
             Env* env = Cast<Env>(InputHandle, Kind::Env);
             if (!env)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             std::unique_ptr<Dbc> dbc(new Dbc(env));
             env->connections.insert(dbc.get());
             *OutputHandle = dbc.release();
@@ -221,9 +269,13 @@ extern "C"
         {
             Dbc* dbc = Cast<Dbc>(InputHandle, Kind::Dbc);
             if (!dbc)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             if (!dbc->session)
+            {
                 return dbc->Fail("08003", "Connection not open");
+            }
             std::unique_ptr<Stmt> stmt(new Stmt(dbc));
             dbc->statements.insert(stmt.get());
             *OutputHandle = stmt.release();
@@ -247,9 +299,13 @@ extern "C"
         {
             Env* env = Cast<Env>(Handle, Kind::Env);
             if (!env)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             if (!env->connections.empty())
+            {
                 return env->Fail("HY010", "Function sequence error");
+            }
             delete env;
             return SQL_SUCCESS;
         }
@@ -257,9 +313,13 @@ extern "C"
         {
             Dbc* dbc = Cast<Dbc>(Handle, Kind::Dbc);
             if (!dbc)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             for (Stmt* s : dbc->statements)
+            {
                 delete s;
+            }
             dbc->env->connections.erase(dbc);
             delete dbc;
             return SQL_SUCCESS;
@@ -268,7 +328,9 @@ extern "C"
         {
             Stmt* stmt = Cast<Stmt>(Handle, Kind::Stmt);
             if (!stmt)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             stmt->dbc->statements.erase(stmt);
             delete stmt;
             return SQL_SUCCESS;
@@ -288,7 +350,9 @@ extern "C"
     {
         Env* env = Cast<Env>(EnvironmentHandle, Kind::Env);
         if (!env)
+        {
             return SQL_INVALID_HANDLE;
+        }
         env->ClearDiags();
         switch (Attribute)
         {
@@ -314,7 +378,9 @@ extern "C"
     {
         Env* env = Cast<Env>(EnvironmentHandle, Kind::Env);
         if (!env)
+        {
             return SQL_INVALID_HANDLE;
+        }
         SQLINTEGER answer = 0;
         switch (Attribute)
         {
@@ -328,9 +394,13 @@ extern "C"
             return env->Fail("HY092", "Invalid attribute/option identifier");
         }
         if (Value)
+        {
             *static_cast<SQLINTEGER*>(Value) = answer;
+        }
         if (StringLength)
+        {
             *StringLength = sizeof answer;
+        }
         return SQL_SUCCESS;
     }
     catch (...)
@@ -347,7 +417,9 @@ extern "C"
         {
             Env* env = Cast<Env>(Handle, Kind::Env);
             if (!env)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             owner = env;
             targets.assign(env->connections.begin(), env->connections.end());
         }
@@ -355,21 +427,29 @@ extern "C"
         {
             Dbc* dbc = Cast<Dbc>(Handle, Kind::Dbc);
             if (!dbc)
+            {
                 return SQL_INVALID_HANDLE;
+            }
             owner = dbc;
             targets.push_back(dbc);
         }
         else
+        {
             return SQL_ERROR;
+        }
         owner->ClearDiags();
         if (CompletionType != SQL_COMMIT && CompletionType != SQL_ROLLBACK)
+        {
             return owner->Fail("HY012", "Invalid transaction operation code");
+        }
         for (Dbc* dbc : targets)
         {
             if (!dbc->session)
             {
                 if (HandleType == SQL_HANDLE_DBC)
+                {
                     return dbc->Fail("08003", "Connection not open");
+                }
                 continue;
             }
             try
@@ -380,7 +460,9 @@ extern "C"
             {
                 dbc->Fail(e);
                 if (owner != dbc)
+                {
                     owner->Fail(e);
+                }
                 return SQL_ERROR;
             }
         }
@@ -399,24 +481,36 @@ extern "C"
         (void)HandleType;
         wqstandinodbc::Handle* h = static_cast<wqstandinodbc::Handle*>(Handle);
         if (!h)
+        {
             return SQL_INVALID_HANDLE;
+        }
         if (RecNumber < 1)
+        {
             return SQL_ERROR;
+        }
         if (static_cast<size_t>(RecNumber) > h->diags.size())
+        {
             return SQL_NO_DATA;
+        }
         const Diag d = h->diags[static_cast<size_t>(RecNumber) - 1];
         if (Sqlstate)
         {
             std::snprintf(reinterpret_cast<char*>(Sqlstate), 6, "%-5.5s", d.state.c_str());
         }
         if (NativeError)
+        {
             *NativeError = d.native;
+        }
         SQLLEN length = 0;
         const SQLRETURN rc = CopyText(*h, d.message, MessageText, BufferLength, &length);
         if (rc == SQL_SUCCESS_WITH_INFO)
+        {
             h->diags.pop_back(); // the cut is reported by the return code alone
+        }
         if (TextLength)
+        {
             *TextLength = static_cast<SQLSMALLINT>(length);
+        }
         return rc;
     }
     catch (...)
@@ -431,25 +525,33 @@ extern "C"
     {
         wqstandinodbc::Handle* h = static_cast<wqstandinodbc::Handle*>(Handle);
         if (!h)
+        {
             return SQL_INVALID_HANDLE;
+        }
         if (RecNumber == 0)
         {
             if (DiagIdentifier == SQL_DIAG_NUMBER)
             {
                 if (DiagInfo)
+                {
                     *static_cast<SQLINTEGER*>(DiagInfo) = static_cast<SQLINTEGER>(h->diags.size());
+                }
                 return SQL_SUCCESS;
             }
             if (DiagIdentifier == SQL_DIAG_ROW_COUNT && HandleType == SQL_HANDLE_STMT)
             {
                 if (DiagInfo)
+                {
                     *static_cast<SQLLEN*>(DiagInfo) = static_cast<Stmt*>(h)->rowCount;
+                }
                 return SQL_SUCCESS;
             }
             return SQL_ERROR;
         }
         if (RecNumber < 0 || static_cast<size_t>(RecNumber) > h->diags.size())
+        {
             return SQL_NO_DATA;
+        }
         const Diag d = h->diags[static_cast<size_t>(RecNumber) - 1];
         SQLLEN length = 0;
         SQLRETURN rc = SQL_SUCCESS;
@@ -457,7 +559,9 @@ extern "C"
         {
         case SQL_DIAG_NATIVE:
             if (DiagInfo)
+            {
                 *static_cast<SQLINTEGER*>(DiagInfo) = d.native;
+            }
             return SQL_SUCCESS;
         case SQL_DIAG_SQLSTATE:
             rc = CopyText(*h, d.state, static_cast<SQLCHAR*>(DiagInfo), BufferLength, &length);
@@ -478,9 +582,13 @@ extern "C"
             return SQL_ERROR;
         }
         if (rc == SQL_SUCCESS_WITH_INFO)
+        {
             h->diags.pop_back();
+        }
         if (StringLength)
+        {
             *StringLength = static_cast<SQLSMALLINT>(length);
+        }
         return rc;
     }
     catch (...)

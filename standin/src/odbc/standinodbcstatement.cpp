@@ -14,7 +14,9 @@ char* Element(SQLPOINTER prmBase, SQLLEN* prmOffsetPtr, SQLULEN prmBindType, SQL
               SQLULEN prmRow)
 {
     if (!prmBase)
+    {
         return nullptr;
+    }
     char* base = static_cast<char*>(prmBase) + (prmOffsetPtr ? *prmOffsetPtr : 0);
     const SQLULEN stride = prmBindType > 0 ? prmBindType : static_cast<SQLULEN>(prmElementSize);
     return base + stride * prmRow;
@@ -23,7 +25,9 @@ char* Element(SQLPOINTER prmBase, SQLLEN* prmOffsetPtr, SQLULEN prmBindType, SQL
 SQLLEN* Indicator(SQLLEN* prmBase, SQLLEN* prmOffsetPtr, SQLULEN prmBindType, SQLULEN prmRow)
 {
     if (!prmBase)
+    {
         return nullptr;
+    }
     char* base = reinterpret_cast<char*>(prmBase) + (prmOffsetPtr ? *prmOffsetPtr : 0);
     const SQLULEN stride = prmBindType > 0 ? prmBindType : sizeof(SQLLEN);
     return reinterpret_cast<SQLLEN*>(base + stride * prmRow);
@@ -89,12 +93,18 @@ bool ReadParam(Stmt& prmStmt, const ParamBinding& prmBinding, SQLULEN prmRow, wq
     {
         size_t length;
         if (ind && *ind >= 0)
+        {
             length = static_cast<size_t>(*ind);
+        }
         else if (cType == SQL_C_BINARY)
+        {
             length = static_cast<size_t>(prmBinding.bufferLength > 0 ? prmBinding.bufferLength : 0);
+        }
         else
+        {
             length = prmBinding.bufferLength > 0 ? strnlen(p, static_cast<size_t>(prmBinding.bufferLength))
                                                  : std::strlen(p);
+        }
         prmOut = cType == SQL_C_CHAR ? wqstandin::Value::Text(std::string(p, length))
                                      : wqstandin::Value::Blob(std::string(p, length));
         return true;
@@ -167,8 +177,12 @@ SQLRETURN Execute(Stmt* prmStmt)
     prmStmt->rowCount = -1;
     const int needed = st.ParameterCount();
     for (int p = 1; p <= needed; ++p)
+    {
         if (prmStmt->params.find(static_cast<SQLUSMALLINT>(p)) == prmStmt->params.end())
+        {
             return prmStmt->Fail("07002", "COUNT field incorrect");
+        }
+    }
     const SQLULEN sets = prmStmt->paramsetSize > 0 ? prmStmt->paramsetSize : 1;
     SQLLEN total = 0;
     bool counted = false;
@@ -178,7 +192,9 @@ SQLRETURN Execute(Stmt* prmStmt)
         {
             wqstandin::Value v;
             if (!ReadParam(*prmStmt, b.second, row, v))
+            {
                 return prmStmt->Fail("HY003", "Invalid application buffer type");
+            }
             st.Bind(b.first, v);
         }
         try
@@ -188,15 +204,23 @@ SQLRETURN Execute(Stmt* prmStmt)
         catch (const wqstandin::Error& e)
         {
             if (prmStmt->paramStatusPtr)
+            {
                 prmStmt->paramStatusPtr[row] = SQL_PARAM_ERROR;
+            }
             if (prmStmt->paramsProcessedPtr)
+            {
                 *prmStmt->paramsProcessedPtr = row + 1;
+            }
             return prmStmt->Fail(e);
         }
         if (prmStmt->paramStatusPtr)
+        {
             prmStmt->paramStatusPtr[row] = SQL_PARAM_SUCCESS;
+        }
         if (prmStmt->paramsProcessedPtr)
+        {
             *prmStmt->paramsProcessedPtr = row + 1;
+        }
         if (st.RowsAffected() >= 0)
         {
             total += static_cast<SQLLEN>(st.RowsAffected());
@@ -207,16 +231,22 @@ SQLRETURN Execute(Stmt* prmStmt)
     prmStmt->hasResult = !st.Columns().empty();
     // A searched UPDATE or DELETE that touches no row answers "no data".
     if (st.IsSearchedWrite() && counted && total == 0)
+    {
         return SQL_NO_DATA;
+    }
     return SQL_SUCCESS;
 }
 
 SQLRETURN FetchRows(Stmt* prmStmt, SQLULEN prmRows, SQLULEN* prmFetched, SQLUSMALLINT* prmStatus)
 {
     if (!prmStmt->statement || !prmStmt->hasResult)
+    {
         return prmStmt->Fail("24000", "Invalid cursor state");
+    }
     if (prmRows == 0)
+    {
         prmRows = 1;
+    }
     SQLRETURN result = SQL_SUCCESS;
     SQLULEN fetched = 0;
     std::vector<wqstandin::Value> row;
@@ -227,7 +257,9 @@ SQLRETURN FetchRows(Stmt* prmStmt, SQLULEN prmRows, SQLULEN* prmFetched, SQLUSMA
         try
         {
             if (!prmStmt->statement->Fetch(row))
+            {
                 break;
+            }
         }
         catch (const wqstandin::Error& e)
         {
@@ -236,7 +268,9 @@ SQLRETURN FetchRows(Stmt* prmStmt, SQLULEN prmRows, SQLULEN* prmFetched, SQLUSMA
         for (const auto& c : prmStmt->columns)
         {
             if (c.first < 1 || c.first > row.size())
+            {
                 return prmStmt->Fail("07009", "Invalid descriptor index");
+            }
             const SQLLEN fixed = FixedSize(c.second.cType);
             char* target = Element(c.second.buffer, prmStmt->rowBindOffsetPtr, prmStmt->rowBindType,
                                    fixed > 0 ? fixed : c.second.bufferLength, fetched);
@@ -245,21 +279,33 @@ SQLRETURN FetchRows(Stmt* prmStmt, SQLULEN prmRows, SQLULEN* prmFetched, SQLUSMA
             const SQLRETURN rc =
                 WriteValue(*prmStmt, row[c.first - 1], c.second.cType, target, c.second.bufferLength, ind);
             if (rc == SQL_ERROR)
+            {
                 return rc;
+            }
             if (rc == SQL_SUCCESS_WITH_INFO)
+            {
                 result = rc;
+            }
         }
         if (prmStatus)
+        {
             prmStatus[fetched] = SQL_ROW_SUCCESS;
+        }
         prmStmt->row = row;
         prmStmt->haveRow = true;
     }
     for (SQLULEN i = fetched; prmStatus && i < prmRows; ++i)
+    {
         prmStatus[i] = SQL_ROW_NOROW;
+    }
     if (prmFetched)
+    {
         *prmFetched = fetched;
+    }
     if (prmRows > 1)
+    {
         prmStmt->haveRow = false; // SQLGetData works on one-row fetches only
+    }
     return fetched == 0 ? SQL_NO_DATA : result;
 }
 
@@ -267,31 +313,33 @@ SQLSMALLINT SqlTypeOf(const std::string& prmDeclared)
 {
     std::string t;
     for (char c : prmDeclared)
+    {
         t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     if (t.find("INT") != std::string::npos)
+    {
         return SQL_INTEGER;
+    }
     if (t.find("CHAR") != std::string::npos || t.find("TEXT") != std::string::npos)
+    {
         return SQL_VARCHAR;
+    }
     if (t.find("DATE") != std::string::npos || t.find("TIME") != std::string::npos)
+    {
         return SQL_TYPE_TIMESTAMP;
+    }
     if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos ||
         t.find("DOUB") != std::string::npos || t.find("NUM") != std::string::npos ||
         t.find("DEC") != std::string::npos)
+    {
         return SQL_DOUBLE;
+    }
     if (t.find("BLOB") != std::string::npos || t.find("BINARY") != std::string::npos ||
         t.find("RAW") != std::string::npos || t.find("BYTE") != std::string::npos)
+    {
         return SQL_LONGVARBINARY;
+    }
     return SQL_VARCHAR;
-}
-
-std::string Text(SQLCHAR* prmText, SQLINTEGER prmLength)
-{
-    if (!prmText)
-        return "";
-    if (prmLength == SQL_NTS)
-        return reinterpret_cast<const char*>(prmText);
-    return std::string(reinterpret_cast<const char*>(prmText),
-                       static_cast<size_t>(prmLength < 0 ? 0 : prmLength));
 }
 
 SQLRETURN Prepare(Stmt* prmStmt, const std::string& prmText)
@@ -319,7 +367,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         const SQLULEN n = reinterpret_cast<SQLULEN>(Value);
         switch (Attribute)
@@ -403,7 +453,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         SQLULEN answer = 0;
         switch (Attribute)
@@ -455,9 +507,13 @@ extern "C"
             return s->Fail("HY092", "Invalid attribute/option identifier");
         }
         if (Value)
+        {
             *static_cast<SQLULEN*>(Value) = answer;
+        }
         if (StringLength)
+        {
             *StringLength = sizeof answer;
+        }
         return SQL_SUCCESS;
     }
     catch (...)
@@ -470,7 +526,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         return Prepare(s, Text(StatementText, TextLength));
     }
@@ -484,10 +542,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (!s->statement)
+        {
             return s->Fail("HY010", "Function sequence error");
+        }
         return Execute(s);
     }
     catch (...)
@@ -500,7 +562,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         const SQLRETURN rc = Prepare(s, Text(StatementText, TextLength));
         return rc == SQL_SUCCESS ? Execute(s) : rc;
@@ -515,10 +579,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (RowCount)
+        {
             *RowCount = s->rowCount;
+        }
         return SQL_SUCCESS;
     }
     catch (...)
@@ -531,10 +599,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (ColumnCount)
+        {
             *ColumnCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->Columns().size()) : 0;
+        }
         return SQL_SUCCESS;
     }
     catch (...)
@@ -547,10 +619,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (ParameterCount)
+        {
             *ParameterCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->ParameterCount()) : 0;
+        }
         return SQL_SUCCESS;
     }
     catch (...)
@@ -565,27 +641,41 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (!s->statement || ColumnNumber < 1 || ColumnNumber > s->statement->Columns().size())
+        {
             return s->Fail("07009", "Invalid descriptor index");
+        }
         const wqstandin::ColumnInfo& c = s->statement->Columns()[ColumnNumber - 1];
         SQLLEN length = 0;
         const SQLRETURN rc = CopyText(*s, c.name, ColumnName, BufferLength, &length);
         if (NameLength)
+        {
             *NameLength = static_cast<SQLSMALLINT>(length);
+        }
         const SQLSMALLINT type = SqlTypeOf(c.declaredType);
         if (DataType)
+        {
             *DataType = type;
+        }
         if (ColumnSize)
+        {
             *ColumnSize = type == SQL_INTEGER          ? 10
                           : type == SQL_DOUBLE         ? 15
                           : type == SQL_TYPE_TIMESTAMP ? 19
                                                        : 255;
+        }
         if (DecimalDigits)
+        {
             *DecimalDigits = 0;
+        }
         if (Nullable)
+        {
             *Nullable = SQL_NULLABLE_UNKNOWN;
+        }
         return rc;
     }
     catch (...)
@@ -602,17 +692,27 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (ParameterNumber < 1)
+        {
             return s->Fail("07009", "Invalid descriptor index");
+        }
         if (InputOutputType != SQL_PARAM_INPUT)
+        {
             return s->Fail("HYC00", "Optional feature not implemented: output parameters");
+        }
         if (ValueType == SQL_C_ULONG && s->dbc->refuseULong)
+        {
             return s->Fail("HY003", "Invalid application buffer type");
+        }
         const SQLSMALLINT effective = ValueType == SQL_C_DEFAULT ? DefaultCType(ParameterType) : ValueType;
         if (effective != SQL_C_CHAR && effective != SQL_C_BINARY && FixedSize(effective) == 0)
+        {
             return s->Fail("HY003", "Invalid application buffer type");
+        }
         ParamBinding b;
         b.cType = ValueType;
         b.sqlType = ParameterType;
@@ -634,10 +734,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (ColumnNumber < 1)
+        {
             return s->Fail("07009", "Invalid descriptor index");
+        }
         if (!TargetValue && !StrLen_or_Ind)
         {
             s->columns.erase(ColumnNumber);
@@ -645,7 +749,9 @@ extern "C"
         }
         if (TargetType != SQL_C_CHAR && TargetType != SQL_C_BINARY && TargetType != SQL_C_DEFAULT &&
             FixedSize(TargetType) == 0)
+        {
             return s->Fail("HY003", "Invalid application buffer type");
+        }
         ColumnBinding b;
         b.cType = TargetType;
         b.buffer = TargetValue;
@@ -664,7 +770,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         return FetchRows(s, s->rowArraySize, s->rowsFetchedPtr, s->rowStatusPtr);
     }
@@ -679,10 +787,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (FetchOrientation != SQL_FETCH_NEXT)
+        {
             return s->Fail("HY106", "Fetch type out of range");
+        }
         return FetchRows(s, s->rowsetSize, RowCountPtr, RowStatusArray);
     }
     catch (...)
@@ -696,24 +808,36 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (!s->haveRow)
+        {
             return s->Fail("24000", "Invalid cursor state");
+        }
         if (ColumnNumber < 1 || ColumnNumber > s->row.size())
+        {
             return s->Fail("07009", "Invalid descriptor index");
+        }
         const wqstandin::Value& v = s->row[ColumnNumber - 1];
         const bool pieces =
             (TargetType == SQL_C_CHAR || TargetType == SQL_C_BINARY || TargetType == SQL_C_DEFAULT) &&
             !v.IsNull();
         SQLLEN& offset = s->getDataOffset[ColumnNumber];
         if (offset < 0)
+        {
             return SQL_NO_DATA;
+        }
         const SQLRETURN rc = WriteValue(*s, v, TargetType, TargetValue, BufferLength, StrLen_or_Ind, offset);
         if (pieces && rc == SQL_SUCCESS_WITH_INFO)
+        {
             offset += TargetType == SQL_C_BINARY ? BufferLength : BufferLength - 1;
+        }
         else if (rc != SQL_ERROR)
+        {
             offset = -1;
+        }
         return rc;
     }
     catch (...)
@@ -726,7 +850,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         switch (Option)
         {
@@ -757,10 +883,14 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         if (!s->hasResult)
+        {
             return s->Fail("24000", "Invalid cursor state");
+        }
         s->CloseCursor();
         return SQL_SUCCESS;
     }
@@ -774,7 +904,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         return SQL_SUCCESS;
     }
@@ -788,7 +920,9 @@ extern "C"
     {
         Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
         if (!s)
+        {
             return SQL_INVALID_HANDLE;
+        }
         s->ClearDiags();
         return SQL_NO_DATA;
     }
