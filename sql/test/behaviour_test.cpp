@@ -2,8 +2,9 @@
 // PostgreSQL drivers and the stand-in products through ODBC, the Oracle stand-in through the call
 // interface). Values of every type there and back, prepared statements executed many times, rowsets,
 // arrays of rows and of values, no-data results, commit, rollback and transaction scopes, isolation
-// levels, failures and their texts, refused log-ons and locking selects. Where the products differ,
-// the cases ask the source's capabilities.
+// levels, failures and their texts, refused log-ons, locking selects, table locks between two
+// connections, emptying a table, and a failed identifier reservation. Where the products differ, the
+// cases ask the source's capabilities.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -834,6 +835,40 @@ TEST_P(BehaviourTest, EmptyTableRemovesEveryRowAndAnswersFalseForAMissingTable)
     EXPECT_EQ(Count(), 0);
     EXPECT_FALSE(statement.EmptyTable("nosuchtable"));
     (void)itsConnectionP->Rollback();
+}
+
+TEST_P(BehaviourTest, FailedReservationHandsOutNothingAndReleasesTheCounterRow)
+{
+    if (!Can().faults)
+    {
+        GTEST_SKIP() << "failures are scripted on the stand-ins only";
+    }
+    Run("CREATE TABLE M_Sequence (TableName " + Can().textType + ", CurVal " + Can().integerType + ")");
+    Run("INSERT INTO M_Sequence (TableName, CurVal) VALUES ('ORDERS', 100)");
+    auto ownerP = sqltest::Connect(GetParam(), itsDatabase, false, false);
+    DatabaseConnection* sequenceP = ownerP->GetSeqConnection();
+    ASSERT_NE(sequenceP, nullptr);
+    const std::string counter = "SELECT CurVal FROM M_Sequence";
+    struct Case
+    {
+        const char* kind;
+        const char* pattern;
+    };
+    for (const Case& c : {Case{"statement", "UPDATE M_Sequence"}, Case{"commit", ""}})
+    {
+        sqltest::AddFault(itsDatabase, c.kind, c.pattern, 1205,
+                          "Transaction was deadlocked on lock resources.");
+        sqltest::ClearJournal(itsDatabase);
+        EXPECT_THROW(sequenceP->ReserveIds(WQString("orders"), 5), SQLException) << c.kind;
+        wqstandin::ClearFaults(itsDatabase);
+        EXPECT_EQ(sqltest::JournalCount(itsDatabase, "rollback"), 1) << c.kind;
+        // Another session takes the row at once (a lock still held would make it wait), and the
+        // counter is as before.
+        EXPECT_NO_THROW(Run("UPDATE M_Sequence SET CurVal = CurVal")) << c.kind;
+        EXPECT_EQ(EngineRow(itsDatabase, counter), "100") << c.kind;
+    }
+    EXPECT_EQ(sequenceP->ReserveIds(WQString("orders"), 5).GetValue(), 100);
+    EXPECT_EQ(EngineRow(itsDatabase, counter), "105");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, BehaviourTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),

@@ -162,30 +162,6 @@ TEST_F(SequenceTest, ReservationAfterAFailedOneSendsCleanStatements)
     }
 }
 
-TEST_F(SequenceTest, FailedReservationReleasesTheCounterRow)
-{
-    DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();
-    struct Case
-    {
-        const char* kind;
-        const char* pattern;
-    };
-    for (const Case& c : {Case{"statement", "UPDATE M_Sequence"}, Case{"commit", ""}})
-    {
-        sqltest::AddFault(itsDatabase, c.kind, c.pattern, 1205,
-                          "Transaction was deadlocked on lock resources.");
-        sqltest::ClearJournal(itsDatabase);
-        EXPECT_THROW(sequenceP->ReserveIds(WQString("orders"), 5), SQLException) << c.kind;
-        wqstandin::ClearFaults(itsDatabase);
-        EXPECT_EQ(sqltest::JournalCount(itsDatabase, "rollback"), 1) << c.kind;
-        // Another session takes the row at once (a held lock would time out after 2 seconds), and
-        // the counter is as before.
-        EXPECT_NO_THROW(sqltest::Run(*itsConnectionP, "UPDATE M_Sequence SET CurVal = CurVal")) << c.kind;
-        EXPECT_EQ(Counter(*itsConnectionP, "ORDERS"), 100) << c.kind;
-    }
-    EXPECT_EQ(sequenceP->ReserveIds(WQString("orders"), 1).GetValue(), 100);
-}
-
 TEST_F(SequenceTest, SecondConnectIsRefusedAndLeavesNothingDangling)
 {
     DatabaseConnection* sequenceP = itsConnectionP->GetSeqConnection();

@@ -1,7 +1,7 @@
 // The Oracle session through our call interface: log-on with its messages and session settings,
 // the logon record, the calls of auto-commit, log-off, the statements of isolation levels, the
-// sequence connection with identifier reservation, and the server date. Commit, rollback and their
-// failures are the behaviour suite's (sql/test/behaviour_test.cpp).
+// sequence connection with identifier reservation, and the server date. Commit, rollback, their
+// failures and a failed reservation are the behaviour suite's (sql/test/behaviour_test.cpp).
 #include <gtest/gtest.h>
 
 #include "messagelib.h"
@@ -211,23 +211,6 @@ TEST_F(OracleTest, SequenceConnectionLogsOnAndReservesIdentifiers)
     EXPECT_TRUE(sqltest::Contains(
         Journal(), "UPDATE M_Sequence SET M_Sequence.CurVal=105 WHERE M_Sequence.TableName='ORDERS'"));
     EXPECT_GE(JournalCount("commit"), 1);
-}
-
-TEST_F(OracleTest, ReservationWhoseCommitFailedHandsOutNothing)
-{
-    Setup({"CREATE TABLE M_Sequence (TableName VARCHAR2(30), CurVal NUMBER(10))",
-           "INSERT INTO M_Sequence (TableName, CurVal) VALUES ('ORDERS', 100)"});
-    DatabaseConnection& connection = Connect(true);
-    DatabaseConnection* seqP = connection.GetSeqConnection();
-    ASSERT_NE(seqP, nullptr);
-    FailNext(dbPath_, "commit", 2091, "ORA-02091: transaction rolled back");
-    ClearJournal();
-    // The commit answers false: the block is not handed out, and the counter row is rolled back.
-    EXPECT_THROW(seqP->ReserveIds("orders", 5), SQLException);
-    EXPECT_EQ(JournalCount("rollback"), 1);
-    EXPECT_EQ(Query("SELECT CurVal FROM M_Sequence"), std::vector<std::string>{"100"});
-    EXPECT_EQ(seqP->ReserveIds("orders", 5).GetValue(), 100);
-    EXPECT_EQ(Query("SELECT CurVal FROM M_Sequence"), std::vector<std::string>{"105"});
 }
 
 TEST_F(OracleTest, ServerDateComesFromSysdateOfDual)
