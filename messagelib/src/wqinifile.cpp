@@ -1,4 +1,7 @@
-// WQIniFile: "key = value" lines of a configuration file, sections and keys compared in any case.
+// WQIniFile: the lookups in the message library's configuration file, which names the message file
+// and the font of each language. The file stays open and each lookup reads it from its start, line
+// by line: sections and keys match in any case and up to the shorter name, ";" starts a comment
+// line, and the words of a value are joined by one blank.
 #include "wqinifile.h"
 
 #include <cctype>
