@@ -1,0 +1,350 @@
+// Reading table and constraint definitions: column lists, column and table constraints with the names
+// and options each product writes around them.
+#include "standinschema.h"
+
+namespace wqstandin
+{
+
+std::string Schema::NameAt(size_t& i) const
+{
+    if (!IsName(i))
+    {
+        throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+    }
+    std::string name = StoredName(product_, T()[i++]);
+    // owner.name: the stand-in has one schema, the owner is dropped.
+    if (Is(i, ".") && IsName(i + 1))
+    {
+        i += 1;
+        name = StoredName(product_, T()[i++]);
+    }
+    return name;
+}
+
+void Schema::Expect(size_t& i, const char* w) const
+{
+    if (!Is(i, w))
+    {
+        throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+    }
+    ++i;
+}
+
+size_t Schema::CloseParen(size_t prmOpen) const
+{
+    int depth = 0;
+    for (size_t i = prmOpen; i < T().size(); ++i)
+    {
+        if (T()[i].Is("("))
+        {
+            ++depth;
+        }
+        else if (T()[i].Is(")") && --depth == 0)
+        {
+            return i;
+        }
+    }
+    throw SyntaxError(product_, "(");
+}
+
+// (a, b DESC, c): names, with the DESC flag when asked for.
+std::vector<std::string> Schema::ColumnList(size_t& i, std::vector<bool>* prmDescending) const
+{
+    Expect(i, "(");
+    std::vector<std::string> cols;
+    while (!Is(i, ")"))
+    {
+        cols.push_back(NameAt(i));
+        bool desc = false;
+        if (Is(i, "ASC"))
+        {
+            ++i;
+        }
+        else if (Is(i, "DESC"))
+        {
+            desc = true;
+            ++i;
+        }
+        if (prmDescending)
+        {
+            prmDescending->push_back(desc);
+        }
+        if (Is(i, ","))
+        {
+            ++i;
+        }
+        else if (!Is(i, ")"))
+        {
+            throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
+    }
+    ++i;
+    return cols;
+}
+
+// ---- tables ------------------------------------------------------------------------------------
+bool Schema::IsConstraintStart(size_t i) const
+{
+    return Is(i, "CONSTRAINT") || Is(i, "PRIMARY") || Is(i, "UNIQUE") || Is(i, "CHECK") || Is(i, "FOREIGN");
+}
+
+// Trailing "CONSTRAINT name" (Informix names a constraint after it) and ENABLE/DISABLE words.
+void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
+{
+    while (i < prmEnd)
+    {
+        if (Is(i, "CONSTRAINT") && product_ == Product::Informix && c.name.empty() && IsName(i + 1))
+        {
+            ++i;
+            c.name = NameAt(i);
+        }
+        else if (Is(i, "DISABLE") || Is(i, "DISABLED"))
+        {
+            c.enabled = false;
+            ++i;
+        }
+        else if (Is(i, "ENABLE") || Is(i, "ENABLED") || Is(i, "VALIDATE") || Is(i, "NOVALIDATE") ||
+                 Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED"))
+        {
+            if (Is(i, "CLUSTERED"))
+            {
+                c.clustered = true;
+            }
+            if (Is(i, "NONCLUSTERED"))
+            {
+                c.nonclustered = true;
+            }
+            ++i;
+        }
+        else if (Is(i, "ON") && (Is(i + 1, "DELETE") || Is(i + 1, "UPDATE")))
+        {
+            i += 2;
+            while (i < prmEnd && (Is(i, "CASCADE") || Is(i, "NO") || Is(i, "ACTION") || Is(i, "SET") ||
+                                  Is(i, "NULL") || Is(i, "RESTRICT")))
+            {
+                ++i;
+            }
+        }
+        else if (Is(i, "USING") && Is(i + 1, "INDEX"))
+        {
+            i += 2; // index options of the key play no part here
+        }
+        else
+        {
+            return;
+        }
+    }
+}
+
+std::string Schema::ExpressionText(size_t prmOpen, size_t& prmNext) const
+{
+    const size_t close = CloseParen(prmOpen);
+    prmNext = close + 1;
+    return Untokenize(T(), prmOpen + 1, close);
+}
+
+// A table constraint starting at i (after an optional CONSTRAINT name).
+Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& prmTable) const
+{
+    Constraint c;
+    c.table = prmTable;
+    if (Is(i, "CONSTRAINT"))
+    {
+        ++i;
+        c.name = NameAt(i);
+    }
+    if (Is(i, "PRIMARY"))
+    {
+        i += 2;
+        ConstraintTail(i, prmEnd, c);
+        c.type = 'P';
+        c.columns = ColumnList(i);
+    }
+    else if (Is(i, "UNIQUE") || Is(i, "DISTINCT"))
+    {
+        ++i;
+        ConstraintTail(i, prmEnd, c);
+        c.type = 'U';
+        c.columns = ColumnList(i);
+    }
+    else if (Is(i, "CHECK"))
+    {
+        ++i;
+        c.type = 'C';
+        c.checkExpr = ExpressionText(i, i);
+    }
+    else if (Is(i, "FOREIGN"))
+    {
+        i += 2;
+        c.type = 'R';
+        c.columns = ColumnList(i);
+        Expect(i, "REFERENCES");
+        c.refTable = NameAt(i);
+        if (Is(i, "("))
+        {
+            c.refColumns = ColumnList(i);
+        }
+    }
+    else
+    {
+        throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+    }
+    ConstraintTail(i, prmEnd, c);
+    return c;
+}
+
+Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prmTable) const
+{
+    ColumnDef def;
+    const std::string name = NameAt(i);
+    const size_t typeStart = i;
+    auto isKeyword = [&](size_t k)
+    {
+        static const char* const words[] = {"CONSTRAINT", "PRIMARY",    "NOT",     "NULL",     "UNIQUE",
+                                            "CHECK",      "REFERENCES", "DEFAULT", "IDENTITY", "COLLATE",
+                                            "GENERATED",  "ENABLE",     "DISABLE", "DISTINCT"};
+        for (const char* w : words)
+        {
+            if (Is(k, w))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (i < prmEnd && !isKeyword(i))
+    {
+        i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
+    }
+    const std::string type = Untokenize(T(), typeStart, i);
+    def.sqlite = QuoteIdent(name) + (type.empty() ? "" : " " + QuoteIdent(type));
+    std::string pendingName;
+    auto add = [&](Constraint c)
+    {
+        c.table = prmTable;
+        c.name = pendingName;
+        pendingName.clear();
+        if (c.columns.empty())
+        {
+            c.columns = {name};
+        }
+        ConstraintTail(i, prmEnd, c);
+        def.constraints.push_back(c);
+    };
+    while (i < prmEnd)
+    {
+        if (Is(i, "CONSTRAINT"))
+        {
+            ++i;
+            pendingName = NameAt(i);
+        }
+        else if (Is(i, "NOT") && Is(i + 1, "NULL"))
+        {
+            i += 2;
+            if (product_ == Product::SqlServer)
+            {
+                def.sqlite += " NOT NULL";
+                pendingName.clear();
+            }
+            else
+            {
+                Constraint c;
+                c.type = 'N';
+                add(c);
+            }
+        }
+        else if (Is(i, "NULL"))
+        {
+            ++i;
+        }
+        else if (Is(i, "PRIMARY"))
+        {
+            i += 2;
+            Constraint c;
+            c.type = 'P';
+            add(c);
+        }
+        else if (Is(i, "UNIQUE") || Is(i, "DISTINCT"))
+        {
+            ++i;
+            Constraint c;
+            c.type = 'U';
+            add(c);
+        }
+        else if (Is(i, "CHECK"))
+        {
+            ++i;
+            Constraint c;
+            c.type = 'C';
+            c.checkExpr = ExpressionText(i, i);
+            add(c);
+        }
+        else if (Is(i, "REFERENCES"))
+        {
+            ++i;
+            Constraint c;
+            c.type = 'R';
+            c.refTable = NameAt(i);
+            if (Is(i, "("))
+            {
+                c.refColumns = ColumnList(i);
+            }
+            add(c);
+        }
+        else if (Is(i, "DEFAULT"))
+        {
+            ++i;
+            const size_t start = i;
+            while (i < prmEnd && !isKeyword(i))
+            {
+                i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
+            }
+            const Tokens expr(T().begin() + static_cast<long>(start), T().begin() + static_cast<long>(i));
+            def.sqlite += " DEFAULT (" + TranslateExpression(expr, product_) + ")";
+        }
+        else if (Is(i, "IDENTITY"))
+        {
+            ++i;
+            if (Is(i, "("))
+            {
+                i = CloseParen(i) + 1;
+            }
+        }
+        else
+        {
+            ++i; // COLLATE and options without effect here
+        }
+    }
+    return def;
+}
+
+// Splits "( a, b, c )" at top-level commas: pairs of [begin, end).
+std::vector<std::pair<size_t, size_t>> Schema::Elements(size_t prmOpen, size_t prmClose) const
+{
+    std::vector<std::pair<size_t, size_t>> parts;
+    int depth = 0;
+    size_t start = prmOpen + 1;
+    for (size_t i = prmOpen + 1; i < prmClose; ++i)
+    {
+        if (T()[i].Is("("))
+        {
+            ++depth;
+        }
+        else if (T()[i].Is(")"))
+        {
+            --depth;
+        }
+        else if (T()[i].Is(",") && depth == 0)
+        {
+            parts.push_back({start, i});
+            start = i + 1;
+        }
+    }
+    if (start < prmClose)
+    {
+        parts.push_back({start, prmClose});
+    }
+    return parts;
+}
+
+} // namespace wqstandin

@@ -1,0 +1,716 @@
+// Constraint enforcement: the session triggers of foreign keys, checks and NOT NULL constraints, the unique
+// indexes of keys, validation of the rows when a constraint is enabled, and the errors of broken ones.
+#include "standinschema.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace wqstandin
+{
+
+// Drops the unique indexes that enforce the keys and indexes of the tables, as the catalogue
+// records them now, and this session's enforcement triggers.
+void Schema::DropEnforcement(const std::vector<std::string>& prmTables)
+{
+    DropSessionTriggers(db_);
+    for (const std::string& table : prmTables)
+    {
+        for (const auto& r :
+             Query(db_, "SELECT name FROM pragma_index_list(?1) WHERE name GLOB '_wq_ix[0-9]*'", {table}))
+        {
+            Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent(r[0]));
+        }
+    }
+}
+
+// Makes them again from what the catalogue records; every session makes its triggers again.
+void Schema::RestoreEnforcement(const std::vector<std::string>& prmTables)
+{
+    for (const std::string& table : prmTables)
+    {
+        for (const auto& r : Query(db_, "SELECT idxid FROM _wq_indexes WHERE table_name = ?1", {table}))
+        {
+            BuildIndex(std::atol(r[0].c_str()));
+        }
+    }
+    if (!prmTables.empty())
+    {
+        ConstraintsChanged();
+    }
+}
+
+// Creates this session's triggers that enforce the constraints on a table's rows: its own
+// constraints and the foreign keys that refer to it.
+void Schema::EnforceTable(const std::string& prmTable)
+{
+    for (const Constraint& c : Constraints("WHERE table_name = ?1 OR ref_table = ?1", {prmTable}))
+    {
+        for (const EnforcementTrigger& trigger : Triggers(c))
+        {
+            if (SameStoredName(product_, trigger.table, prmTable))
+            {
+                Exec(db_, trigger.sql);
+            }
+        }
+    }
+}
+
+// ---- enforcement -------------------------------------------------------------------------------
+std::string Schema::Pairs(const std::vector<std::string>& a, const std::string& pa,
+                          const std::vector<std::string>& b, const std::string& pb, const char* prmJoin) const
+{
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        parts.push_back(pa + QuoteIdent(a[i]) + " = " + pb + QuoteIdent(b[i]));
+    }
+    return Join(parts, prmJoin);
+}
+
+std::string Schema::CheckRowSource(const std::string& prmTable, const std::string& prmPrefix) const
+{
+    std::vector<std::string> cols;
+    for (const std::string& c : TableColumns(prmTable))
+    {
+        cols.push_back(prmPrefix + QuoteIdent(c) + " AS " + QuoteIdent(c));
+    }
+    return "(SELECT " + Join(cols, ", ") + ")";
+}
+
+std::string Schema::CheckSql(const Constraint& c) const
+{
+    return TranslateExpression(Tokenize(c.checkExpr, product_), product_);
+}
+
+std::string Schema::Raise(const Constraint& c, const char* prmKind) const
+{
+    return " BEGIN SELECT RAISE(ABORT, 'WQ:" + std::string(prmKind) + ":" + std::to_string(c.id) + "'); END";
+}
+
+// Foreign keys, checks and the NOT NULL rules of constraints are enforced by triggers that act only
+// while the constraint's catalogue row says enabled. They are temporary triggers of each session,
+// made for a table just before the session first writes to it (EnforceTable): creating one
+// changes only the session's own small schema, where a trigger in the database would make SQLite
+// read its whole schema, which grows with every table. Keys are enforced by unique indexes in the
+// database, made and dropped with their state.
+std::string Schema::Gate(const Constraint& c) const
+{
+    return " WHEN wq_enforce() AND (SELECT enabled FROM _wq_constraints WHERE constrid = " +
+           std::to_string(c.id) + ")";
+}
+
+Schema::EnforcementTrigger Schema::MakeTrigger(const Constraint& c, const char* prmSuffix,
+                                               const std::string& prmTable, const std::string& prmEvent,
+                                               const std::string& prmCondition, const char* prmKind) const
+{
+    return {prmTable, "CREATE TEMP TRIGGER IF NOT EXISTS " +
+                          QuoteIdent("_wq_c" + std::to_string(c.id) + "_" + prmSuffix) + " BEFORE " +
+                          prmEvent + " ON main." + QuoteIdent(prmTable) + Gate(c) + prmCondition +
+                          Raise(c, prmKind)};
+}
+
+std::vector<Schema::EnforcementTrigger> Schema::Triggers(const Constraint& c) const
+{
+    std::vector<EnforcementTrigger> out;
+    const std::string tbl = QuoteIdent(c.table);
+    switch (c.type)
+    {
+    case 'R':
+    {
+        std::string notNull;
+        for (const std::string& col : c.columns)
+        {
+            notNull += " AND NEW." + QuoteIdent(col) + " IS NOT NULL";
+        }
+        const std::string missing = " AND NOT EXISTS (SELECT 1 FROM " + QuoteIdent(c.refTable) + " p WHERE " +
+                                    Pairs(c.refColumns, "p.", c.columns, "NEW.") + ")";
+        std::vector<std::string> qcols, qref;
+        for (const std::string& col : c.columns)
+        {
+            qcols.push_back(QuoteIdent(col));
+        }
+        for (const std::string& col : c.refColumns)
+        {
+            qref.push_back(QuoteIdent(col));
+        }
+        out.push_back(MakeTrigger(c, "ci", c.table, "INSERT", notNull + missing, "R+"));
+        out.push_back(MakeTrigger(c, "cu", c.table, "UPDATE OF " + Join(qcols), notNull + missing, "R+"));
+        const std::string referenced = " AND EXISTS (SELECT 1 FROM " + tbl + " c WHERE " +
+                                       Pairs(c.columns, "c.", c.refColumns, "OLD.") + ")";
+        std::vector<std::string> changed;
+        for (const std::string& col : c.refColumns)
+        {
+            changed.push_back("NEW." + QuoteIdent(col) + " IS NOT OLD." + QuoteIdent(col));
+        }
+        out.push_back(MakeTrigger(c, "pd", c.refTable, "DELETE", referenced, "R-"));
+        out.push_back(MakeTrigger(c, "pu", c.refTable, "UPDATE OF " + Join(qref),
+                                  " AND (" + Join(changed, " OR ") + ")" + referenced, "R-"));
+        break;
+    }
+    case 'C':
+    {
+        const std::string condition = " AND EXISTS (SELECT 1 FROM " + CheckRowSource(c.table, "NEW.") +
+                                      " WHERE NOT coalesce((" + CheckSql(c) + "), 1))";
+        out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "C"));
+        out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "C"));
+        break;
+    }
+    case 'N':
+    {
+        const std::string condition = " AND NEW." + QuoteIdent(c.columns.at(0)) + " IS NULL";
+        out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "N"));
+        out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "N"));
+        break;
+    }
+    case 'P':
+    {
+        std::vector<std::string> nulls;
+        for (const std::string& col : c.columns)
+        {
+            nulls.push_back("NEW." + QuoteIdent(col) + " IS NULL");
+        }
+        const std::string condition = " AND (" + Join(nulls, " OR ") + ")";
+        out.push_back(MakeTrigger(c, "i", c.table, "INSERT", condition, "PN"));
+        out.push_back(MakeTrigger(c, "u", c.table, "UPDATE", condition, "PN"));
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+// A new constraint's triggers are compiled once when it is added, so that a check that SQLite
+// cannot read fails the statement that adds it; the triggers themselves are made when needed.
+void Schema::CompileTriggers(const Constraint& c) const
+{
+    if (c.type != 'C')
+    {
+        return; // the others are written from names the statement has already checked
+    }
+    const EnforcementTrigger trigger = Triggers(c).front();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, trigger.sql.c_str(), -1, &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+    {
+        throw Error(rc, "HY000", sqlite3_errmsg(db_));
+    }
+}
+
+// Every session makes its triggers again before it next writes.
+void Schema::ConstraintsChanged() const
+{
+    Exec(db_, "UPDATE _wq_meta SET value = value + 1 WHERE key = 'enforcement'");
+}
+
+void Schema::Enforce(const Constraint& c)
+{
+    CompileTriggers(c);
+    if (c.type == 'P' || c.type == 'U')
+    {
+        for (const auto& r : Query(db_, "SELECT idxid FROM _wq_indexes WHERE constraint_name = ?1", {c.name}))
+        {
+            BuildIndex(std::atol(r[0].c_str()));
+        }
+    }
+}
+
+void Schema::Unenforce(const Constraint& c)
+{
+    if (c.type == 'P' || c.type == 'U')
+    {
+        for (const auto& r : Query(db_, "SELECT idxid FROM _wq_indexes WHERE constraint_name = ?1", {c.name}))
+        {
+            Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + r[0]));
+        }
+    }
+}
+
+// A row that breaks the constraint, as a yes/no.
+bool Schema::Violated(const Constraint& c) const
+{
+    const std::string tbl = QuoteIdent(c.table);
+    std::string sql;
+    switch (c.type)
+    {
+    case 'R':
+    {
+        std::string notNull;
+        for (const std::string& col : c.columns)
+        {
+            notNull += "c." + QuoteIdent(col) + " IS NOT NULL AND ";
+        }
+        sql = "SELECT 1 FROM " + tbl + " c WHERE " + notNull + "NOT EXISTS (SELECT 1 FROM " +
+              QuoteIdent(c.refTable) + " p WHERE " + Pairs(c.refColumns, "p.", c.columns, "c.") + ") LIMIT 1";
+        break;
+    }
+    case 'C':
+        sql = "SELECT 1 FROM " + tbl + " WHERE NOT coalesce((" + CheckSql(c) + "), 1) LIMIT 1";
+        break;
+    case 'N':
+        sql = "SELECT 1 FROM " + tbl + " WHERE " + QuoteIdent(c.columns.at(0)) + " IS NULL LIMIT 1";
+        break;
+    default:
+    {
+        std::vector<std::string> qcols, nulls;
+        for (const std::string& col : c.columns)
+        {
+            qcols.push_back(QuoteIdent(col));
+            nulls.push_back(QuoteIdent(col) + " IS NULL");
+        }
+        if (!Query(db_, "SELECT 1 FROM " + tbl + " GROUP BY " + Join(qcols) + " HAVING count(*) > 1 LIMIT 1")
+                 .empty())
+        {
+            return true;
+        }
+        if (c.type == 'P')
+        {
+            sql = "SELECT 1 FROM " + tbl + " WHERE " + Join(nulls, " OR ") + " LIMIT 1";
+        }
+    }
+    }
+    try
+    {
+        return !sql.empty() && !Query(db_, sql).empty();
+    }
+    catch (const Error& e)
+    {
+        throw MapSqliteError(product_, e.native, e.what());
+    }
+}
+
+Error Schema::ValidationError(const Constraint& c) const
+{
+    switch (product_)
+    {
+    case Product::Oracle:
+    {
+        const std::string q = "(" + Qualified(c.name) + ")";
+        switch (c.type)
+        {
+        case 'R':
+            return Error(2298, "23000", "ORA-02298: cannot validate " + q + " - parent keys not found");
+        case 'P':
+            return Error(2437, "23000", "ORA-02437: cannot validate " + q + " - primary key violated");
+        case 'U':
+            return Error(2299, "23000", "ORA-02299: cannot validate " + q + " - duplicate keys found");
+        default:
+            return Error(2293, "23000", "ORA-02293: cannot validate " + q + " - check constraint violated");
+        }
+    }
+    case Product::Informix:
+        return Error(-971, "23000", "Integrity violations detected.");
+    case Product::SqlServer:
+        break;
+    }
+    if (c.type == 'P' || c.type == 'U')
+    {
+        return Error(1505, "23000",
+                     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
+                     "object name 'dbo." +
+                         c.table + "' and the index name '" + c.name + "'.");
+    }
+    const bool fk = c.type == 'R';
+    return Error(547, "23000",
+                 std::string("The ALTER TABLE statement conflicted with the ") +
+                     (fk ? "FOREIGN KEY" : "CHECK") + " constraint \"" + c.name +
+                     "\". The conflict occurred in database \"" + ctx_.database + "\", table \"dbo." +
+                     (fk ? c.refTable : c.table) + "\"" +
+                     (fk && !c.refColumns.empty() ? ", column '" + c.refColumns[0] + "'" : "") + ".");
+}
+
+void Schema::Validate(const Constraint& c) const
+{
+    if (Violated(c))
+    {
+        throw ValidationError(c);
+    }
+}
+
+// ---- constraint state --------------------------------------------------------------------------
+void Schema::Disable(Constraint c, bool prmCascade)
+{
+    if (c.type == 'P' || c.type == 'U')
+    {
+        const auto dependents =
+            Constraints("WHERE type = 'R' AND ref_constraint = ?1 AND enabled = 1", {c.name});
+        if (!dependents.empty() && product_ == Product::Oracle && !prmCascade)
+        {
+            throw Error(2297, "HY000",
+                        "ORA-02297: cannot disable constraint (" + Qualified(c.name) +
+                            ") - dependencies exist");
+        }
+        for (const Constraint& d : dependents)
+        {
+            Disable(d, true);
+        }
+    }
+    if (!c.enabled)
+    {
+        return;
+    }
+    Unenforce(c);
+    c.enabled = false;
+    c.trusted = false; // rows may now break it unseen
+    Store(c);
+}
+
+void Schema::Enable(Constraint c, bool prmValidate)
+{
+    if (c.enabled && (c.trusted || !prmValidate))
+    {
+        return;
+    }
+    if (c.type == 'R' && product_ == Product::Oracle)
+    {
+        Constraint key;
+        if (!FindConstraint(c.refConstraint, key) || !key.enabled)
+        {
+            throw Error(2270, "HY000", "ORA-02270: no matching unique or primary key for this column-list");
+        }
+    }
+    if (prmValidate || c.type == 'P' || c.type == 'U')
+    {
+        Validate(c);
+    }
+    const bool wasEnabled = c.enabled;
+    c.enabled = true;
+    c.trusted = prmValidate || c.type == 'P' || c.type == 'U' || c.type == 'N';
+    Store(c);
+    if (!wasEnabled)
+    {
+        Enforce(c);
+    }
+}
+
+// ---- naming ------------------------------------------------------------------------------------
+std::string Schema::DefaultName(const Constraint& c, long prmId, long prmTabid) const
+{
+    char buf[200];
+    switch (product_)
+    {
+    case Product::Oracle:
+        std::snprintf(buf, sizeof buf, "SYS_C%06ld", prmId);
+        return buf;
+    case Product::Informix:
+    {
+        const char letter = static_cast<char>(std::tolower(c.type == 'P' ? 'u' : c.type));
+        std::snprintf(buf, sizeof buf, "%c%ld_%ld", letter, prmTabid, prmId);
+        return buf;
+    }
+    case Product::SqlServer:
+        break;
+    }
+    const char* prefix = c.type == 'P' ? "PK" : c.type == 'U' ? "UQ" : c.type == 'R' ? "FK" : "CK";
+    std::string middle = "__" + c.table;
+    if ((c.type == 'R' || c.type == 'C') && !c.columns.empty())
+    {
+        middle += "__" + c.columns[0];
+    }
+    std::snprintf(buf, sizeof buf, "__%08lX",
+                  static_cast<unsigned long>(prmId * 2654435761UL) & 0xFFFFFFFFUL);
+    return prefix + middle + buf;
+}
+
+// Records a new constraint and, when it is enabled, validates and enforces it.
+void Schema::AddConstraint(Constraint c, bool prmValidate)
+{
+    if (!c.name.empty())
+    {
+        Constraint existing;
+        if (FindConstraint(c.name, existing))
+        {
+            if (product_ == Product::Oracle)
+            {
+                throw Error(2264, "42S01", "ORA-02264: name already used by an existing constraint");
+            }
+            throw NameInUse(product_, c.name);
+        }
+    }
+    RequireColumns(c.table, c.columns);
+    if (c.type == 'R')
+    {
+        c.refTable = RequireTable(c.refTable);
+        Constraint key;
+        bool found = false;
+        for (const Constraint& k : Constraints("WHERE table_name = ?1 AND type IN ('P','U')", {c.refTable}))
+        {
+            if ((c.refColumns.empty() && k.type == 'P') || SameColumns(k.columns, c.refColumns))
+            {
+                key = k;
+                found = true;
+                break;
+            }
+        }
+        if (!found || key.columns.size() != c.columns.size())
+        {
+            switch (product_)
+            {
+            case Product::Oracle:
+                throw Error(2270, "HY000",
+                            "ORA-02270: no matching unique or primary key for this column-list");
+            case Product::Informix:
+                throw Error(-297, "HY000",
+                            "Cannot find unique constraint or primary key on referenced table (" +
+                                ToLower(c.refTable) + ").");
+            case Product::SqlServer:
+                throw Error(1776, "HY000",
+                            "There are no primary or candidate keys in the referenced table 'dbo." +
+                                c.refTable + "' that match the referencing column list in the foreign key '" +
+                                c.name + "'.");
+            }
+        }
+        c.refColumns = key.columns;
+        c.refConstraint = key.name;
+    }
+    Query(db_,
+          "INSERT INTO _wq_constraints(name, table_name, type, columns, ref_table, ref_columns, "
+          "ref_constraint, "
+          "check_expr, enabled, trusted) VALUES(NULLIF(?1, ''), ?2, ?3, ?4, NULLIF(?5, ''), NULLIF(?6, "
+          "''), "
+          "NULLIF(?7, ''), NULLIF(?8, ''), 0, 0)",
+          {c.name, c.table, std::string(1, c.type), Join(c.columns), c.refTable, Join(c.refColumns),
+           c.refConstraint, c.checkExpr});
+    c.id = static_cast<long>(sqlite3_last_insert_rowid(db_));
+    if (c.name.empty())
+    {
+        c.name = DefaultName(c, c.id, TabId(c.table));
+        Query(db_, "UPDATE _wq_constraints SET name = ?1 WHERE constrid = ?2",
+              {c.name, std::to_string(c.id)});
+    }
+    if (c.type == 'P' || c.type == 'U')
+    {
+        // The key's index carries the constraint's name (Informix: a generated name with a blank first).
+        const std::string indexName = product_ == Product::Informix
+                                          ? " " + std::to_string(TabId(c.table)) + "_" + std::to_string(c.id)
+                                          : c.name;
+        const bool clustered =
+            product_ == Product::SqlServer && (c.clustered || (c.type == 'P' && !c.nonclustered));
+        const long idx = RecordIndex(indexName, c.table, c.columns, {}, true, clustered, c.name, "", "");
+        (void)idx;
+    }
+    const bool enable = c.enabled;
+    c.enabled = false;
+    c.trusted = false;
+    ConstraintsChanged();
+    if (enable)
+    {
+        Enable(c, prmValidate);
+    }
+    else
+    {
+        Store(c);
+    }
+}
+
+void Schema::DropConstraint(const Constraint& c)
+{
+    if (c.type == 'P' || c.type == 'U')
+    {
+        const auto dependents = Constraints("WHERE type = 'R' AND ref_constraint = ?1", {c.name});
+        if (!dependents.empty())
+        {
+            if (product_ == Product::Oracle)
+            {
+                throw Error(2273, "HY000",
+                            "ORA-02273: this unique/primary key is referenced by some foreign keys");
+            }
+            if (product_ == Product::SqlServer)
+            {
+                throw Error(3725, "HY000",
+                            "The constraint '" + c.name + "' is being referenced by table '" +
+                                dependents[0].table + "', foreign key constraint '" + dependents[0].name +
+                                "'.");
+            }
+            for (const Constraint& d : dependents)
+            {
+                DropConstraint(d);
+            }
+        }
+    }
+    Unenforce(c);
+    Query(db_,
+          "DELETE FROM _wq_index_columns WHERE idxid IN (SELECT idxid FROM _wq_indexes WHERE "
+          "constraint_name = ?1)",
+          {c.name});
+    Query(db_, "DELETE FROM _wq_indexes WHERE constraint_name = ?1", {c.name});
+    Query(db_, "DELETE FROM _wq_constraints WHERE constrid = ?1", {std::to_string(c.id)});
+    ConstraintsChanged();
+}
+
+Error Schema::Failure(const std::string& prmMessage, const std::string& prmVerb)
+{
+    // Trigger tags: WQ:<kind>:<constraint id>.
+    if (prmMessage.rfind("WQ:", 0) == 0)
+    {
+        const size_t colon = prmMessage.find(':', 3);
+        const std::string kind = prmMessage.substr(3, colon - 3);
+        const auto found = Constraints("WHERE constrid = ?1", {prmMessage.substr(colon + 1)});
+        if (!found.empty())
+        {
+            return Violation(found[0], kind, prmVerb);
+        }
+    }
+    // SQLite's own: "UNIQUE constraint failed: T.a, T.b" and "NOT NULL constraint failed: T.c".
+    const size_t colon = prmMessage.find(": ");
+    std::string table;
+    std::vector<std::string> cols;
+    if (colon != std::string::npos)
+    {
+        for (const std::string& item : Split(prmMessage.substr(colon + 2)))
+        {
+            std::string x = item;
+            while (!x.empty() && x[0] == ' ')
+            {
+                x.erase(0, 1);
+            }
+            const size_t dot = x.find('.');
+            table = x.substr(0, dot);
+            cols.push_back(dot == std::string::npos ? x : x.substr(dot + 1));
+        }
+    }
+    if (prmMessage.rfind("NOT NULL", 0) == 0 && !cols.empty())
+    {
+        Constraint c;
+        c.type = 'N';
+        c.table = table;
+        c.columns = cols;
+        return Violation(c, "N", prmVerb);
+    }
+    for (const auto& r :
+         Query(db_,
+               "SELECT idxid, name, ifnull(constraint_name, '') FROM _wq_indexes WHERE table_name = ?1 "
+               "AND is_unique = 1",
+               {table}))
+    {
+        std::vector<std::string> ixCols;
+        for (const auto& c : Query(
+                 db_, "SELECT column_name FROM _wq_index_columns WHERE idxid = ?1 ORDER BY position", {r[0]}))
+        {
+            ixCols.push_back(c[0]);
+        }
+        if (!SameColumns(ixCols, cols))
+        {
+            continue;
+        }
+        Constraint key;
+        if (!r[2].empty() && FindConstraint(r[2], key))
+        {
+            return Violation(key, "U", prmVerb);
+        }
+        switch (product_)
+        {
+        case Product::Oracle:
+            return Error(1, "23000", "ORA-00001: unique constraint (" + Qualified(r[1]) + ") violated");
+        case Product::Informix:
+            return Error(-239, "23000",
+                         "Could not insert new row - duplicate value in a UNIQUE INDEX column.");
+        case Product::SqlServer:
+            return Error(2601, "23000",
+                         "Cannot insert duplicate key row in object 'dbo." + table + "' with unique index '" +
+                             r[1] + "'.");
+        }
+    }
+    return MapSqliteError(product_, SQLITE_CONSTRAINT, prmMessage);
+}
+
+Error Schema::Violation(const Constraint& c, const std::string& prmKind, const std::string& prmVerb) const
+{
+    const std::string column = c.columns.empty() ? std::string() : c.columns[0];
+    if (prmKind == "N" || prmKind == "PN")
+    {
+        switch (product_)
+        {
+        case Product::Oracle:
+            return Error(1400, "23000",
+                         "ORA-01400: cannot insert NULL into (\"" + Owner() + "\".\"" + ToUpper(c.table) +
+                             "\".\"" + ToUpper(column) + "\")");
+        case Product::Informix:
+            return Error(-391, "23000",
+                         "Cannot insert a null into column (" + ToLower(c.table + "." + column) + ").");
+        case Product::SqlServer:
+            return Error(515, "23000",
+                         "Cannot insert the value NULL into column '" + column + "', table '" +
+                             ctx_.database + ".dbo." + c.table + "'; column does not allow nulls. " +
+                             prmVerb + " fails.");
+        }
+    }
+    switch (product_)
+    {
+    case Product::Oracle:
+    {
+        const std::string q = "(" + Qualified(c.name) + ")";
+        if (prmKind == "R+")
+        {
+            return Error(2291, "23000",
+                         "ORA-02291: integrity constraint " + q + " violated - parent key not found");
+        }
+        if (prmKind == "R-")
+        {
+            return Error(2292, "23000",
+                         "ORA-02292: integrity constraint " + q + " violated - child record found");
+        }
+        if (prmKind == "C")
+        {
+            return Error(2290, "23000", "ORA-02290: check constraint " + q + " violated");
+        }
+        return Error(1, "23000", "ORA-00001: unique constraint " + q + " violated");
+    }
+    case Product::Informix:
+    {
+        const std::string q = "(" + Qualified(c.name) + ")";
+        if (prmKind == "R+")
+        {
+            return Error(-691, "23000",
+                         "Missing key in referenced table for referential constraint " + q + ".");
+        }
+        if (prmKind == "R-")
+        {
+            return Error(-692, "23000", "Key value for constraint " + q + " is still being referenced.");
+        }
+        if (prmKind == "C")
+        {
+            return Error(-530, "23000", "Check constraint " + q + " failed.");
+        }
+        return Error(-268, "23000", "Unique constraint " + q + " violated.");
+    }
+    case Product::SqlServer:
+        break;
+    }
+    const std::string where = "The conflict occurred in database \"" + ctx_.database + "\", table \"dbo.";
+    if (prmKind == "R+")
+    {
+        return Error(547, "23000",
+                     "The " + prmVerb + " statement conflicted with the FOREIGN KEY constraint \"" + c.name +
+                         "\". " + where + c.refTable + "\", column '" +
+                         (c.refColumns.empty() ? "" : c.refColumns[0]) + "'.");
+    }
+    if (prmKind == "R-")
+    {
+        return Error(547, "23000",
+                     "The " + prmVerb + " statement conflicted with the REFERENCE constraint \"" + c.name +
+                         "\". " + where + c.table + "\", column '" + column + "'.");
+    }
+    if (prmKind == "C")
+    {
+        return Error(547, "23000",
+                     "The " + prmVerb + " statement conflicted with the CHECK constraint \"" + c.name +
+                         "\". " + where + c.table + "\", column '" + column + "'.");
+    }
+    return Error(2627, "23000",
+                 std::string("Violation of ") + (c.type == 'P' ? "PRIMARY KEY" : "UNIQUE KEY") +
+                     " constraint '" + c.name + "'. Cannot insert duplicate key in object 'dbo." + c.table +
+                     "'.");
+}
+
+void DropSessionTriggers(sqlite3* prmDb)
+{
+    for (const auto& r : Query(prmDb, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND "
+                                      "name GLOB '_wq_c[0-9]*'"))
+    {
+        Exec(prmDb, "DROP TRIGGER IF EXISTS temp." + QuoteIdent(r[0]));
+    }
+}
+
+} // namespace wqstandin

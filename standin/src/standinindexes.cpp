@@ -1,0 +1,330 @@
+// Indexes: their catalogue rows, the SQLite indexes that stand for the enabled ones, and the statements
+// that create, drop, enable and disable them.
+#include "standinschema.h"
+
+#include <cstdlib>
+
+namespace wqstandin
+{
+
+// ---- indexes -----------------------------------------------------------------------------------
+long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable,
+                         const std::vector<std::string>& prmColumns, const std::vector<bool>& prmDescending,
+                         bool prmUnique, bool prmClustered, const std::string& prmConstraint,
+                         const std::string& prmTablespace, const std::string& prmPct)
+{
+    long indid = 0;
+    if (product_ == Product::SqlServer)
+    {
+        if (prmClustered)
+        {
+            if (!Query(db_, "SELECT 1 FROM _wq_indexes WHERE table_name = ?1 AND indid = 1", {prmTable})
+                     .empty())
+            {
+                throw Error(1902, "HY000",
+                            "Cannot create more than one clustered index on table 'dbo." + prmTable +
+                                "'. Drop the existing clustered index before creating another.");
+            }
+            indid = 1;
+        }
+        else
+        {
+            const auto rows =
+                Query(db_, "SELECT max(2, ifnull(max(indid) + 1, 2)) FROM _wq_indexes WHERE table_name = ?1",
+                      {prmTable});
+            indid = std::atol(rows[0][0].c_str());
+        }
+    }
+    Query(db_,
+          "INSERT INTO _wq_indexes(name, table_name, is_unique, clustered, constraint_name, enabled, "
+          "indid, "
+          "tablespace, pct_increase, filegroup) VALUES(?1, ?2, ?3, ?4, NULLIF(?5, ''), 1, NULLIF(?6, "
+          "'0'), ?7, "
+          "CAST(NULLIF(?8, '') AS INTEGER), 'PRIMARY')",
+          {prmName, prmTable, prmUnique ? "1" : "0", prmClustered ? "1" : "0", prmConstraint,
+           std::to_string(indid), prmTablespace.empty() ? "USERS" : ToUpper(prmTablespace),
+           prmPct.empty() && product_ == Product::Oracle ? "50" : prmPct});
+    const long id = static_cast<long>(sqlite3_last_insert_rowid(db_));
+    for (size_t k = 0; k < prmColumns.size(); ++k)
+    {
+        Query(db_, "INSERT INTO _wq_index_columns VALUES(?1, ?2, ?3, ?4)",
+              {std::to_string(id), std::to_string(k + 1), prmColumns[k],
+               k < prmDescending.size() && prmDescending[k] ? "1" : "0"});
+    }
+    return id;
+}
+
+// Creates the SQLite index of an index record when the record (and its constraint) is enabled.
+void Schema::BuildIndex(long prmIdxId)
+{
+    const auto rows =
+        Query(db_,
+              "SELECT i.table_name, i.is_unique, i.enabled, ifnull(c.enabled, 1), i.name FROM _wq_indexes i "
+              "LEFT JOIN _wq_constraints c ON c.name = i.constraint_name WHERE i.idxid = ?1",
+              {std::to_string(prmIdxId)});
+    if (rows.empty() || rows[0][2] != "1" || rows[0][3] != "1")
+    {
+        return;
+    }
+    std::vector<std::string> cols;
+    for (const auto& r : Query(
+             db_, "SELECT column_name, descending FROM _wq_index_columns WHERE idxid = ?1 ORDER BY position",
+             {std::to_string(prmIdxId)}))
+    {
+        cols.push_back(QuoteIdent(r[0]) + (r[1] == "1" ? " DESC" : ""));
+    }
+    const std::string sql = std::string("CREATE ") + (rows[0][1] == "1" ? "UNIQUE " : "") +
+                            "INDEX IF NOT EXISTS " + QuoteIdent("_wq_ix" + std::to_string(prmIdxId)) +
+                            " ON " + QuoteIdent(rows[0][0]) + "(" + Join(cols) + ")";
+    try
+    {
+        Exec(db_, sql);
+    }
+    catch (const Error& e)
+    {
+        if (std::string(e.what()).find("UNIQUE constraint failed") == std::string::npos)
+        {
+            throw MapSqliteError(product_, e.native, e.what());
+        }
+        switch (product_)
+        {
+        case Product::Oracle:
+            throw Error(1452, "23000", "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
+        case Product::Informix:
+            throw Error(-371, "23000", "Cannot create unique index on column with duplicate data.");
+        case Product::SqlServer:
+            throw Error(
+                1505, "23000",
+                "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
+                "object name 'dbo." +
+                    rows[0][0] + "' and the index name '" + rows[0][4] + "'.");
+        }
+    }
+}
+
+// Words of the storage clauses that cannot stand for a tablespace name.
+bool Schema::IsStorageWord(size_t i) const
+{
+    static const char* const words[] = {"STORAGE",   "PCTFREE",    "INITRANS", "MAXTRANS", "LOGGING",
+                                        "NOLOGGING", "COMPUTE",    "ONLINE",   "PARALLEL", "NOPARALLEL",
+                                        "COMPRESS",  "NOCOMPRESS", "REVERSE"};
+    for (const char* w : words)
+    {
+        if (Is(i, w))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Schema::CreateIndex()
+{
+    size_t i = 1;
+    bool unique = false, clustered = false;
+    while (Is(i, "UNIQUE") || Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED") || Is(i, "DISTINCT"))
+    {
+        unique = unique || Is(i, "UNIQUE") || Is(i, "DISTINCT");
+        clustered = clustered || Is(i, "CLUSTERED");
+        ++i;
+    }
+    Expect(i, "INDEX");
+    const std::string name = NameAt(i);
+    Expect(i, "ON");
+    const std::string table = RequireTable(NameAt(i));
+    Touch(table);
+    std::vector<bool> desc;
+    const std::vector<std::string> cols = ColumnList(i, &desc);
+    RequireColumns(table, cols);
+    std::string tablespace, pct;
+    while (i < T().size())
+    {
+        if (Is(i, "TABLESPACE"))
+        {
+            // An index definition read from a catalogue without a tablespace lacks the name.
+            if (!IsName(i + 1) || IsStorageWord(i + 1))
+            {
+                throw Error(2216, "42000", "ORA-02216: tablespace name expected");
+            }
+            tablespace = T()[i + 1].text;
+            i += 2;
+        }
+        else if (Is(i, "STORAGE") && Is(i + 1, "("))
+        {
+            const size_t end = CloseParen(i + 1);
+            for (size_t k = i + 2; k < end; ++k)
+            {
+                if (T()[k].Is("PCTINCREASE"))
+                {
+                    if (T()[k + 1].kind != TokenKind::Number)
+                    {
+                        throw Error(2017, "42000", "ORA-02017: integer value required");
+                    }
+                    pct = T()[k + 1].text;
+                }
+            }
+            i = end + 1;
+        }
+        else if (Is(i, "ON") && IsName(i + 1) && product_ == Product::SqlServer)
+        {
+            if (ToUpper(T()[i + 1].text) != "PRIMARY")
+            {
+                throw Error(1921, "HY000", "Invalid filegroup '" + T()[i + 1].text + "' specified.");
+            }
+            i += 2;
+        }
+        else
+        {
+            ++i; // other storage options play no part here
+        }
+    }
+    const bool perTable = product_ == Product::SqlServer;
+    const auto existing =
+        Query(db_,
+              std::string("SELECT table_name FROM _wq_indexes WHERE name = ?1") +
+                  (perTable ? " AND table_name = ?2" : ""),
+              perTable ? std::vector<std::string>{name, table} : std::vector<std::string>{name});
+    if (!existing.empty() || (!perTable && !TableName(name).empty()))
+    {
+        switch (product_)
+        {
+        case Product::SqlServer:
+            throw Error(1913, "42S11",
+                        "The operation failed because an index or statistics with name '" + name +
+                            "' already exists on table 'dbo." + table + "'.");
+        case Product::Informix:
+            throw Error(-316, "42S11", "Index (" + ToLower(name) + ") already exists in database.");
+        case Product::Oracle:
+            throw NameInUse(product_, name);
+        }
+    }
+    const long id = RecordIndex(name, table, cols, desc, unique, clustered, "", tablespace, pct);
+    BuildIndex(id);
+}
+
+std::vector<Schema::IndexRow> Schema::Indexes(const std::string& prmName, const std::string& prmTable) const
+{
+    std::vector<IndexRow> out;
+    const std::string sql =
+        "SELECT idxid, name, table_name, ifnull(constraint_name, ''), enabled FROM _wq_indexes "
+        "WHERE name = ?1" +
+        std::string(prmTable.empty() ? "" : " AND table_name = ?2");
+    for (const auto& r : Query(db_, sql,
+                               prmTable.empty() ? std::vector<std::string>{prmName}
+                                                : std::vector<std::string>{prmName, prmTable}))
+    {
+        out.push_back({std::atol(r[0].c_str()), r[1], r[2], r[3], r[4] == "1"});
+    }
+    return out;
+}
+
+void Schema::DropIndex()
+{
+    size_t i = 2;
+    std::string first = NameAt(i), name = first, table;
+    if (product_ == Product::SqlServer)
+    {
+        // "drop index T.X" (NameAt dropped the T) or "drop index X on T".
+        if (i >= 2 && T().size() > 4 && T()[3].Is("."))
+        {
+            table = T()[2].text;
+            name = T()[4].text;
+        }
+        else if (Is(i, "ON"))
+        {
+            ++i;
+            table = NameAt(i);
+        }
+    }
+    const auto found = Indexes(name, table);
+    if (found.empty())
+    {
+        switch (product_)
+        {
+        case Product::Oracle:
+            throw Error(1418, "42S12", "ORA-01418: specified index does not exist");
+        case Product::Informix:
+            throw Error(-319, "42S12", "Index (" + ToLower(name) + ") does not exist.");
+        case Product::SqlServer:
+            throw Error(3701, "42S12",
+                        "Cannot drop the index '" + (table.empty() ? name : table + "." + name) +
+                            "', because it does not exist or you do not have permission.");
+        }
+    }
+    const IndexRow& ix = found[0];
+    Touch(ix.table);
+    if (!ix.constraint.empty())
+    {
+        if (product_ == Product::Oracle)
+        {
+            throw Error(2429, "HY000",
+                        "ORA-02429: cannot drop index used for enforcement of unique/primary key");
+        }
+        throw Error(product_ == Product::SqlServer ? 3723 : -8, "HY000",
+                    "An explicit DROP INDEX is not allowed on index '" + ix.table + "." + ix.name +
+                        "'. It is being used for constraint enforcement.");
+    }
+    Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + std::to_string(ix.id)));
+    Query(db_, "DELETE FROM _wq_index_columns WHERE idxid = ?1", {std::to_string(ix.id)});
+    Query(db_, "DELETE FROM _wq_indexes WHERE idxid = ?1", {std::to_string(ix.id)});
+}
+
+void Schema::SetIndexes()
+{
+    size_t i = 2;
+    std::vector<IndexRow> targets;
+    if (Is(i, "FOR"))
+    {
+        ++i;
+        const std::string table = RequireTable(NameAt(i));
+        for (const auto& r : Query(db_, "SELECT name FROM _wq_indexes WHERE table_name = ?1", {table}))
+        {
+            for (const IndexRow& x : Indexes(r[0], table))
+            {
+                targets.push_back(x);
+            }
+        }
+    }
+    else
+    {
+        while (IsName(i) && !Is(i, "ENABLED") && !Is(i, "DISABLED"))
+        {
+            const std::string name = NameAt(i);
+            const auto found = Indexes(name, "");
+            if (found.empty())
+            {
+                throw Error(-319, "42S12", "Index (" + ToLower(name) + ") does not exist.");
+            }
+            targets.push_back(found[0]);
+            if (Is(i, ","))
+            {
+                ++i;
+            }
+        }
+    }
+    const bool enable = Is(i, "ENABLED");
+    if (!enable && !Is(i, "DISABLED"))
+    {
+        throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+    }
+    for (const IndexRow& x : targets)
+    {
+        Touch(x.table);
+        if (x.enabled == enable)
+        {
+            continue;
+        }
+        Query(db_, "UPDATE _wq_indexes SET enabled = ?1 WHERE idxid = ?2",
+              {enable ? "1" : "0", std::to_string(x.id)});
+        if (enable)
+        {
+            BuildIndex(x.id);
+        }
+        else
+        {
+            Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + std::to_string(x.id)));
+        }
+    }
+}
+
+} // namespace wqstandin

@@ -1,0 +1,195 @@
+// The schema statements of the engine, one class whose work is shared between the files of its roles:
+// standinschema.cpp (the statements on tables and constraints, the catalogue rows), standinddl.cpp
+// (reading table and constraint definitions), standinenforce.cpp (enforcing, validating and switching
+// constraints) and standinindexes.cpp (indexes). The products' wording of their errors is in
+// standinerrors.cpp.
+#ifndef STANDINSCHEMA_H
+#define STANDINSCHEMA_H
+
+#include "standinparser.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wqstandin
+{
+
+using Tokens = std::vector<Token>;
+
+struct Constraint
+{
+    long id = 0;
+    std::string name;
+    char type = 'C'; // P primary key, U unique, C check, R foreign key, N not null
+    std::vector<std::string> columns;
+    std::string table;
+    std::string refTable;
+    std::vector<std::string> refColumns;
+    std::string refConstraint;
+    std::string checkExpr; // as the product wrote it
+    bool enabled = true;
+    bool trusted = true;
+    bool clustered = false;
+    bool nonclustered = false;
+};
+
+// "a,b" and back: the column lists of the catalogue rows.
+std::string Join(const std::vector<std::string>& prmItems, const char* prmSep = ",");
+std::vector<std::string> Split(const std::string& prmText);
+// Two column lists name the same columns, without regard to case.
+bool SameColumns(const std::vector<std::string>& a, const std::vector<std::string>& b);
+
+class Schema
+{
+public:
+    explicit Schema(SchemaContext& prmContext)
+        : ctx_(prmContext), db_(prmContext.db), product_(prmContext.product)
+    {
+    }
+
+    bool Run(const Tokens& t);
+    // Drops the unique indexes that enforce the keys and indexes of the tables, as the catalogue
+    // records them now, and this session's enforcement triggers.
+    void DropEnforcement(const std::vector<std::string>& prmTables);
+    // Makes them again from what the catalogue records; every session makes its triggers again.
+    void RestoreEnforcement(const std::vector<std::string>& prmTables);
+    // Creates this session's triggers that enforce the constraints on a table's rows: its own
+    // constraints and the foreign keys that refer to it.
+    void EnforceTable(const std::string& prmTable);
+
+private:
+    SchemaContext& ctx_;
+    sqlite3* db_;
+    Product product_;
+    const Tokens* t_ = nullptr;
+    const Tokens& T() const { return *t_; }
+    bool Is(size_t i, const char* w) const { return i < T().size() && T()[i].Is(w); }
+    bool IsName(size_t i) const
+    {
+        return i < T().size() && (T()[i].kind == TokenKind::Word || T()[i].kind == TokenKind::Quoted);
+    }
+
+    std::string NameAt(size_t& i) const;
+    void Expect(size_t& i, const char* w) const;
+    size_t CloseParen(size_t prmOpen) const;
+    // (a, b DESC, c): names, with the DESC flag when asked for.
+    std::vector<std::string> ColumnList(size_t& i, std::vector<bool>* prmDescending = nullptr) const;
+    // ---- metadata ----------------------------------------------------------------------------------
+    std::string TableName(const std::string& prmName) const;
+    std::string RequireTable(const std::string& prmName) const;
+    std::vector<std::string> TableColumns(const std::string& prmTable) const;
+    // Columns named in a definition exist, by the product's rule for names.
+    void RequireColumns(const std::string& prmTable, const std::vector<std::string>& prmColumns) const;
+    static Constraint FromRow(const std::vector<std::string>& r);
+    static const char* ConstraintColumns();
+    std::vector<Constraint> Constraints(const std::string& prmWhere,
+                                        const std::vector<std::string>& prmParams) const;
+    bool FindConstraint(const std::string& prmName, Constraint& prmOut) const;
+    void Store(const Constraint& c);
+    // A table whose definition or constraint state the statement changes: the statement needs its lock.
+    void Touch(const std::string& prmTable) const;
+    std::string Owner() const { return ToUpper(ctx_.user.empty() ? std::string("WQ") : ctx_.user); }
+    std::string Qualified(const std::string& prmName) const;
+    // ---- enforcement -------------------------------------------------------------------------------
+    std::string Pairs(const std::vector<std::string>& a, const std::string& pa,
+                      const std::vector<std::string>& b, const std::string& pb,
+                      const char* prmJoin = " AND ") const;
+    std::string CheckRowSource(const std::string& prmTable, const std::string& prmPrefix) const;
+    std::string CheckSql(const Constraint& c) const;
+    std::string Raise(const Constraint& c, const char* prmKind) const;
+    // Foreign keys, checks and the NOT NULL rules of constraints are enforced by triggers that act only
+    // while the constraint's catalogue row says enabled. They are temporary triggers of each session,
+    // made for a table just before the session first writes to it (EnforceTable): creating one
+    // changes only the session's own small schema, where a trigger in the database would make SQLite
+    // read its whole schema, which grows with every table. Keys are enforced by unique indexes in the
+    // database, made and dropped with their state.
+    std::string Gate(const Constraint& c) const;
+    struct EnforcementTrigger
+    {
+        std::string table; // the table whose writes fire it
+        std::string sql;
+    };
+
+    EnforcementTrigger MakeTrigger(const Constraint& c, const char* prmSuffix, const std::string& prmTable,
+                                   const std::string& prmEvent, const std::string& prmCondition,
+                                   const char* prmKind) const;
+    std::vector<EnforcementTrigger> Triggers(const Constraint& c) const;
+    // A new constraint's triggers are compiled once when it is added, so that a check that SQLite
+    // cannot read fails the statement that adds it; the triggers themselves are made when needed.
+    void CompileTriggers(const Constraint& c) const;
+    // Every session makes its triggers again before it next writes.
+    void ConstraintsChanged() const;
+    void Enforce(const Constraint& c);
+    void Unenforce(const Constraint& c);
+    // A row that breaks the constraint, as a yes/no.
+    bool Violated(const Constraint& c) const;
+    Error ValidationError(const Constraint& c) const;
+    void Validate(const Constraint& c) const;
+    // ---- constraint state --------------------------------------------------------------------------
+    void Disable(Constraint c, bool prmCascade);
+    void Enable(Constraint c, bool prmValidate);
+    // ---- naming ------------------------------------------------------------------------------------
+    std::string DefaultName(const Constraint& c, long prmId, long prmTabid) const;
+    long TabId(const std::string& prmTable) const;
+    // Records a new constraint and, when it is enabled, validates and enforces it.
+    void AddConstraint(Constraint c, bool prmValidate);
+    void DropConstraint(const Constraint& c);
+    // ---- indexes -----------------------------------------------------------------------------------
+    long RecordIndex(const std::string& prmName, const std::string& prmTable,
+                     const std::vector<std::string>& prmColumns, const std::vector<bool>& prmDescending,
+                     bool prmUnique, bool prmClustered, const std::string& prmConstraint,
+                     const std::string& prmTablespace, const std::string& prmPct);
+    // Creates the SQLite index of an index record when the record (and its constraint) is enabled.
+    void BuildIndex(long prmIdxId);
+    // Words of the storage clauses that cannot stand for a tablespace name.
+    bool IsStorageWord(size_t i) const;
+    void CreateIndex();
+    struct IndexRow
+    {
+        long id = 0;
+        std::string name, table, constraint;
+        bool enabled = true;
+    };
+
+    std::vector<IndexRow> Indexes(const std::string& prmName, const std::string& prmTable) const;
+    void DropIndex();
+    void SetIndexes();
+    // ---- tables ------------------------------------------------------------------------------------
+    bool IsConstraintStart(size_t i) const;
+    // Trailing "CONSTRAINT name" (Informix names a constraint after it) and ENABLE/DISABLE words.
+    void ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const;
+    std::string ExpressionText(size_t prmOpen, size_t& prmNext) const;
+    // A table constraint starting at i (after an optional CONSTRAINT name).
+    Constraint TableConstraint(size_t& i, size_t prmEnd, const std::string& prmTable) const;
+    struct ColumnDef
+    {
+        std::string sqlite;
+        std::vector<Constraint> constraints;
+    };
+
+    ColumnDef Column(size_t i, size_t prmEnd, const std::string& prmTable) const;
+    // Splits "( a, b, c )" at top-level commas: pairs of [begin, end).
+    std::vector<std::pair<size_t, size_t>> Elements(size_t prmOpen, size_t prmClose) const;
+    void CreateTable(size_t i);
+    void DropTable();
+    void AlterTable();
+    void Add(const std::string& prmTable, size_t i, bool prmValidate);
+    // SQL Server: [WITH CHECK] CHECK CONSTRAINT ALL | names, NOCHECK CONSTRAINT ALL | names.
+    void CheckConstraints(const std::string& prmTable, bool prmEnable, bool prmValidate, size_t i);
+    // Oracle: ENABLE | DISABLE [VALIDATE | NOVALIDATE] CONSTRAINT name [CASCADE] [KEEP INDEX | DROP INDEX].
+    void EnableDisable(const std::string& prmTable, bool prmEnable, size_t i);
+    // Informix: SET CONSTRAINTS names | ALL | FOR table ENABLED | DISABLED | FILTERING | IMMEDIATE |
+    // DEFERRED.
+    void SetConstraints();
+
+public:
+    Error Failure(const std::string& prmMessage, const std::string& prmVerb);
+
+private:
+    Error Violation(const Constraint& c, const std::string& prmKind, const std::string& prmVerb) const;
+};
+
+} // namespace wqstandin
+
+#endif
