@@ -193,109 +193,111 @@ Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& 
     return c;
 }
 
+// Words that end a column's type or default expression.
+bool Schema::IsColumnKeyword(size_t k) const
+{
+    static const char* const words[] = {"CONSTRAINT", "PRIMARY",    "NOT",     "NULL",     "UNIQUE",
+                                        "CHECK",      "REFERENCES", "DEFAULT", "IDENTITY", "COLLATE",
+                                        "GENERATED",  "ENABLE",     "DISABLE", "DISTINCT"};
+    for (const char* w : words)
+    {
+        if (Is(k, w))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A column's own constraint clause at i (PRIMARY KEY, UNIQUE, CHECK, REFERENCES, or NOT NULL where the
+// product keeps it as a constraint): read into prmOut, answering whether there was one.
+bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
+{
+    if (Is(i, "NOT") && Is(i + 1, "NULL") && product_ != Product::SqlServer)
+    {
+        i += 2;
+        prmOut.type = 'N';
+    }
+    else if (Is(i, "PRIMARY"))
+    {
+        i += 2;
+        prmOut.type = 'P';
+    }
+    else if (Is(i, "UNIQUE") || Is(i, "DISTINCT"))
+    {
+        ++i;
+        prmOut.type = 'U';
+    }
+    else if (Is(i, "CHECK"))
+    {
+        ++i;
+        prmOut.type = 'C';
+        prmOut.checkExpr = ExpressionText(i, i);
+    }
+    else if (Is(i, "REFERENCES"))
+    {
+        ++i;
+        prmOut.type = 'R';
+        prmOut.refTable = NameAt(i);
+        if (Is(i, "("))
+        {
+            prmOut.refColumns = ColumnList(i);
+        }
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
 Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prmTable) const
 {
     ColumnDef def;
     const std::string name = NameAt(i);
     const size_t typeStart = i;
-    auto isKeyword = [&](size_t k)
-    {
-        static const char* const words[] = {"CONSTRAINT", "PRIMARY",    "NOT",     "NULL",     "UNIQUE",
-                                            "CHECK",      "REFERENCES", "DEFAULT", "IDENTITY", "COLLATE",
-                                            "GENERATED",  "ENABLE",     "DISABLE", "DISTINCT"};
-        for (const char* w : words)
-        {
-            if (Is(k, w))
-            {
-                return true;
-            }
-        }
-        return false;
-    };
-    while (i < prmEnd && !isKeyword(i))
+    while (i < prmEnd && !IsColumnKeyword(i))
     {
         i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
     }
     const std::string type = Untokenize(T(), typeStart, i);
     def.sqlite = QuoteIdent(name) + (type.empty() ? "" : " " + QuoteIdent(type));
     std::string pendingName;
-    auto add = [&](Constraint c)
-    {
-        c.table = prmTable;
-        c.name = pendingName;
-        pendingName.clear();
-        if (c.columns.empty())
-        {
-            c.columns = {name};
-        }
-        ConstraintTail(i, prmEnd, c);
-        def.constraints.push_back(c);
-    };
     while (i < prmEnd)
     {
+        Constraint c;
         if (Is(i, "CONSTRAINT"))
         {
             ++i;
             pendingName = NameAt(i);
         }
+        else if (ColumnConstraint(i, c))
+        {
+            c.table = prmTable;
+            c.name = pendingName;
+            pendingName.clear();
+            if (c.columns.empty())
+            {
+                c.columns = {name};
+            }
+            ConstraintTail(i, prmEnd, c);
+            def.constraints.push_back(c);
+        }
         else if (Is(i, "NOT") && Is(i + 1, "NULL"))
         {
-            i += 2;
-            if (product_ == Product::SqlServer)
-            {
-                def.sqlite += " NOT NULL";
-                pendingName.clear();
-            }
-            else
-            {
-                Constraint c;
-                c.type = 'N';
-                add(c);
-            }
+            i += 2; // SQL Server: part of the column, no constraint of its own
+            def.sqlite += " NOT NULL";
+            pendingName.clear();
         }
         else if (Is(i, "NULL"))
         {
             ++i;
         }
-        else if (Is(i, "PRIMARY"))
-        {
-            i += 2;
-            Constraint c;
-            c.type = 'P';
-            add(c);
-        }
-        else if (Is(i, "UNIQUE") || Is(i, "DISTINCT"))
-        {
-            ++i;
-            Constraint c;
-            c.type = 'U';
-            add(c);
-        }
-        else if (Is(i, "CHECK"))
-        {
-            ++i;
-            Constraint c;
-            c.type = 'C';
-            c.checkExpr = ExpressionText(i, i);
-            add(c);
-        }
-        else if (Is(i, "REFERENCES"))
-        {
-            ++i;
-            Constraint c;
-            c.type = 'R';
-            c.refTable = NameAt(i);
-            if (Is(i, "("))
-            {
-                c.refColumns = ColumnList(i);
-            }
-            add(c);
-        }
         else if (Is(i, "DEFAULT"))
         {
             ++i;
             const size_t start = i;
-            while (i < prmEnd && !isKeyword(i))
+            while (i < prmEnd && !IsColumnKeyword(i))
             {
                 i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
             }

@@ -168,6 +168,8 @@ private:
         std::vector<Constraint> constraints;
     };
 
+    bool IsColumnKeyword(size_t k) const;
+    bool ColumnConstraint(size_t& i, Constraint& prmOut) const;
     ColumnDef Column(size_t i, size_t prmEnd, const std::string& prmTable) const;
     // Splits "( a, b, c )" at top-level commas: pairs of [begin, end).
     std::vector<std::pair<size_t, size_t>> Elements(size_t prmOpen, size_t prmClose) const;
