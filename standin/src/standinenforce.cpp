@@ -282,42 +282,7 @@ bool Schema::Violated(const Constraint& c) const
 
 Error Schema::ValidationError(const Constraint& c) const
 {
-    switch (product_)
-    {
-    case Product::Oracle:
-    {
-        const std::string q = "(" + Qualified(c.name) + ")";
-        switch (c.type)
-        {
-        case 'R':
-            return Error(2298, "23000", "ORA-02298: cannot validate " + q + " - parent keys not found");
-        case 'P':
-            return Error(2437, "23000", "ORA-02437: cannot validate " + q + " - primary key violated");
-        case 'U':
-            return Error(2299, "23000", "ORA-02299: cannot validate " + q + " - duplicate keys found");
-        default:
-            return Error(2293, "23000", "ORA-02293: cannot validate " + q + " - check constraint violated");
-        }
-    }
-    case Product::Informix:
-        return Error(-971, "23000", "Integrity violations detected.");
-    case Product::SqlServer:
-        break;
-    }
-    if (c.type == 'P' || c.type == 'U')
-    {
-        return Error(1505, "23000",
-                     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
-                     "object name 'dbo." +
-                         c.table + "' and the index name '" + c.name + "'.");
-    }
-    const bool fk = c.type == 'R';
-    return Error(547, "23000",
-                 std::string("The ALTER TABLE statement conflicted with the ") +
-                     (fk ? "FOREIGN KEY" : "CHECK") + " constraint \"" + c.name +
-                     "\". The conflict occurred in database \"" + ctx_.database + "\", table \"dbo." +
-                     (fk ? c.refTable : c.table) + "\"" +
-                     (fk && !c.refColumns.empty() ? ", column '" + c.refColumns[0] + "'" : "") + ".");
+    return ValidationFailed(Words(), c);
 }
 
 void Schema::Validate(const Constraint& c) const
@@ -337,9 +302,7 @@ void Schema::Disable(Constraint c, bool prmCascade)
             Constraints("WHERE type = 'R' AND ref_constraint = ?1 AND enabled = 1", {c.name});
         if (!dependents.empty() && product_ == Product::Oracle && !prmCascade)
         {
-            throw Error(2297, "HY000",
-                        "ORA-02297: cannot disable constraint (" + Qualified(c.name) +
-                            ") - dependencies exist");
+            throw DependenciesExist(Words(), c.name);
         }
         for (const Constraint& d : dependents)
         {
@@ -367,7 +330,7 @@ void Schema::Enable(Constraint c, bool prmValidate)
         Constraint key;
         if (!FindConstraint(c.refConstraint, key) || !key.enabled)
         {
-            throw Error(2270, "HY000", "ORA-02270: no matching unique or primary key for this column-list");
+            throw NoMatchingKey(Words(), c);
         }
     }
     if (prmValidate || c.type == 'P' || c.type == 'U')
@@ -421,11 +384,7 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
         Constraint existing;
         if (FindConstraint(c.name, existing))
         {
-            if (product_ == Product::Oracle)
-            {
-                throw Error(2264, "42S01", "ORA-02264: name already used by an existing constraint");
-            }
-            throw NameInUse(product_, c.name);
+            throw ConstraintNameInUse(product_, c.name);
         }
     }
     RequireColumns(c.table, c.columns);
@@ -445,21 +404,7 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
         }
         if (!found || key.columns.size() != c.columns.size())
         {
-            switch (product_)
-            {
-            case Product::Oracle:
-                throw Error(2270, "HY000",
-                            "ORA-02270: no matching unique or primary key for this column-list");
-            case Product::Informix:
-                throw Error(-297, "HY000",
-                            "Cannot find unique constraint or primary key on referenced table (" +
-                                ToLower(c.refTable) + ").");
-            case Product::SqlServer:
-                throw Error(1776, "HY000",
-                            "There are no primary or candidate keys in the referenced table 'dbo." +
-                                c.refTable + "' that match the referencing column list in the foreign key '" +
-                                c.name + "'.");
-            }
+            throw NoMatchingKey(Words(), c);
         }
         c.refColumns = key.columns;
         c.refConstraint = key.name;
@@ -511,17 +456,9 @@ void Schema::DropConstraint(const Constraint& c)
         const auto dependents = Constraints("WHERE type = 'R' AND ref_constraint = ?1", {c.name});
         if (!dependents.empty())
         {
-            if (product_ == Product::Oracle)
+            if (product_ != Product::Informix)
             {
-                throw Error(2273, "HY000",
-                            "ORA-02273: this unique/primary key is referenced by some foreign keys");
-            }
-            if (product_ == Product::SqlServer)
-            {
-                throw Error(3725, "HY000",
-                            "The constraint '" + c.name + "' is being referenced by table '" +
-                                dependents[0].table + "', foreign key constraint '" + dependents[0].name +
-                                "'.");
+                throw KeyReferenced(product_, c, dependents[0]);
             }
             for (const Constraint& d : dependents)
             {
@@ -599,109 +536,14 @@ Error Schema::Failure(const std::string& prmMessage, const std::string& prmVerb)
         {
             return Violation(key, "U", prmVerb);
         }
-        switch (product_)
-        {
-        case Product::Oracle:
-            return Error(1, "23000", "ORA-00001: unique constraint (" + Qualified(r[1]) + ") violated");
-        case Product::Informix:
-            return Error(-239, "23000",
-                         "Could not insert new row - duplicate value in a UNIQUE INDEX column.");
-        case Product::SqlServer:
-            return Error(2601, "23000",
-                         "Cannot insert duplicate key row in object 'dbo." + table + "' with unique index '" +
-                             r[1] + "'.");
-        }
+        return UniqueIndexViolated(Words(), table, r[1]);
     }
     return MapSqliteError(product_, SQLITE_CONSTRAINT, prmMessage);
 }
 
 Error Schema::Violation(const Constraint& c, const std::string& prmKind, const std::string& prmVerb) const
 {
-    const std::string column = c.columns.empty() ? std::string() : c.columns[0];
-    if (prmKind == "N" || prmKind == "PN")
-    {
-        switch (product_)
-        {
-        case Product::Oracle:
-            return Error(1400, "23000",
-                         "ORA-01400: cannot insert NULL into (\"" + Owner() + "\".\"" + ToUpper(c.table) +
-                             "\".\"" + ToUpper(column) + "\")");
-        case Product::Informix:
-            return Error(-391, "23000",
-                         "Cannot insert a null into column (" + ToLower(c.table + "." + column) + ").");
-        case Product::SqlServer:
-            return Error(515, "23000",
-                         "Cannot insert the value NULL into column '" + column + "', table '" +
-                             ctx_.database + ".dbo." + c.table + "'; column does not allow nulls. " +
-                             prmVerb + " fails.");
-        }
-    }
-    switch (product_)
-    {
-    case Product::Oracle:
-    {
-        const std::string q = "(" + Qualified(c.name) + ")";
-        if (prmKind == "R+")
-        {
-            return Error(2291, "23000",
-                         "ORA-02291: integrity constraint " + q + " violated - parent key not found");
-        }
-        if (prmKind == "R-")
-        {
-            return Error(2292, "23000",
-                         "ORA-02292: integrity constraint " + q + " violated - child record found");
-        }
-        if (prmKind == "C")
-        {
-            return Error(2290, "23000", "ORA-02290: check constraint " + q + " violated");
-        }
-        return Error(1, "23000", "ORA-00001: unique constraint " + q + " violated");
-    }
-    case Product::Informix:
-    {
-        const std::string q = "(" + Qualified(c.name) + ")";
-        if (prmKind == "R+")
-        {
-            return Error(-691, "23000",
-                         "Missing key in referenced table for referential constraint " + q + ".");
-        }
-        if (prmKind == "R-")
-        {
-            return Error(-692, "23000", "Key value for constraint " + q + " is still being referenced.");
-        }
-        if (prmKind == "C")
-        {
-            return Error(-530, "23000", "Check constraint " + q + " failed.");
-        }
-        return Error(-268, "23000", "Unique constraint " + q + " violated.");
-    }
-    case Product::SqlServer:
-        break;
-    }
-    const std::string where = "The conflict occurred in database \"" + ctx_.database + "\", table \"dbo.";
-    if (prmKind == "R+")
-    {
-        return Error(547, "23000",
-                     "The " + prmVerb + " statement conflicted with the FOREIGN KEY constraint \"" + c.name +
-                         "\". " + where + c.refTable + "\", column '" +
-                         (c.refColumns.empty() ? "" : c.refColumns[0]) + "'.");
-    }
-    if (prmKind == "R-")
-    {
-        return Error(547, "23000",
-                     "The " + prmVerb + " statement conflicted with the REFERENCE constraint \"" + c.name +
-                         "\". " + where + c.table + "\", column '" + column + "'.");
-    }
-    if (prmKind == "C")
-    {
-        return Error(547, "23000",
-                     "The " + prmVerb + " statement conflicted with the CHECK constraint \"" + c.name +
-                         "\". " + where + c.table + "\", column '" + column + "'.");
-    }
-    return Error(2627, "23000",
-                 std::string("Violation of ") + (c.type == 'P' ? "PRIMARY KEY" : "UNIQUE KEY") +
-                     " constraint '" + c.name + "'. Cannot insert duplicate key in object 'dbo." + c.table +
-                     "'.");
+    return ConstraintViolated(Words(), c, prmKind, prmVerb);
 }
 
 void DropSessionTriggers(sqlite3* prmDb)

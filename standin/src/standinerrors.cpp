@@ -1,5 +1,6 @@
 // Product names, values and dates, and the products' own error numbers and texts.
 #include "standininternal.h"
+#include "standinschema.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -365,6 +366,362 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
     // Anything else: the product's generic statement error with the engine's explanation.
     Error e = SyntaxError(prmProduct, "");
     return Error(e.native, "HY000", std::string(e.what()) + " (" + prmMessage + ")");
+}
+
+// ---- tables, constraints and indexes -------------------------------------------------------------
+
+std::string Wording::Qualified(const std::string& prmName) const
+{
+    switch (product)
+    {
+    case Product::Oracle:
+        return owner + "." + ToUpper(prmName);
+    case Product::Informix:
+        return "informix." + ToLower(prmName);
+    default:
+        return prmName;
+    }
+}
+
+Error ValidationFailed(const Wording& prmWords, const Constraint& prmConstraint)
+{
+    const Constraint& c = prmConstraint;
+    switch (prmWords.product)
+    {
+    case Product::Oracle:
+    {
+        const std::string q = "(" + prmWords.Qualified(c.name) + ")";
+        switch (c.type)
+        {
+        case 'R':
+            return Error(2298, "23000", "ORA-02298: cannot validate " + q + " - parent keys not found");
+        case 'P':
+            return Error(2437, "23000", "ORA-02437: cannot validate " + q + " - primary key violated");
+        case 'U':
+            return Error(2299, "23000", "ORA-02299: cannot validate " + q + " - duplicate keys found");
+        default:
+            return Error(2293, "23000", "ORA-02293: cannot validate " + q + " - check constraint violated");
+        }
+    }
+    case Product::Informix:
+        return Error(-971, "23000", "Integrity violations detected.");
+    case Product::SqlServer:
+        break;
+    }
+    if (c.type == 'P' || c.type == 'U')
+    {
+        return DuplicateKeysForIndex(Product::SqlServer, c.table, c.name);
+    }
+    const bool fk = c.type == 'R';
+    return Error(547, "23000",
+                 std::string("The ALTER TABLE statement conflicted with the ") +
+                     (fk ? "FOREIGN KEY" : "CHECK") + " constraint \"" + c.name +
+                     "\". The conflict occurred in database \"" + prmWords.database + "\", table \"dbo." +
+                     (fk ? c.refTable : c.table) + "\"" +
+                     (fk && !c.refColumns.empty() ? ", column '" + c.refColumns[0] + "'" : "") + ".");
+}
+
+namespace
+{
+
+Error NullViolated(const Wording& prmWords, const Constraint& prmConstraint, const std::string& prmVerb)
+{
+    const Constraint& c = prmConstraint;
+    const std::string column = c.columns.empty() ? std::string() : c.columns[0];
+    switch (prmWords.product)
+    {
+    case Product::Oracle:
+        return Error(1400, "23000",
+                     "ORA-01400: cannot insert NULL into (\"" + prmWords.owner + "\".\"" + ToUpper(c.table) +
+                         "\".\"" + ToUpper(column) + "\")");
+    case Product::Informix:
+        return Error(-391, "23000",
+                     "Cannot insert a null into column (" + ToLower(c.table + "." + column) + ").");
+    case Product::SqlServer:
+        break;
+    }
+    return Error(515, "23000",
+                 "Cannot insert the value NULL into column '" + column + "', table '" + prmWords.database +
+                     ".dbo." + c.table + "'; column does not allow nulls. " + prmVerb + " fails.");
+}
+
+Error SqlServerViolated(const Wording& prmWords, const Constraint& prmConstraint, const std::string& prmKind,
+                        const std::string& prmVerb)
+{
+    const Constraint& c = prmConstraint;
+    const std::string column = c.columns.empty() ? std::string() : c.columns[0];
+    const std::string where = "The conflict occurred in database \"" + prmWords.database + "\", table \"dbo.";
+    if (prmKind == "R+")
+    {
+        return Error(547, "23000",
+                     "The " + prmVerb + " statement conflicted with the FOREIGN KEY constraint \"" + c.name +
+                         "\". " + where + c.refTable + "\", column '" +
+                         (c.refColumns.empty() ? "" : c.refColumns[0]) + "'.");
+    }
+    if (prmKind == "R-")
+    {
+        return Error(547, "23000",
+                     "The " + prmVerb + " statement conflicted with the REFERENCE constraint \"" + c.name +
+                         "\". " + where + c.table + "\", column '" + column + "'.");
+    }
+    if (prmKind == "C")
+    {
+        return Error(547, "23000",
+                     "The " + prmVerb + " statement conflicted with the CHECK constraint \"" + c.name +
+                         "\". " + where + c.table + "\", column '" + column + "'.");
+    }
+    return Error(2627, "23000",
+                 std::string("Violation of ") + (c.type == 'P' ? "PRIMARY KEY" : "UNIQUE KEY") +
+                     " constraint '" + c.name + "'. Cannot insert duplicate key in object 'dbo." + c.table +
+                     "'.");
+}
+
+} // namespace
+
+Error ConstraintViolated(const Wording& prmWords, const Constraint& prmConstraint, const std::string& prmKind,
+                         const std::string& prmVerb)
+{
+    if (prmKind == "N" || prmKind == "PN")
+    {
+        return NullViolated(prmWords, prmConstraint, prmVerb);
+    }
+    const std::string q = "(" + prmWords.Qualified(prmConstraint.name) + ")";
+    switch (prmWords.product)
+    {
+    case Product::Oracle:
+        if (prmKind == "R+")
+        {
+            return Error(2291, "23000",
+                         "ORA-02291: integrity constraint " + q + " violated - parent key not found");
+        }
+        if (prmKind == "R-")
+        {
+            return Error(2292, "23000",
+                         "ORA-02292: integrity constraint " + q + " violated - child record found");
+        }
+        if (prmKind == "C")
+        {
+            return Error(2290, "23000", "ORA-02290: check constraint " + q + " violated");
+        }
+        return Error(1, "23000", "ORA-00001: unique constraint " + q + " violated");
+    case Product::Informix:
+        if (prmKind == "R+")
+        {
+            return Error(-691, "23000",
+                         "Missing key in referenced table for referential constraint " + q + ".");
+        }
+        if (prmKind == "R-")
+        {
+            return Error(-692, "23000", "Key value for constraint " + q + " is still being referenced.");
+        }
+        if (prmKind == "C")
+        {
+            return Error(-530, "23000", "Check constraint " + q + " failed.");
+        }
+        return Error(-268, "23000", "Unique constraint " + q + " violated.");
+    case Product::SqlServer:
+        break;
+    }
+    return SqlServerViolated(prmWords, prmConstraint, prmKind, prmVerb);
+}
+
+Error UniqueIndexViolated(const Wording& prmWords, const std::string& prmTable, const std::string& prmIndex)
+{
+    switch (prmWords.product)
+    {
+    case Product::Oracle:
+        return Error(1, "23000",
+                     "ORA-00001: unique constraint (" + prmWords.Qualified(prmIndex) + ") violated");
+    case Product::Informix:
+        return Error(-239, "23000", "Could not insert new row - duplicate value in a UNIQUE INDEX column.");
+    case Product::SqlServer:
+        break;
+    }
+    return Error(2601, "23000",
+                 "Cannot insert duplicate key row in object 'dbo." + prmTable + "' with unique index '" +
+                     prmIndex + "'.");
+}
+
+Error DependenciesExist(const Wording& prmWords, const std::string& prmKey)
+{
+    return Error(2297, "HY000",
+                 "ORA-02297: cannot disable constraint (" + prmWords.Qualified(prmKey) +
+                     ") - dependencies exist");
+}
+
+Error NoMatchingKey(const Wording& prmWords, const Constraint& prmForeignKey)
+{
+    switch (prmWords.product)
+    {
+    case Product::Oracle:
+        break;
+    case Product::Informix:
+        return Error(-297, "HY000",
+                     "Cannot find unique constraint or primary key on referenced table (" +
+                         ToLower(prmForeignKey.refTable) + ").");
+    case Product::SqlServer:
+        return Error(
+            1776, "HY000",
+            "There are no primary or candidate keys in the referenced table 'dbo." + prmForeignKey.refTable +
+                "' that match the referencing column list in the foreign key '" + prmForeignKey.name + "'.");
+    }
+    return Error(2270, "HY000", "ORA-02270: no matching unique or primary key for this column-list");
+}
+
+Error ConstraintNameInUse(Product prmProduct, const std::string& prmName)
+{
+    if (prmProduct == Product::Oracle)
+    {
+        return Error(2264, "42S01", "ORA-02264: name already used by an existing constraint");
+    }
+    return NameInUse(prmProduct, prmName);
+}
+
+Error KeyReferenced(Product prmProduct, const Constraint& prmKey, const Constraint& prmDependent)
+{
+    if (prmProduct == Product::Oracle)
+    {
+        return Error(2273, "HY000", "ORA-02273: this unique/primary key is referenced by some foreign keys");
+    }
+    return Error(3725, "HY000",
+                 "The constraint '" + prmKey.name + "' is being referenced by table '" + prmDependent.table +
+                     "', foreign key constraint '" + prmDependent.name + "'.");
+}
+
+Error TableReferenced(Product prmProduct, const std::string& prmTable)
+{
+    if (prmProduct == Product::Oracle)
+    {
+        return Error(2449, "HY000", "ORA-02449: unique/primary keys in table referenced by foreign keys");
+    }
+    return Error(3726, "HY000",
+                 "Could not drop object 'dbo." + prmTable +
+                     "' because it is referenced by a FOREIGN KEY constraint.");
+}
+
+Error NoSuchAlteredTable(Product prmProduct, const std::string& prmTable)
+{
+    if (prmProduct == Product::SqlServer)
+    {
+        return Error(4902, "42S02",
+                     "Cannot find the object \"" + prmTable +
+                         "\" because it does not exist or you do not have permissions.");
+    }
+    return NoSuchTable(prmProduct, prmTable);
+}
+
+Error NoSuchConstraint(Product prmProduct, const std::string& prmName)
+{
+    switch (prmProduct)
+    {
+    case Product::Oracle:
+        return Error(2443, "HY000", "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+    case Product::Informix:
+        return Error(-623, "HY000", "Unable to find CONSTRAINT (" + ToLower(prmName) + ").");
+    case Product::SqlServer:
+        break;
+    }
+    return Error(3728, "HY000", "'" + prmName + "' is not a constraint.");
+}
+
+Error NoSuchCheckConstraint(const std::string& prmName)
+{
+    return Error(4917, "HY000", "Constraint '" + prmName + "' does not exist.");
+}
+
+Error NoSuchConstraintToSwitch(bool prmEnable, const std::string& prmName)
+{
+    if (prmEnable)
+    {
+        return Error(2430, "HY000",
+                     "ORA-02430: cannot enable constraint (" + ToUpper(prmName) + ") - no such constraint");
+    }
+    return Error(2431, "HY000",
+                 "ORA-02431: cannot disable constraint (" + ToUpper(prmName) + ") - no such constraint");
+}
+
+Error SecondClusteredIndex(const std::string& prmTable)
+{
+    return Error(1902, "HY000",
+                 "Cannot create more than one clustered index on table 'dbo." + prmTable +
+                     "'. Drop the existing clustered index before creating another.");
+}
+
+Error DuplicateKeysForIndex(Product prmProduct, const std::string& prmTable, const std::string& prmIndex)
+{
+    switch (prmProduct)
+    {
+    case Product::Oracle:
+        return Error(1452, "23000", "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
+    case Product::Informix:
+        return Error(-371, "23000", "Cannot create unique index on column with duplicate data.");
+    case Product::SqlServer:
+        break;
+    }
+    return Error(
+        1505, "23000",
+        "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object "
+        "name 'dbo." +
+            prmTable + "' and the index name '" + prmIndex + "'.");
+}
+
+Error TablespaceNameExpected()
+{
+    return Error(2216, "42000", "ORA-02216: tablespace name expected");
+}
+
+Error IntegerValueRequired()
+{
+    return Error(2017, "42000", "ORA-02017: integer value required");
+}
+
+Error InvalidFilegroup(const std::string& prmName)
+{
+    return Error(1921, "HY000", "Invalid filegroup '" + prmName + "' specified.");
+}
+
+Error IndexExists(Product prmProduct, const std::string& prmName, const std::string& prmTable)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(1913, "42S11",
+                     "The operation failed because an index or statistics with name '" + prmName +
+                         "' already exists on table 'dbo." + prmTable + "'.");
+    case Product::Informix:
+        return Error(-316, "42S11", "Index (" + ToLower(prmName) + ") already exists in database.");
+    case Product::Oracle:
+        break;
+    }
+    return NameInUse(prmProduct, prmName);
+}
+
+Error NoSuchIndex(Product prmProduct, const std::string& prmName, const std::string& prmTable)
+{
+    switch (prmProduct)
+    {
+    case Product::Oracle:
+        return Error(1418, "42S12", "ORA-01418: specified index does not exist");
+    case Product::Informix:
+        return Error(-319, "42S12", "Index (" + ToLower(prmName) + ") does not exist.");
+    case Product::SqlServer:
+        break;
+    }
+    return Error(3701, "42S12",
+                 "Cannot drop the index '" + (prmTable.empty() ? prmName : prmTable + "." + prmName) +
+                     "', because it does not exist or you do not have permission.");
+}
+
+Error IndexEnforcesKey(Product prmProduct, const std::string& prmTable, const std::string& prmIndex)
+{
+    if (prmProduct == Product::Oracle)
+    {
+        return Error(2429, "HY000",
+                     "ORA-02429: cannot drop index used for enforcement of unique/primary key");
+    }
+    return Error(prmProduct == Product::SqlServer ? 3723 : -8, "HY000",
+                 "An explicit DROP INDEX is not allowed on index '" + prmTable + "." + prmIndex +
+                     "'. It is being used for constraint enforcement.");
 }
 
 } // namespace wqstandin

@@ -21,9 +21,7 @@ long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable
             if (!Query(db_, "SELECT 1 FROM _wq_indexes WHERE table_name = ?1 AND indid = 1", {prmTable})
                      .empty())
             {
-                throw Error(1902, "HY000",
-                            "Cannot create more than one clustered index on table 'dbo." + prmTable +
-                                "'. Drop the existing clustered index before creating another.");
+                throw SecondClusteredIndex(prmTable);
             }
             indid = 1;
         }
@@ -86,19 +84,7 @@ void Schema::BuildIndex(long prmIdxId)
         {
             throw MapSqliteError(product_, e.native, e.what());
         }
-        switch (product_)
-        {
-        case Product::Oracle:
-            throw Error(1452, "23000", "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
-        case Product::Informix:
-            throw Error(-371, "23000", "Cannot create unique index on column with duplicate data.");
-        case Product::SqlServer:
-            throw Error(
-                1505, "23000",
-                "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
-                "object name 'dbo." +
-                    rows[0][0] + "' and the index name '" + rows[0][4] + "'.");
-        }
+        throw DuplicateKeysForIndex(product_, rows[0][0], rows[0][4]);
     }
 }
 
@@ -144,7 +130,7 @@ void Schema::CreateIndex()
             // An index definition read from a catalogue without a tablespace lacks the name.
             if (!IsName(i + 1) || IsStorageWord(i + 1))
             {
-                throw Error(2216, "42000", "ORA-02216: tablespace name expected");
+                throw TablespaceNameExpected();
             }
             tablespace = T()[i + 1].text;
             i += 2;
@@ -158,7 +144,7 @@ void Schema::CreateIndex()
                 {
                     if (T()[k + 1].kind != TokenKind::Number)
                     {
-                        throw Error(2017, "42000", "ORA-02017: integer value required");
+                        throw IntegerValueRequired();
                     }
                     pct = T()[k + 1].text;
                 }
@@ -169,7 +155,7 @@ void Schema::CreateIndex()
         {
             if (ToUpper(T()[i + 1].text) != "PRIMARY")
             {
-                throw Error(1921, "HY000", "Invalid filegroup '" + T()[i + 1].text + "' specified.");
+                throw InvalidFilegroup(T()[i + 1].text);
             }
             i += 2;
         }
@@ -186,17 +172,7 @@ void Schema::CreateIndex()
               perTable ? std::vector<std::string>{name, table} : std::vector<std::string>{name});
     if (!existing.empty() || (!perTable && !TableName(name).empty()))
     {
-        switch (product_)
-        {
-        case Product::SqlServer:
-            throw Error(1913, "42S11",
-                        "The operation failed because an index or statistics with name '" + name +
-                            "' already exists on table 'dbo." + table + "'.");
-        case Product::Informix:
-            throw Error(-316, "42S11", "Index (" + ToLower(name) + ") already exists in database.");
-        case Product::Oracle:
-            throw NameInUse(product_, name);
-        }
+        throw IndexExists(product_, name, table);
     }
     const long id = RecordIndex(name, table, cols, desc, unique, clustered, "", tablespace, pct);
     BuildIndex(id);
@@ -239,30 +215,13 @@ void Schema::DropIndex()
     const auto found = Indexes(name, table);
     if (found.empty())
     {
-        switch (product_)
-        {
-        case Product::Oracle:
-            throw Error(1418, "42S12", "ORA-01418: specified index does not exist");
-        case Product::Informix:
-            throw Error(-319, "42S12", "Index (" + ToLower(name) + ") does not exist.");
-        case Product::SqlServer:
-            throw Error(3701, "42S12",
-                        "Cannot drop the index '" + (table.empty() ? name : table + "." + name) +
-                            "', because it does not exist or you do not have permission.");
-        }
+        throw NoSuchIndex(product_, name, table);
     }
     const IndexRow& ix = found[0];
     Touch(ix.table);
     if (!ix.constraint.empty())
     {
-        if (product_ == Product::Oracle)
-        {
-            throw Error(2429, "HY000",
-                        "ORA-02429: cannot drop index used for enforcement of unique/primary key");
-        }
-        throw Error(product_ == Product::SqlServer ? 3723 : -8, "HY000",
-                    "An explicit DROP INDEX is not allowed on index '" + ix.table + "." + ix.name +
-                        "'. It is being used for constraint enforcement.");
+        throw IndexEnforcesKey(product_, ix.table, ix.name);
     }
     Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + std::to_string(ix.id)));
     Query(db_, "DELETE FROM _wq_index_columns WHERE idxid = ?1", {std::to_string(ix.id)});
@@ -293,7 +252,7 @@ void Schema::SetIndexes()
             const auto found = Indexes(name, "");
             if (found.empty())
             {
-                throw Error(-319, "42S12", "Index (" + ToLower(name) + ") does not exist.");
+                throw NoSuchIndex(Product::Informix, name, ""); // the statement and its error are Informix's
             }
             targets.push_back(found[0]);
             if (Is(i, ","))

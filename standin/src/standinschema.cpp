@@ -194,19 +194,6 @@ void Schema::Touch(const std::string& prmTable) const
     }
 }
 
-std::string Schema::Qualified(const std::string& prmName) const
-{
-    switch (product_)
-    {
-    case Product::Oracle:
-        return Owner() + "." + ToUpper(prmName);
-    case Product::Informix:
-        return "informix." + ToLower(prmName);
-    default:
-        return prmName;
-    }
-}
-
 long Schema::TabId(const std::string& prmTable) const
 {
     const auto rows = Query(db_, "SELECT tabid FROM _wq_tables WHERE name = ?1", {prmTable});
@@ -284,13 +271,7 @@ void Schema::DropTable()
     const auto referencing = Constraints("WHERE type = 'R' AND ref_table = ?1 AND table_name <> ?1", {table});
     if (!referencing.empty() && !cascade && product_ != Product::Informix)
     {
-        if (product_ == Product::Oracle)
-        {
-            throw Error(2449, "HY000", "ORA-02449: unique/primary keys in table referenced by foreign keys");
-        }
-        throw Error(3726, "HY000",
-                    "Could not drop object 'dbo." + table +
-                        "' because it is referenced by a FOREIGN KEY constraint.");
+        throw TableReferenced(product_, table);
     }
     for (const Constraint& c : referencing)
     {
@@ -330,14 +311,7 @@ void Schema::AlterTable()
     const std::string table = TableName(NameAt(i));
     if (table.empty())
     {
-        if (product_ == Product::SqlServer)
-        {
-            throw Error(4902, "42S02",
-                        "Cannot find the object \"" + rawName +
-                            "\" because it does not exist or you do not have "
-                            "permissions.");
-        }
-        throw NoSuchTable(product_, rawName);
+        throw NoSuchAlteredTable(product_, rawName);
     }
     Touch(table);
     // SQL Server: [WITH CHECK | WITH NOCHECK] before ADD or CHECK CONSTRAINT.
@@ -366,15 +340,7 @@ void Schema::AlterTable()
         Constraint c;
         if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(table))
         {
-            if (product_ == Product::Oracle)
-            {
-                throw Error(2443, "HY000", "ORA-02443: Cannot drop constraint  - nonexistent constraint");
-            }
-            if (product_ == Product::Informix)
-            {
-                throw Error(-623, "HY000", "Unable to find CONSTRAINT (" + ToLower(name) + ").");
-            }
-            throw Error(3728, "HY000", "'" + name + "' is not a constraint.");
+            throw NoSuchConstraint(product_, name);
         }
         DropConstraint(c);
         return;
@@ -455,7 +421,7 @@ void Schema::CheckConstraints(const std::string& prmTable, bool prmEnable, bool 
             if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(prmTable) ||
                 (c.type != 'R' && c.type != 'C'))
             {
-                throw Error(4917, "HY000", "Constraint '" + name + "' does not exist.");
+                throw NoSuchCheckConstraint(name);
             }
             targets.push_back(c);
             if (Is(i, ","))
@@ -492,13 +458,7 @@ void Schema::EnableDisable(const std::string& prmTable, bool prmEnable, size_t i
     Constraint c;
     if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(prmTable))
     {
-        if (prmEnable)
-        {
-            throw Error(2430, "HY000",
-                        "ORA-02430: cannot enable constraint (" + ToUpper(name) + ") - no such constraint");
-        }
-        throw Error(2431, "HY000",
-                    "ORA-02431: cannot disable constraint (" + ToUpper(name) + ") - no such constraint");
+        throw NoSuchConstraintToSwitch(prmEnable, name);
     }
     if (prmEnable)
     {
@@ -535,7 +495,7 @@ void Schema::SetConstraints()
             Constraint c;
             if (!FindConstraint(name, c))
             {
-                throw Error(-623, "HY000", "Unable to find CONSTRAINT (" + ToLower(name) + ").");
+                throw NoSuchConstraint(product_, name);
             }
             targets.push_back(c);
             if (Is(i, ","))

@@ -40,6 +40,58 @@ std::vector<std::string> Split(const std::string& prmText);
 // Two column lists name the same columns, without regard to case.
 bool SameColumns(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
+// What the products' messages name besides the object: the database, the owner, and names qualified as
+// each product qualifies them.
+struct Wording
+{
+    Product product;
+    std::string database;
+    std::string owner; // upper case
+    std::string Qualified(const std::string& prmName) const;
+};
+
+// ---- the products' errors of tables, constraints and indexes (standinerrors.cpp) ----------------
+
+// Enabling a constraint over rows that break it.
+Error ValidationFailed(const Wording& prmWords, const Constraint& prmConstraint);
+// A row that breaks a constraint; kind as the enforcement tags it (R+, R-, C, N, PN, U), verb the
+// statement's (INSERT, UPDATE, DELETE).
+Error ConstraintViolated(const Wording& prmWords, const Constraint& prmConstraint, const std::string& prmKind,
+                         const std::string& prmVerb);
+// A duplicate in a unique index that enforces no constraint.
+Error UniqueIndexViolated(const Wording& prmWords, const std::string& prmTable, const std::string& prmIndex);
+// Oracle: disabling a key that enabled foreign keys refer to, without CASCADE.
+Error DependenciesExist(const Wording& prmWords, const std::string& prmKey);
+// A foreign key whose columns match no key of the referenced table.
+Error NoMatchingKey(const Wording& prmWords, const Constraint& prmForeignKey);
+Error ConstraintNameInUse(Product prmProduct, const std::string& prmName);
+// Dropping a key that a foreign key refers to (Informix drops the foreign keys with it).
+Error KeyReferenced(Product prmProduct, const Constraint& prmKey, const Constraint& prmDependent);
+// Dropping a table that other tables' foreign keys refer to.
+Error TableReferenced(Product prmProduct, const std::string& prmTable);
+// ALTER TABLE of a table that does not exist.
+Error NoSuchAlteredTable(Product prmProduct, const std::string& prmTable);
+// Dropping or switching a constraint that the table does not have.
+Error NoSuchConstraint(Product prmProduct, const std::string& prmName);
+// SQL Server: CHECK or NOCHECK of a name that is no foreign key or check of the table.
+Error NoSuchCheckConstraint(const std::string& prmName);
+// Oracle: ENABLE or DISABLE CONSTRAINT of a name the table does not have.
+Error NoSuchConstraintToSwitch(bool prmEnable, const std::string& prmName);
+// SQL Server: a second clustered index on a table.
+Error SecondClusteredIndex(const std::string& prmTable);
+// A unique index made over rows with duplicate keys.
+Error DuplicateKeysForIndex(Product prmProduct, const std::string& prmTable, const std::string& prmIndex);
+// Oracle: TABLESPACE without a name, PCTINCREASE without a number.
+Error TablespaceNameExpected();
+Error IntegerValueRequired();
+// SQL Server: ON a filegroup other than PRIMARY.
+Error InvalidFilegroup(const std::string& prmName);
+Error IndexExists(Product prmProduct, const std::string& prmName, const std::string& prmTable);
+// prmTable: as the statement named it, empty when it did not.
+Error NoSuchIndex(Product prmProduct, const std::string& prmName, const std::string& prmTable);
+// DROP INDEX of the index that enforces a key.
+Error IndexEnforcesKey(Product prmProduct, const std::string& prmTable, const std::string& prmIndex);
+
 class Schema
 {
 public:
@@ -89,8 +141,10 @@ private:
     void Store(const Constraint& c);
     // A table whose definition or constraint state the statement changes: the statement needs its lock.
     void Touch(const std::string& prmTable) const;
-    std::string Owner() const { return ToUpper(ctx_.user.empty() ? std::string("WQ") : ctx_.user); }
-    std::string Qualified(const std::string& prmName) const;
+    Wording Words() const
+    {
+        return {product_, ctx_.database, ToUpper(ctx_.user.empty() ? std::string("WQ") : ctx_.user)};
+    }
     // ---- enforcement -------------------------------------------------------------------------------
     std::string Pairs(const std::vector<std::string>& a, const std::string& pa,
                       const std::vector<std::string>& b, const std::string& pb,
