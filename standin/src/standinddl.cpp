@@ -93,7 +93,7 @@ void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
 {
     while (i < prmEnd)
     {
-        if (Is(i, "CONSTRAINT") && product_ == Product::Informix && c.name.empty() && IsName(i + 1))
+        if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints && c.name.empty() && IsName(i + 1))
         {
             ++i;
             c.name = NameAt(i);
@@ -213,7 +213,7 @@ bool Schema::IsColumnKeyword(size_t k) const
 // product keeps it as a constraint): read into prmOut, answering whether there was one.
 bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
 {
-    if (Is(i, "NOT") && Is(i + 1, "NULL") && product_ != Product::SqlServer)
+    if (Is(i, "NOT") && Is(i + 1, "NULL") && Rules(product_).notNullIsConstraint)
     {
         i += 2;
         prmOut.type = 'N';
@@ -285,7 +285,7 @@ Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prm
         }
         else if (Is(i, "NOT") && Is(i + 1, "NULL"))
         {
-            i += 2; // SQL Server: part of the column, no constraint of its own
+            i += 2; // part of the column, no constraint of its own
             def.sqlite += " NOT NULL";
             pendingName.clear();
         }

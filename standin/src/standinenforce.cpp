@@ -300,7 +300,7 @@ void Schema::Disable(Constraint c, bool prmCascade)
     {
         const auto dependents =
             Constraints("WHERE type = 'R' AND ref_constraint = ?1 AND enabled = 1", {c.name});
-        if (!dependents.empty() && product_ == Product::Oracle && !prmCascade)
+        if (!dependents.empty() && Rules(product_).keysOfEnabledForeignKeys && !prmCascade)
         {
             throw DependenciesExist(Words(), c.name);
         }
@@ -325,7 +325,7 @@ void Schema::Enable(Constraint c, bool prmValidate)
     {
         return;
     }
-    if (c.type == 'R' && product_ == Product::Oracle)
+    if (c.type == 'R' && Rules(product_).keysOfEnabledForeignKeys)
     {
         Constraint key;
         if (!FindConstraint(c.refConstraint, key) || !key.enabled)
@@ -351,18 +351,18 @@ void Schema::Enable(Constraint c, bool prmValidate)
 std::string Schema::DefaultName(const Constraint& c, long prmId, long prmTabid) const
 {
     char buf[200];
-    switch (product_)
+    switch (Rules(product_).defaultNames)
     {
-    case Product::Oracle:
+    case ConstraintNaming::SystemNumbered:
         std::snprintf(buf, sizeof buf, "SYS_C%06ld", prmId);
         return buf;
-    case Product::Informix:
+    case ConstraintNaming::TableAndId:
     {
         const char letter = static_cast<char>(std::tolower(c.type == 'P' ? 'u' : c.type));
         std::snprintf(buf, sizeof buf, "%c%ld_%ld", letter, prmTabid, prmId);
         return buf;
     }
-    case Product::SqlServer:
+    case ConstraintNaming::Hashed:
         break;
     }
     const char* prefix = c.type == 'P' ? "PK" : c.type == 'U' ? "UQ" : c.type == 'R' ? "FK" : "CK";
@@ -431,7 +431,7 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
                                           ? " " + std::to_string(TabId(c.table)) + "_" + std::to_string(c.id)
                                           : c.name;
         const bool clustered =
-            product_ == Product::SqlServer && (c.clustered || (c.type == 'P' && !c.nonclustered));
+            Rules(product_).clusteredIndexes && (c.clustered || (c.type == 'P' && !c.nonclustered));
         const long idx = RecordIndex(indexName, c.table, c.columns, {}, true, clustered, c.name, "", "");
         (void)idx;
     }
@@ -456,7 +456,7 @@ void Schema::DropConstraint(const Constraint& c)
         const auto dependents = Constraints("WHERE type = 'R' AND ref_constraint = ?1", {c.name});
         if (!dependents.empty())
         {
-            if (product_ != Product::Informix)
+            if (!Rules(product_).dropCascadesToForeignKeys)
             {
                 throw KeyReferenced(product_, c, dependents[0]);
             }

@@ -14,7 +14,7 @@ long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable
                          const std::string& prmTablespace, const std::string& prmPct)
 {
     long indid = 0;
-    if (product_ == Product::SqlServer)
+    if (Rules(product_).clusteredIndexes)
     {
         if (prmClustered)
         {
@@ -41,7 +41,7 @@ long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable
           "CAST(NULLIF(?8, '') AS INTEGER), 'PRIMARY')",
           {prmName, prmTable, prmUnique ? "1" : "0", prmClustered ? "1" : "0", prmConstraint,
            std::to_string(indid), prmTablespace.empty() ? "USERS" : ToUpper(prmTablespace),
-           prmPct.empty() && product_ == Product::Oracle ? "50" : prmPct});
+           prmPct.empty() ? Rules(product_).defaultPctIncrease : prmPct});
     const long id = static_cast<long>(sqlite3_last_insert_rowid(db_));
     for (size_t k = 0; k < prmColumns.size(); ++k)
     {
@@ -151,7 +151,7 @@ void Schema::CreateIndex()
             }
             i = end + 1;
         }
-        else if (Is(i, "ON") && IsName(i + 1) && product_ == Product::SqlServer)
+        else if (Is(i, "ON") && IsName(i + 1) && Rules(product_).clusteredIndexes)
         {
             if (ToUpper(T()[i + 1].text) != "PRIMARY")
             {
@@ -164,7 +164,7 @@ void Schema::CreateIndex()
             ++i; // other storage options play no part here
         }
     }
-    const bool perTable = product_ == Product::SqlServer;
+    const bool perTable = Rules(product_).indexNamesPerTable;
     const auto existing =
         Query(db_,
               std::string("SELECT table_name FROM _wq_indexes WHERE name = ?1") +
@@ -198,7 +198,7 @@ void Schema::DropIndex()
 {
     size_t i = 2;
     std::string first = NameAt(i), name = first, table;
-    if (product_ == Product::SqlServer)
+    if (Rules(product_).indexNamesPerTable)
     {
         // "drop index T.X" (NameAt dropped the T) or "drop index X on T".
         if (i >= 2 && T().size() > 4 && T()[3].Is("."))

@@ -48,6 +48,46 @@ std::string ToUpper(std::string prmText);
 std::string ToLower(std::string prmText);
 bool ContainsNoCase(const std::string& prmText, const std::string& prmPattern);
 
+// ---- what each product does ---------------------------------------------------------------------
+
+enum class NameCase
+{
+    AsWritten,
+    Upper,
+    Lower
+};
+
+enum class ConstraintNaming
+{
+    Hashed,        // SQL Server: PK__table__1A2B3C4D, FK__table__column__...
+    TableAndId,    // Informix: r101_4, the type's letter, the table's id and the constraint's
+    SystemNumbered // Oracle: SYS_C000123
+};
+
+// The rules the engine follows for one product, each written once here (standinsql.cpp) instead of at
+// every place that depends on it. The wording of the products' errors is in standinerrors.cpp.
+struct ProductRules
+{
+    Product product;
+    NameCase unquotedNames;         // how an unquoted name is kept; a quoted one stays as written
+    bool namesKeepCase;             // names are compared with their case (else without regard to it)
+    ConstraintNaming defaultNames;  // the name of a constraint the statement does not name
+    int defaultLockTimeoutMs;       // -1: a session waits for a lock without limit
+    bool ddlCommits;                // a schema statement commits before and after itself, and does not wait
+                                    // for a table lock
+    bool notNullIsConstraint;       // NOT NULL is a constraint of the catalogue (else part of the column)
+    bool namesFollowConstraints;    // "CONSTRAINT name" may follow the constraint it names
+    bool dropCascadesToForeignKeys; // dropping a key or a table drops the foreign keys that refer to it
+    bool keysOfEnabledForeignKeys;  // a key cannot be disabled under enabled foreign keys without CASCADE,
+                                    // nor a foreign key enabled over a disabled key
+    bool clusteredIndexes;          // indexes have ids, one of them clustered, and filegroups
+    bool indexNamesPerTable;        // an index name is unique within its table (else the database)
+    bool beginRefusedInTransaction; // BEGIN WORK inside a transaction fails
+    const char* defaultPctIncrease; // an index's storage default, empty when the product has none
+};
+
+const ProductRules& Rules(Product prmProduct);
+
 // ---- names as each product keeps them ------------------------------------------------------------
 
 // The name a product keeps for a name token: an unquoted name folds to the product's case (Oracle upper,
@@ -82,7 +122,7 @@ struct Translation
     bool isQuery = false;
     bool isSearchedWrite = false;
     bool isInsert = false;
-    bool isDdl = false; // CREATE VIEW
+    bool isDdl = false;      // CREATE VIEW
     std::string targetTable; // INSERT/UPDATE/DELETE target
 };
 

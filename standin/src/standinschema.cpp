@@ -220,7 +220,7 @@ void Schema::CreateTable(size_t i)
     for (const auto& el : Elements(i, close))
     {
         size_t k = el.first;
-        if (IsConstraintStart(k) && !(Is(k, "CONSTRAINT") && product_ == Product::Informix && false))
+        if (IsConstraintStart(k))
         {
             constraints.push_back(TableConstraint(k, el.second, table));
         }
@@ -269,7 +269,7 @@ void Schema::DropTable()
     Touch(table);
     const bool cascade = Is(i, "CASCADE");
     const auto referencing = Constraints("WHERE type = 'R' AND ref_table = ?1 AND table_name <> ?1", {table});
-    if (!referencing.empty() && !cascade && product_ != Product::Informix)
+    if (!referencing.empty() && !cascade && !Rules(product_).dropCascadesToForeignKeys)
     {
         throw TableReferenced(product_, table);
     }
@@ -361,11 +361,11 @@ void Schema::Add(const std::string& prmTable, size_t i, bool prmValidate)
     }
     else
     {
-        if (Is(i, "CONSTRAINT") && product_ == Product::Informix && !IsName(i + 1))
+        if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints && !IsName(i + 1))
         {
             ++i;
         }
-        if (Is(i, "CONSTRAINT") && product_ == Product::Informix &&
+        if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints &&
             (Is(i + 1, "PRIMARY") || Is(i + 1, "UNIQUE") || Is(i + 1, "CHECK") || Is(i + 1, "FOREIGN")))
         {
             ++i;

@@ -136,12 +136,6 @@ void UndoOnFunction(sqlite3_context* prmContext, int, sqlite3_value**)
 // The engine tables whose rows make up the schema state that a transaction can change.
 const char* const kCatalogueTables[] = {"_wq_tables", "_wq_constraints", "_wq_indexes", "_wq_index_columns"};
 
-int DefaultLockTimeout(Product prmProduct)
-{
-    // SQL Server and Oracle wait for a lock without limit, Informix does not wait unless told to.
-    return prmProduct == Product::Informix ? 0 : -1;
-}
-
 // Runs prmWork as one SQLite write transaction.
 template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
 {
@@ -258,14 +252,15 @@ public:
             // The schema of a large database stays in memory: a connection that changes it reads it.
             // A commit is written to the write-ahead log without waiting for the disk: the work outlasts
             // the process that did it, however it ends, though not a failure of the machine.
-            Exec(db_, "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
-                      "PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL;");
+            Exec(db_,
+                 "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
+                 "PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL;");
             const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = 'product'");
             if (rows.empty() || !ParseProduct(rows[0][0], product_))
             {
                 throw Error(0, "08001", prmPath + " is not a stand-in database");
             }
-            lockTimeout_ = DefaultLockTimeout(product_);
+            lockTimeout_ = Rules(product_).defaultLockTimeoutMs;
             logged_ = Query(db_, "SELECT 1 FROM _wq_meta WHERE key = 'logging' AND value = '0'").empty();
             RegisterFunctions(db_, product_, &enforce_);
             sqlite3_create_function(db_, "wq_undo_on", 0, SQLITE_UTF8, &undoOn_, UndoOnFunction, nullptr,
@@ -375,7 +370,7 @@ public:
     // rollback; Informix refuses it inside a transaction.
     void BeginWork()
     {
-        if (begun_ && !autoCommit_ && product_ == Product::Informix)
+        if (begun_ && !autoCommit_ && Rules(product_).beginRefusedInTransaction)
         {
             throw Error(-535, "25000", "Already in transaction.");
         }
@@ -476,22 +471,22 @@ public:
         {
             return;
         }
-        WriteTransaction(db_,
-                         [&]
-                         {
-                             if (format() == kDatabaseFormat)
-                             {
-                                 return; // another session did it first
-                             }
-                             for (const auto& r :
-                                  Query(db_, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
-                                             "name GLOB '_wq_c[0-9]*'"))
-                             {
-                                 Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
-                             }
-                             Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
-                                   {"format", std::to_string(kDatabaseFormat)});
-                         });
+        WriteTransaction(
+            db_,
+            [&]
+            {
+                if (format() == kDatabaseFormat)
+                {
+                    return; // another session did it first
+                }
+                for (const auto& r : Query(db_, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
+                                                "name GLOB '_wq_c[0-9]*'"))
+                {
+                    Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
+                }
+                Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
+                      {"format", std::to_string(kDatabaseFormat)});
+            });
     }
 
     // Makes this session's enforcement triggers for a table before a statement writes to it, inside the
@@ -668,8 +663,9 @@ public:
         std::string after;
         for (;;)
         {
-            const auto r = Query(db_, "SELECT session, slot FROM _wq_undo WHERE session > ?1 ORDER BY session LIMIT 1",
-                                 {after});
+            const auto r =
+                Query(db_, "SELECT session, slot FROM _wq_undo WHERE session > ?1 ORDER BY session LIMIT 1",
+                      {after});
             if (r.empty())
             {
                 return;
@@ -701,10 +697,10 @@ private:
     bool begun_ = false;
     bool undoOn_ = false; // auto-commit: nothing to undo
     bool catalogueUndo_ = false;
-    std::string enforcementCount_;  // the database's count when the session's triggers were made
+    std::string enforcementCount_;   // the database's count when the session's triggers were made
     std::set<std::string> enforced_; // tables the session has made its triggers for
     bool sessionTriggers_ = false;   // whether it may have any
-    bool explicit_ = false; // a transaction begun by a statement in auto-commit mode
+    bool explicit_ = false;          // a transaction begun by a statement in auto-commit mode
     std::set<std::string> tableLocks_;
     long slot_ = -1;
     bool enforce_ = true;
@@ -885,7 +881,7 @@ void StatementImpl::Dispatch()
     case Kind::Schema:
     {
         // Oracle commits before and after every DDL statement.
-        if (product == Product::Oracle)
+        if (Rules(product).ddlCommits)
         {
             session_.EndTransaction();
         }
@@ -904,7 +900,7 @@ void StatementImpl::Dispatch()
             throw;
         }
         session_.DropUndoTriggers();
-        if (product == Product::Oracle)
+        if (Rules(product).ddlCommits)
         {
             session_.EndTransaction();
         }
@@ -913,12 +909,12 @@ void StatementImpl::Dispatch()
     }
     case Kind::Dml:
         // A view is DDL: on Oracle it commits before and after itself too.
-        if (translation_.isDdl && product == Product::Oracle)
+        if (translation_.isDdl && Rules(product).ddlCommits)
         {
             session_.EndTransaction();
         }
         RunDml();
-        if (translation_.isDdl && product == Product::Oracle)
+        if (translation_.isDdl && Rules(product).ddlCommits)
         {
             session_.EndTransaction();
         }
@@ -1046,12 +1042,12 @@ void StatementImpl::RunSchema()
     };
     const Product product = session_.GetProduct();
     // Oracle does not wait for a table lock in DDL.
-    const int wait = product == Product::Oracle ? 0 : session_.LockTimeout();
+    const int wait = Rules(product).ddlCommits ? 0 : session_.LockTimeout();
     std::vector<std::string> touched;
     SchemaContext context = session_.Context();
     context.touched = &touched;
     // Inside a transaction that a rollback can undo, the statement logs how to undo it.
-    const bool logged = product != Product::Oracle && session_.Logged() && !session_.AutoCommit();
+    const bool logged = !Rules(product).ddlCommits && session_.Logged() && !session_.AutoCommit();
     if (logged)
     {
         context.log = [&](char prmKind, const std::string& prmSql) { session_.Log(prmKind, prmSql); };
@@ -1337,7 +1333,7 @@ void StatementImpl::RunTruncate()
     {
         throw NoSuchTable(product, table);
     }
-    if (product == Product::Oracle)
+    if (Rules(product).ddlCommits)
     {
         session_.EndTransaction();
     }
@@ -1359,7 +1355,7 @@ void StatementImpl::RunTruncate()
     }
     tokens_ = saved;
     rowsAffected_ = -1;
-    if (product == Product::Oracle)
+    if (Rules(product).ddlCommits)
     {
         session_.EndTransaction();
     }

@@ -45,19 +45,39 @@ std::string Token::Upper() const
     return ToUpper(text);
 }
 
+const ProductRules& Rules(Product prmProduct)
+{
+    static const ProductRules rules[] = {
+        {Product::SqlServer, NameCase::AsWritten, false, ConstraintNaming::Hashed, -1, false, false, false,
+         false, false, true, true, false, ""},
+        {Product::Informix, NameCase::Lower, false, ConstraintNaming::TableAndId, 0, false, true, true, true,
+         false, false, false, true, ""},
+        {Product::Oracle, NameCase::Upper, true, ConstraintNaming::SystemNumbered, -1, true, true, false,
+         false, true, false, false, false, "50"},
+    };
+    for (const ProductRules& r : rules)
+    {
+        if (r.product == prmProduct)
+        {
+            return r;
+        }
+    }
+    return rules[0];
+}
+
 std::string StoredName(Product prmProduct, const Token& prmToken)
 {
     if (prmToken.kind == TokenKind::Quoted)
     {
         return prmToken.text;
     }
-    switch (prmProduct)
+    switch (Rules(prmProduct).unquotedNames)
     {
-    case Product::Oracle:
+    case NameCase::Upper:
         return ToUpper(prmToken.text);
-    case Product::Informix:
+    case NameCase::Lower:
         return ToLower(prmToken.text);
-    case Product::SqlServer:
+    case NameCase::AsWritten:
         break;
     }
     return prmToken.text;
@@ -65,12 +85,12 @@ std::string StoredName(Product prmProduct, const Token& prmToken)
 
 const char* NameCollation(Product prmProduct)
 {
-    return prmProduct == Product::Oracle ? "BINARY" : "NOCASE";
+    return Rules(prmProduct).namesKeepCase ? "BINARY" : "NOCASE";
 }
 
 bool SameStoredName(Product prmProduct, const std::string& prmA, const std::string& prmB)
 {
-    return prmProduct == Product::Oracle ? prmA == prmB : strcasecmp(prmA.c_str(), prmB.c_str()) == 0;
+    return Rules(prmProduct).namesKeepCase ? prmA == prmB : strcasecmp(prmA.c_str(), prmB.c_str()) == 0;
 }
 
 namespace
