@@ -19,13 +19,11 @@ using Texts = std::vector<std::string>;
 bool Available(std::string& prmReason);
 
 // A database of the test's own on the private server, owned by the ordinary user u, dropped at the end.
-class Database
+class Database : private sqltest::NotCopied
 {
 public:
     Database();
     ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
 
     const std::string& Name() const { return name_; }
     // A new connection to the database, as u or as the superuser; auto-commit off, as the library runs.

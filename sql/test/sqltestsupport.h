@@ -140,16 +140,23 @@ inline void AddFault(const std::string& prmDatabase, const std::string& prmKind,
 // Informix: the state letter of a constraint or an index in sysobjstate ("" when it is not there).
 std::string InformixState(DatabaseConnection& prmConnection, const std::string& prmName);
 
+// The base of the test objects that hold a process-wide setting or a server object for their life:
+// a copy would give it back twice.
+struct NotCopied
+{
+    NotCopied() = default;
+    NotCopied(const NotCopied&) = delete;
+    NotCopied& operator=(const NotCopied&) = delete;
+};
+
 // For its life, the schema operations' pauses are recorded instead of slept (onPause, when set, runs
 // at each), and the exception hook is one that counts its calls: a failure that an operation absorbs
 // must not reach it.
-class SchemaPauseRecorder
+class SchemaPauseRecorder : private NotCopied
 {
 public:
     SchemaPauseRecorder();
     ~SchemaPauseRecorder();
-    SchemaPauseRecorder(const SchemaPauseRecorder&) = delete;
-    SchemaPauseRecorder& operator=(const SchemaPauseRecorder&) = delete;
 
     // The hook is back in place and ran for none of the absorbed failures.
     void ExpectHookUntouched() const;

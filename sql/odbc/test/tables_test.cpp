@@ -105,24 +105,17 @@ TEST_F(TablesTest, LockTableWritesTheNameInLowerCase)
 {
     WQ_REQUIRE_ODBC();
     // What a second connection then meets is the behaviour suite's (LockedTableHoldsOtherConnections...).
-    struct Case
+    using Sent = std::pair<const char*, const char*>; // product, statement
+    for (const Sent& sent : {Sent{"informix", "lock table orders in exclusive mode"},
+                             Sent{"sqlserver", "select * from orders (updlock)"}})
     {
-        const char* product;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"informix", "lock table orders in exclusive mode"},
-        {"sqlserver", "select * from orders (updlock)"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.product);
-        Open(c.product);
+        SCOPED_TRACE(sent.first);
+        Open(sent.first);
         Run("create table orders (id integer, qty integer)");
         ClearJournal();
         SQLStatement statement(itsConnectionP.get());
         EXPECT_TRUE(statement.LockTable("Orders"));
-        EXPECT_EQ(Journal(), (std::vector<std::string>{c.expected}));
+        EXPECT_EQ(Journal(), (std::vector<std::string>{sent.second}));
         EXPECT_TRUE(itsConnectionP->Commit());
     }
 }
