@@ -1,5 +1,9 @@
 // The products' queries and data statements: read into a tree by a small recursive-descent parser that
 // knows each product's grammar, then written out as SQLite text from that tree.
+//
+// One file of about 2,000 lines on purpose: the productions of the grammar call one another throughout,
+// and each product's difference stands beside the production it changes; split, one grammar would be
+// read across several files.
 #include "standinparser.h"
 
 #include <algorithm>

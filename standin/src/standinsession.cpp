@@ -8,6 +8,10 @@
 // backwards. The log outlives a client that ends without disconnecting: the next session to look
 // finds the owner's slot free and rolls its work back. Other sessions see uncommitted rows (read
 // uncommitted), while locking reads, lock statements and schema changes take real locks.
+//
+// One file of about 1,500 lines on purpose: the statements run inside their session's transaction
+// machinery (undo log, slot, locks, enforcement triggers), which they reach through the session's own
+// members; split, that machinery would have to be exposed in a header to every other file.
 #include "standinparser.h"
 
 #include <crypt.h>
@@ -206,9 +210,12 @@ private:
     void Classify();
     void Translate();
     void RunDml();
+    int Step(int& prmCode, std::string& prmMessage);
     void Dispatch();
     void RunSchema();
     void RunSession();
+    bool RunSqlServerSetting();
+    bool RunInformixSetting();
     void RunLock();
     void RunTruncate();
     void Describe();
@@ -923,6 +930,46 @@ void StatementImpl::Dispatch()
     }
 }
 
+// Runs the translated statement with its parameters, keeping its columns and rows; answers SQLite's
+// result of the last step, with the connection's error code and message as they were then.
+int StatementImpl::Step(int& prmCode, std::string& prmMessage)
+{
+    sqlite3* db = session_.Db();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, translation_.sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
+        {
+            const char* name = sqlite3_bind_parameter_name(stmt, p);
+            const int position = name ? std::atoi(name + 1) : p;
+            if (position >= 1 && static_cast<size_t>(position) <= params_.size())
+            {
+                BindValue(stmt, p, params_[static_cast<size_t>(position) - 1]);
+            }
+        }
+        columns_.clear();
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        {
+            const char* decl = sqlite3_column_decltype(stmt, c);
+            columns_.push_back({sqlite3_column_name(stmt, c), decl ? decl : ""});
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        {
+            std::vector<Value> row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            {
+                row.push_back(ColumnValue(stmt, c));
+            }
+            rows_.push_back(std::move(row));
+        }
+    }
+    prmCode = sqlite3_errcode(db);
+    prmMessage = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
 void StatementImpl::RunDml()
 {
     const Product product = session_.GetProduct();
@@ -962,38 +1009,9 @@ void StatementImpl::RunDml()
             throw;
         }
     }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, translation_.sql.c_str(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-    {
-        for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
-        {
-            const char* name = sqlite3_bind_parameter_name(stmt, p);
-            const int position = name ? std::atoi(name + 1) : p;
-            if (position >= 1 && static_cast<size_t>(position) <= params_.size())
-            {
-                BindValue(stmt, p, params_[static_cast<size_t>(position) - 1]);
-            }
-        }
-        columns_.clear();
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        {
-            const char* decl = sqlite3_column_decltype(stmt, c);
-            columns_.push_back({sqlite3_column_name(stmt, c), decl ? decl : ""});
-        }
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        {
-            std::vector<Value> row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            {
-                row.push_back(ColumnValue(stmt, c));
-            }
-            rows_.push_back(std::move(row));
-        }
-    }
-    const int code = sqlite3_errcode(db);
-    const std::string message = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
+    int code = SQLITE_OK;
+    std::string message;
+    const int rc = Step(code, message);
     if (rc != SQLITE_DONE)
     {
         rows_.clear();
@@ -1114,43 +1132,38 @@ void StatementImpl::RunSchema()
     }
 }
 
+namespace
+{
+
+// The isolation level that the words at i name (READ COMMITTED, Informix's COMMITTED READ ...), 0 for none.
+int IsolationLevelAt(const std::vector<Token>& prmTokens, size_t prmAt)
+{
+    static const struct
+    {
+        const char* first;
+        const char* second; // null when one word names the level
+        int level;
+    } phrases[] = {{"READ", "UNCOMMITTED", 1},   {"READ", "COMMITTED", 2},  {"REPEATABLE", "READ", 4},
+                   {"SERIALIZABLE", nullptr, 8}, {"SNAPSHOT", nullptr, 8},  {"DIRTY", "READ", 1},
+                   {"COMMITTED", "READ", 2},     {"CURSOR", "STABILITY", 4}};
+    auto is = [&](size_t i, const char* w) { return i < prmTokens.size() && prmTokens[i].Is(w); };
+    for (const auto& phrase : phrases)
+    {
+        if (is(prmAt, phrase.first) && (!phrase.second || is(prmAt + 1, phrase.second)))
+        {
+            return phrase.level;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 void StatementImpl::RunSession()
 {
     const std::vector<Token>& t = tokens_;
     const Product product = session_.GetProduct();
     auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
-    auto isolationFrom = [&](size_t i) -> int
-    {
-        if (is(i, "READ") && is(i + 1, "UNCOMMITTED"))
-        {
-            return 1;
-        }
-        if (is(i, "READ") && is(i + 1, "COMMITTED"))
-        {
-            return 2;
-        }
-        if (is(i, "REPEATABLE") && is(i + 1, "READ"))
-        {
-            return 4;
-        }
-        if (is(i, "SERIALIZABLE") || is(i, "SNAPSHOT"))
-        {
-            return 8;
-        }
-        if (is(i, "DIRTY") && is(i + 1, "READ"))
-        {
-            return 1;
-        }
-        if (is(i, "COMMITTED") && is(i + 1, "READ"))
-        {
-            return 2;
-        }
-        if (is(i, "CURSOR") && is(i + 1, "STABILITY"))
-        {
-            return 4;
-        }
-        return 0;
-    };
     if (is(0, "ALTER"))
     {
         if (product != Product::Oracle || !is(2, "SET") || t.size() < 6 || !t[4].Is("="))
@@ -1165,7 +1178,7 @@ void StatementImpl::RunSession()
         {
             return;
         }
-        const int level = is(2, "ISOLATION") && is(3, "LEVEL") ? isolationFrom(4) : 0;
+        const int level = is(2, "ISOLATION") && is(3, "LEVEL") ? IsolationLevelAt(t, 4) : 0;
         const bool oracleOk = level == 2 || level == 8;
         if (level == 0 || (product == Product::Oracle && !oracleOk))
         {
@@ -1179,77 +1192,87 @@ void StatementImpl::RunSession()
         session_.SetIsolation(level);
         return;
     }
-    if (product == Product::SqlServer)
+    if ((product == Product::SqlServer && RunSqlServerSetting()) ||
+        (product == Product::Informix && RunInformixSetting()))
     {
-        if (is(1, "LOCK_TIMEOUT"))
-        {
-            size_t i = 2;
-            bool negative = false;
-            if (is(i, "-"))
-            {
-                negative = true;
-                ++i;
-            }
-            if (i >= t.size() || t[i].kind != TokenKind::Number)
-            {
-                throw SyntaxError(product, i < t.size() ? t[i].text : "LOCK_TIMEOUT");
-            }
-            const int value = std::atoi(t[i].text.c_str());
-            session_.SetLockTimeout(negative ? -1 : value);
-            return;
-        }
-        static const char* const options[] = {"NOCOUNT",           "ANSI_NULLS",
-                                              "ANSI_WARNINGS",     "ANSI_PADDING",
-                                              "QUOTED_IDENTIFIER", "CONCAT_NULL_YIELDS_NULL",
-                                              "ARITHABORT",        "DATEFORMAT",
-                                              "LANGUAGE",          "IMPLICIT_TRANSACTIONS",
-                                              "XACT_ABORT",        "TEXTSIZE",
-                                              "DEADLOCK_PRIORITY", "DATEFIRST",
-                                              "ANSI_DEFAULTS"};
-        for (const char* o : options)
-        {
-            if (is(1, o))
-            {
-                return;
-            }
-        }
-    }
-    if (product == Product::Informix)
-    {
-        if (is(1, "LOCK") && is(2, "MODE") && is(3, "TO"))
-        {
-            if (is(4, "NOT") && is(5, "WAIT"))
-            {
-                session_.SetLockTimeout(0);
-            }
-            else if (is(4, "WAIT"))
-            {
-                session_.SetLockTimeout(t.size() > 5 && t[5].kind == TokenKind::Number
-                                            ? std::atoi(t[5].text.c_str()) * 1000
-                                            : -1);
-            }
-            else
-            {
-                throw SyntaxError(product, t.size() > 4 ? t[4].text : "");
-            }
-            return;
-        }
-        if (is(1, "ISOLATION"))
-        {
-            const int level = isolationFrom(is(2, "TO") ? 3 : 2);
-            if (level == 0)
-            {
-                throw SyntaxError(product, t.size() > 2 ? t[2].text : "");
-            }
-            session_.SetIsolation(level);
-            return;
-        }
-        if (is(1, "EXPLAIN") || is(1, "PDQPRIORITY") || is(1, "OPTIMIZATION") || is(1, "DEFERRED_PREPARE"))
-        {
-            return;
-        }
+        return;
     }
     throw SyntaxError(product, t.size() > 1 ? t[1].text : t[0].text);
+}
+
+// SET LOCK_TIMEOUT n and the SET options without effect here; false for any other SET.
+bool StatementImpl::RunSqlServerSetting()
+{
+    const std::vector<Token>& t = tokens_;
+    auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
+    if (is(1, "LOCK_TIMEOUT"))
+    {
+        size_t i = 2;
+        bool negative = false;
+        if (is(i, "-"))
+        {
+            negative = true;
+            ++i;
+        }
+        if (i >= t.size() || t[i].kind != TokenKind::Number)
+        {
+            throw SyntaxError(Product::SqlServer, i < t.size() ? t[i].text : "LOCK_TIMEOUT");
+        }
+        const int value = std::atoi(t[i].text.c_str());
+        session_.SetLockTimeout(negative ? -1 : value);
+        return true;
+    }
+    static const char* const options[] = {"NOCOUNT",           "ANSI_NULLS",
+                                          "ANSI_WARNINGS",     "ANSI_PADDING",
+                                          "QUOTED_IDENTIFIER", "CONCAT_NULL_YIELDS_NULL",
+                                          "ARITHABORT",        "DATEFORMAT",
+                                          "LANGUAGE",          "IMPLICIT_TRANSACTIONS",
+                                          "XACT_ABORT",        "TEXTSIZE",
+                                          "DEADLOCK_PRIORITY", "DATEFIRST",
+                                          "ANSI_DEFAULTS"};
+    for (const char* o : options)
+    {
+        if (is(1, o))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SET LOCK MODE, SET ISOLATION and the settings without effect here; false for any other SET.
+bool StatementImpl::RunInformixSetting()
+{
+    const std::vector<Token>& t = tokens_;
+    auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
+    if (is(1, "LOCK") && is(2, "MODE") && is(3, "TO"))
+    {
+        if (is(4, "NOT") && is(5, "WAIT"))
+        {
+            session_.SetLockTimeout(0);
+        }
+        else if (is(4, "WAIT"))
+        {
+            session_.SetLockTimeout(
+                t.size() > 5 && t[5].kind == TokenKind::Number ? std::atoi(t[5].text.c_str()) * 1000 : -1);
+        }
+        else
+        {
+            throw SyntaxError(Product::Informix, t.size() > 4 ? t[4].text : "");
+        }
+        return true;
+    }
+    if (is(1, "ISOLATION"))
+    {
+        const int level = IsolationLevelAt(t, is(2, "TO") ? 3 : 2);
+        if (level == 0)
+        {
+            throw SyntaxError(Product::Informix, t.size() > 2 ? t[2].text : "");
+        }
+        session_.SetIsolation(level);
+        return true;
+    }
+    return is(1, "EXPLAIN") || is(1, "PDQPRIORITY") || is(1, "OPTIMIZATION") || is(1, "DEFERRED_PREPARE");
 }
 
 void StatementImpl::RunLock()

@@ -1,4 +1,6 @@
 // Statements: attributes, preparation and execution, parameters, columns and fetching.
+// About 900 lines: one entry point per ODBC statement function, each with its own conversions, as wide
+// as ODBC's statement interface.
 #include "standinodbc.h"
 
 #include <cstdio>
