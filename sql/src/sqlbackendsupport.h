@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "sqlexception.h"
 #include "sqlutilities.h"
@@ -15,16 +16,26 @@
 
 // True when the text holds one of the keywords (a generator's test for a statement that refuses a
 // row lock).
-inline bool SQLContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
+inline bool SQLContainsAny(const WQString& prmText, const char* const* prmFirstP, const char* const* prmEndP)
 {
-    for (const char* keywordP : prmKeywords)
+    for (const char* const* keywordP = prmFirstP; keywordP != prmEndP; ++keywordP)
     {
-        if (prmText.find(keywordP) != std::string::npos)
+        if (prmText.find(*keywordP) != std::string::npos)
         {
             return true;
         }
     }
     return false;
+}
+
+inline bool SQLContainsAny(const WQString& prmText, std::initializer_list<const char*> prmKeywords)
+{
+    return SQLContainsAny(prmText, prmKeywords.begin(), prmKeywords.end());
+}
+
+inline bool SQLContainsAny(const WQString& prmText, const std::vector<const char*>& prmKeywordsV)
+{
+    return SQLContainsAny(prmText, prmKeywordsV.data(), prmKeywordsV.data() + prmKeywordsV.size());
 }
 
 // True for a column name that is not qualified by its table.

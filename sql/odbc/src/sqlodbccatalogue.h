@@ -2,6 +2,11 @@
 // products' longest names, and the statement texts built from them.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
 #include <optional>
 
 #include "sqlbackendsupport.h"
@@ -38,6 +43,19 @@ class OdbcCatalogueQuery : public SQLSelect
 public:
     explicit OdbcCatalogueQuery(DatabaseConnection* prmConnectionP) : SQLSelect(prmConnectionP) {}
 
+    // Binds each of the columns, in order, to a name buffer of the query's own.
+    void BindNames(std::initializer_list<const char*> prmColumns)
+    {
+        for (const char* columnP : prmColumns)
+        {
+            namesV_.emplace_back();
+            BindColumn(columnP, namesV_.back().data(), static_cast<std::int32_t>(namesV_.back().size()));
+        }
+    }
+
+    // The text of the prmIndex-th (0-based) name bound by BindNames, as fetched.
+    const char* Name(std::size_t prmIndex) const { return namesV_.at(prmIndex).data(); }
+
     // Result column prmColumn (1-based, bound to a character buffer) of the row just fetched, written
     // by prmWriteP; a name that the buffer cut, or that the writer refuses, is a refusal instead.
     OdbcDDLText DDLName(int prmColumn, WQString (*prmWriteP)(const WQString&)) const
@@ -52,6 +70,10 @@ public:
         }
         return OdbcWriteName(fetched, prmWriteP);
     }
+
+private:
+    // A deque: a buffer keeps its address while more are added.
+    std::deque<std::array<char, SQL_CATALOGUE_NAME_BYTES>> namesV_;
 };
 
 // prmBeforeP, the name and prmAfterP; a refused name makes a refused text.

@@ -418,18 +418,13 @@ std::vector<DDLEntry> PgTriggerEntries(DatabaseConnection* prmConnectionP, const
                                        std::vector<std::pair<std::string, std::size_t>>* prmCheckedFksP)
 {
     std::vector<DDLEntry> entriesV;
-    char oid[SQL_CATALOGUE_NAME_BYTES] = {};
-    char constraint[SQL_CATALOGUE_NAME_BYTES] = {};
-    char schema[SQL_CATALOGUE_NAME_BYTES] = {};
-    char table[SQL_CATALOGUE_NAME_BYTES] = {};
-    char trigger[SQL_CATALOGUE_NAME_BYTES] = {};
     char checked[2] = {};
     OdbcCatalogueQuery query(prmConnectionP);
-    query.BindColumn("c.oid", oid, sizeof(oid));
-    query.BindColumn("c.conname", constraint, sizeof(constraint));
-    query.BindColumn("n.nspname", schema, sizeof(schema));
-    query.BindColumn("r.relname", table, sizeof(table));
-    query.BindColumn("g.tgname", trigger, sizeof(trigger));
+    query.BindNames({"c.oid", "c.conname", "n.nspname", "r.relname", "g.tgname"});
+    const char* oid = query.Name(0);
+    const char* constraint = query.Name(1);
+    const char* schema = query.Name(2);
+    const char* table = query.Name(3);
     query.BindColumn("CASE WHEN c.contype = 'f' AND c.convalidated THEN 'y' ELSE 'n' END", checked,
                      sizeof(checked));
     query.AddTable(WQString("pg_constraint c"));
@@ -480,13 +475,8 @@ std::vector<DDLEntry> PgValidateEntries(DatabaseConnection* prmConnectionP, cons
                                         bool prmForeignKeysOnly)
 {
     std::vector<DDLEntry> entriesV;
-    char constraint[SQL_CATALOGUE_NAME_BYTES] = {};
-    char schema[SQL_CATALOGUE_NAME_BYTES] = {};
-    char table[SQL_CATALOGUE_NAME_BYTES] = {};
     OdbcCatalogueQuery query(prmConnectionP);
-    query.BindColumn("c.conname", constraint, sizeof(constraint));
-    query.BindColumn("n.nspname", schema, sizeof(schema));
-    query.BindColumn("r.relname", table, sizeof(table));
+    query.BindNames({"c.conname", "n.nspname", "r.relname"});
     query.AddTable(WQString("pg_constraint c"));
     query.AddTable(WQString("pg_class r"));
     query.AddTable(WQString("pg_namespace n"));
@@ -505,10 +495,68 @@ std::vector<DDLEntry> PgValidateEntries(DatabaseConnection* prmConnectionP, cons
         entriesV.push_back(MakeEntry("", start, ""));
         if (!entriesV.back().refusal)
             entriesV.back().text << name.text;
-        entriesV.back().table = table;
-        entriesV.back().constraint = constraint;
+        entriesV.back().table = query.Name(2);
+        entriesV.back().constraint = query.Name(0);
     }
     return entriesV;
+}
+
+// The condition pieces of a foreign key's violation count: the referencing table, the test that all
+// of its key columns are set, and the match in the referenced table. A key with a name that cannot be
+// written is refused.
+struct PgKeyCheck
+{
+    WQString from;
+    WQString keysSet;
+    WQString matches;
+    bool refused = false;
+};
+
+// The checks of the foreign keys with these object identifiers, one per key, read column by column.
+std::map<std::string, PgKeyCheck> PgReadKeyChecks(DatabaseConnection* prmConnectionP, const WQString& prmOids)
+{
+    std::map<std::string, PgKeyCheck> checks;
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames(
+        {"c.oid", "cn.nspname", "cr.relname", "fn.nspname", "fr.relname", "ca.attname", "fa.attname"});
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString("unnest(c.conkey, c.confkey) WITH ORDINALITY k(ck, fk, i)"));
+    query.AddTable(WQString("pg_class cr"));
+    query.AddTable(WQString("pg_namespace cn"));
+    query.AddTable(WQString("pg_class fr"));
+    query.AddTable(WQString("pg_namespace fn"));
+    query.AddTable(WQString("pg_attribute ca"));
+    query.AddTable(WQString("pg_attribute fa"));
+    query.WhereClause()
+        << "c.oid IN (" << prmOids << ") AND cr.oid = c.conrelid AND cn.oid = cr.relnamespace "
+        << "AND fr.oid = c.confrelid AND fn.oid = fr.relnamespace AND ca.attrelid = c.conrelid "
+        << "AND ca.attnum = k.ck AND fa.attrelid = c.confrelid AND fa.attnum = k.fk";
+    query.AddOrder(WQString("ORDER BY c.oid, k.i"));
+    query.Execute();
+    while (query.Fetch())
+    {
+        PgKeyCheck& check = checks[query.Name(0)];
+        const OdbcDDLText child = PgQualifiedName(query, 2, 3);
+        const OdbcDDLText parent = PgQualifiedName(query, 4, 5);
+        const OdbcDDLText column = query.DDLName(6, OdbcPostgreSqlCatalogueName);
+        const OdbcDDLText referenced = query.DDLName(7, OdbcPostgreSqlCatalogueName);
+        if (child.refusal || parent.refusal || column.refusal || referenced.refusal)
+        {
+            check.refused = true;
+            continue;
+        }
+        if (check.from.empty())
+            check.from = child.text + " x";
+        else
+            check.keysSet << " AND ";
+        check.keysSet << "x." << column.text << " IS NOT NULL";
+        if (check.matches.empty())
+            check.matches << "SELECT 1 FROM " << parent.text << " y WHERE ";
+        else
+            check.matches << " AND ";
+        check.matches << "y." << referenced.text << " = x." << column.text;
+    }
+    return checks;
 }
 
 // For the foreign keys whose triggers are enabled again: the rows of the referencing table whose key
@@ -532,63 +580,7 @@ void PgAttachViolationCounts(DatabaseConnection* prmConnectionP,
     }
     if (oids.empty())
         return;
-    struct Check
-    {
-        WQString from;
-        WQString keysSet;
-        WQString matches;
-        bool refused = false;
-    };
-    std::map<std::string, Check> checks;
-    {
-        char oid[SQL_CATALOGUE_NAME_BYTES] = {};
-        char names[6][SQL_CATALOGUE_NAME_BYTES] = {};
-        OdbcCatalogueQuery query(prmConnectionP);
-        query.BindColumn("c.oid", oid, sizeof(oid));
-        query.BindColumn("cn.nspname", names[0], sizeof(names[0]));
-        query.BindColumn("cr.relname", names[1], sizeof(names[1]));
-        query.BindColumn("fn.nspname", names[2], sizeof(names[2]));
-        query.BindColumn("fr.relname", names[3], sizeof(names[3]));
-        query.BindColumn("ca.attname", names[4], sizeof(names[4]));
-        query.BindColumn("fa.attname", names[5], sizeof(names[5]));
-        query.AddTable(WQString("pg_constraint c"));
-        query.AddTable(WQString("unnest(c.conkey, c.confkey) WITH ORDINALITY k(ck, fk, i)"));
-        query.AddTable(WQString("pg_class cr"));
-        query.AddTable(WQString("pg_namespace cn"));
-        query.AddTable(WQString("pg_class fr"));
-        query.AddTable(WQString("pg_namespace fn"));
-        query.AddTable(WQString("pg_attribute ca"));
-        query.AddTable(WQString("pg_attribute fa"));
-        query.WhereClause()
-            << "c.oid IN (" << oids << ") AND cr.oid = c.conrelid AND cn.oid = cr.relnamespace "
-            << "AND fr.oid = c.confrelid AND fn.oid = fr.relnamespace AND ca.attrelid = c.conrelid "
-            << "AND ca.attnum = k.ck AND fa.attrelid = c.confrelid AND fa.attnum = k.fk";
-        query.AddOrder(WQString("ORDER BY c.oid, k.i"));
-        query.Execute();
-        while (query.Fetch())
-        {
-            Check& check = checks[oid];
-            const OdbcDDLText child = PgQualifiedName(query, 2, 3);
-            const OdbcDDLText parent = PgQualifiedName(query, 4, 5);
-            const OdbcDDLText column = query.DDLName(6, OdbcPostgreSqlCatalogueName);
-            const OdbcDDLText referenced = query.DDLName(7, OdbcPostgreSqlCatalogueName);
-            if (child.refusal || parent.refusal || column.refusal || referenced.refusal)
-            {
-                check.refused = true;
-                continue;
-            }
-            if (check.from.empty())
-                check.from = child.text + " x";
-            else
-                check.keysSet << " AND ";
-            check.keysSet << "x." << column.text << " IS NOT NULL";
-            if (check.matches.empty())
-                check.matches << "SELECT 1 FROM " << parent.text << " y WHERE ";
-            else
-                check.matches << " AND ";
-            check.matches << "y." << referenced.text << " = x." << column.text;
-        }
-    }
+    const std::map<std::string, PgKeyCheck> checks = PgReadKeyChecks(prmConnectionP, oids);
     for (const auto& last : lastEntryOf)
     {
         auto found = checks.find(last.first);

@@ -28,6 +28,116 @@ inline bool OdbcIsNull(SQLIndicator prmIndicator)
 {
     return prmIndicator == SQL_NULL_DATA;
 }
+
+// Where and how a parameter is bound: C type, SQL type, column size, value, buffer length and
+// indicator, as the type table gives them; the decimal digits are always 0.
+struct ParameterTarget
+{
+    SQLSMALLINT cType;
+    SQLSMALLINT sqlType;
+    SQLULEN columnSize;
+    SQLPOINTER valueP;
+    SQLLEN bufferLength;
+    SQLLEN* indicatorP;
+};
+
+// A value object (date, identifier, nullable integer) is bound with its own value and indicator,
+// or, during an array execution, with the staged arrays of its values and indicators.
+struct ValueSource
+{
+    bool staged;
+    SQLPOINTER stagedValueP;
+    SQLLEN* stagedIndicatorP;
+
+    void Fill(ParameterTarget& prmTarget, SQLPOINTER prmOwnValueP, SQLLEN* prmOwnIndicatorP) const
+    {
+        prmTarget.valueP = staged ? stagedValueP : prmOwnValueP;
+        prmTarget.indicatorP = staged ? stagedIndicatorP : prmOwnIndicatorP;
+    }
+};
+
+// A parameter of column size 0 and buffer length 0, without an indicator.
+ParameterTarget PlainTarget(SQLSMALLINT prmCType, SQLSMALLINT prmSqlType, void* prmValueP)
+{
+    return ParameterTarget{prmCType, prmSqlType, 0, prmValueP, 0, nullptr};
+}
+
+ParameterTarget DateTarget(SQLDate& prmDate, const ValueSource& prmSource)
+{
+    ParameterTarget target = PlainTarget(SQL_C_TIMESTAMP, SQL_TIMESTAMP, nullptr);
+    target.columnSize = ODBC_TIMESTAMP_COLUMN_SIZE;
+    target.bufferLength = ODBC_TIMESTAMP_BYTES;
+    prmSource.Fill(target, prmDate.PrivateDataP(), prmDate.IndicatorP());
+    return target;
+}
+
+// The binding of one variable; false for a type code outside 0 to 9 or a date-time variable without
+// its internal date, a failed bind.
+bool ParameterTargetOf(DynamicVariable& prmVariable, const ValueSource& prmSource, ParameterTarget& prmTarget)
+{
+    switch (prmVariable.type)
+    {
+    case SQL_STRING_T:
+        prmTarget = PlainTarget(SQL_C_DEFAULT, SQL_CHAR, prmVariable.valueP);
+        prmTarget.columnSize = static_cast<SQLULEN>(prmVariable.length);
+        prmTarget.bufferLength = prmVariable.length;
+        return true;
+    case SQL_INT_T:
+        prmTarget = PlainTarget(SQL_C_SLONG, SQL_INTEGER, prmVariable.valueP);
+        return true;
+    case SQL_ULONG_T:
+        prmTarget = PlainTarget(SQL_C_ULONG, SQL_INTEGER, prmVariable.valueP);
+        return true;
+    case SQL_DOUBLE_T:
+        prmTarget = PlainTarget(SQL_C_DOUBLE, SQL_DOUBLE, prmVariable.valueP);
+        return true;
+    case SQL_DATE_T:
+        prmTarget = DateTarget(*static_cast<SQLDate*>(prmVariable.valueP), prmSource);
+        return true;
+    case SQL_ID_T:
+    {
+        SQLId* idP = static_cast<SQLId*>(prmVariable.valueP);
+        prmTarget = PlainTarget(SQL_C_LONG, SQL_INTEGER, nullptr);
+        prmSource.Fill(prmTarget, idP->ValueP(), idP->IndicatorP());
+        return true;
+    }
+    case SQL_NULLINT_T:
+    {
+        SQLNullableInt* valueP = static_cast<SQLNullableInt*>(prmVariable.valueP);
+        prmTarget = PlainTarget(SQL_C_SLONG, SQL_INTEGER, nullptr);
+        prmSource.Fill(prmTarget, valueP->ValueP(), valueP->IndicatorP());
+        return true;
+    }
+    case SQL_LONGRAW_T:
+        // The length travels in the indicator: binary data is not zero-terminated.
+        prmVariable.lengthIndicator = prmVariable.length;
+        prmTarget = PlainTarget(SQL_C_BINARY, SQL_LONGVARBINARY, prmVariable.valueP);
+        prmTarget.columnSize = static_cast<SQLULEN>(prmVariable.length);
+        prmTarget.bufferLength = prmVariable.length;
+        prmTarget.indicatorP = &prmVariable.lengthIndicator;
+        return true;
+    case SQL_DATETIME_T:
+        if (prmVariable.externalDataTypeP == nullptr)
+        {
+            return false;
+        }
+        prmTarget = DateTarget(*prmVariable.externalDataTypeP, prmSource);
+        return true;
+    case SQL_LONG_T:
+        prmTarget = PlainTarget(SQL_C_LONG, SQL_FLOAT, prmVariable.valueP);
+        return true;
+    default:
+        WQASSERT(("Default assertion failed", 0));
+        return false;
+    }
+}
+
+SQLRETURN BindParameter(SQLHSTMT prmStatement, SQLUSMALLINT prmParameter, const ParameterTarget& prmTarget)
+{
+    return SQLBindParameter(prmStatement, prmParameter, SQL_PARAM_INPUT, prmTarget.cType, prmTarget.sqlType,
+                            prmTarget.columnSize, 0, prmTarget.valueP, prmTarget.bufferLength,
+                            prmTarget.indicatorP);
+}
 } // namespace
 
 // ---- statement handle
@@ -138,89 +248,23 @@ void SQLStatement::OdbcBindVariables()
         DynamicVariable& variable = *dynIter;
         // During an array execution value objects go as their staged arrays of driver values.
         const StagedArray* stagedP = StagedArrayOf(parameter);
-        SQLPOINTER stagedValueP =
-            stagedP != nullptr ? const_cast<unsigned char*>(stagedP->values.data()) : nullptr;
-        SQLLEN* stagedIndicatorP =
-            stagedP != nullptr ? const_cast<SQLIndicator*>(stagedP->indicators.data()) : nullptr;
         ++parameter;
-        SQLRETURN rc = SQL_ERROR;
-        switch (variable.type)
-        {
-        case SQL_STRING_T:
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_CHAR,
-                                  static_cast<SQLULEN>(variable.length), 0, variable.valueP, variable.length,
-                                  nullptr);
-            break;
-        case SQL_INT_T:
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                  variable.valueP, 0, nullptr);
-            break;
-        case SQL_ULONG_T:
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_ULONG, SQL_INTEGER, 0, 0,
-                                  variable.valueP, 0, nullptr);
-            if (rc != SQL_SUCCESS)
-            {
-                rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
-                                      variable.valueP, 0, nullptr);
-            }
-            break;
-        case SQL_DOUBLE_T:
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                  variable.valueP, 0, nullptr);
-            break;
-        case SQL_DATE_T:
-        {
-            SQLDate* dateP = static_cast<SQLDate*>(variable.valueP);
-            rc = SQLBindParameter(
-                statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
-                ODBC_TIMESTAMP_COLUMN_SIZE, 0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(),
-                ODBC_TIMESTAMP_BYTES, stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
-            break;
-        }
-        case SQL_ID_T:
-        {
-            SQLId* idP = static_cast<SQLId*>(variable.valueP);
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
-                                  stagedP != nullptr ? stagedValueP : idP->ValueP(), 0,
-                                  stagedP != nullptr ? stagedIndicatorP : idP->IndicatorP());
-            break;
-        }
-        case SQL_NULLINT_T:
-        {
-            SQLNullableInt* valueP = static_cast<SQLNullableInt*>(variable.valueP);
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                  stagedP != nullptr ? stagedValueP : valueP->ValueP(), 0,
-                                  stagedP != nullptr ? stagedIndicatorP : valueP->IndicatorP());
-            break;
-        }
-        case SQL_LONGRAW_T:
-            // The length travels in the indicator: binary data is not zero-terminated.
-            variable.lengthIndicator = variable.length;
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                  static_cast<SQLULEN>(variable.length), 0, variable.valueP, variable.length,
-                                  &variable.lengthIndicator);
-            break;
-        case SQL_DATETIME_T:
+        if (variable.type == SQL_DATETIME_T)
         {
             WQASSERT((*dynIter).externalDataTypeP != 0);
-            SQLDate* dateP = variable.externalDataTypeP;
-            if (dateP != nullptr)
-            {
-                rc = SQLBindParameter(
-                    statement, parameter, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
-                    ODBC_TIMESTAMP_COLUMN_SIZE, 0, stagedP != nullptr ? stagedValueP : dateP->PrivateDataP(),
-                    ODBC_TIMESTAMP_BYTES, stagedP != nullptr ? stagedIndicatorP : dateP->IndicatorP());
-            }
-            break;
         }
-        case SQL_LONG_T:
-            rc = SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_LONG, SQL_FLOAT, 0, 0,
-                                  variable.valueP, 0, nullptr);
-            break;
-        default:
-            WQASSERT(("Default assertion failed", 0));
-            rc = SQL_ERROR;
-            break;
+        const ValueSource source = stagedP != nullptr
+                                       ? ValueSource{true, const_cast<unsigned char*>(stagedP->values.data()),
+                                                     const_cast<SQLIndicator*>(stagedP->indicators.data())}
+                                       : ValueSource{false, nullptr, nullptr};
+        ParameterTarget target{};
+        const bool known = ParameterTargetOf(variable, source, target);
+        SQLRETURN rc = known ? BindParameter(statement, parameter, target) : SQL_ERROR;
+        if (known && rc != SQL_SUCCESS && variable.type == SQL_ULONG_T)
+        {
+            // A driver without unsigned integers takes the value as a signed one.
+            target.cType = SQL_C_LONG;
+            rc = BindParameter(statement, parameter, target);
         }
         // Information counts as a failed bind too.
         (void)OdbcCheck(this, "SQLBindParameter", OdbcAccept::Success, rc);
@@ -259,6 +303,62 @@ namespace
 std::size_t StagedSize(std::int32_t prmType)
 {
     return SQLStagedSize(prmType, sizeof(TIMESTAMP_STRUCT));
+}
+
+// The 32-bit value of an identifier or nullable integer bound to a column; null for no object.
+template <typename ValueObject> SQLPOINTER ValueInside(void* prmObjectP)
+{
+    return prmObjectP != nullptr ? static_cast<ValueObject*>(prmObjectP)->ValueP() : nullptr;
+}
+
+// How a column is bound, as the type table gives it: C type, buffer length and where the value
+// goes; false for a type code outside 0 to 9.
+bool ColumnTargetOf(const ColumnBinding& prmBinding, SQLSMALLINT& prmCType, SQLLEN& prmBufferLength,
+                    SQLPOINTER& prmDataP)
+{
+    prmBufferLength = 0;
+    prmDataP = prmBinding.dataP;
+    switch (prmBinding.dataType)
+    {
+    case SQL_STRING_T:
+        prmCType = SQL_C_CHAR;
+        prmBufferLength = prmBinding.bufferLength;
+        return true;
+    case SQL_INT_T:
+        prmCType = SQL_C_SLONG;
+        return true;
+    case SQL_ULONG_T:
+        prmCType = SQL_C_ULONG;
+        return true;
+    case SQL_DOUBLE_T:
+        prmCType = SQL_C_DOUBLE;
+        return true;
+    case SQL_DATE_T:
+        prmCType = SQL_C_TIMESTAMP;
+        prmBufferLength = ODBC_TIMESTAMP_BYTES;
+        prmDataP =
+            prmBinding.dataP != nullptr ? static_cast<SQLDate*>(prmBinding.dataP)->PrivateDataP() : nullptr;
+        return true;
+    case SQL_ID_T:
+        prmCType = SQL_C_LONG;
+        prmDataP = ValueInside<SQLId>(prmBinding.dataP);
+        return true;
+    case SQL_NULLINT_T:
+        prmCType = SQL_C_SLONG;
+        prmDataP = ValueInside<SQLNullableInt>(prmBinding.dataP);
+        return true;
+    case SQL_LONGRAW_T:
+        prmCType = SQL_C_BINARY;
+        prmBufferLength = prmBinding.bufferLength;
+        return true;
+    case SQL_DATETIME_T:
+    case SQL_LONG_T:
+        prmCType = SQL_C_LONG;
+        return true;
+    default:
+        WQASSERT(("Default assertion failed", 0));
+        return false;
+    }
 }
 } // namespace
 
@@ -336,53 +436,10 @@ void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
         ColumnBinding& binding = bindingsV[index];
         ++column;
         SQLLEN* indicatorP = rowset ? &rowsetIndicatorsV_[index * prmRowsetSize] : &binding.lengthIndicator;
-        SQLPOINTER dataP = binding.dataP;
         SQLSMALLINT cType = SQL_C_DEFAULT;
         SQLLEN bufferLength = 0;
-        bool known = true;
-        switch (binding.dataType)
-        {
-        case SQL_STRING_T:
-            cType = SQL_C_CHAR;
-            bufferLength = binding.bufferLength;
-            break;
-        case SQL_INT_T:
-            cType = SQL_C_SLONG;
-            break;
-        case SQL_ULONG_T:
-            cType = SQL_C_ULONG;
-            break;
-        case SQL_DOUBLE_T:
-            cType = SQL_C_DOUBLE;
-            break;
-        case SQL_DATE_T:
-            cType = SQL_C_TIMESTAMP;
-            bufferLength = ODBC_TIMESTAMP_BYTES;
-            dataP = binding.dataP != nullptr ? static_cast<SQLDate*>(binding.dataP)->PrivateDataP() : nullptr;
-            break;
-        case SQL_ID_T:
-            cType = SQL_C_LONG;
-            dataP = binding.dataP != nullptr ? static_cast<SQLId*>(binding.dataP)->ValueP() : nullptr;
-            break;
-        case SQL_NULLINT_T:
-            cType = SQL_C_SLONG;
-            dataP =
-                binding.dataP != nullptr ? static_cast<SQLNullableInt*>(binding.dataP)->ValueP() : nullptr;
-            break;
-        case SQL_LONGRAW_T:
-            cType = SQL_C_BINARY;
-            bufferLength = binding.bufferLength;
-            break;
-        case SQL_DATETIME_T:
-        case SQL_LONG_T:
-            cType = SQL_C_LONG;
-            break;
-        default:
-            WQASSERT(("Default assertion failed", 0));
-            known = false;
-            break;
-        }
-        if (!known)
+        SQLPOINTER dataP = nullptr;
+        if (!ColumnTargetOf(binding, cType, bufferLength, dataP))
         {
             ThrowError();
         }

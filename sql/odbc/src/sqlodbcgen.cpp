@@ -1,5 +1,7 @@
 // SQL generation for the products behind ODBC (Microsoft SQL Server, Informix, Oracle, PostgreSQL): selects
 // with their locking rules, inserts with identifiers, updates, deletes, outer joins and date values.
+#include <vector>
+
 #include "sqlbackendsupport.h"
 #include "sqldate.h"
 #include "sqlexception.h"
@@ -33,6 +35,112 @@ public:
         Execute();
     }
 };
+
+// The keywords that keep a select of each product from locking its rows: each counts when it occurs
+// anywhere in the part named, as an exact, case-sensitive substring. A distinct select is refused on
+// every product; Informix also refuses a select over more than one table.
+struct RowLockRules
+{
+    const char* productP;
+    std::vector<const char*> columnKeywordsV;
+    std::vector<const char*> whereKeywordsV;
+    std::vector<const char*> textKeywordsV;
+    bool refusesTableList;
+};
+
+const RowLockRules ROW_LOCK_RULES[] = {
+    {ODBC_INFORMIX,
+     {"AVG", "COUNT", "MAX", "MIN", "SUM"},
+     {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"},
+     {"GROUP BY"},
+     true},
+    {ODBC_ORACLE,
+     {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV", "SUM", "VARIANCE"},
+     {"UNION", "UNION ALL", "INTERSECT", "MINUS"},
+     {"GROUP BY"},
+     false},
+    // PostgreSQL refuses a row lock on aggregates, groups, DISTINCT and set operations.
+    {ODBC_POSTGRESQL,
+     {"AVG", "COUNT", "MAX", "MIN", "SUM"},
+     {"UNION", "INTERSECT", "EXCEPT"},
+     {"GROUP BY", "HAVING"},
+     false},
+};
+
+// The parts of a select that its row lock depends on.
+struct RowLockRequest
+{
+    const WQString& columnList;
+    const WQString& whereText;
+    const WQString& fromClause;
+    bool distinct;
+    bool noWait;
+};
+
+bool RowLockRefused(const RowLockRules& prmRules, const RowLockRequest& prmRequest, const WQString& prmText)
+{
+    return SQLContainsAny(prmRequest.columnList, prmRules.columnKeywordsV) ||
+           SQLContainsAny(prmRequest.whereText, prmRules.whereKeywordsV) ||
+           SQLContainsAny(prmText, prmRules.textKeywordsV) ||
+           (prmRules.refusesTableList && prmRequest.fromClause.find(',') != std::string::npos) ||
+           prmRequest.distinct;
+}
+
+// Informix locks the rows ahead of the select with an update that changes nothing, on the select's
+// table and where text, with the select's where variables.
+void LockInformixRows(DatabaseConnection* prmConnectionP, const RowLockRequest& prmRequest,
+                      const SQLStatement& prmSelect)
+{
+    WQString firstColumn = prmConnectionP->GetColumnName(prmRequest.fromClause, 1);
+    OdbcRowLockStatement rowLock(prmConnectionP);
+    rowLock << "UPDATE " << prmRequest.fromClause << " SET " << firstColumn << " = " << firstColumn;
+    if (!prmRequest.whereText.empty())
+    {
+        rowLock << " WHERE " << prmRequest.whereText;
+        rowLock.TakeVariablesOf(prmSelect);
+    }
+    else
+    {
+        rowLock << " WHERE 1=1";
+    }
+    rowLock.PrepareAndExecute();
+}
+
+// The row lock of a select that must lock, appended to its text. SQL Server's lock is the table
+// hint already written after the table list; a product without a row lock here is refused.
+void AppendRowLock(DatabaseConnection* prmConnectionP, const WQString& prmDbmsName,
+                   const RowLockRequest& prmRequest, const SQLStatement& prmSelect, WQString& prmText)
+{
+    if (prmDbmsName == ODBC_SQLSERVER)
+    {
+        return;
+    }
+    const RowLockRules* rulesP = nullptr;
+    for (const RowLockRules& rules : ROW_LOCK_RULES)
+    {
+        rulesP = prmDbmsName == rules.productP ? &rules : rulesP;
+    }
+    if (rulesP == nullptr)
+    {
+        WQString message = "unsupported RDBMS: " + prmDbmsName;
+        throw SQLException(message.c_str(), nullptr, 0, WQString());
+    }
+    if (RowLockRefused(*rulesP, prmRequest, prmText))
+    {
+        return;
+    }
+    prmText += " FOR UPDATE";
+    if (prmDbmsName == ODBC_INFORMIX)
+    {
+        LockInformixRows(prmConnectionP, prmRequest, prmSelect);
+    }
+    // On PostgreSQL, as on Oracle, a locked row may answer at once instead of waiting.
+    else if (prmDbmsName == ODBC_POSTGRESQL &&
+             (prmRequest.noWait || SQLTransaction::IsNoWait(prmConnectionP)))
+    {
+        prmText += " NOWAIT";
+    }
+}
 } // namespace
 
 // ---- selects
@@ -63,69 +171,9 @@ void SQLSelect::OdbcPrepare()
 
         if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
         {
-            if (dbmsName == ODBC_INFORMIX)
-            {
-                bool refused = SQLContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
-                               SQLContainsAny(whereClause.Text(),
-                                              {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"}) ||
-                               SQLContainsAny(statementText, {"GROUP BY"}) ||
-                               fromClause.find(',') != std::string::npos || distinct_;
-                if (!refused)
-                {
-                    statementText += " FOR UPDATE";
-                    // Informix locks the rows ahead of the select with an update that changes nothing.
-                    WQString firstColumn = databaseConnectionP->GetColumnName(fromClause, 1);
-                    OdbcRowLockStatement rowLock(databaseConnectionP);
-                    rowLock << "UPDATE " << fromClause << " SET " << firstColumn << " = " << firstColumn;
-                    if (!whereClause.Text().empty())
-                    {
-                        rowLock << " WHERE " << whereClause.Text();
-                        rowLock.TakeVariablesOf(*this);
-                    }
-                    else
-                    {
-                        rowLock << " WHERE 1=1";
-                    }
-                    rowLock.PrepareAndExecute();
-                }
-            }
-            else if (dbmsName == ODBC_SQLSERVER)
-            {
-                // The lock is the table hint written after the table list.
-            }
-            else if (dbmsName == ODBC_ORACLE)
-            {
-                bool refused =
-                    SQLContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV", "SUM",
-                                                 "VARIANCE"}) ||
-                    SQLContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
-                    SQLContainsAny(statementText, {"GROUP BY"}) || distinct_;
-                if (!refused)
-                {
-                    statementText += " FOR UPDATE";
-                }
-            }
-            else if (dbmsName == ODBC_POSTGRESQL)
-            {
-                // PostgreSQL refuses a row lock on aggregates, groups, DISTINCT and set operations;
-                // like Oracle, a locked row answers at once instead of waiting.
-                bool refused = SQLContainsAny(columnList_, {"AVG", "COUNT", "MAX", "MIN", "SUM"}) ||
-                               SQLContainsAny(whereClause.Text(), {"UNION", "INTERSECT", "EXCEPT"}) ||
-                               SQLContainsAny(statementText, {"GROUP BY", "HAVING"}) || distinct_;
-                if (!refused)
-                {
-                    statementText += " FOR UPDATE";
-                    if (noWait_ || SQLTransaction::IsNoWait(databaseConnectionP))
-                    {
-                        statementText += " NOWAIT";
-                    }
-                }
-            }
-            else
-            {
-                WQString message = "unsupported RDBMS: " + dbmsName;
-                throw SQLException(message.c_str(), nullptr, 0, WQString());
-            }
+            AppendRowLock(databaseConnectionP, dbmsName,
+                          RowLockRequest{columnList_, whereClause.Text(), fromClause, distinct_, noWait_},
+                          *this, statementText);
         }
 
         OdbcReplaceConcatenation();
@@ -194,21 +242,14 @@ void SQLInsert::OdbcPrepare()
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OdbcPrepare();
     PrepareIdentity();
-    statementText += "INSERT INTO ";
-    statementText += fromClause;
-    statementText += " (";
+    statementText << "INSERT INTO " << fromClause << " (" << columnList_;
     if (!valueList_.empty())
     {
-        statementText += columnList_;
-        statementText += ") VALUES (";
-        statementText += valueList_;
-        statementText += ")";
+        statementText << ") VALUES (" << valueList_ << ")";
     }
     else
     {
-        statementText += columnList_;
-        statementText += ") ";
-        statementText += subSelectText_;
+        statementText << ") " << subSelectText_;
     }
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();
@@ -223,10 +264,7 @@ void SQLUpdate::OdbcPrepare()
 {
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OdbcPrepare();
-    statementText += "UPDATE ";
-    statementText += fromClause;
-    statementText += " SET ";
-    statementText += assignmentList_;
+    statementText << "UPDATE " << fromClause << " SET " << assignmentList_;
     AppendWhereText();
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();
@@ -236,8 +274,7 @@ void SQLDelete::OdbcPrepare()
 {
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OdbcPrepare();
-    statementText += "DELETE FROM ";
-    statementText += fromClause;
+    statementText << "DELETE FROM " << fromClause;
     AppendWhereText();
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();

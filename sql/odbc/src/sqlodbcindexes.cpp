@@ -147,103 +147,111 @@ void PostgreSqlRecreateIndex(DatabaseConnection* prmConnectionP, const WQString&
     ddl << prmDefinition;
     ddl.Execute();
 }
+
+// The key columns of a SQL Server index in key order, as a list for its definition; index_col gives
+// NULL past the last one.
+WQString SqlServerKeyColumns(DatabaseConnection* prmConnectionP, const WQString& prmTableName, int prmIndexId)
+{
+    WQString columnList;
+    for (int key = 1;; ++key)
+    {
+        WQString expression("index_col(");
+        expression << SQLCatalogueLiteral(prmTableName) << ", " << prmIndexId << ", " << key << ")";
+        OdbcCatalogueQuery columnQuery(prmConnectionP);
+        char columnName[SQL_CATALOGUE_NAME_BYTES] = {};
+        columnQuery.BindColumn(expression.c_str(), columnName, sizeof(columnName));
+        columnQuery.AddTable("sysusers");
+        columnQuery.WhereClause() << "uid=0";
+        columnQuery.Execute();
+        (void)columnQuery.Fetch();
+        if (columnName[0] == '\0')
+        {
+            return columnList;
+        }
+        AppendToList(columnList, WrittenOrRaised(columnQuery.DDLName(1, OdbcSqlServerCatalogueName)));
+    }
+}
+
+// SQL Server: the definition of a plain index (unique and primary-key indexes are never found, so
+// never dropped), then its drop, committed. A lock time-out ends the work; the definition as far as
+// it was built goes back to the caller.
+WQString SqlServerDropIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
+                            const WQString& prmTableName)
+{
+    WQString definition;
+    const WQString indexName = SQLDDLName(prmIndexName, SQLDDLDialect::SqlServer);
+    const WQString tableName = SQLDDLName(prmTableName, SQLDDLDialect::SqlServer);
+    try
+    {
+        OdbcCatalogueQuery indexQuery(prmConnectionP);
+        int indexId = 0;
+        const int indexIdIfNull = 0;
+        char groupName[SQL_CATALOGUE_NAME_BYTES] = {};
+        indexQuery.BindColumn("sysindexes.indid", &indexId, &indexIdIfNull);
+        indexQuery.BindColumn("groupname", groupName, sizeof(groupName));
+        indexQuery.AddTable("sysindexes, sysfilegroups");
+        indexQuery.WhereClause() << "sysindexes.groupid = sysfilegroups.groupid"
+                                 << " AND "
+                                 << "sysindexes.name"
+                                 << "=" << SQLCatalogueLiteral(prmIndexName) << " AND "
+                                 << "sysindexes.status"
+                                 << " & " << SQLSERVER_INDEX_UNIQUE << "=0"
+                                 << " AND "
+                                 << "sysindexes.status"
+                                 << " & " << SQLSERVER_INDEX_PRIMARY_KEY
+                                 << "=0"
+                                 // Index names are unique per table only: the index of this table.
+                                 << " AND sysindexes.id = object_id(" << SQLCatalogueLiteral(prmTableName)
+                                 << ")";
+        indexQuery.Execute();
+        if (!indexQuery.Fetch())
+        {
+            return definition;
+        }
+        const WQString columnList = SqlServerKeyColumns(prmConnectionP, prmTableName, indexId);
+        if (columnList.empty())
+        {
+            // No key column to recreate it from: dropping it would lose the index for good.
+            return definition;
+        }
+        definition << "create index " << indexName << " on " << tableName << "(" << columnList << ")"
+                   << " on " << WrittenOrRaised(indexQuery.DDLName(2, OdbcSqlServerCatalogueName));
+
+        SQLStatement ddl(prmConnectionP);
+        ddl << "drop index " << tableName << "." << indexName;
+        ddl.Execute();
+        (void)prmConnectionP->Commit();
+    }
+    catch (const SQLException& prmException)
+    {
+        if (prmException.GetNativeCode() != SQLSERVER_LOCK_TIMEOUT)
+        {
+            throw;
+        }
+        // Absorbed: the definition as far as it was built goes back to the caller.
+    }
+    return definition;
+}
 } // namespace
 
 WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQString& prmTableName)
 {
-    WQString definition;
     const WQString& dbmsName = databaseConnectionP->GetProductName();
-
     if (dbmsName == ODBC_SQLSERVER)
     {
-        const WQString indexName = SQLDDLName(prmIndexName, SQLDDLDialect::SqlServer);
-        const WQString tableName = SQLDDLName(prmTableName, SQLDDLDialect::SqlServer);
-        try
-        {
-            // Unique and primary-key indexes are never found, so never dropped.
-            OdbcCatalogueQuery indexQuery(databaseConnectionP);
-            int indexId = 0;
-            const int indexIdIfNull = 0;
-            char groupName[SQL_CATALOGUE_NAME_BYTES] = {};
-            indexQuery.BindColumn("sysindexes.indid", &indexId, &indexIdIfNull);
-            indexQuery.BindColumn("groupname", groupName, sizeof(groupName));
-            indexQuery.AddTable("sysindexes, sysfilegroups");
-            indexQuery.WhereClause() << "sysindexes.groupid = sysfilegroups.groupid"
-                                     << " AND "
-                                     << "sysindexes.name"
-                                     << "=" << SQLCatalogueLiteral(prmIndexName) << " AND "
-                                     << "sysindexes.status"
-                                     << " & " << SQLSERVER_INDEX_UNIQUE << "=0"
-                                     << " AND "
-                                     << "sysindexes.status"
-                                     << " & " << SQLSERVER_INDEX_PRIMARY_KEY
-                                     << "=0"
-                                     // Index names are unique per table only: the index of this table.
-                                     << " AND sysindexes.id = object_id(" << SQLCatalogueLiteral(prmTableName)
-                                     << ")";
-            indexQuery.Execute();
-            if (!indexQuery.Fetch())
-            {
-                return definition;
-            }
-
-            // The key columns in key order; index_col gives NULL past the last one.
-            WQString columnList;
-            for (int key = 1;; ++key)
-            {
-                WQString expression("index_col(");
-                expression << SQLCatalogueLiteral(prmTableName) << ", " << indexId << ", " << key << ")";
-                OdbcCatalogueQuery columnQuery(databaseConnectionP);
-                char columnName[SQL_CATALOGUE_NAME_BYTES] = {};
-                columnQuery.BindColumn(expression.c_str(), columnName, sizeof(columnName));
-                columnQuery.AddTable("sysusers");
-                columnQuery.WhereClause() << "uid=0";
-                columnQuery.Execute();
-                (void)columnQuery.Fetch();
-                if (columnName[0] == '\0')
-                {
-                    break;
-                }
-                AppendToList(columnList, WrittenOrRaised(columnQuery.DDLName(1, OdbcSqlServerCatalogueName)));
-            }
-            if (columnList.empty())
-            {
-                // No key column to recreate it from: dropping it would lose the index for good.
-                return definition;
-            }
-
-            definition << "create index " << indexName << " on " << tableName << "(" << columnList << ")"
-                       << " on " << WrittenOrRaised(indexQuery.DDLName(2, OdbcSqlServerCatalogueName));
-
-            SQLStatement ddl(databaseConnectionP);
-            ddl << "drop index " << tableName << "." << indexName;
-            ddl.Execute();
-            (void)databaseConnectionP->Commit();
-        }
-        catch (const SQLException& prmException)
-        {
-            if (prmException.GetNativeCode() != SQLSERVER_LOCK_TIMEOUT)
-            {
-                throw;
-            }
-            // Absorbed: the definition as far as it was built goes back to the caller.
-        }
-        return definition;
+        return SqlServerDropIndex(databaseConnectionP, prmIndexName, prmTableName);
     }
-
     if (dbmsName == ODBC_INFORMIX)
     {
         InformixSetIndex(databaseConnectionP, prmIndexName, false);
-        return definition;
+        return WQString();
     }
-
     if (dbmsName == ODBC_POSTGRESQL)
     {
         return PostgreSqlDropIndex(databaseConnectionP, prmIndexName, prmTableName);
     }
-
     WQASSERT(("Default assertion failed", 0));
-    return definition;
+    return WQString();
 }
 
 void SQLStatement::OdbcRecreateIndex(const WQString& prmIndexName, const WQString& prmDefinition)

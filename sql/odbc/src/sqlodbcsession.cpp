@@ -88,6 +88,37 @@ constexpr const char* SQLSERVER_SESSION_LOCK_TIMEOUT = "SET LOCK_TIMEOUT 2000";
 // The value passed to the driver for an isolation level outside 1 to 4: it names no level.
 constexpr SQLUINTEGER ODBC_UNKNOWN_ISOLATION_LEVEL = 26;
 
+// The environment and connection handles of a log-on, with the pooling, version and cursor
+// settings that come before it; the driver's answers do not matter here.
+void SetUpHandles(OdbcHandles& prmHandles)
+{
+    (void)SQLSetEnvAttr(SQL_NULL_HENV, SQL_ATTR_CONNECTION_POOLING,
+                        reinterpret_cast<SQLPOINTER>(SQL_CP_ONE_PER_DRIVER), SQL_IS_UINTEGER);
+    (void)SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &prmHandles.environment);
+    (void)SQLSetEnvAttr(prmHandles.environment, SQL_ATTR_ODBC_VERSION,
+                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_UINTEGER);
+    (void)SQLAllocHandle(SQL_HANDLE_DBC, prmHandles.environment, &prmHandles.connection);
+    (void)SQLSetConnectAttr(prmHandles.connection, SQL_ATTR_ODBC_CURSORS,
+                            reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), SQL_IS_UINTEGER);
+}
+
+// A refused log-on: the catalogue's failure line on the console, then the exception with the second
+// diagnostic record, the first one standing in its statement text.
+[[noreturn]] void RaiseConnectFailure(const DatabaseConnection* prmConnectionP)
+{
+    std::cout << CatalogueText(SQL_MSG_CONNECTION_FAILED) << std::endl;
+    OdbcDiagnostic first = OdbcReadError(prmConnectionP, SQL_NULL_HSTMT);
+    WQString statementText = CatalogueText(SQL_MSG_UNABLE_TO_CONNECT) + "\n" + first.message;
+    OdbcDiagnostic second = OdbcReadError(prmConnectionP, SQL_NULL_HSTMT);
+    // Drivers often give one record only: the exception then carries the first one's code.
+    if (!second.found)
+    {
+        second.message = CatalogueText(SQL_MSG_CONNECTION_FAILED);
+        second.nativeCode = first.nativeCode;
+    }
+    throw SQLException(second.message.c_str(), nullptr, second.nativeCode, statementText);
+}
+
 // A connection-string value: braced, with "}" doubled, when it holds ";", "{" or "}".
 WQString ConnectionValue(const char* prmValueP)
 {
@@ -220,14 +251,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
         OdbcAllocateHandles();
         handlesP = static_cast<OdbcHandles*>(handlesP_);
     }
-    (void)SQLSetEnvAttr(SQL_NULL_HENV, SQL_ATTR_CONNECTION_POOLING,
-                        reinterpret_cast<SQLPOINTER>(SQL_CP_ONE_PER_DRIVER), SQL_IS_UINTEGER);
-    (void)SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handlesP->environment);
-    (void)SQLSetEnvAttr(handlesP->environment, SQL_ATTR_ODBC_VERSION,
-                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_UINTEGER);
-    (void)SQLAllocHandle(SQL_HANDLE_DBC, handlesP->environment, &handlesP->connection);
-    (void)SQLSetConnectAttr(handlesP->connection, SQL_ATTR_ODBC_CURSORS,
-                            reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), SQL_IS_UINTEGER);
+    SetUpHandles(*handlesP);
 
     WQString connectionString =
         OdbcConnectionString(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
@@ -242,17 +266,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     std::fill(connectionString.begin(), connectionString.end(), '\0');
     if (!OdbcAccepted(rc, OdbcAccept::SuccessWithInfo))
     {
-        std::cout << CatalogueText(SQL_MSG_CONNECTION_FAILED) << std::endl;
-        OdbcDiagnostic first = OdbcReadError(this, SQL_NULL_HSTMT);
-        WQString statementText = CatalogueText(SQL_MSG_UNABLE_TO_CONNECT) + "\n" + first.message;
-        OdbcDiagnostic second = OdbcReadError(this, SQL_NULL_HSTMT);
-        // Drivers often give one record only: the exception then carries the first one's code.
-        if (!second.found)
-        {
-            second.message = CatalogueText(SQL_MSG_CONNECTION_FAILED);
-            second.nativeCode = first.nativeCode;
-        }
-        throw SQLException(second.message.c_str(), nullptr, second.nativeCode, statementText);
+        RaiseConnectFailure(this);
     }
     // The driver holds a session from here on: whatever fails next, the disconnect must end it.
     connected_ = true;

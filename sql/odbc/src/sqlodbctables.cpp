@@ -12,6 +12,13 @@
 
 namespace
 {
+WQString LowerCased(const WQString& prmName)
+{
+    WQString lowered(prmName);
+    lowered.ToLower();
+    return lowered;
+}
+
 // Pauses between the attempts of a foreign-key statement, and between the fetch attempts of a count.
 constexpr unsigned ODBC_RETRY_PAUSE_MS = 5000;
 constexpr unsigned ODBC_COUNT_FETCH_PAUSE_MS = 3;
@@ -64,81 +71,101 @@ void CountRows(SQLHSTMT prmStatement, const WQString& prmCountText, std::int32_t
     }
     (void)SQLFreeStmt(prmStatement, SQL_CLOSE);
 }
+
+// Informix: the constraints of other tables that refer to the table, then the table's own foreign
+// keys, each switched off with up to prmAttempts attempts.
+bool InformixDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                                     int prmAttempts)
+{
+    // Informix keeps names in lower case.
+    const WQString tableName = LowerCased(prmTableName);
+    WQString tableInDDL;
+    if (!SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
+    {
+        return false;
+    }
+    bool result = false;
+    std::vector<OdbcDDLText> namesV;
+    {
+        // The constraints of other tables that refer to this table.
+        OdbcCatalogueQuery referring(prmConnectionP);
+        char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        referring.BindColumn("constrname", name, sizeof(name));
+        referring.AddTable("sysconstraints");
+        referring.WhereClause() << "constrid in (select constrid from sysreferences "
+                                << "where ptabid = "
+                                << "(select tabid from systables where tabname= "
+                                << SQLCatalogueLiteral(tableName) << "))";
+        CollectConstraintNames(referring, name, namesV);
+    }
+    {
+        // The table's own foreign keys.
+        OdbcCatalogueQuery own(prmConnectionP);
+        char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        own.BindColumn("constrname", name, sizeof(name));
+        own.AddTable("sysconstraints");
+        own.WhereClause() << " tabid = (select tabid from systables "
+                          << " where tabname = " << SQLCatalogueLiteral(tableName) << ")"
+                          << " AND "
+                          << "constrtype='R'";
+        CollectConstraintNames(own, name, namesV);
+    }
+    for (const OdbcDDLText& constraintName : namesV)
+    {
+        if (constraintName.refusal)
+        {
+            // A catalogue name that cannot be written safely: shown, and this constraint stays on.
+            constraintName.refusal->Show();
+            result = false;
+            continue;
+        }
+        SQLStatement ddl(prmConnectionP);
+        result = SQLAttemptWithPauses(
+            prmAttempts, ODBC_RETRY_PAUSE_MS,
+            [&]()
+            {
+                ddl.Reset();
+                ddl << "set constraints " << constraintName.text << " disabled";
+                ddl.Execute();
+            },
+            result);
+    }
+    return result;
+}
+
+// SQL Server: one statement switches every constraint of the table, so one attempt only.
+bool SqlServerDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                                      int prmAttempts)
+{
+    WQString tableInDDL;
+    if (prmAttempts < 1 || !SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL))
+    {
+        return false;
+    }
+    SQLStatement ddl(prmConnectionP);
+    ddl << "ALTER TABLE " << tableInDDL << " NOCHECK CONSTRAINT ALL";
+    return SQLAttemptWithPauses(
+        1, ODBC_RETRY_PAUSE_MS, [&]() { ddl.Execute(); }, false);
+}
 } // namespace
 
 bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName, int prmAttempts)
 {
-    bool result = false;
-    WQString tableName(prmTableName);
-    tableName.ToLower();
     SQLExceptionHookSilencer silencer;
     const WQString& dbmsName = databaseConnectionP->GetProductName();
-    WQString tableInDDL;
-
-    if (dbmsName == ODBC_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
+    if (dbmsName == ODBC_INFORMIX)
     {
-        std::vector<OdbcDDLText> namesV;
-        {
-            // The constraints of other tables that refer to this table.
-            OdbcCatalogueQuery referring(databaseConnectionP);
-            char name[SQL_CATALOGUE_NAME_BYTES] = {};
-            referring.BindColumn("constrname", name, sizeof(name));
-            referring.AddTable("sysconstraints");
-            referring.WhereClause() << "constrid in (select constrid from sysreferences "
-                                    << "where ptabid = "
-                                    << "(select tabid from systables where tabname= "
-                                    << SQLCatalogueLiteral(tableName) << "))";
-            CollectConstraintNames(referring, name, namesV);
-        }
-        {
-            // The table's own foreign keys.
-            OdbcCatalogueQuery own(databaseConnectionP);
-            char name[SQL_CATALOGUE_NAME_BYTES] = {};
-            own.BindColumn("constrname", name, sizeof(name));
-            own.AddTable("sysconstraints");
-            own.WhereClause() << " tabid = (select tabid from systables "
-                              << " where tabname = " << SQLCatalogueLiteral(tableName) << ")"
-                              << " AND "
-                              << "constrtype='R'";
-            CollectConstraintNames(own, name, namesV);
-        }
-        for (const OdbcDDLText& constraintName : namesV)
-        {
-            if (constraintName.refusal)
-            {
-                // A catalogue name that cannot be written safely: shown, and this constraint stays on.
-                constraintName.refusal->Show();
-                result = false;
-                continue;
-            }
-            SQLStatement ddl(databaseConnectionP);
-            result = SQLAttemptWithPauses(
-                prmAttempts, ODBC_RETRY_PAUSE_MS,
-                [&]()
-                {
-                    ddl.Reset();
-                    ddl << "set constraints " << constraintName.text << " disabled";
-                    ddl.Execute();
-                },
-                result);
-        }
+        return InformixDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
     }
-    else if (dbmsName == ODBC_POSTGRESQL)
+    if (dbmsName == ODBC_POSTGRESQL)
     {
-        result = OdbcPostgreSqlDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
+        return OdbcPostgreSqlDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
     }
-    else if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL))
+    if (dbmsName == ODBC_SQLSERVER)
     {
-        // One statement switches every constraint of the table: one attempt only.
-        if (prmAttempts >= 1)
-        {
-            SQLStatement ddl(databaseConnectionP);
-            ddl << "ALTER TABLE " << tableInDDL << " NOCHECK CONSTRAINT ALL";
-            result = SQLAttemptWithPauses(
-                1, ODBC_RETRY_PAUSE_MS, [&]() { ddl.Execute(); }, result);
-        }
+        return SqlServerDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
     }
-    return result;
+    return false;
 }
 
 bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
