@@ -8,11 +8,13 @@
 #include <deque>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
+#include "sqlschemaobserver.h"
 
 // A text for a statement, or the refusal of the name that could not go into it.
 struct OdbcDDLText
@@ -82,7 +84,9 @@ inline OdbcDDLText OdbcDDLAround(const char* prmBeforeP, const OdbcDDLText& prmN
     OdbcDDLText ddl;
     ddl.refusal = prmName.refusal;
     if (!prmName.refusal)
+    {
         ddl.text << prmBeforeP << prmName.text << prmAfterP;
+    }
     return ddl;
 }
 
@@ -111,6 +115,45 @@ inline WQString OdbcPostgreSqlCatalogueName(const WQString& prmName)
 {
     return SQLCatalogueDDLName(prmName, SQLDDLDialect::PostgreSql);
 }
+
+// One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one,
+// with the table and constraint it concerns.
+struct OdbcDDLEntry
+{
+    WQString text;
+    std::optional<SQLException> refusal;
+    SQLSchemaStep Step() const { return SQLSchemaStep{table, constraint, text}; }
+    WQString table;
+    WQString constraint;
+    // After the statement succeeded: the rows that violate the constraint, counted as
+    // SELECT count(*) FROM violationsFrom WHERE violationsWhere; any such row fails the step.
+    WQString violationsFrom;
+    WQString violationsWhere;
+    // Added to the product's text when the statement was refused for lack of a privilege.
+    const char* deniedHintP = nullptr;
+};
+
+// Builds an entry from pieces around one name, as written or refused.
+OdbcDDLEntry OdbcMakeEntry(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP);
+
+// Runs one entry on the DDL statement, which is left empty for the next one, and tells the schema
+// observer how it went; a failure raises.
+void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry);
+
+// Runs the list in order, skipping empty entries. A failing entry makes the result false and the
+// run goes on with the next one; with prmStopAtFailure its exception leaves instead.
+bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDDLEntry>& prmEntriesV,
+                    bool prmStopAtFailure);
+
+// PostgreSQL: enables (with a check of the rows written meanwhile, where the schema observer asks
+// for it, and validation of what was added unchecked) or disables the constraints of the current
+// schema, or of the table when one is given as a statement names it.
+bool OdbcPostgreSqlConstraintOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP,
+                                       bool prmEnable);
+
+// The same for a table named by the caller; a name that cannot be written is false.
+bool OdbcPostgreSqlTableOperation(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                                  bool prmEnable);
 
 // PostgreSQL: switches off the internal triggers of the foreign keys that concern the table (its own
 // and those of other tables that refer to it), each statement tried up to prmAttempts times. The
