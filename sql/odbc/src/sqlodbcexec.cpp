@@ -1,5 +1,6 @@
 // ODBC statement execution, parameter and column binding, fetch, parameter arrays and the column
 // name lookup of the connection.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -142,8 +143,24 @@ SQLRETURN BindParameter(SQLHSTMT prmStatement, SQLUSMALLINT prmParameter, const 
 
 // ---- statement handle
 
+OdbcStatementHolder::OdbcStatementHolder(const DatabaseConnection* prmConnectionP, OdbcHandles* prmHandlesP)
+    : connectionP(prmConnectionP), handlesP(prmHandlesP)
+{
+    if (handlesP != nullptr)
+    {
+        handlesP->statementsV.push_back(this);
+    }
+}
+
 OdbcStatementHolder::~OdbcStatementHolder()
 {
+    if (handlesP == nullptr)
+    {
+        // The connection has gone, and its disconnect freed this handle with it.
+        return;
+    }
+    auto& statementsV = handlesP->statementsV;
+    statementsV.erase(std::remove(statementsV.begin(), statementsV.end(), this), statementsV.end());
     if (handle != SQL_NULL_HSTMT && DatabaseConnection::DefaultConnection() != nullptr &&
         connectionP->IsConnected())
     {
@@ -153,8 +170,8 @@ OdbcStatementHolder::~OdbcStatementHolder()
 
 void SQLStatement::OdbcOpenCursor()
 {
-    auto holderP = std::make_unique<OdbcStatementHolder>(databaseConnectionP);
     OdbcHandles* handlesP = OdbcHandlesOf(databaseConnectionP);
+    auto holderP = std::make_unique<OdbcStatementHolder>(databaseConnectionP, handlesP);
     // A failure ends the constructor: the holder goes, and the diagnostics come from the connection.
     (void)OdbcCheck(
         this, "SQLAllocStmt", OdbcAccept::Success,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -40,8 +41,11 @@ constexpr const char* ODBC_INFORMIX = "INFORMIX";
 constexpr const char* ODBC_ORACLE = "ORACLE";
 constexpr const char* ODBC_POSTGRESQL = "POSTGRESQL";
 
+struct OdbcStatementHolder;
+
 // The connection's handle record: environment, then connection. It owns both handles and frees
-// them when it goes; the session is ended before that, by the disconnect.
+// them when it goes; the session is ended before that, by the disconnect, which also takes the
+// handles of the connection's statements with it: the record tells their holders so.
 struct OdbcHandles
 {
     OdbcHandles() = default;
@@ -51,20 +55,24 @@ struct OdbcHandles
 
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
+    // The holders of the statement handles allocated on this connection that are still open.
+    std::vector<OdbcStatementHolder*> statementsV;
 };
 
 // The block behind a statement's cursor pointer: it owns the statement's handle and drops it when it
-// goes, unless the connection is not connected or there is no default connection, when the handle
-// is left to the connection's own end.
+// goes, unless the connection is not connected, there is no default connection, or the connection's
+// handles are gone already (a statement that outlives its connection), when nothing is called.
 struct OdbcStatementHolder
 {
-    explicit OdbcStatementHolder(const DatabaseConnection* prmConnectionP) : connectionP(prmConnectionP) {}
+    OdbcStatementHolder(const DatabaseConnection* prmConnectionP, OdbcHandles* prmHandlesP);
     ~OdbcStatementHolder();
     OdbcStatementHolder(const OdbcStatementHolder&) = delete;
     OdbcStatementHolder& operator=(const OdbcStatementHolder&) = delete;
 
     SQLHSTMT handle = SQL_NULL_HSTMT;
     const DatabaseConnection* connectionP;
+    // The connection's record, null once it has gone.
+    OdbcHandles* handlesP;
 };
 
 // The handle comes first, so that the cursor pointer also reads as a pointer to the handle.

@@ -157,6 +157,10 @@ WQString OdbcConnectionString(const char* prmUserNameP, const char* prmPasswordP
 
 OdbcHandles::~OdbcHandles()
 {
+    for (OdbcStatementHolder* holderP : statementsV)
+    {
+        holderP->handlesP = nullptr;
+    }
     if (connection != SQL_NULL_HDBC)
     {
         (void)SQLFreeConnect(connection);

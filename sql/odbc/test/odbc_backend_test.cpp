@@ -1,6 +1,6 @@
 // The ODBC backend's own seams: the checked call names the call that failed when the driver leaves
-// no diagnostic record, and the column-name lookup waits out a busy Informix catalogue through the
-// replaceable pause.
+// no diagnostic record, a statement's handle has one owner, and the column-name lookup waits out a
+// busy Informix catalogue through the replaceable pause.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,4 +106,25 @@ TEST(OdbcColumnName, InformixBusyCatalogueIsReadAgainAfterAPause)
     }
     gblSQLSchemaPauseP = nullptr;
     wqstandin::ClearFaults(database);
+}
+
+// A statement that outlives its connection while another connection is the default reads nothing of
+// the connection that has gone (the sanitizer build sees such a read) and frees only its own memory;
+// the default connection goes on working.
+TEST(OdbcStatementHandle, AStatementOutlivingItsConnectionBesideTheDefaultOneTouchesNothing)
+{
+    WQ_REQUIRE_ODBC();
+    sqltest::DataSource source = sqltest::StandinSource("sqlserver");
+    std::string database = sqltest::FreshDatabase(source);
+    auto defaultP = sqltest::Connect(source, database, true);
+    auto otherP = sqltest::Connect(source, database, false, true);
+    auto statementP = std::make_unique<SQLStatement>(otherP.get());
+    auto selectP = std::make_unique<SQLStatement>(defaultP.get());
+    otherP.reset();
+    ASSERT_EQ(DatabaseConnection::DefaultConnection(), defaultP.get());
+    statementP.reset();
+    *selectP << "CREATE TABLE t (a INTEGER)";
+    EXPECT_NO_THROW(selectP->Execute());
+    selectP.reset();
+    sqltest::Run(*defaultP, "INSERT INTO t (a) VALUES (1)");
 }
