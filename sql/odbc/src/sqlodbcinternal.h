@@ -106,7 +106,20 @@ enum class OdbcAccept
     SuccessWithInfoOrNoData, // also SQL_NO_DATA: execution (no row touched) and fetch (no row left)
 };
 
-bool OdbcAccepted(SQLRETURN prmResult, OdbcAccept prmAccept);
+// Inline: it runs on every execution and fetch.
+inline bool OdbcAccepted(SQLRETURN prmResult, OdbcAccept prmAccept)
+{
+    switch (prmAccept)
+    {
+    case OdbcAccept::Success:
+        return prmResult == SQL_SUCCESS;
+    case OdbcAccept::SuccessWithInfo:
+        return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO;
+    case OdbcAccept::SuccessWithInfoOrNoData:
+        return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO || prmResult == SQL_NO_DATA;
+    }
+    return false;
+}
 
 // The most text that SQLError is asked for.
 constexpr SQLSMALLINT ODBC_DIAGNOSTIC_TEXT_BYTES = 511;

@@ -12,20 +12,6 @@
 #include "wqcoredebug.h"
 #include "wqplatform.h"
 
-bool OdbcAccepted(SQLRETURN prmResult, OdbcAccept prmAccept)
-{
-    switch (prmAccept)
-    {
-    case OdbcAccept::Success:
-        return prmResult == SQL_SUCCESS;
-    case OdbcAccept::SuccessWithInfo:
-        return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO;
-    case OdbcAccept::SuccessWithInfoOrNoData:
-        return prmResult == SQL_SUCCESS || prmResult == SQL_SUCCESS_WITH_INFO || prmResult == SQL_NO_DATA;
-    }
-    return false;
-}
-
 OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement,
                              const char* prmCallP)
 {
