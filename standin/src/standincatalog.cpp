@@ -35,7 +35,9 @@ namespace
 class StatementCache
 {
 public:
-    // A prepared statement for the text, reset and ready, or null when it cannot be had from here.
+    // A prepared statement for the text, reset and ready, or null. It leaves the cache until the caller
+    // gives it back (Keep), so that no other caller on the connection, further up the stack or on
+    // another thread, runs it at the same time.
     static sqlite3_stmt* Take(sqlite3* prmDb, const std::string& prmSql)
     {
         std::lock_guard<std::mutex> guard(gblMutex);
@@ -55,16 +57,13 @@ public:
             return nullptr;
         }
         sqlite3_stmt* stmt = found->second->second;
-        if (sqlite3_stmt_busy(stmt))
-        {
-            return nullptr; // in use further up the stack: the caller prepares its own
-        }
-        entries.order.splice(entries.order.begin(), entries.order, found->second);
+        entries.order.erase(found->second);
+        entries.index.erase(found);
         return stmt;
     }
 
-    // Keeps a statement that the caller prepared; the oldest one goes when there are too many. Out of
-    // memory, the statement is finalized instead and prepared again next time.
+    // Keeps a statement that the caller prepared or took, reset; the oldest one goes when there are too
+    // many. Out of memory, the statement is finalized instead and prepared again next time.
     static void Keep(sqlite3* prmDb, const std::string& prmSql, sqlite3_stmt* prmStmt)
     {
         std::lock_guard<std::mutex> guard(gblMutex);
@@ -156,7 +155,6 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
 {
     const bool keep = prmSql.find('?') != std::string::npos;
     sqlite3_stmt* stmt = keep ? StatementCache::Take(prmDb, prmSql) : nullptr;
-    const bool cached = stmt != nullptr;
     if (!stmt)
     {
         const int rc = sqlite3_prepare_v3(prmDb, prmSql.c_str(), -1, keep ? SQLITE_PREPARE_PERSISTENT : 0,
@@ -187,15 +185,7 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
     }
     catch (...)
     {
-        if (cached)
-        {
-            (void)sqlite3_reset(stmt); // stays in the cache, ready for its next use
-            (void)sqlite3_clear_bindings(stmt);
-        }
-        else
-        {
-            sqlite3_finalize(stmt);
-        }
+        sqlite3_finalize(stmt); // out of memory: prepared again next time
         throw;
     }
     const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(prmDb);
@@ -203,10 +193,7 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
     {
         (void)sqlite3_reset(stmt); // its failure is the step's, reported below
         (void)sqlite3_clear_bindings(stmt);
-        if (!cached)
-        {
-            StatementCache::Keep(prmDb, prmSql, stmt);
-        }
+        StatementCache::Keep(prmDb, prmSql, stmt);
     }
     else
     {
