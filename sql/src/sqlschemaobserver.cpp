@@ -31,5 +31,7 @@ void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutc
                           std::int32_t prmNativeCode, const WQString& prmMessage)
 {
     if (gblSchemaObserverP != nullptr)
+    {
         gblSchemaObserverP->Outcome(prmStep, prmOutcome, prmNativeCode, prmMessage);
+    }
 }

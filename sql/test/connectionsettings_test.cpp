@@ -38,7 +38,9 @@ void PrintTo(const SettingsCase& prmCase, std::ostream* prmStreamP)
 {
     *prmStreamP << "[";
     for (std::size_t i = 0; i < prmCase.arguments.size(); ++i)
+    {
         *prmStreamP << (i > 0 ? " " : "") << prmCase.arguments[i];
+    }
     *prmStreamP << "]";
 }
 
@@ -107,7 +109,9 @@ TEST(UserNameForDisplayTest, DropsThePasswordOfANamePasswordHostValue)
         {"", ""},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(UserNameForDisplay(c.first), c.second) << c.first;
+    }
     EXPECT_EQ(UserNameForDisplay(nullptr), "");
 }
 

@@ -29,9 +29,13 @@ void ExpectName(NameWriter prmWrite, const std::string& prmName, SQLDDLDialect p
                 const char* prmExpectedP)
 {
     if (prmExpectedP == nullptr)
+    {
         EXPECT_THROW(prmWrite(WQString(prmName), prmDialect), SQLException) << prmName;
+    }
     else
+    {
         EXPECT_EQ(prmWrite(WQString(prmName), prmDialect), prmExpectedP) << prmName;
+    }
 }
 
 void ExpectAllDialects(NameWriter prmWrite, const NameCase& prmCase)

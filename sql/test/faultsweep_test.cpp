@@ -34,8 +34,12 @@ std::vector<SweepCase> SweepCases()
 {
     std::vector<SweepCase> casesV;
     for (const char* product : {"sqlserver", "informix", "oracle"})
+    {
         for (const char* kind : {"connect", "statement", "fetch", "commit", "rollback"})
+        {
             casesV.push_back({sqltest::StandinSource(product), kind});
+        }
+    }
     return casesV;
 }
 
@@ -71,7 +75,9 @@ protected:
         select.Execute();
         int rows = 0;
         while (select.Fetch())
+        {
             ++rows;
+        }
         EXPECT_EQ(rows, 2);
 
         SQLInsert insert(connectionP.get());
@@ -125,7 +131,9 @@ TEST_P(LibraryFaultSweepTest, EveryFailureIsRaisedAndTheCommitDecidesWhatStays)
         EXPECT_EQ(CountRows(*checkP, 3), committed ? 1 : 0);
         EXPECT_EQ(CountRows(*checkP, 1), 1);
         if (!fired)
+        {
             break;
+        }
     }
     EXPECT_LE(nth, kMostEvents);
     if (kind != "rollback")

@@ -54,7 +54,9 @@ bool IsDriverStatement(const std::string& prmText)
                                 "ROLLBACK", "SAVEPOINT _EXEC_SVP_", "RELEASE _EXEC_SVP_"})
     {
         if (prmText.rfind(prefixP, 0) == 0)
+        {
             return true;
+        }
     }
     return prmText.empty();
 }
@@ -66,12 +68,16 @@ bool Available(std::string& prmReason)
     const char* logP = std::getenv("WQ_PG_LOG");
     if (dsnP != nullptr && *dsnP != '\0' && logP != nullptr && !Superuser().empty() &&
         std::getenv("ODBCINI") != nullptr)
+    {
         return true;
+    }
     prmReason = "PostgreSQL is not running (WQ_PG_DSN, WQ_PG_LOG or WQ_PG_SUPERUSER is unset): "
                 "scripts/with-services starts it";
     const char* ciP = std::getenv("CI");
     if (ciP != nullptr && std::string(ciP) == "true")
+    {
         ADD_FAILURE() << prmReason;
+    }
     return false;
 }
 
@@ -117,7 +123,9 @@ Texts Database::Column(const std::string& prmQuery) const
     select.Execute();
     Texts cells;
     while (select.Fetch())
+    {
         cells.push_back(cell);
+    }
     (void)connectionP->Rollback();
     return cells;
 }
@@ -130,15 +138,21 @@ bool MatchesWithNumbers(const std::string& prmText, const std::string& prmPatter
         if (c != '#')
         {
             if (t >= prmText.size() || prmText[t] != c)
+            {
                 return false;
+            }
             ++t;
             continue;
         }
         const std::size_t start = t;
         while (t < prmText.size() && std::isdigit(static_cast<unsigned char>(prmText[t])))
+        {
             ++t;
+        }
         if (t == start)
+        {
             return false;
+        }
     }
     return t == prmText.size();
 }
@@ -164,19 +178,27 @@ Texts LoggedStatements(int prmBackendPid)
     while (std::getline(log, line))
     {
         if (line.rfind(prefix, 0) != 0)
+        {
             continue;
+        }
         std::string text = line.substr(prefix.size());
         for (const char* kindP : {"statement: ", "execute <unnamed>: "})
         {
             if (text.rfind(kindP, 0) != 0)
+            {
                 continue;
+            }
             text = text.substr(std::string(kindP).size());
             // The driver sends its BEGIN and the savepoint of a statement in front of it, after ";".
             for (std::size_t end = text.find(';');
                  end != std::string::npos && IsDriverStatement(text.substr(0, end)); end = text.find(';'))
+            {
                 text = text.substr(end + 1);
+            }
             if (!IsDriverStatement(text))
+            {
                 statements.push_back(text);
+            }
         }
     }
     return statements;

@@ -55,7 +55,9 @@ protected:
         itsDatabase = sqltest::FreshDatabase(itsSource);
         itsConnectionP = sqltest::Connect(itsSource, itsDatabase);
         for (const std::string& text : prmSetUp)
+        {
             sqltest::Run(*itsConnectionP, text);
+        }
         sqltest::ClearJournal(itsDatabase);
     }
 
@@ -75,7 +77,9 @@ protected:
     SQLStatement& Statement()
     {
         if (!itsStatementP)
+        {
             itsStatementP = std::make_unique<SQLStatement>(itsConnectionP.get());
+        }
         return *itsStatementP;
     }
 
@@ -87,7 +91,9 @@ protected:
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         Texts cells;
         for (const auto& row : sessionP->Run(prmQuery))
+        {
             cells.push_back(row.at(0).AsText());
+        }
         return cells;
     }
 
@@ -270,7 +276,9 @@ TEST_F(ConstraintsTest, SqlServerCatalogueNamesArriveWholeAndCutOnesAreNeverSent
     {
         std::string name;
         for (int i = 0; i < 100; ++i)
+        {
             name += "\xc3\xa9";
+        }
         return name;
     }();
     Open("sqlserver", {"create table p (id int primary key)",
@@ -307,7 +315,9 @@ TEST_F(ConstraintsTest, InformixEnableAllNamesEveryDisabledOrFilteringConstraint
                                 "set constraints ck_id enabled", "set constraints fk_cust enabled",
                                 "set constraints fk_ship enabled"}));
     for (const char* name : {"nn_name", "ck_id", "fk_cust", "fk_ship", "uq_code"})
+    {
         EXPECT_EQ(InformixState(name), "E") << name;
+    }
     EXPECT_EQ(InformixState("pk_orders"), "D");
 }
 
@@ -323,7 +333,9 @@ TEST_F(ConstraintsTest, InformixDisableAllNamesEveryEnabledOrFilteringConstraint
                                 "set constraints nn_name disabled", "set constraints ck_id disabled",
                                 "set constraints fk_cust disabled", "set constraints fk_ship disabled"}));
     for (const char* name : {"nn_name", "uq_code", "ck_id", "fk_cust", "fk_ship", "fk_bill"})
+    {
         EXPECT_EQ(InformixState(name), "D") << name;
+    }
     EXPECT_EQ(InformixState("pk_cust"), "E");
 }
 
@@ -488,7 +500,9 @@ TEST(ConstraintsOtherProductsTest, OtherDbmsNamesGiveFalseAndSendNothing)
         auto connectionP = sqltest::Connect(source, database);
         sqltest::Run(*connectionP, "create table t (id integer primary key)");
         if (source.IsStandin())
+        {
             sqltest::ClearJournal(database);
+        }
         SQLStatement statement(connectionP.get());
         EXPECT_FALSE(statement.DisableAllConstraints());
         EXPECT_FALSE(statement.EnableAllConstraints());

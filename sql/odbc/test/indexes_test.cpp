@@ -224,7 +224,9 @@ TEST_F(IndexesTest, SqlServerKeyColumnNamesArriveWholeOrNothingIsDropped)
     const std::string longest(128, 'c');
     std::string wide;
     for (int i = 0; i < 100; ++i)
+    {
         wide += "\xc3\xa9";
+    }
     Run("create table CUSTOMER (ID int, " + longest + " int, [" + wide + "] int)");
     Run("create index IX_LONG on CUSTOMER(" + longest + ", ID)");
     Run("create index IX_WIDE on CUSTOMER(ID, [" + wide + "])");
@@ -240,7 +242,9 @@ TEST_F(IndexesTest, SqlServerKeyColumnNamesArriveWholeOrNothingIsDropped)
     ClearJournal();
     EXPECT_THROW(statement.DropIndex("IX_WIDE", "CUSTOMER"), SQLException);
     for (const std::string& text : Journal())
+    {
         EXPECT_EQ(text.find("drop index"), std::string::npos) << text;
+    }
     EXPECT_GT(SqlServerIndexId("IX_WIDE"), 0);
 }
 

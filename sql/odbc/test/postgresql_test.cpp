@@ -168,7 +168,9 @@ void ExpectMatches(const Texts& prmTexts, const Texts& prmPatterns)
 {
     ASSERT_EQ(prmTexts.size(), prmPatterns.size()) << ::testing::PrintToString(prmTexts);
     for (std::size_t i = 0; i < prmTexts.size(); ++i)
+    {
         EXPECT_TRUE(pgtest::MatchesWithNumbers(prmTexts[i], prmPatterns[i])) << prmTexts[i];
+    }
 }
 
 } // namespace

@@ -68,7 +68,9 @@ Opened Open(const std::string& prmProduct, const Texts& prmSetUp)
     opened.database = sqltest::FreshDatabase(source);
     opened.connectionP = sqltest::Connect(source, opened.database);
     for (const std::string& text : prmSetUp)
+    {
         sqltest::Run(*opened.connectionP, text);
+    }
     sqltest::ClearJournal(opened.database);
     return opened;
 }
@@ -77,8 +79,12 @@ Texts DDL(const std::string& prmDatabase)
 {
     Texts ddl;
     for (const std::string& text : sqltest::Journal(prmDatabase))
+    {
         if (text.rfind("SELECT", 0) != 0)
+        {
             ddl.push_back(text);
+        }
+    }
     return ddl;
 }
 } // namespace

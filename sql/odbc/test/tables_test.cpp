@@ -388,7 +388,9 @@ TEST_F(TablesTest, NamesThatCannotBeWrittenAnswerFalseAndSendNothing)
         // SQL Server quotes any other name; Informix cannot.
         std::vector<std::string> namesV{""};
         if (std::string(product) == "informix")
+        {
             namesV.push_back("orders; drop table orders");
+        }
         for (const std::string& name : namesV)
         {
             EXPECT_FALSE(statement.LockTable(name.c_str())) << name;
