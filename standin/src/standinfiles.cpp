@@ -1,6 +1,8 @@
 // Files beside a stand-in database: the statement journal, the scripted faults and the lock file.
 #include "standininternal.h"
 
+#include "wqcorestring.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,48 +21,6 @@ namespace wqstandin
 
 namespace
 {
-
-std::string Escape(const std::string& prmText)
-{
-    std::string out;
-    for (char c : prmText)
-    {
-        switch (c)
-        {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& prmText)
-{
-    std::string out;
-    for (size_t i = 0; i < prmText.size(); ++i)
-    {
-        if (prmText[i] != '\\' || i + 1 == prmText.size())
-        {
-            out += prmText[i];
-            continue;
-        }
-        const char c = prmText[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-    }
-    return out;
-}
 
 std::vector<std::string> SplitTabs(const std::string& prmLine)
 {
@@ -135,9 +95,9 @@ private:
 
 std::string FaultLine(const Fault& prmFault)
 {
-    return prmFault.kind + "\t" + Escape(prmFault.pattern) + "\t" + std::to_string(prmFault.nth) + "\t" +
-           std::to_string(prmFault.times) + "\t" + std::to_string(prmFault.native) + "\t" +
-           prmFault.sqlState + "\t" + Escape(prmFault.message) + "\n";
+    return prmFault.kind + "\t" + WQEscapeField(prmFault.pattern) + "\t" + std::to_string(prmFault.nth) +
+           "\t" + std::to_string(prmFault.times) + "\t" + std::to_string(prmFault.native) + "\t" +
+           prmFault.sqlState + "\t" + WQEscapeField(prmFault.message) + "\n";
 }
 
 std::vector<Fault> ParseFaults(const std::string& prmData)
@@ -154,12 +114,12 @@ std::vector<Fault> ParseFaults(const std::string& prmData)
         }
         Fault fault;
         fault.kind = f[0];
-        fault.pattern = Unescape(f[1]);
+        fault.pattern = WQUnescapeField(f[1]);
         fault.nth = std::atoi(f[2].c_str());
         fault.times = std::atoi(f[3].c_str());
         fault.native = std::atoi(f[4].c_str());
         fault.sqlState = f[5];
-        fault.message = Unescape(f[6]);
+        fault.message = WQUnescapeField(f[6]);
         faults.push_back(fault);
     }
     return faults;
@@ -245,7 +205,7 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
 void AppendJournal(const std::string& prmDatabasePath, const std::string& prmSession, const char* prmKind,
                    const std::string& prmText)
 {
-    const std::string line = prmSession + "\t" + prmKind + "\t" + Escape(prmText) + "\n";
+    const std::string line = prmSession + "\t" + prmKind + "\t" + WQEscapeField(prmText) + "\n";
     const int fd =
         ::open(JournalPath(prmDatabasePath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -270,7 +230,8 @@ std::vector<JournalRecord> ReadJournal(const std::string& prmDatabasePath)
         {
             continue;
         }
-        records.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), Unescape(line.substr(b + 1))});
+        records.push_back(
+            {line.substr(0, a), line.substr(a + 1, b - a - 1), WQUnescapeField(line.substr(b + 1))});
     }
     return records;
 }

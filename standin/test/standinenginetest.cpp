@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using wqstandin::Error;
 using wqstandin::Product;
@@ -379,6 +381,34 @@ TEST_P(EngineTest, JournalKeepsEveryStatementInOrder)
         "select id from orders", "update orders set qty = ? where id = ?",
         "update orders set qty = ? where id = ?", "select\nbroken from"};
     EXPECT_EQ(texts, expected);
+}
+
+// The journal and the fault list are files that outlive the process: their lines keep tab, line
+// feed, carriage return and backslash escaped, so that files written earlier read back the same.
+TEST(EngineFiles, JournalAndFaultLinesKeepTheirEscapedForm)
+{
+    TempDir dir;
+    const std::string db = dir.File("files.db");
+    wqstandin::CreateDatabase(db, Product::SqlServer);
+    auto session = Session::Open(db, "u", "p");
+    wqstandin::ClearJournal(db);
+    const std::string text = "select\t1\r\nfrom t \\ x\\";
+    (void)FailureCode(*session, text);
+    std::ifstream journal(wqstandin::JournalPath(db), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
+    const std::string line = "\tsql\tselect\\t1\\r\\nfrom t \\\\ x\\\\\n";
+    ASSERT_GE(written.size(), line.size());
+    EXPECT_EQ(written.substr(written.size() - line.size()), line);
+    EXPECT_EQ(wqstandin::JournalStatements(db), std::vector<std::string>{text});
+
+    // A line as an earlier run wrote it: an unknown escape gives its character, a final lone
+    // backslash stays.
+    std::ofstream(wqstandin::FaultsPath(db)) << "statement\tx\\ty\\q\t1\t2\t-244\tHY000\tline\\none\\\n";
+    const std::vector<wqstandin::Fault> faults = wqstandin::ListFaults(db);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].pattern, "x\tyq");
+    EXPECT_EQ(faults[0].message, "line\none\\");
+    EXPECT_EQ(faults[0].times, 2);
 }
 
 TEST_P(EngineTest, LockHeldByOneSessionStopsAnother)
