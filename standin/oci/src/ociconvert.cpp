@@ -123,6 +123,161 @@ ub2 Clamp16(size_t prmLength)
     return static_cast<ub2>(prmLength > 65535 ? 65535 : prmLength);
 }
 
+// The per-row outputs of a define, each one optional: indicator, returned length, column code.
+struct RowOutputs
+{
+    sb2* indicator;
+    ub2* returnLength;
+    ub2* returnCode;
+
+    int Finish(sb2 prmIndicator, size_t prmLength, int prmCode) const
+    {
+        if (indicator)
+        {
+            Store<sb2>(reinterpret_cast<ub1*>(indicator), prmIndicator);
+        }
+        if (returnLength)
+        {
+            Store<ub2>(reinterpret_cast<ub1*>(returnLength), Clamp16(prmLength));
+        }
+        if (returnCode)
+        {
+            Store<ub2>(reinterpret_cast<ub1*>(returnCode), static_cast<ub2>(prmCode));
+        }
+        return prmCode;
+    }
+};
+
+// Text or bytes into a buffer of prmRoom bytes: a zero-terminated string keeps one byte for its
+// terminator, a fixed CHAR is padded with blanks; a cut value reports its full length.
+int StoreText(sword prmType, ub1* prmAt, size_t prmRoom, const std::string& prmText,
+              const RowOutputs& prmOutputs)
+{
+    const size_t capacity = prmType == kTypeString ? prmRoom - 1 : prmRoom;
+    const size_t copied = std::min(prmText.size(), capacity);
+    std::memcpy(prmAt, prmText.data(), copied);
+    if (prmType == kTypeString)
+    {
+        prmAt[copied] = 0;
+    }
+    else if (prmType == kTypeChar && copied < prmRoom)
+    {
+        std::memset(prmAt + copied, ' ', prmRoom - copied);
+    }
+    if (copied < prmText.size())
+    {
+        return prmOutputs.Finish(
+            static_cast<sb2>(prmText.size() > 32767 ? -2 : static_cast<int>(prmText.size())), copied,
+            kTruncated);
+    }
+    return prmOutputs.Finish(0, copied, 0);
+}
+
+// The range of the integer variables of each length, signed and unsigned.
+struct IntegerRange
+{
+    sb4 length;
+    double low;
+    double high;
+    double unsignedHigh;
+};
+
+const IntegerRange kIntegerRanges[] = {
+    {1, -128, 127, 255},
+    {2, -32768, 32767, 65535},
+    {4, -2147483648.0, 2147483647.0, 4294967295.0},
+    {8, -9.2233720368547758e18, 9.2233720368547758e18, 1.8446744073709552e19},
+};
+
+// A number into a signed or unsigned integer variable of 1, 2, 4 or 8 bytes; one it cannot hold
+// is refused, not cut.
+void StoreInteger(const Define& prmDefine, ub1* prmAt, const wqstandin::Value& prmValue)
+{
+    if (prmValue.type == wqstandin::ValueType::Blob)
+    {
+        Throw(kInconsistentTypes);
+    }
+    const double number = NumberOf(prmValue);
+    const std::int64_t value =
+        prmValue.type == wqstandin::ValueType::Integer ? prmValue.integer : std::llround(number);
+    const IntegerRange* range = nullptr;
+    for (const IntegerRange& r : kIntegerRanges)
+    {
+        if (r.length == prmDefine.length)
+        {
+            range = &r;
+            break;
+        }
+    }
+    if (!range)
+    {
+        Throw(kUnsupportedType);
+    }
+    const bool isUnsigned = prmDefine.type == kTypeUnsigned;
+    const double low = isUnsigned ? 0 : range->low;
+    const double high = isUnsigned ? range->unsignedHigh : range->high;
+    if (!(std::isfinite(number) && number >= low - 0.5 && number < high + 0.5))
+    {
+        Throw(kIntegerOverflow);
+    }
+    switch (prmDefine.length)
+    {
+    case 1:
+        Store<std::int8_t>(prmAt, static_cast<std::int8_t>(value));
+        break;
+    case 2:
+        Store<std::int16_t>(prmAt, static_cast<std::int16_t>(value));
+        break;
+    case 4:
+        Store<std::int32_t>(prmAt, static_cast<std::int32_t>(value));
+        break;
+    default:
+        Store<std::int64_t>(prmAt, value);
+        break;
+    }
+}
+
+// A number into a float or double variable.
+void StoreFloat(const Define& prmDefine, ub1* prmAt, const wqstandin::Value& prmValue)
+{
+    if (prmValue.type == wqstandin::ValueType::Blob)
+    {
+        Throw(kInconsistentTypes);
+    }
+    const double number = NumberOf(prmValue);
+    if (prmDefine.length == 4)
+    {
+        Store<float>(prmAt, static_cast<float>(number));
+    }
+    else if (prmDefine.length == 8)
+    {
+        Store<double>(prmAt, number);
+    }
+    else
+    {
+        Throw(kUnsupportedType);
+    }
+}
+
+// A date text into the seven-byte date of the external type.
+void StoreDate(ub1* prmAt, size_t prmRoom, const wqstandin::Value& prmValue)
+{
+    if (prmRoom < sizeof(OracleDate))
+    {
+        Throw(kUnsupportedType);
+    }
+    if (prmValue.type != wqstandin::ValueType::Text)
+    {
+        Throw(kInconsistentTypes);
+    }
+    wqstandin::DateTime date;
+    if (!wqstandin::ParseDateTime(prmValue.bytes, date) || date.year < 1 || date.year > 9999)
+    {
+        Throw(kDateLiteral);
+    }
+    DateToOracle(date, prmAt);
+}
+
 } // namespace
 
 void Throw(int prmCode)
@@ -306,36 +461,18 @@ int StoreColumn(const Define& prmDefine, sb4 prmRow, const wqstandin::Value& prm
 {
     ub1* at = prmDefine.buffer ? prmDefine.buffer + static_cast<std::ptrdiff_t>(prmRow) * prmDefine.length
                                : nullptr;
-    sb2* indicator = prmDefine.indicator ? prmDefine.indicator + prmRow : nullptr;
-    ub2* returnLength = prmDefine.returnLength ? prmDefine.returnLength + prmRow : nullptr;
-    ub2* returnCode = prmDefine.returnCode ? prmDefine.returnCode + prmRow : nullptr;
-    auto finish = [&](sb2 prmIndicator, size_t prmLength, int prmCode)
-    {
-        if (indicator)
-        {
-            Store<sb2>(reinterpret_cast<ub1*>(indicator), prmIndicator);
-        }
-        if (returnLength)
-        {
-            Store<ub2>(reinterpret_cast<ub1*>(returnLength), Clamp16(prmLength));
-        }
-        if (returnCode)
-        {
-            Store<ub2>(reinterpret_cast<ub1*>(returnCode), static_cast<ub2>(prmCode));
-        }
-        return prmCode;
-    };
-
+    const RowOutputs outputs{prmDefine.indicator ? prmDefine.indicator + prmRow : nullptr,
+                             prmDefine.returnLength ? prmDefine.returnLength + prmRow : nullptr,
+                             prmDefine.returnCode ? prmDefine.returnCode + prmRow : nullptr};
     if (prmValue.IsNull())
     {
-        return indicator ? finish(-1, 0, 0) : finish(0, 0, kFetchedNull);
+        return outputs.indicator ? outputs.Finish(-1, 0, 0) : outputs.Finish(0, 0, kFetchedNull);
     }
     if (!at || prmDefine.length <= 0)
     {
         Throw(kUnsupportedType);
     }
     const size_t room = static_cast<size_t>(prmDefine.length);
-
     switch (prmDefine.type)
     {
     case kTypeString:
@@ -344,115 +481,17 @@ int StoreColumn(const Define& prmDefine, sb4 prmRow, const wqstandin::Value& prm
     case kTypeLong:
     case kTypeRaw:
     case kTypeLongRaw:
-    {
-        const std::string text = TextOf(prmValue, prmColumn);
-        // A zero-terminated string keeps one byte for its terminator.
-        const size_t capacity = prmDefine.type == kTypeString ? room - 1 : room;
-        const size_t copied = std::min(text.size(), capacity);
-        std::memcpy(at, text.data(), copied);
-        if (prmDefine.type == kTypeString)
-        {
-            at[copied] = 0;
-        }
-        else if (prmDefine.type == kTypeChar && copied < room)
-        {
-            std::memset(at + copied, ' ', room - copied);
-        }
-        if (copied < text.size())
-        {
-            return finish(static_cast<sb2>(text.size() > 32767 ? -2 : static_cast<int>(text.size())), copied,
-                          kTruncated);
-        }
-        return finish(0, copied, 0);
-    }
+        return StoreText(prmDefine.type, at, room, TextOf(prmValue, prmColumn), outputs);
     case kTypeInteger:
     case kTypeUnsigned:
-    {
-        if (prmValue.type == wqstandin::ValueType::Blob)
-        {
-            Throw(kInconsistentTypes);
-        }
-        const double number = NumberOf(prmValue);
-        const bool isUnsigned = prmDefine.type == kTypeUnsigned;
-        const std::int64_t value =
-            prmValue.type == wqstandin::ValueType::Integer ? prmValue.integer : std::llround(number);
-        auto fits = [&](double prmLow, double prmHigh)
-        { return std::isfinite(number) && number >= prmLow - 0.5 && number < prmHigh + 0.5; };
-        switch (prmDefine.length)
-        {
-        case 1:
-            if (isUnsigned ? !fits(0, 255) : !fits(-128, 127))
-            {
-                Throw(kIntegerOverflow);
-            }
-            Store<std::int8_t>(at, static_cast<std::int8_t>(value));
-            break;
-        case 2:
-            if (isUnsigned ? !fits(0, 65535) : !fits(-32768, 32767))
-            {
-                Throw(kIntegerOverflow);
-            }
-            Store<std::int16_t>(at, static_cast<std::int16_t>(value));
-            break;
-        case 4:
-            if (isUnsigned ? !fits(0, 4294967295.0) : !fits(-2147483648.0, 2147483647.0))
-            {
-                Throw(kIntegerOverflow);
-            }
-            Store<std::int32_t>(at, static_cast<std::int32_t>(value));
-            break;
-        case 8:
-            if (isUnsigned ? !fits(0, 1.8446744073709552e19)
-                           : !fits(-9.2233720368547758e18, 9.2233720368547758e18))
-            {
-                Throw(kIntegerOverflow);
-            }
-            Store<std::int64_t>(at, value);
-            break;
-        default:
-            Throw(kUnsupportedType);
-        }
-        return finish(0, room, 0);
-    }
+        StoreInteger(prmDefine, at, prmValue);
+        return outputs.Finish(0, room, 0);
     case kTypeFloat:
-    {
-        if (prmValue.type == wqstandin::ValueType::Blob)
-        {
-            Throw(kInconsistentTypes);
-        }
-        const double number = NumberOf(prmValue);
-        if (prmDefine.length == 4)
-        {
-            Store<float>(at, static_cast<float>(number));
-        }
-        else if (prmDefine.length == 8)
-        {
-            Store<double>(at, number);
-        }
-        else
-        {
-            Throw(kUnsupportedType);
-        }
-        return finish(0, room, 0);
-    }
+        StoreFloat(prmDefine, at, prmValue);
+        return outputs.Finish(0, room, 0);
     case kTypeDate:
-    {
-        if (room < sizeof(OracleDate))
-        {
-            Throw(kUnsupportedType);
-        }
-        if (prmValue.type != wqstandin::ValueType::Text)
-        {
-            Throw(kInconsistentTypes);
-        }
-        wqstandin::DateTime date;
-        if (!wqstandin::ParseDateTime(prmValue.bytes, date) || date.year < 1 || date.year > 9999)
-        {
-            Throw(kDateLiteral);
-        }
-        DateToOracle(date, at);
-        return finish(0, sizeof(OracleDate), 0);
-    }
+        StoreDate(at, room, prmValue);
+        return outputs.Finish(0, sizeof(OracleDate), 0);
     default:
         Throw(kUnsupportedType);
     }

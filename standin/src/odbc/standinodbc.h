@@ -145,6 +145,68 @@ struct Stmt : Handle
 SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMALLINT prmCType,
                      SQLPOINTER prmBuffer, SQLLEN prmBufferLength, SQLLEN* prmIndicator,
                      SQLLEN prmOffset = 0);
+// Calls prmUse with a zero of the C++ type that holds a number of C type prmCType and answers true;
+// answers false for a C type that is not a number. Reading and writing share this one table.
+template <typename F> bool WithNumberType(SQLSMALLINT prmCType, F&& prmUse)
+{
+    switch (prmCType)
+    {
+    case SQL_C_SLONG:
+    case SQL_C_LONG:
+        prmUse(SQLINTEGER{});
+        return true;
+    case SQL_C_ULONG:
+        prmUse(SQLUINTEGER{});
+        return true;
+    case SQL_C_SSHORT:
+    case SQL_C_SHORT:
+        prmUse(SQLSMALLINT{});
+        return true;
+    case SQL_C_USHORT:
+        prmUse(SQLUSMALLINT{});
+        return true;
+    case SQL_C_STINYINT:
+    case SQL_C_TINYINT:
+        prmUse(SQLSCHAR{});
+        return true;
+    case SQL_C_UTINYINT:
+    case SQL_C_BIT:
+        prmUse(SQLCHAR{});
+        return true;
+    case SQL_C_SBIGINT:
+        prmUse(SQLBIGINT{});
+        return true;
+    case SQL_C_UBIGINT:
+        prmUse(SQLUBIGINT{});
+        return true;
+    case SQL_C_DOUBLE:
+        prmUse(SQLDOUBLE{});
+        return true;
+    case SQL_C_FLOAT:
+        prmUse(SQLREAL{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the C type is one of the date, time and timestamp structures.
+inline bool IsDateTimeType(SQLSMALLINT prmCType)
+{
+    switch (prmCType)
+    {
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_DATE:
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TIME:
+    case SQL_C_TYPE_TIME:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Size of one element of a fixed-size C type, 0 for text and bytes.
 SQLLEN FixedSize(SQLSMALLINT prmCType);
 // An application's text argument: SQL_NTS reads to the terminating zero, a negative length is empty.

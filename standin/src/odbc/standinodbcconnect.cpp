@@ -212,6 +212,164 @@ template <typename T> SQLRETURN InfoNumber(T prmValue, SQLPOINTER prmOut, SQLSMA
     return SQL_SUCCESS;
 }
 
+// How an information type is answered: a text, a 16-bit or a 32-bit number.
+enum class InfoForm
+{
+    Text,
+    Short,
+    Long
+};
+
+struct InfoAnswer
+{
+    InfoForm form;
+    SQLUINTEGER number;
+    std::string text;
+};
+
+struct FixedInfo
+{
+    SQLUSMALLINT type;
+    InfoForm form;
+    SQLUINTEGER number;
+    const char* text;
+};
+
+constexpr FixedInfo TextInfo(SQLUSMALLINT prmType, const char* prmText)
+{
+    return {prmType, InfoForm::Text, 0, prmText};
+}
+
+constexpr FixedInfo ShortInfo(SQLUSMALLINT prmType, SQLUSMALLINT prmNumber)
+{
+    return {prmType, InfoForm::Short, prmNumber, ""};
+}
+
+constexpr FixedInfo LongInfo(SQLUSMALLINT prmType, SQLUINTEGER prmNumber)
+{
+    return {prmType, InfoForm::Long, prmNumber, ""};
+}
+
+// The answers that are the same on every connection.
+const FixedInfo kFixedInfo[] = {
+    TextInfo(SQL_DRIVER_NAME, "libwqstandinodbc.so"),
+    TextInfo(SQL_DRIVER_VER, "01.00.0000"),
+    TextInfo(SQL_DRIVER_ODBC_VER, "03.00"),
+    TextInfo(SQL_SERVER_NAME, "standin"),
+    TextInfo(SQL_OUTER_JOINS, "Y"),
+    TextInfo(SQL_MULTIPLE_ACTIVE_TXN, "Y"),
+    TextInfo(SQL_ACCESSIBLE_TABLES, "Y"),
+    TextInfo(SQL_ACCESSIBLE_PROCEDURES, "Y"),
+    TextInfo(SQL_COLUMN_ALIAS, "Y"),
+    TextInfo(SQL_EXPRESSIONS_IN_ORDERBY, "Y"),
+    TextInfo(SQL_DATA_SOURCE_READ_ONLY, "N"),
+    TextInfo(SQL_NEED_LONG_DATA_LEN, "N"),
+    TextInfo(SQL_PROCEDURES, "N"),
+    TextInfo(SQL_ROW_UPDATES, "N"),
+    TextInfo(SQL_ORDER_BY_COLUMNS_IN_SELECT, "N"),
+    TextInfo(SQL_MAX_ROW_SIZE_INCLUDES_LONG, "N"),
+    TextInfo(SQL_IDENTIFIER_QUOTE_CHAR, "\""),
+    TextInfo(SQL_SEARCH_PATTERN_ESCAPE, "\\"),
+    TextInfo(SQL_CATALOG_NAME_SEPARATOR, "."),
+    TextInfo(SQL_CATALOG_TERM, "database"),
+    TextInfo(SQL_SCHEMA_TERM, "owner"),
+    TextInfo(SQL_TABLE_TERM, "table"),
+    TextInfo(SQL_PROCEDURE_TERM, "procedure"),
+    TextInfo(SQL_KEYWORDS, ""),
+    TextInfo(SQL_SPECIAL_CHARACTERS, ""),
+    ShortInfo(SQL_MAX_CONCURRENT_ACTIVITIES, 0),
+    ShortInfo(SQL_MAX_DRIVER_CONNECTIONS, 0),
+    ShortInfo(SQL_ACTIVE_ENVIRONMENTS, 0),
+    ShortInfo(SQL_FILE_USAGE, 0),
+    ShortInfo(SQL_CONCAT_NULL_BEHAVIOR, 0),
+    ShortInfo(SQL_MAX_COLUMN_NAME_LEN, 128),
+    ShortInfo(SQL_MAX_TABLE_NAME_LEN, 128),
+    ShortInfo(SQL_MAX_IDENTIFIER_LEN, 128),
+    ShortInfo(SQL_MAX_SCHEMA_NAME_LEN, 128),
+    ShortInfo(SQL_MAX_CATALOG_NAME_LEN, 128),
+    LongInfo(SQL_DEFAULT_TXN_ISOLATION, SQL_TXN_READ_COMMITTED),
+    LongInfo(SQL_TXN_ISOLATION_OPTION, SQL_TXN_READ_UNCOMMITTED | SQL_TXN_READ_COMMITTED |
+                                           SQL_TXN_REPEATABLE_READ | SQL_TXN_SERIALIZABLE),
+    LongInfo(SQL_GETDATA_EXTENSIONS, SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND),
+    LongInfo(SQL_SCROLL_OPTIONS, SQL_SO_FORWARD_ONLY | SQL_SO_STATIC),
+    LongInfo(SQL_PARAM_ARRAY_ROW_COUNTS, SQL_PARC_BATCH),
+    LongInfo(SQL_PARAM_ARRAY_SELECTS, SQL_PAS_NO_SELECT),
+    LongInfo(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, SQL_CA1_NEXT),
+    LongInfo(SQL_STATIC_CURSOR_ATTRIBUTES1, SQL_CA1_NEXT),
+    LongInfo(SQL_ASYNC_MODE, 0),
+    LongInfo(SQL_BOOKMARK_PERSISTENCE, 0),
+    LongInfo(SQL_POS_OPERATIONS, 0),
+    LongInfo(SQL_LOCK_TYPES, 0),
+    LongInfo(SQL_STATIC_SENSITIVITY, 0),
+    LongInfo(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2, 0),
+    LongInfo(SQL_STATIC_CURSOR_ATTRIBUTES2, 0),
+    LongInfo(SQL_DYNAMIC_CURSOR_ATTRIBUTES1, 0),
+    LongInfo(SQL_DYNAMIC_CURSOR_ATTRIBUTES2, 0),
+    LongInfo(SQL_KEYSET_CURSOR_ATTRIBUTES1, 0),
+    LongInfo(SQL_KEYSET_CURSOR_ATTRIBUTES2, 0),
+    LongInfo(SQL_MAX_ASYNC_CONCURRENT_STATEMENTS, 0),
+    LongInfo(SQL_ODBC_INTERFACE_CONFORMANCE, SQL_OIC_CORE),
+    LongInfo(SQL_SQL_CONFORMANCE, SQL_SC_SQL92_ENTRY),
+};
+
+// The answers that depend on the connection: its data source, its session and the product it
+// plays. False for an information type that is not one of them.
+bool ConnectionInfo(const Dbc& prmDbc, SQLUSMALLINT prmType, InfoAnswer& prmOut)
+{
+    const wqstandin::Product product =
+        prmDbc.session ? prmDbc.session->GetProduct() : wqstandin::Product::SqlServer;
+    switch (prmType)
+    {
+    case SQL_DBMS_NAME:
+        prmOut = {InfoForm::Text, 0, wqstandin::ProductName(product)};
+        return true;
+    case SQL_DBMS_VER:
+        prmOut = {InfoForm::Text, 0,
+                  product == wqstandin::Product::SqlServer  ? "08.00.2039"
+                  : product == wqstandin::Product::Informix ? "09.40.0000"
+                                                            : "07.03.0000"};
+        return true;
+    case SQL_DATA_SOURCE_NAME:
+        prmOut = {InfoForm::Text, 0, prmDbc.dsn};
+        return true;
+    case SQL_DATABASE_NAME:
+        prmOut = {InfoForm::Text, 0, prmDbc.session->DatabasePath()};
+        return true;
+    case SQL_USER_NAME:
+        prmOut = {InfoForm::Text, 0, prmDbc.session->UserName()};
+        return true;
+    case SQL_CURSOR_COMMIT_BEHAVIOR:
+    case SQL_CURSOR_ROLLBACK_BEHAVIOR:
+        prmOut = {InfoForm::Short,
+                  static_cast<SQLUINTEGER>(product == wqstandin::Product::SqlServer ? SQL_CB_CLOSE
+                                                                                    : SQL_CB_PRESERVE),
+                  ""};
+        return true;
+    case SQL_TXN_CAPABLE:
+        prmOut = {InfoForm::Short,
+                  static_cast<SQLUINTEGER>(prmDbc.session && !prmDbc.session->HasTransactions() ? SQL_TC_NONE
+                                                                                                : SQL_TC_ALL),
+                  ""};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The answer to an information type; false for a type this driver does not know.
+bool FindInfo(const Dbc& prmDbc, SQLUSMALLINT prmType, InfoAnswer& prmOut)
+{
+    for (const FixedInfo& info : kFixedInfo)
+    {
+        if (info.type == prmType)
+        {
+            prmOut = {info.form, info.number, info.text};
+            return true;
+        }
+    }
+    return ConnectionInfo(prmDbc, prmType, prmOut);
+}
+
 } // namespace
 
 extern "C"
@@ -436,122 +594,21 @@ extern "C"
         {
             return dbc->Fail("08003", "Connection not open");
         }
-        const wqstandin::Product product =
-            dbc->session ? dbc->session->GetProduct() : wqstandin::Product::SqlServer;
-        auto text = [&](const std::string& prmText)
-        { return InfoText(dbc, prmText, InfoValue, BufferLength, StringLength); };
-        switch (InfoType)
+        InfoAnswer answer;
+        if (!FindInfo(*dbc, InfoType, answer))
         {
-        case SQL_DBMS_NAME:
-            return text(wqstandin::ProductName(product));
-        case SQL_DBMS_VER:
-            return text(product == wqstandin::Product::SqlServer  ? "08.00.2039"
-                        : product == wqstandin::Product::Informix ? "09.40.0000"
-                                                                  : "07.03.0000");
-        case SQL_DRIVER_NAME:
-            return text("libwqstandinodbc.so");
-        case SQL_DRIVER_VER:
-            return text("01.00.0000");
-        case SQL_DRIVER_ODBC_VER:
-            return text("03.00");
-        case SQL_DATA_SOURCE_NAME:
-            return text(dbc->dsn);
-        case SQL_SERVER_NAME:
-            return text("standin");
-        case SQL_DATABASE_NAME:
-            return text(dbc->session->DatabasePath());
-        case SQL_USER_NAME:
-            return text(dbc->session->UserName());
-        case SQL_OUTER_JOINS:
-        case SQL_MULTIPLE_ACTIVE_TXN:
-        case SQL_ACCESSIBLE_TABLES:
-        case SQL_ACCESSIBLE_PROCEDURES:
-        case SQL_COLUMN_ALIAS:
-        case SQL_EXPRESSIONS_IN_ORDERBY:
-            return text("Y");
-        case SQL_DATA_SOURCE_READ_ONLY:
-        case SQL_NEED_LONG_DATA_LEN:
-        case SQL_PROCEDURES:
-        case SQL_ROW_UPDATES:
-        case SQL_ORDER_BY_COLUMNS_IN_SELECT:
-        case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
-            return text("N");
-        case SQL_IDENTIFIER_QUOTE_CHAR:
-            return text("\"");
-        case SQL_SEARCH_PATTERN_ESCAPE:
-            return text("\\");
-        case SQL_CATALOG_NAME_SEPARATOR:
-            return text(".");
-        case SQL_CATALOG_TERM:
-            return text("database");
-        case SQL_SCHEMA_TERM:
-            return text("owner");
-        case SQL_TABLE_TERM:
-            return text("table");
-        case SQL_PROCEDURE_TERM:
-            return text("procedure");
-        case SQL_KEYWORDS:
-        case SQL_SPECIAL_CHARACTERS:
-            return text("");
-        case SQL_CURSOR_COMMIT_BEHAVIOR:
-        case SQL_CURSOR_ROLLBACK_BEHAVIOR:
-            return InfoNumber<SQLUSMALLINT>(product == wqstandin::Product::SqlServer ? SQL_CB_CLOSE
-                                                                                     : SQL_CB_PRESERVE,
-                                            InfoValue, StringLength);
-        case SQL_TXN_CAPABLE:
-            return InfoNumber<SQLUSMALLINT>(dbc->session && !dbc->session->HasTransactions() ? SQL_TC_NONE
-                                                                                             : SQL_TC_ALL,
-                                            InfoValue, StringLength);
-        case SQL_MAX_CONCURRENT_ACTIVITIES:
-        case SQL_MAX_DRIVER_CONNECTIONS:
-        case SQL_ACTIVE_ENVIRONMENTS:
-        case SQL_FILE_USAGE:
-        case SQL_CONCAT_NULL_BEHAVIOR:
-            return InfoNumber<SQLUSMALLINT>(0, InfoValue, StringLength);
-        case SQL_MAX_COLUMN_NAME_LEN:
-        case SQL_MAX_TABLE_NAME_LEN:
-        case SQL_MAX_IDENTIFIER_LEN:
-        case SQL_MAX_SCHEMA_NAME_LEN:
-        case SQL_MAX_CATALOG_NAME_LEN:
-            return InfoNumber<SQLUSMALLINT>(128, InfoValue, StringLength);
-        case SQL_DEFAULT_TXN_ISOLATION:
-            return InfoNumber<SQLUINTEGER>(SQL_TXN_READ_COMMITTED, InfoValue, StringLength);
-        case SQL_TXN_ISOLATION_OPTION:
-            return InfoNumber<SQLUINTEGER>(SQL_TXN_READ_UNCOMMITTED | SQL_TXN_READ_COMMITTED |
-                                               SQL_TXN_REPEATABLE_READ | SQL_TXN_SERIALIZABLE,
-                                           InfoValue, StringLength);
-        case SQL_GETDATA_EXTENSIONS:
-            return InfoNumber<SQLUINTEGER>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND, InfoValue,
-                                           StringLength);
-        case SQL_SCROLL_OPTIONS:
-            return InfoNumber<SQLUINTEGER>(SQL_SO_FORWARD_ONLY | SQL_SO_STATIC, InfoValue, StringLength);
-        case SQL_PARAM_ARRAY_ROW_COUNTS:
-            return InfoNumber<SQLUINTEGER>(SQL_PARC_BATCH, InfoValue, StringLength);
-        case SQL_PARAM_ARRAY_SELECTS:
-            return InfoNumber<SQLUINTEGER>(SQL_PAS_NO_SELECT, InfoValue, StringLength);
-        case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1:
-        case SQL_STATIC_CURSOR_ATTRIBUTES1:
-            return InfoNumber<SQLUINTEGER>(SQL_CA1_NEXT, InfoValue, StringLength);
-        case SQL_ASYNC_MODE:
-        case SQL_BOOKMARK_PERSISTENCE:
-        case SQL_POS_OPERATIONS:
-        case SQL_LOCK_TYPES:
-        case SQL_STATIC_SENSITIVITY:
-        case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2:
-        case SQL_STATIC_CURSOR_ATTRIBUTES2:
-        case SQL_DYNAMIC_CURSOR_ATTRIBUTES1:
-        case SQL_DYNAMIC_CURSOR_ATTRIBUTES2:
-        case SQL_KEYSET_CURSOR_ATTRIBUTES1:
-        case SQL_KEYSET_CURSOR_ATTRIBUTES2:
-        case SQL_MAX_ASYNC_CONCURRENT_STATEMENTS:
-            return InfoNumber<SQLUINTEGER>(0, InfoValue, StringLength);
-        case SQL_ODBC_INTERFACE_CONFORMANCE:
-            return InfoNumber<SQLUINTEGER>(SQL_OIC_CORE, InfoValue, StringLength);
-        case SQL_SQL_CONFORMANCE:
-            return InfoNumber<SQLUINTEGER>(SQL_SC_SQL92_ENTRY, InfoValue, StringLength);
-        default:
             return dbc->Fail("HY096", "Information type out of range");
         }
+        switch (answer.form)
+        {
+        case InfoForm::Text:
+            return InfoText(dbc, answer.text, InfoValue, BufferLength, StringLength);
+        case InfoForm::Short:
+            return InfoNumber(static_cast<SQLUSMALLINT>(answer.number), InfoValue, StringLength);
+        case InfoForm::Long:
+            break;
+        }
+        return InfoNumber(answer.number, InfoValue, StringLength);
     }
     catch (...)
     {

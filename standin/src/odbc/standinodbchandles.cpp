@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 using namespace wqstandinodbc;
 
@@ -103,6 +104,93 @@ SQLRETURN CopyText(Handle& prmOwner, const std::string& prmText, SQLCHAR* prmBuf
     return n < prmText.size() ? prmOwner.Info("01004", "String data, right truncated") : SQL_SUCCESS;
 }
 
+namespace
+{
+
+// Text or bytes from prmOffset on (a later SQLGetData call on the same column).
+SQLRETURN WriteBytes(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMALLINT prmCType,
+                     SQLPOINTER prmBuffer, SQLLEN prmBufferLength, SQLLEN* prmIndicator, SQLLEN prmOffset)
+{
+    std::string bytes = prmValue.AsText();
+    if (prmOffset > 0)
+    {
+        bytes =
+            prmOffset < static_cast<SQLLEN>(bytes.size()) ? bytes.substr(static_cast<size_t>(prmOffset)) : "";
+    }
+    if (prmCType == SQL_C_CHAR)
+    {
+        return CopyText(prmOwner, bytes, static_cast<SQLCHAR*>(prmBuffer), prmBufferLength, prmIndicator);
+    }
+    if (prmIndicator)
+    {
+        *prmIndicator = static_cast<SQLLEN>(bytes.size());
+    }
+    const size_t room = prmBufferLength > 0 ? static_cast<size_t>(prmBufferLength) : 0;
+    const size_t n = bytes.size() < room ? bytes.size() : room;
+    if (prmBuffer && n)
+    {
+        std::memcpy(prmBuffer, bytes.data(), n);
+    }
+    return n < bytes.size() ? prmOwner.Info("01004", "String data, right truncated") : SQL_SUCCESS;
+}
+
+// A number into the C type's variable, cut to its size as a cast cuts it.
+bool WriteNumber(const wqstandin::Value& prmValue, SQLSMALLINT prmCType, SQLPOINTER prmBuffer)
+{
+    return WithNumberType(prmCType,
+                          [&](auto prmZero)
+                          {
+                              using T = decltype(prmZero);
+                              if constexpr (std::is_floating_point<T>::value)
+                              {
+                                  *static_cast<T*>(prmBuffer) = static_cast<T>(prmValue.AsDouble());
+                              }
+                              else
+                              {
+                                  *static_cast<T*>(prmBuffer) = static_cast<T>(prmValue.AsInt());
+                              }
+                          });
+}
+
+// A date and time value into a date, time or timestamp structure.
+SQLRETURN WriteDateTime(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMALLINT prmCType,
+                        SQLPOINTER prmBuffer)
+{
+    wqstandin::DateTime d;
+    if (!wqstandin::ParseDateTime(prmValue.AsText(), d))
+    {
+        return prmOwner.Fail("22018", "Invalid character value for the conversion to the parameter's type");
+    }
+    if (prmCType == SQL_C_TIMESTAMP || prmCType == SQL_C_TYPE_TIMESTAMP)
+    {
+        SQL_TIMESTAMP_STRUCT* ts = static_cast<SQL_TIMESTAMP_STRUCT*>(prmBuffer);
+        ts->year = static_cast<SQLSMALLINT>(d.year);
+        ts->month = static_cast<SQLUSMALLINT>(d.month);
+        ts->day = static_cast<SQLUSMALLINT>(d.day);
+        ts->hour = static_cast<SQLUSMALLINT>(d.hour);
+        ts->minute = static_cast<SQLUSMALLINT>(d.minute);
+        ts->second = static_cast<SQLUSMALLINT>(d.second);
+        ts->fraction = 0;
+    }
+    else if (prmCType == SQL_C_DATE || prmCType == SQL_C_TYPE_DATE)
+    {
+        SQL_DATE_STRUCT* ds = static_cast<SQL_DATE_STRUCT*>(prmBuffer);
+        ds->year = static_cast<SQLSMALLINT>(d.year);
+        ds->month = static_cast<SQLUSMALLINT>(d.month);
+        ds->day = static_cast<SQLUSMALLINT>(d.day);
+    }
+    else
+    {
+        SQL_TIME_STRUCT* t = static_cast<SQL_TIME_STRUCT*>(prmBuffer);
+        t->hour = static_cast<SQLUSMALLINT>(d.hour);
+        t->minute = static_cast<SQLUSMALLINT>(d.minute);
+        t->second = static_cast<SQLUSMALLINT>(d.second);
+    }
+    return SQL_SUCCESS;
+}
+
+} // namespace
+
 SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMALLINT prmCType,
                      SQLPOINTER prmBuffer, SQLLEN prmBufferLength, SQLLEN* prmIndicator, SQLLEN prmOffset)
 {
@@ -124,111 +212,19 @@ SQLRETURN WriteValue(Handle& prmOwner, const wqstandin::Value& prmValue, SQLSMAL
     {
         *prmIndicator = fixed;
     }
-    switch (prmCType)
+    if (prmCType == SQL_C_CHAR || prmCType == SQL_C_BINARY)
     {
-    case SQL_C_CHAR:
-    case SQL_C_BINARY:
-    {
-        std::string bytes = prmValue.AsText();
-        if (prmOffset > 0)
-        {
-            bytes = prmOffset < static_cast<SQLLEN>(bytes.size())
-                        ? bytes.substr(static_cast<size_t>(prmOffset))
-                        : "";
-        }
-        if (prmCType == SQL_C_CHAR)
-        {
-            return CopyText(prmOwner, bytes, static_cast<SQLCHAR*>(prmBuffer), prmBufferLength, prmIndicator);
-        }
-        if (prmIndicator)
-        {
-            *prmIndicator = static_cast<SQLLEN>(bytes.size());
-        }
-        const size_t room = prmBufferLength > 0 ? static_cast<size_t>(prmBufferLength) : 0;
-        const size_t n = bytes.size() < room ? bytes.size() : room;
-        if (prmBuffer && n)
-        {
-            std::memcpy(prmBuffer, bytes.data(), n);
-        }
-        return n < bytes.size() ? prmOwner.Info("01004", "String data, right truncated") : SQL_SUCCESS;
+        return WriteBytes(prmOwner, prmValue, prmCType, prmBuffer, prmBufferLength, prmIndicator, prmOffset);
     }
-    case SQL_C_SLONG:
-    case SQL_C_LONG:
-        *static_cast<SQLINTEGER*>(prmBuffer) = static_cast<SQLINTEGER>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_ULONG:
-        *static_cast<SQLUINTEGER*>(prmBuffer) = static_cast<SQLUINTEGER>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_SSHORT:
-    case SQL_C_SHORT:
-        *static_cast<SQLSMALLINT*>(prmBuffer) = static_cast<SQLSMALLINT>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_USHORT:
-        *static_cast<SQLUSMALLINT*>(prmBuffer) = static_cast<SQLUSMALLINT>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_STINYINT:
-    case SQL_C_TINYINT:
-        *static_cast<SQLSCHAR*>(prmBuffer) = static_cast<SQLSCHAR>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_UTINYINT:
-    case SQL_C_BIT:
-        *static_cast<SQLCHAR*>(prmBuffer) = static_cast<SQLCHAR>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_SBIGINT:
-        *static_cast<SQLBIGINT*>(prmBuffer) = static_cast<SQLBIGINT>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_UBIGINT:
-        *static_cast<SQLUBIGINT*>(prmBuffer) = static_cast<SQLUBIGINT>(prmValue.AsInt());
-        return SQL_SUCCESS;
-    case SQL_C_DOUBLE:
-        *static_cast<SQLDOUBLE*>(prmBuffer) = prmValue.AsDouble();
-        return SQL_SUCCESS;
-    case SQL_C_FLOAT:
-        *static_cast<SQLREAL*>(prmBuffer) = static_cast<SQLREAL>(prmValue.AsDouble());
-        return SQL_SUCCESS;
-    case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_TIMESTAMP:
-    case SQL_C_DATE:
-    case SQL_C_TYPE_DATE:
-    case SQL_C_TIME:
-    case SQL_C_TYPE_TIME:
+    if (IsDateTimeType(prmCType))
     {
-        wqstandin::DateTime d;
-        if (!wqstandin::ParseDateTime(prmValue.AsText(), d))
-        {
-            return prmOwner.Fail("22018",
-                                 "Invalid character value for the conversion to the parameter's type");
-        }
-        if (prmCType == SQL_C_TIMESTAMP || prmCType == SQL_C_TYPE_TIMESTAMP)
-        {
-            SQL_TIMESTAMP_STRUCT* ts = static_cast<SQL_TIMESTAMP_STRUCT*>(prmBuffer);
-            ts->year = static_cast<SQLSMALLINT>(d.year);
-            ts->month = static_cast<SQLUSMALLINT>(d.month);
-            ts->day = static_cast<SQLUSMALLINT>(d.day);
-            ts->hour = static_cast<SQLUSMALLINT>(d.hour);
-            ts->minute = static_cast<SQLUSMALLINT>(d.minute);
-            ts->second = static_cast<SQLUSMALLINT>(d.second);
-            ts->fraction = 0;
-        }
-        else if (prmCType == SQL_C_DATE || prmCType == SQL_C_TYPE_DATE)
-        {
-            SQL_DATE_STRUCT* ds = static_cast<SQL_DATE_STRUCT*>(prmBuffer);
-            ds->year = static_cast<SQLSMALLINT>(d.year);
-            ds->month = static_cast<SQLUSMALLINT>(d.month);
-            ds->day = static_cast<SQLUSMALLINT>(d.day);
-        }
-        else
-        {
-            SQL_TIME_STRUCT* t = static_cast<SQL_TIME_STRUCT*>(prmBuffer);
-            t->hour = static_cast<SQLUSMALLINT>(d.hour);
-            t->minute = static_cast<SQLUSMALLINT>(d.minute);
-            t->second = static_cast<SQLUSMALLINT>(d.second);
-        }
+        return WriteDateTime(prmOwner, prmValue, prmCType, prmBuffer);
+    }
+    if (WriteNumber(prmValue, prmCType, prmBuffer))
+    {
         return SQL_SUCCESS;
     }
-    default:
-        return prmOwner.Fail("HY003", "Invalid application buffer type");
-    }
+    return prmOwner.Fail("HY003", "Invalid application buffer type");
 }
 
 } // namespace wqstandinodbc

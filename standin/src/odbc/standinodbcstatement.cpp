@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 using namespace wqstandinodbc;
 
@@ -72,7 +73,68 @@ std::string Two(int prmValue)
     return buf;
 }
 
-// The value of parameter binding prmBinding for parameter set prmRow.
+// Text or bytes of a parameter: the indicator's length, else the whole buffer for bytes and the
+// text up to its terminator (within the buffer) for text.
+wqstandin::Value ReadBytes(const ParamBinding& prmBinding, SQLSMALLINT prmCType, const char* prmData,
+                           const SQLLEN* prmIndicator)
+{
+    size_t length;
+    if (prmIndicator && *prmIndicator >= 0)
+    {
+        length = static_cast<size_t>(*prmIndicator);
+    }
+    else if (prmCType == SQL_C_BINARY)
+    {
+        length = static_cast<size_t>(prmBinding.bufferLength > 0 ? prmBinding.bufferLength : 0);
+    }
+    else
+    {
+        length = prmBinding.bufferLength > 0 ? strnlen(prmData, static_cast<size_t>(prmBinding.bufferLength))
+                                             : std::strlen(prmData);
+    }
+    return prmCType == SQL_C_CHAR ? wqstandin::Value::Text(std::string(prmData, length))
+                                  : wqstandin::Value::Blob(std::string(prmData, length));
+}
+
+// A number parameter; false for a C type that is not a number.
+bool ReadNumber(SQLSMALLINT prmCType, const char* prmData, wqstandin::Value& prmOut)
+{
+    return WithNumberType(prmCType,
+                          [&](auto prmZero)
+                          {
+                              using T = decltype(prmZero);
+                              const T number = *reinterpret_cast<const T*>(prmData);
+                              if constexpr (std::is_floating_point<T>::value)
+                              {
+                                  prmOut = wqstandin::Value::Double(number);
+                              }
+                              else
+                              {
+                                  prmOut = wqstandin::Value::Int(static_cast<std::int64_t>(number));
+                              }
+                          });
+}
+
+// A date, time or timestamp structure as the engine's text of it.
+wqstandin::Value ReadDateTime(SQLSMALLINT prmCType, const char* prmData)
+{
+    if (prmCType == SQL_C_TIMESTAMP || prmCType == SQL_C_TYPE_TIMESTAMP)
+    {
+        const SQL_TIMESTAMP_STRUCT* ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(prmData);
+        wqstandin::DateTime d{ts->year, ts->month, ts->day, ts->hour, ts->minute, ts->second};
+        return wqstandin::Value::Text(wqstandin::FormatDateTime(d));
+    }
+    if (prmCType == SQL_C_DATE || prmCType == SQL_C_TYPE_DATE)
+    {
+        const SQL_DATE_STRUCT* ds = reinterpret_cast<const SQL_DATE_STRUCT*>(prmData);
+        return wqstandin::Value::Text(std::to_string(ds->year) + "-" + Two(ds->month) + "-" + Two(ds->day));
+    }
+    const SQL_TIME_STRUCT* t = reinterpret_cast<const SQL_TIME_STRUCT*>(prmData);
+    return wqstandin::Value::Text(Two(t->hour) + ":" + Two(t->minute) + ":" + Two(t->second));
+}
+
+// The value of parameter binding prmBinding for parameter set prmRow; false for a C type that cannot
+// be read.
 bool ReadParam(Stmt& prmStmt, const ParamBinding& prmBinding, SQLULEN prmRow, wqstandin::Value& prmOut)
 {
     const SQLSMALLINT cType =
@@ -88,88 +150,17 @@ bool ReadParam(Stmt& prmStmt, const ParamBinding& prmBinding, SQLULEN prmRow, wq
         prmOut = wqstandin::Value::Null();
         return true;
     }
-    switch (cType)
+    if (cType == SQL_C_CHAR || cType == SQL_C_BINARY)
     {
-    case SQL_C_CHAR:
-    case SQL_C_BINARY:
-    {
-        size_t length;
-        if (ind && *ind >= 0)
-        {
-            length = static_cast<size_t>(*ind);
-        }
-        else if (cType == SQL_C_BINARY)
-        {
-            length = static_cast<size_t>(prmBinding.bufferLength > 0 ? prmBinding.bufferLength : 0);
-        }
-        else
-        {
-            length = prmBinding.bufferLength > 0 ? strnlen(p, static_cast<size_t>(prmBinding.bufferLength))
-                                                 : std::strlen(p);
-        }
-        prmOut = cType == SQL_C_CHAR ? wqstandin::Value::Text(std::string(p, length))
-                                     : wqstandin::Value::Blob(std::string(p, length));
+        prmOut = ReadBytes(prmBinding, cType, p, ind);
         return true;
     }
-    case SQL_C_SLONG:
-    case SQL_C_LONG:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLINTEGER*>(p));
-        return true;
-    case SQL_C_ULONG:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLUINTEGER*>(p));
-        return true;
-    case SQL_C_SSHORT:
-    case SQL_C_SHORT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLSMALLINT*>(p));
-        return true;
-    case SQL_C_USHORT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLUSMALLINT*>(p));
-        return true;
-    case SQL_C_STINYINT:
-    case SQL_C_TINYINT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLSCHAR*>(p));
-        return true;
-    case SQL_C_UTINYINT:
-    case SQL_C_BIT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLCHAR*>(p));
-        return true;
-    case SQL_C_SBIGINT:
-        prmOut = wqstandin::Value::Int(*reinterpret_cast<const SQLBIGINT*>(p));
-        return true;
-    case SQL_C_UBIGINT:
-        prmOut = wqstandin::Value::Int(static_cast<std::int64_t>(*reinterpret_cast<const SQLUBIGINT*>(p)));
-        return true;
-    case SQL_C_DOUBLE:
-        prmOut = wqstandin::Value::Double(*reinterpret_cast<const SQLDOUBLE*>(p));
-        return true;
-    case SQL_C_FLOAT:
-        prmOut = wqstandin::Value::Double(*reinterpret_cast<const SQLREAL*>(p));
-        return true;
-    case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_TIMESTAMP:
+    if (IsDateTimeType(cType))
     {
-        const SQL_TIMESTAMP_STRUCT* ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(p);
-        wqstandin::DateTime d{ts->year, ts->month, ts->day, ts->hour, ts->minute, ts->second};
-        prmOut = wqstandin::Value::Text(wqstandin::FormatDateTime(d));
+        prmOut = ReadDateTime(cType, p);
         return true;
     }
-    case SQL_C_DATE:
-    case SQL_C_TYPE_DATE:
-    {
-        const SQL_DATE_STRUCT* ds = reinterpret_cast<const SQL_DATE_STRUCT*>(p);
-        prmOut = wqstandin::Value::Text(std::to_string(ds->year) + "-" + Two(ds->month) + "-" + Two(ds->day));
-        return true;
-    }
-    case SQL_C_TIME:
-    case SQL_C_TYPE_TIME:
-    {
-        const SQL_TIME_STRUCT* t = reinterpret_cast<const SQL_TIME_STRUCT*>(p);
-        prmOut = wqstandin::Value::Text(Two(t->hour) + ":" + Two(t->minute) + ":" + Two(t->second));
-        return true;
-    }
-    default:
-        return false;
-    }
+    return ReadNumber(cType, p, prmOut);
 }
 
 SQLRETURN Execute(Stmt* prmStmt)
