@@ -253,6 +253,28 @@ inline SQLRETURN EntryFailed(SQLHANDLE prmHandle) noexcept
     return SQL_ERROR;
 }
 
+// The frame of every entry point on a connection or statement handle: a handle of another kind is
+// refused, the diagnostics of the handle's last call are cleared, and an exception ends as
+// EntryFailed makes it.
+template <typename T, typename F>
+SQLRETURN EntryFrame(SQLHANDLE prmHandle, Kind prmKind, F&& prmBody) noexcept
+{
+    try
+    {
+        T* handleP = Cast<T>(prmHandle, prmKind);
+        if (!handleP)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        handleP->ClearDiags();
+        return prmBody(handleP);
+    }
+    catch (...)
+    {
+        return EntryFailed(prmHandle);
+    }
+}
+
 } // namespace wqstandinodbc
 
 #endif

@@ -114,26 +114,16 @@ SQLRETURN Connect(Dbc* prmDbc, const std::map<std::string, std::string>& prmKeys
         return it == prmKeys.end() ? std::string() : it->second;
     };
     const std::string dsn = key("DSN");
-    std::string database = key("DATABASE");
-    if (database.empty())
+    // A non-empty key of the connection string wins over the data source's.
+    auto setting = [&](const char* prmName, const char* prmDsnKey)
     {
-        database = DsnValue(dsn, "Database");
-    }
-    std::string productText = key("PRODUCT");
-    if (productText.empty())
-    {
-        productText = DsnValue(dsn, "Product");
-    }
-    std::string refuse = key("REFUSEULONG");
-    if (refuse.empty())
-    {
-        refuse = DsnValue(dsn, "RefuseULong");
-    }
-    std::string create = key("CREATE");
-    if (create.empty())
-    {
-        create = DsnValue(dsn, "Create");
-    }
+        const std::string given = key(prmName);
+        return given.empty() ? DsnValue(dsn, prmDsnKey) : given;
+    };
+    const std::string database = setting("DATABASE", "Database");
+    const std::string productText = setting("PRODUCT", "Product");
+    const std::string refuse = setting("REFUSEULONG", "RefuseULong");
+    const std::string create = setting("CREATE", "Create");
     if (database.empty())
     {
         return prmDbc->Fail(
@@ -378,241 +368,205 @@ extern "C"
     SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND, SQLCHAR* InConnectionString,
                                        SQLSMALLINT StringLength1, SQLCHAR* OutConnectionString,
                                        SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT)
-    try
     {
-        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-        if (!dbc)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        dbc->ClearDiags();
-        if (dbc->session)
-        {
-            return dbc->Fail("08002", "Connection name in use");
-        }
-        const std::string in = Text(InConnectionString, StringLength1);
-        const SQLRETURN rc = Connect(dbc, ParseConnectionString(in));
-        if (rc != SQL_SUCCESS)
-        {
-            return rc;
-        }
-        SQLLEN length = 0;
-        const SQLRETURN copied = CopyText(*dbc, in, OutConnectionString, BufferLength, &length);
-        if (StringLength2Ptr)
-        {
-            *StringLength2Ptr = static_cast<SQLSMALLINT>(length);
-        }
-        return OutConnectionString ? copied : SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(ConnectionHandle);
+        return EntryFrame<Dbc>(ConnectionHandle, Kind::Dbc,
+                               [&](Dbc* dbc) -> SQLRETURN
+                               {
+                                   if (dbc->session)
+                                   {
+                                       return dbc->Fail("08002", "Connection name in use");
+                                   }
+                                   const std::string in = Text(InConnectionString, StringLength1);
+                                   const SQLRETURN rc = Connect(dbc, ParseConnectionString(in));
+                                   if (rc != SQL_SUCCESS)
+                                   {
+                                       return rc;
+                                   }
+                                   SQLLEN length = 0;
+                                   const SQLRETURN copied =
+                                       CopyText(*dbc, in, OutConnectionString, BufferLength, &length);
+                                   if (StringLength2Ptr)
+                                   {
+                                       *StringLength2Ptr = static_cast<SQLSMALLINT>(length);
+                                   }
+                                   return OutConnectionString ? copied : SQL_SUCCESS;
+                               });
     }
 
     SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
                                  SQLCHAR* UserName, SQLSMALLINT NameLength2, SQLCHAR* Authentication,
                                  SQLSMALLINT NameLength3)
-    try
     {
-        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-        if (!dbc)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        dbc->ClearDiags();
-        if (dbc->session)
-        {
-            return dbc->Fail("08002", "Connection name in use");
-        }
-        std::map<std::string, std::string> keys;
-        keys["DSN"] = Text(ServerName, NameLength1);
-        keys["UID"] = Text(UserName, NameLength2);
-        keys["PWD"] = Text(Authentication, NameLength3);
-        return Connect(dbc, keys);
-    }
-    catch (...)
-    {
-        return EntryFailed(ConnectionHandle);
+        return EntryFrame<Dbc>(ConnectionHandle, Kind::Dbc,
+                               [&](Dbc* dbc) -> SQLRETURN
+                               {
+                                   if (dbc->session)
+                                   {
+                                       return dbc->Fail("08002", "Connection name in use");
+                                   }
+                                   std::map<std::string, std::string> keys;
+                                   keys["DSN"] = Text(ServerName, NameLength1);
+                                   keys["UID"] = Text(UserName, NameLength2);
+                                   keys["PWD"] = Text(Authentication, NameLength3);
+                                   return Connect(dbc, keys);
+                               });
     }
 
     SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
-    try
     {
-        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-        if (!dbc)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        dbc->ClearDiags();
-        // As the products' drivers do, a connection with an open transaction stays connected.
-        if (dbc->session && dbc->session->InTransaction())
-        {
-            return dbc->Fail("25000", "Invalid transaction state");
-        }
-        for (Stmt* s : dbc->statements)
-        {
-            delete s;
-        }
-        dbc->statements.clear();
-        dbc->session.reset();
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(ConnectionHandle);
+        return EntryFrame<Dbc>(ConnectionHandle, Kind::Dbc,
+                               [&](Dbc* dbc) -> SQLRETURN
+                               {
+                                   // As the products' drivers do, a connection with an open transaction stays
+                                   // connected.
+                                   if (dbc->session && dbc->session->InTransaction())
+                                   {
+                                       return dbc->Fail("25000", "Invalid transaction state");
+                                   }
+                                   for (Stmt* s : dbc->statements)
+                                   {
+                                       delete s;
+                                   }
+                                   dbc->statements.clear();
+                                   dbc->session.reset();
+                                   return SQL_SUCCESS;
+                               });
     }
 
     SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                         SQLINTEGER)
-    try
     {
-        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-        if (!dbc)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        dbc->ClearDiags();
-        const SQLULEN number = reinterpret_cast<SQLULEN>(Value);
-        try
-        {
-            switch (Attribute)
+        return EntryFrame<Dbc>(
+            ConnectionHandle, Kind::Dbc,
+            [&](Dbc* dbc) -> SQLRETURN
             {
-            case SQL_ATTR_AUTOCOMMIT:
-                // A database without logging refuses manual commit (HYC00, -256).
-                if (dbc->session)
+                const SQLULEN number = reinterpret_cast<SQLULEN>(Value);
+                try
                 {
-                    dbc->session->SetAutoCommit(number == SQL_AUTOCOMMIT_ON);
+                    switch (Attribute)
+                    {
+                    case SQL_ATTR_AUTOCOMMIT:
+                        // A database without logging refuses manual commit (HYC00, -256).
+                        if (dbc->session)
+                        {
+                            dbc->session->SetAutoCommit(number == SQL_AUTOCOMMIT_ON);
+                        }
+                        dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
+                        return SQL_SUCCESS;
+                    case SQL_ATTR_TXN_ISOLATION:
+                        if (number != SQL_TXN_READ_UNCOMMITTED && number != SQL_TXN_READ_COMMITTED &&
+                            number != SQL_TXN_REPEATABLE_READ && number != SQL_TXN_SERIALIZABLE)
+                        {
+                            return dbc->Fail("HY024", "Invalid attribute value");
+                        }
+                        dbc->isolation = static_cast<SQLUINTEGER>(number);
+                        if (dbc->session)
+                        {
+                            dbc->session->SetIsolation(static_cast<int>(number));
+                        }
+                        return SQL_SUCCESS;
+                    case SQL_ATTR_ODBC_CURSORS:
+                    case SQL_ATTR_LOGIN_TIMEOUT:
+                    case SQL_ATTR_CONNECTION_TIMEOUT:
+                    case SQL_ATTR_ACCESS_MODE:
+                    case SQL_ATTR_CURRENT_CATALOG:
+                    case SQL_ATTR_QUIET_MODE:
+                    case SQL_ATTR_PACKET_SIZE:
+                    case SQL_ATTR_TRACE:
+                    case SQL_ATTR_TRACEFILE:
+                        return SQL_SUCCESS;
+                    default:
+                        return dbc->Fail("HY092", "Invalid attribute/option identifier");
+                    }
                 }
-                dbc->autoCommit = number == SQL_AUTOCOMMIT_ON;
-                return SQL_SUCCESS;
-            case SQL_ATTR_TXN_ISOLATION:
-                if (number != SQL_TXN_READ_UNCOMMITTED && number != SQL_TXN_READ_COMMITTED &&
-                    number != SQL_TXN_REPEATABLE_READ && number != SQL_TXN_SERIALIZABLE)
+                catch (const wqstandin::Error& e)
                 {
-                    return dbc->Fail("HY024", "Invalid attribute value");
+                    return dbc->Fail(e);
                 }
-                dbc->isolation = static_cast<SQLUINTEGER>(number);
-                if (dbc->session)
-                {
-                    dbc->session->SetIsolation(static_cast<int>(number));
-                }
-                return SQL_SUCCESS;
-            case SQL_ATTR_ODBC_CURSORS:
-            case SQL_ATTR_LOGIN_TIMEOUT:
-            case SQL_ATTR_CONNECTION_TIMEOUT:
-            case SQL_ATTR_ACCESS_MODE:
-            case SQL_ATTR_CURRENT_CATALOG:
-            case SQL_ATTR_QUIET_MODE:
-            case SQL_ATTR_PACKET_SIZE:
-            case SQL_ATTR_TRACE:
-            case SQL_ATTR_TRACEFILE:
-                return SQL_SUCCESS;
-            default:
-                return dbc->Fail("HY092", "Invalid attribute/option identifier");
-            }
-        }
-        catch (const wqstandin::Error& e)
-        {
-            return dbc->Fail(e);
-        }
-    }
-    catch (...)
-    {
-        return EntryFailed(ConnectionHandle);
+            });
     }
 
     SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                         SQLINTEGER BufferLength, SQLINTEGER* StringLength)
-    try
     {
-        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-        if (!dbc)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        dbc->ClearDiags();
-        SQLUINTEGER answer = 0;
-        switch (Attribute)
-        {
-        case SQL_ATTR_AUTOCOMMIT:
-            answer = dbc->autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-            break;
-        case SQL_ATTR_TXN_ISOLATION:
-            answer = dbc->isolation;
-            break;
-        case SQL_ATTR_CONNECTION_DEAD:
-            answer = dbc->session ? SQL_CD_FALSE : SQL_CD_TRUE;
-            break;
-        case SQL_ATTR_ACCESS_MODE:
-            answer = SQL_MODE_READ_WRITE;
-            break;
-        case SQL_ATTR_LOGIN_TIMEOUT:
-        case SQL_ATTR_CONNECTION_TIMEOUT:
-            answer = 0;
-            break;
-        case SQL_ATTR_CURRENT_CATALOG:
-        {
-            SQLLEN length = 0;
-            const std::string name = dbc->session ? dbc->session->DatabasePath() : "";
-            const SQLRETURN rc = CopyText(*dbc, name, static_cast<SQLCHAR*>(Value), BufferLength, &length);
-            if (StringLength)
-            {
-                *StringLength = static_cast<SQLINTEGER>(length);
-            }
-            return rc;
-        }
-        default:
-            return dbc->Fail("HY092", "Invalid attribute/option identifier");
-        }
-        if (Value)
-        {
-            *static_cast<SQLUINTEGER*>(Value) = answer;
-        }
-        if (StringLength)
-        {
-            *StringLength = sizeof answer;
-        }
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(ConnectionHandle);
+        return EntryFrame<Dbc>(ConnectionHandle, Kind::Dbc,
+                               [&](Dbc* dbc) -> SQLRETURN
+                               {
+                                   SQLUINTEGER answer = 0;
+                                   switch (Attribute)
+                                   {
+                                   case SQL_ATTR_AUTOCOMMIT:
+                                       answer = dbc->autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+                                       break;
+                                   case SQL_ATTR_TXN_ISOLATION:
+                                       answer = dbc->isolation;
+                                       break;
+                                   case SQL_ATTR_CONNECTION_DEAD:
+                                       answer = dbc->session ? SQL_CD_FALSE : SQL_CD_TRUE;
+                                       break;
+                                   case SQL_ATTR_ACCESS_MODE:
+                                       answer = SQL_MODE_READ_WRITE;
+                                       break;
+                                   case SQL_ATTR_LOGIN_TIMEOUT:
+                                   case SQL_ATTR_CONNECTION_TIMEOUT:
+                                       answer = 0;
+                                       break;
+                                   case SQL_ATTR_CURRENT_CATALOG:
+                                   {
+                                       SQLLEN length = 0;
+                                       const std::string name =
+                                           dbc->session ? dbc->session->DatabasePath() : "";
+                                       const SQLRETURN rc = CopyText(*dbc, name, static_cast<SQLCHAR*>(Value),
+                                                                     BufferLength, &length);
+                                       if (StringLength)
+                                       {
+                                           *StringLength = static_cast<SQLINTEGER>(length);
+                                       }
+                                       return rc;
+                                   }
+                                   default:
+                                       return dbc->Fail("HY092", "Invalid attribute/option identifier");
+                                   }
+                                   if (Value)
+                                   {
+                                       *static_cast<SQLUINTEGER*>(Value) = answer;
+                                   }
+                                   if (StringLength)
+                                   {
+                                       *StringLength = sizeof answer;
+                                   }
+                                   return SQL_SUCCESS;
+                               });
     }
 
     SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength)
-    try
     {
-        Dbc* dbc = Cast<Dbc>(ConnectionHandle, Kind::Dbc);
-        if (!dbc)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        dbc->ClearDiags();
-        if (!dbc->session && InfoType != SQL_DRIVER_ODBC_VER && InfoType != SQL_DRIVER_NAME &&
-            InfoType != SQL_DRIVER_VER)
-        {
-            return dbc->Fail("08003", "Connection not open");
-        }
-        InfoAnswer answer;
-        if (!FindInfo(*dbc, InfoType, answer))
-        {
-            return dbc->Fail("HY096", "Information type out of range");
-        }
-        switch (answer.form)
-        {
-        case InfoForm::Text:
-            return InfoText(dbc, answer.text, InfoValue, BufferLength, StringLength);
-        case InfoForm::Short:
-            return InfoNumber(static_cast<SQLUSMALLINT>(answer.number), InfoValue, StringLength);
-        case InfoForm::Long:
-            break;
-        }
-        return InfoNumber(answer.number, InfoValue, StringLength);
-    }
-    catch (...)
-    {
-        return EntryFailed(ConnectionHandle);
+        return EntryFrame<Dbc>(
+            ConnectionHandle, Kind::Dbc,
+            [&](Dbc* dbc) -> SQLRETURN
+            {
+                if (!dbc->session && InfoType != SQL_DRIVER_ODBC_VER && InfoType != SQL_DRIVER_NAME &&
+                    InfoType != SQL_DRIVER_VER)
+                {
+                    return dbc->Fail("08003", "Connection not open");
+                }
+                InfoAnswer answer;
+                if (!FindInfo(*dbc, InfoType, answer))
+                {
+                    return dbc->Fail("HY096", "Information type out of range");
+                }
+                switch (answer.form)
+                {
+                case InfoForm::Text:
+                    return InfoText(dbc, answer.text, InfoValue, BufferLength, StringLength);
+                case InfoForm::Short:
+                    return InfoNumber(static_cast<SQLUSMALLINT>(answer.number), InfoValue, StringLength);
+                case InfoForm::Long:
+                    break;
+                }
+                return InfoNumber(answer.number, InfoValue, StringLength);
+            });
     }
 
 } // extern "C"

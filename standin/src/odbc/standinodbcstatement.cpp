@@ -1,6 +1,6 @@
 // Statements: attributes, preparation and execution, parameters, columns and fetching.
-// About 900 lines: one entry point per ODBC statement function, each with its own conversions, as wide
-// as ODBC's statement interface.
+// About 750 lines, as wide as ODBC's statement interface: one entry point per statement function, each
+// inside the one entry frame, and the conversions of parameters they share.
 #include "standinodbc.h"
 
 #include <cstdio>
@@ -349,6 +349,42 @@ SQLRETURN Prepare(Stmt* prmStmt, const std::string& prmText)
     return SQL_SUCCESS;
 }
 
+// The statement attributes that are plain numbers, each kept in its member of the statement.
+struct NumberAttribute
+{
+    SQLINTEGER attribute;
+    SQLULEN Stmt::*member;
+};
+
+const NumberAttribute kNumberAttributes[] = {
+    {SQL_ATTR_CURSOR_TYPE, &Stmt::cursorType},
+    {SQL_ATTR_CONCURRENCY, &Stmt::concurrency},
+    {SQL_ATTR_ROW_ARRAY_SIZE, &Stmt::rowArraySize},
+    {SQL_ROWSET_SIZE, &Stmt::rowsetSize},
+    {SQL_ATTR_ROW_BIND_TYPE, &Stmt::rowBindType},
+    {SQL_ATTR_PARAMSET_SIZE, &Stmt::paramsetSize},
+    {SQL_ATTR_PARAM_BIND_TYPE, &Stmt::paramBindType},
+    {SQL_ATTR_QUERY_TIMEOUT, &Stmt::queryTimeout},
+    {SQL_ATTR_MAX_ROWS, &Stmt::maxRows},
+    {SQL_ATTR_MAX_LENGTH, &Stmt::maxLength},
+    {SQL_ATTR_NOSCAN, &Stmt::noScan},
+    {SQL_ATTR_RETRIEVE_DATA, &Stmt::retrieveData},
+    {SQL_ATTR_KEYSET_SIZE, &Stmt::keysetSize},
+};
+
+// The member that keeps a number attribute; null for an attribute that is not one.
+SQLULEN* NumberAttributeOf(Stmt& prmStmt, SQLINTEGER prmAttribute)
+{
+    for (const NumberAttribute& a : kNumberAttributes)
+    {
+        if (a.attribute == prmAttribute)
+        {
+            return &(prmStmt.*a.member);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 extern "C"
@@ -356,324 +392,192 @@ extern "C"
 
     SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        const SQLULEN n = reinterpret_cast<SQLULEN>(Value);
-        switch (Attribute)
-        {
-        case SQL_ATTR_CURSOR_TYPE:
-            s->cursorType = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_CONCURRENCY:
-            s->concurrency = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_ROW_ARRAY_SIZE:
-            s->rowArraySize = n;
-            return SQL_SUCCESS;
-        case SQL_ROWSET_SIZE:
-            s->rowsetSize = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_ROW_BIND_TYPE:
-            s->rowBindType = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_ROWS_FETCHED_PTR:
-            s->rowsFetchedPtr = static_cast<SQLULEN*>(Value);
-            return SQL_SUCCESS;
-        case SQL_ATTR_ROW_STATUS_PTR:
-            s->rowStatusPtr = static_cast<SQLUSMALLINT*>(Value);
-            return SQL_SUCCESS;
-        case SQL_ATTR_ROW_BIND_OFFSET_PTR:
-            s->rowBindOffsetPtr = static_cast<SQLLEN*>(Value);
-            return SQL_SUCCESS;
-        case SQL_ATTR_PARAMSET_SIZE:
-            s->paramsetSize = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_PARAM_BIND_TYPE:
-            s->paramBindType = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_PARAMS_PROCESSED_PTR:
-            s->paramsProcessedPtr = static_cast<SQLULEN*>(Value);
-            return SQL_SUCCESS;
-        case SQL_ATTR_PARAM_STATUS_PTR:
-            s->paramStatusPtr = static_cast<SQLUSMALLINT*>(Value);
-            return SQL_SUCCESS;
-        case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
-            s->paramBindOffsetPtr = static_cast<SQLLEN*>(Value);
-            return SQL_SUCCESS;
-        case SQL_ATTR_QUERY_TIMEOUT:
-            s->queryTimeout = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_MAX_ROWS:
-            s->maxRows = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_MAX_LENGTH:
-            s->maxLength = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_NOSCAN:
-            s->noScan = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_RETRIEVE_DATA:
-            s->retrieveData = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_KEYSET_SIZE:
-            s->keysetSize = n;
-            return SQL_SUCCESS;
-        case SQL_ATTR_USE_BOOKMARKS:
-        case SQL_ATTR_ASYNC_ENABLE:
-        case SQL_ATTR_CURSOR_SCROLLABLE:
-        case SQL_ATTR_CURSOR_SENSITIVITY:
-        case SQL_ATTR_ENABLE_AUTO_IPD:
-        case SQL_ATTR_SIMULATE_CURSOR:
-            return n == 0 ? SQL_SUCCESS : s->Info("01S02", "Option value changed");
-        default:
-            return s->Fail("HY092", "Invalid attribute/option identifier");
-        }
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    const SQLULEN n = reinterpret_cast<SQLULEN>(Value);
+                                    if (SQLULEN* number = NumberAttributeOf(*s, Attribute))
+                                    {
+                                        *number = n;
+                                        return SQL_SUCCESS;
+                                    }
+                                    switch (Attribute)
+                                    {
+                                    case SQL_ATTR_ROWS_FETCHED_PTR:
+                                        s->rowsFetchedPtr = static_cast<SQLULEN*>(Value);
+                                        return SQL_SUCCESS;
+                                    case SQL_ATTR_ROW_STATUS_PTR:
+                                        s->rowStatusPtr = static_cast<SQLUSMALLINT*>(Value);
+                                        return SQL_SUCCESS;
+                                    case SQL_ATTR_ROW_BIND_OFFSET_PTR:
+                                        s->rowBindOffsetPtr = static_cast<SQLLEN*>(Value);
+                                        return SQL_SUCCESS;
+                                    case SQL_ATTR_PARAMS_PROCESSED_PTR:
+                                        s->paramsProcessedPtr = static_cast<SQLULEN*>(Value);
+                                        return SQL_SUCCESS;
+                                    case SQL_ATTR_PARAM_STATUS_PTR:
+                                        s->paramStatusPtr = static_cast<SQLUSMALLINT*>(Value);
+                                        return SQL_SUCCESS;
+                                    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+                                        s->paramBindOffsetPtr = static_cast<SQLLEN*>(Value);
+                                        return SQL_SUCCESS;
+                                    case SQL_ATTR_USE_BOOKMARKS:
+                                    case SQL_ATTR_ASYNC_ENABLE:
+                                    case SQL_ATTR_CURSOR_SCROLLABLE:
+                                    case SQL_ATTR_CURSOR_SENSITIVITY:
+                                    case SQL_ATTR_ENABLE_AUTO_IPD:
+                                    case SQL_ATTR_SIMULATE_CURSOR:
+                                        return n == 0 ? SQL_SUCCESS
+                                                      : s->Info("01S02", "Option value changed");
+                                    default:
+                                        return s->Fail("HY092", "Invalid attribute/option identifier");
+                                    }
+                                });
     }
 
     SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER, SQLINTEGER* StringLength)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        SQLULEN answer = 0;
-        switch (Attribute)
-        {
-        case SQL_ATTR_CURSOR_TYPE:
-            answer = s->cursorType;
-            break;
-        case SQL_ATTR_CONCURRENCY:
-            answer = s->concurrency;
-            break;
-        case SQL_ATTR_ROW_ARRAY_SIZE:
-            answer = s->rowArraySize;
-            break;
-        case SQL_ROWSET_SIZE:
-            answer = s->rowsetSize;
-            break;
-        case SQL_ATTR_ROW_BIND_TYPE:
-            answer = s->rowBindType;
-            break;
-        case SQL_ATTR_PARAMSET_SIZE:
-            answer = s->paramsetSize;
-            break;
-        case SQL_ATTR_PARAM_BIND_TYPE:
-            answer = s->paramBindType;
-            break;
-        case SQL_ATTR_QUERY_TIMEOUT:
-            answer = s->queryTimeout;
-            break;
-        case SQL_ATTR_MAX_ROWS:
-            answer = s->maxRows;
-            break;
-        case SQL_ATTR_MAX_LENGTH:
-            answer = s->maxLength;
-            break;
-        case SQL_ATTR_NOSCAN:
-            answer = s->noScan;
-            break;
-        case SQL_ATTR_RETRIEVE_DATA:
-            answer = s->retrieveData;
-            break;
-        case SQL_ATTR_KEYSET_SIZE:
-            answer = s->keysetSize;
-            break;
-        case SQL_ATTR_USE_BOOKMARKS:
-        case SQL_ATTR_ASYNC_ENABLE:
-            answer = 0;
-            break;
-        default:
-            return s->Fail("HY092", "Invalid attribute/option identifier");
-        }
-        if (Value)
-        {
-            *static_cast<SQLULEN*>(Value) = answer;
-        }
-        if (StringLength)
-        {
-            *StringLength = sizeof answer;
-        }
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    // Bookmarks and asynchronous execution are never on.
+                                    const SQLULEN* number = NumberAttributeOf(*s, Attribute);
+                                    if (!number && Attribute != SQL_ATTR_USE_BOOKMARKS &&
+                                        Attribute != SQL_ATTR_ASYNC_ENABLE)
+                                    {
+                                        return s->Fail("HY092", "Invalid attribute/option identifier");
+                                    }
+                                    const SQLULEN answer = number ? *number : 0;
+                                    if (Value)
+                                    {
+                                        *static_cast<SQLULEN*>(Value) = answer;
+                                    }
+                                    if (StringLength)
+                                    {
+                                        *StringLength = sizeof answer;
+                                    }
+                                    return SQL_SUCCESS;
+                                });
     }
 
     SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        return Prepare(s, Text(StatementText, TextLength));
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                { return Prepare(s, Text(StatementText, TextLength)); });
     }
 
     SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (!s->statement)
-        {
-            return s->Fail("HY010", "Function sequence error");
-        }
-        return Execute(s);
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (!s->statement)
+                                    {
+                                        return s->Fail("HY010", "Function sequence error");
+                                    }
+                                    return Execute(s);
+                                });
     }
 
     SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        const SQLRETURN rc = Prepare(s, Text(StatementText, TextLength));
-        return rc == SQL_SUCCESS ? Execute(s) : rc;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    const SQLRETURN rc = Prepare(s, Text(StatementText, TextLength));
+                                    return rc == SQL_SUCCESS ? Execute(s) : rc;
+                                });
     }
 
     SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (RowCount)
-        {
-            *RowCount = s->rowCount;
-        }
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (RowCount)
+                                    {
+                                        *RowCount = s->rowCount;
+                                    }
+                                    return SQL_SUCCESS;
+                                });
     }
 
     SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (ColumnCount)
-        {
-            *ColumnCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->Columns().size()) : 0;
-        }
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (ColumnCount)
+                                    {
+                                        *ColumnCount =
+                                            s->statement
+                                                ? static_cast<SQLSMALLINT>(s->statement->Columns().size())
+                                                : 0;
+                                    }
+                                    return SQL_SUCCESS;
+                                });
     }
 
     SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (ParameterCount)
-        {
-            *ParameterCount = s->statement ? static_cast<SQLSMALLINT>(s->statement->ParameterCount()) : 0;
-        }
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (ParameterCount)
+                                    {
+                                        *ParameterCount =
+                                            s->statement
+                                                ? static_cast<SQLSMALLINT>(s->statement->ParameterCount())
+                                                : 0;
+                                    }
+                                    return SQL_SUCCESS;
+                                });
     }
 
     SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLCHAR* ColumnName,
                                      SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
                                      SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (!s->statement || ColumnNumber < 1 || ColumnNumber > s->statement->Columns().size())
-        {
-            return s->Fail("07009", "Invalid descriptor index");
-        }
-        const wqstandin::ColumnInfo& c = s->statement->Columns()[ColumnNumber - 1];
-        SQLLEN length = 0;
-        const SQLRETURN rc = CopyText(*s, c.name, ColumnName, BufferLength, &length);
-        if (NameLength)
-        {
-            *NameLength = static_cast<SQLSMALLINT>(length);
-        }
-        const SQLSMALLINT type = SqlTypeOf(c.declaredType);
-        if (DataType)
-        {
-            *DataType = type;
-        }
-        if (ColumnSize)
-        {
-            *ColumnSize = type == SQL_INTEGER          ? 10
-                          : type == SQL_DOUBLE         ? 15
-                          : type == SQL_TYPE_TIMESTAMP ? 19
-                                                       : 255;
-        }
-        if (DecimalDigits)
-        {
-            *DecimalDigits = 0;
-        }
-        if (Nullable)
-        {
-            *Nullable = SQL_NULLABLE_UNKNOWN;
-        }
-        return rc;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(
+            StatementHandle, Kind::Stmt,
+            [&](Stmt* s) -> SQLRETURN
+            {
+                if (!s->statement || ColumnNumber < 1 || ColumnNumber > s->statement->Columns().size())
+                {
+                    return s->Fail("07009", "Invalid descriptor index");
+                }
+                const wqstandin::ColumnInfo& c = s->statement->Columns()[ColumnNumber - 1];
+                SQLLEN length = 0;
+                const SQLRETURN rc = CopyText(*s, c.name, ColumnName, BufferLength, &length);
+                if (NameLength)
+                {
+                    *NameLength = static_cast<SQLSMALLINT>(length);
+                }
+                const SQLSMALLINT type = SqlTypeOf(c.declaredType);
+                if (DataType)
+                {
+                    *DataType = type;
+                }
+                if (ColumnSize)
+                {
+                    *ColumnSize = type == SQL_INTEGER          ? 10
+                                  : type == SQL_DOUBLE         ? 15
+                                  : type == SQL_TYPE_TIMESTAMP ? 19
+                                                               : 255;
+                }
+                if (DecimalDigits)
+                {
+                    *DecimalDigits = 0;
+                }
+                if (Nullable)
+                {
+                    *Nullable = SQL_NULLABLE_UNKNOWN;
+                }
+                return rc;
+            });
     }
 
     SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
@@ -681,247 +585,179 @@ extern "C"
                                        SQLSMALLINT ParameterType, SQLULEN ColumnSize, SQLSMALLINT,
                                        SQLPOINTER ParameterValuePtr, SQLLEN BufferLength,
                                        SQLLEN* StrLen_or_IndPtr)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (ParameterNumber < 1)
-        {
-            return s->Fail("07009", "Invalid descriptor index");
-        }
-        if (InputOutputType != SQL_PARAM_INPUT)
-        {
-            return s->Fail("HYC00", "Optional feature not implemented: output parameters");
-        }
-        if (ValueType == SQL_C_ULONG && s->dbc->refuseULong)
-        {
-            return s->Fail("HY003", "Invalid application buffer type");
-        }
-        const SQLSMALLINT effective = ValueType == SQL_C_DEFAULT ? DefaultCType(ParameterType) : ValueType;
-        if (effective != SQL_C_CHAR && effective != SQL_C_BINARY && FixedSize(effective) == 0)
-        {
-            return s->Fail("HY003", "Invalid application buffer type");
-        }
-        ParamBinding b;
-        b.cType = ValueType;
-        b.sqlType = ParameterType;
-        b.columnSize = ColumnSize;
-        b.buffer = ParameterValuePtr;
-        b.bufferLength = BufferLength;
-        b.indicator = StrLen_or_IndPtr;
-        s->params[ParameterNumber] = b;
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(
+            StatementHandle, Kind::Stmt,
+            [&](Stmt* s) -> SQLRETURN
+            {
+                if (ParameterNumber < 1)
+                {
+                    return s->Fail("07009", "Invalid descriptor index");
+                }
+                if (InputOutputType != SQL_PARAM_INPUT)
+                {
+                    return s->Fail("HYC00", "Optional feature not implemented: output parameters");
+                }
+                if (ValueType == SQL_C_ULONG && s->dbc->refuseULong)
+                {
+                    return s->Fail("HY003", "Invalid application buffer type");
+                }
+                const SQLSMALLINT effective =
+                    ValueType == SQL_C_DEFAULT ? DefaultCType(ParameterType) : ValueType;
+                if (effective != SQL_C_CHAR && effective != SQL_C_BINARY && FixedSize(effective) == 0)
+                {
+                    return s->Fail("HY003", "Invalid application buffer type");
+                }
+                ParamBinding b;
+                b.cType = ValueType;
+                b.sqlType = ParameterType;
+                b.columnSize = ColumnSize;
+                b.buffer = ParameterValuePtr;
+                b.bufferLength = BufferLength;
+                b.indicator = StrLen_or_IndPtr;
+                s->params[ParameterNumber] = b;
+                return SQL_SUCCESS;
+            });
     }
 
     SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (ColumnNumber < 1)
-        {
-            return s->Fail("07009", "Invalid descriptor index");
-        }
-        if (!TargetValue && !StrLen_or_Ind)
-        {
-            s->columns.erase(ColumnNumber);
-            return SQL_SUCCESS;
-        }
-        if (TargetType != SQL_C_CHAR && TargetType != SQL_C_BINARY && TargetType != SQL_C_DEFAULT &&
-            FixedSize(TargetType) == 0)
-        {
-            return s->Fail("HY003", "Invalid application buffer type");
-        }
-        ColumnBinding b;
-        b.cType = TargetType;
-        b.buffer = TargetValue;
-        b.bufferLength = BufferLength;
-        b.indicator = StrLen_or_Ind;
-        s->columns[ColumnNumber] = b;
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (ColumnNumber < 1)
+                                    {
+                                        return s->Fail("07009", "Invalid descriptor index");
+                                    }
+                                    if (!TargetValue && !StrLen_or_Ind)
+                                    {
+                                        s->columns.erase(ColumnNumber);
+                                        return SQL_SUCCESS;
+                                    }
+                                    if (TargetType != SQL_C_CHAR && TargetType != SQL_C_BINARY &&
+                                        TargetType != SQL_C_DEFAULT && FixedSize(TargetType) == 0)
+                                    {
+                                        return s->Fail("HY003", "Invalid application buffer type");
+                                    }
+                                    ColumnBinding b;
+                                    b.cType = TargetType;
+                                    b.buffer = TargetValue;
+                                    b.bufferLength = BufferLength;
+                                    b.indicator = StrLen_or_Ind;
+                                    s->columns[ColumnNumber] = b;
+                                    return SQL_SUCCESS;
+                                });
     }
 
     SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        return FetchRows(s, s->rowArraySize, s->rowsFetchedPtr, s->rowStatusPtr);
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN {
+                                    return FetchRows(s, s->rowArraySize, s->rowsFetchedPtr, s->rowStatusPtr);
+                                });
     }
 
     SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT StatementHandle, SQLUSMALLINT FetchOrientation, SQLLEN,
                                        SQLULEN* RowCountPtr, SQLUSMALLINT* RowStatusArray)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (FetchOrientation != SQL_FETCH_NEXT)
-        {
-            return s->Fail("HY106", "Fetch type out of range");
-        }
-        return FetchRows(s, s->rowsetSize, RowCountPtr, RowStatusArray);
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (FetchOrientation != SQL_FETCH_NEXT)
+                                    {
+                                        return s->Fail("HY106", "Fetch type out of range");
+                                    }
+                                    return FetchRows(s, s->rowsetSize, RowCountPtr, RowStatusArray);
+                                });
     }
 
     SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (!s->haveRow)
-        {
-            return s->Fail("24000", "Invalid cursor state");
-        }
-        if (ColumnNumber < 1 || ColumnNumber > s->row.size())
-        {
-            return s->Fail("07009", "Invalid descriptor index");
-        }
-        const wqstandin::Value& v = s->row[ColumnNumber - 1];
-        const bool pieces =
-            (TargetType == SQL_C_CHAR || TargetType == SQL_C_BINARY || TargetType == SQL_C_DEFAULT) &&
-            !v.IsNull();
-        SQLLEN& offset = s->getDataOffset[ColumnNumber];
-        if (offset < 0)
-        {
-            return SQL_NO_DATA;
-        }
-        const SQLRETURN rc = WriteValue(*s, v, TargetType, TargetValue, BufferLength, StrLen_or_Ind, offset);
-        if (pieces && rc == SQL_SUCCESS_WITH_INFO)
-        {
-            offset += TargetType == SQL_C_BINARY ? BufferLength : BufferLength - 1;
-        }
-        else if (rc != SQL_ERROR)
-        {
-            offset = -1;
-        }
-        return rc;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(
+            StatementHandle, Kind::Stmt,
+            [&](Stmt* s) -> SQLRETURN
+            {
+                if (!s->haveRow)
+                {
+                    return s->Fail("24000", "Invalid cursor state");
+                }
+                if (ColumnNumber < 1 || ColumnNumber > s->row.size())
+                {
+                    return s->Fail("07009", "Invalid descriptor index");
+                }
+                const wqstandin::Value& v = s->row[ColumnNumber - 1];
+                const bool pieces =
+                    (TargetType == SQL_C_CHAR || TargetType == SQL_C_BINARY || TargetType == SQL_C_DEFAULT) &&
+                    !v.IsNull();
+                SQLLEN& offset = s->getDataOffset[ColumnNumber];
+                if (offset < 0)
+                {
+                    return SQL_NO_DATA;
+                }
+                const SQLRETURN rc =
+                    WriteValue(*s, v, TargetType, TargetValue, BufferLength, StrLen_or_Ind, offset);
+                if (pieces && rc == SQL_SUCCESS_WITH_INFO)
+                {
+                    offset += TargetType == SQL_C_BINARY ? BufferLength : BufferLength - 1;
+                }
+                else if (rc != SQL_ERROR)
+                {
+                    offset = -1;
+                }
+                return rc;
+            });
     }
 
     SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        switch (Option)
-        {
-        case SQL_CLOSE:
-            s->CloseCursor();
-            return SQL_SUCCESS;
-        case SQL_DROP:
-            s->dbc->statements.erase(s);
-            delete s;
-            return SQL_SUCCESS;
-        case SQL_UNBIND:
-            s->columns.clear();
-            return SQL_SUCCESS;
-        case SQL_RESET_PARAMS:
-            s->params.clear();
-            return SQL_SUCCESS;
-        default:
-            return s->Fail("HY092", "Invalid attribute/option identifier");
-        }
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    switch (Option)
+                                    {
+                                    case SQL_CLOSE:
+                                        s->CloseCursor();
+                                        return SQL_SUCCESS;
+                                    case SQL_DROP:
+                                        s->dbc->statements.erase(s);
+                                        delete s;
+                                        return SQL_SUCCESS;
+                                    case SQL_UNBIND:
+                                        s->columns.clear();
+                                        return SQL_SUCCESS;
+                                    case SQL_RESET_PARAMS:
+                                        s->params.clear();
+                                        return SQL_SUCCESS;
+                                    default:
+                                        return s->Fail("HY092", "Invalid attribute/option identifier");
+                                    }
+                                });
     }
 
     SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        if (!s->hasResult)
-        {
-            return s->Fail("24000", "Invalid cursor state");
-        }
-        s->CloseCursor();
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt,
+                                [&](Stmt* s) -> SQLRETURN
+                                {
+                                    if (!s->hasResult)
+                                    {
+                                        return s->Fail("24000", "Invalid cursor state");
+                                    }
+                                    s->CloseCursor();
+                                    return SQL_SUCCESS;
+                                });
     }
 
     SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        return SQL_SUCCESS;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt, [&](Stmt*) -> SQLRETURN { return SQL_SUCCESS; });
     }
 
     SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle)
-    try
     {
-        Stmt* s = Cast<Stmt>(StatementHandle, Kind::Stmt);
-        if (!s)
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        s->ClearDiags();
-        return SQL_NO_DATA;
-    }
-    catch (...)
-    {
-        return EntryFailed(StatementHandle);
+        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt, [&](Stmt*) -> SQLRETURN { return SQL_NO_DATA; });
     }
 
 } // extern "C"
