@@ -1092,57 +1092,22 @@ private:
     {
         if (Accept("EXISTS"))
         {
-            Expect("(");
-            ExprP e = MakeExpr(ExprKind::Exists);
-            e->query = QueryExpression();
-            Expect(")", SyntaxFault::MissingParenthesis);
-            return e;
+            return ExistsPredicate();
         }
         ExprP left = Additive();
         const bool negated = Accept("NOT");
         ExprP e;
         if (Accept("IN"))
         {
-            e = MakeExpr(ExprKind::In);
-            e->args.push_back(std::move(left));
-            Expect("(");
-            if (At("SELECT"))
-            {
-                e->query = QueryExpression();
-                SubSelectOrderBy(*e->query, false);
-            }
-            else
-            {
-                do
-                {
-                    e->args.push_back(Expression());
-                } while (Accept(","));
-            }
-            Expect(")", SyntaxFault::MissingParenthesis);
+            e = InPredicate(std::move(left));
         }
         else if (Accept("BETWEEN"))
         {
-            e = MakeExpr(ExprKind::Between);
-            e->args.push_back(std::move(left));
-            e->args.push_back(Additive());
-            Expect("AND");
-            e->args.push_back(Additive());
+            e = BetweenPredicate(std::move(left));
         }
         else if (Accept("LIKE"))
         {
-            e = MakeExpr(ExprKind::Like);
-            e->args.push_back(std::move(left));
-            e->args.push_back(Additive());
-            if (Accept("ESCAPE"))
-            {
-                e->args.push_back(Primary());
-            }
-            else if (At("{") && At("escape", 1))
-            {
-                i_ += 2;
-                e->args.push_back(Primary());
-                Expect("}");
-            }
+            e = LikePredicate(std::move(left));
         }
         else if (negated)
         {
@@ -1150,26 +1115,98 @@ private:
         }
         else if (Accept("IS"))
         {
-            e = MakeExpr(ExprKind::IsNull);
-            e->negated = Accept("NOT");
-            Expect("NULL");
-            e->args.push_back(std::move(left));
-            return e;
+            return IsNullPredicate(std::move(left));
         }
         else
         {
-            static const char* const comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
-            for (const char* op : comparisons)
-            {
-                if (Accept(op))
-                {
-                    return Binary(op, std::move(left), Additive());
-                }
-            }
-            return left;
+            return Comparison(std::move(left));
         }
         e->negated = negated;
         return e;
+    }
+
+    // EXISTS (subquery), after EXISTS.
+    ExprP ExistsPredicate()
+    {
+        Expect("(");
+        ExprP e = MakeExpr(ExprKind::Exists);
+        e->query = QueryExpression();
+        Expect(")", SyntaxFault::MissingParenthesis);
+        return e;
+    }
+
+    // x IN (subquery) or x IN (a, b, ...), after IN.
+    ExprP InPredicate(ExprP prmLeft)
+    {
+        ExprP e = MakeExpr(ExprKind::In);
+        e->args.push_back(std::move(prmLeft));
+        Expect("(");
+        if (At("SELECT"))
+        {
+            e->query = QueryExpression();
+            SubSelectOrderBy(*e->query, false);
+        }
+        else
+        {
+            do
+            {
+                e->args.push_back(Expression());
+            } while (Accept(","));
+        }
+        Expect(")", SyntaxFault::MissingParenthesis);
+        return e;
+    }
+
+    ExprP BetweenPredicate(ExprP prmLeft)
+    {
+        ExprP e = MakeExpr(ExprKind::Between);
+        e->args.push_back(std::move(prmLeft));
+        e->args.push_back(Additive());
+        Expect("AND");
+        e->args.push_back(Additive());
+        return e;
+    }
+
+    // x LIKE pattern, with an ESCAPE character written plainly or as the {escape 'c'} sequence.
+    ExprP LikePredicate(ExprP prmLeft)
+    {
+        ExprP e = MakeExpr(ExprKind::Like);
+        e->args.push_back(std::move(prmLeft));
+        e->args.push_back(Additive());
+        if (Accept("ESCAPE"))
+        {
+            e->args.push_back(Primary());
+        }
+        else if (At("{") && At("escape", 1))
+        {
+            i_ += 2;
+            e->args.push_back(Primary());
+            Expect("}");
+        }
+        return e;
+    }
+
+    ExprP IsNullPredicate(ExprP prmLeft)
+    {
+        ExprP e = MakeExpr(ExprKind::IsNull);
+        e->negated = Accept("NOT");
+        Expect("NULL");
+        e->args.push_back(std::move(prmLeft));
+        return e;
+    }
+
+    // x = y and the other comparisons; x alone when no comparison follows.
+    ExprP Comparison(ExprP prmLeft)
+    {
+        static const char* const comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
+        for (const char* op : comparisons)
+        {
+            if (Accept(op))
+            {
+                return Binary(op, std::move(prmLeft), Additive());
+            }
+        }
+        return prmLeft;
     }
 
     ExprP Additive()

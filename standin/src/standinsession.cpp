@@ -212,6 +212,8 @@ private:
     void RunDml();
     int Step(int& prmCode, std::string& prmMessage);
     void Dispatch();
+    void RunSchemaStatement();
+    void RunDmlStatement();
     void RunSchema();
     void RunSession();
     bool RunSqlServerSetting();
@@ -886,48 +888,59 @@ void StatementImpl::Dispatch()
         RunTruncate();
         return;
     case Kind::Schema:
-    {
-        // Oracle commits before and after every DDL statement.
-        if (Rules(product).ddlCommits)
-        {
-            session_.EndTransaction();
-        }
-        else if (!session_.AutoCommit())
-        {
-            session_.EnsureCatalogueUndo();
-        }
-        session_.DropUndoTriggers();
-        try
-        {
-            RunSchema();
-        }
-        catch (...)
-        {
-            session_.DropUndoTriggers();
-            throw;
-        }
-        session_.DropUndoTriggers();
-        if (Rules(product).ddlCommits)
-        {
-            session_.EndTransaction();
-        }
-        session_.AfterStatement();
+        RunSchemaStatement();
         return;
-    }
     case Kind::Dml:
-        // A view is DDL: on Oracle it commits before and after itself too.
-        if (translation_.isDdl && Rules(product).ddlCommits)
-        {
-            session_.EndTransaction();
-        }
-        RunDml();
-        if (translation_.isDdl && Rules(product).ddlCommits)
-        {
-            session_.EndTransaction();
-        }
-        session_.AfterStatement();
+        RunDmlStatement();
         return;
     }
+}
+
+// A schema statement, inside the transaction of the products that undo it on rollback.
+void StatementImpl::RunSchemaStatement()
+{
+    // Oracle commits before and after every DDL statement.
+    const bool commits = Rules(session_.GetProduct()).ddlCommits;
+    if (commits)
+    {
+        session_.EndTransaction();
+    }
+    else if (!session_.AutoCommit())
+    {
+        session_.EnsureCatalogueUndo();
+    }
+    session_.DropUndoTriggers();
+    try
+    {
+        RunSchema();
+    }
+    catch (...)
+    {
+        session_.DropUndoTriggers();
+        throw;
+    }
+    session_.DropUndoTriggers();
+    if (commits)
+    {
+        session_.EndTransaction();
+    }
+    session_.AfterStatement();
+}
+
+void StatementImpl::RunDmlStatement()
+{
+    // A view is DDL: on Oracle it commits before and after itself too.
+    const bool commits = translation_.isDdl && Rules(session_.GetProduct()).ddlCommits;
+    if (commits)
+    {
+        session_.EndTransaction();
+    }
+    RunDml();
+    if (commits)
+    {
+        session_.EndTransaction();
+    }
+    session_.AfterStatement();
 }
 
 // Runs the translated statement with its parameters, keeping its columns and rows; answers SQLite's

@@ -113,138 +113,182 @@ bool IsWordChar(char c)
            c == '#' || c == '@';
 }
 
+bool IsDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Where the blank or comment at prmStart ends; prmStart itself when none starts there.
+size_t SkipBlank(const std::string& prmText, size_t prmStart)
+{
+    const size_t n = prmText.size();
+    size_t i = prmStart;
+    if (std::isspace(static_cast<unsigned char>(prmText[i])))
+    {
+        return i + 1;
+    }
+    if (prmText[i] == '-' && i + 1 < n && prmText[i + 1] == '-')
+    {
+        while (i < n && prmText[i] != '\n')
+        {
+            ++i;
+        }
+        return i;
+    }
+    if (prmText[i] == '/' && i + 1 < n && prmText[i + 1] == '*')
+    {
+        const size_t end = prmText.find("*/", i + 2);
+        return end == std::string::npos ? n : end + 2;
+    }
+    return i;
+}
+
+// A string literal or a quoted name from its opening quote; answers the position after its close.
+size_t ReadQuoted(const std::string& prmText, size_t prmStart, Product prmProduct, Token& prmToken)
+{
+    const size_t n = prmText.size();
+    const char open = prmText[prmStart];
+    const char close = open == '[' ? ']' : open;
+    std::string text;
+    size_t j = prmStart + 1;
+    bool closed = false;
+    while (j < n)
+    {
+        if (prmText[j] == close)
+        {
+            // A doubled closing quote stands for one ("it''s", "a""b", [a]]b]).
+            if (j + 1 < n && prmText[j + 1] == close)
+            {
+                text += close;
+                j += 2;
+                continue;
+            }
+            closed = true;
+            break;
+        }
+        text += prmText[j++];
+    }
+    if (!closed)
+    {
+        throw SyntaxError(prmProduct, prmText.substr(prmStart, 20));
+    }
+    prmToken = {open == '\'' ? TokenKind::String : TokenKind::Quoted, text};
+    return j + 1;
+}
+
+// The end of a number: digits and points, then an exponent when digits follow its sign.
+size_t NumberEnd(const std::string& prmText, size_t prmStart)
+{
+    const size_t n = prmText.size();
+    size_t j = prmStart;
+    while (j < n && (IsDigit(prmText[j]) || prmText[j] == '.'))
+    {
+        ++j;
+    }
+    if (j < n && (prmText[j] == 'e' || prmText[j] == 'E') && j + 1 < n &&
+        (IsDigit(prmText[j + 1]) ||
+         ((prmText[j + 1] == '-' || prmText[j + 1] == '+') && j + 2 < n && IsDigit(prmText[j + 2]))))
+    {
+        j += 2;
+        while (j < n && IsDigit(prmText[j]))
+        {
+            ++j;
+        }
+    }
+    return j;
+}
+
+size_t DigitsEnd(const std::string& prmText, size_t prmStart)
+{
+    size_t j = prmStart;
+    while (j < prmText.size() && IsDigit(prmText[j]))
+    {
+        ++j;
+    }
+    return j;
+}
+
+size_t WordEnd(const std::string& prmText, size_t prmStart)
+{
+    size_t j = prmStart;
+    while (j < prmText.size() && IsWordChar(prmText[j]))
+    {
+        ++j;
+    }
+    return j;
+}
+
+// An operator of two characters or any other single character.
+size_t PunctEnd(const std::string& prmText, size_t prmStart)
+{
+    static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "==", "<<", ">>"};
+    for (const char* op : twoChar)
+    {
+        if (prmStart + 1 < prmText.size() && prmText[prmStart] == op[0] && prmText[prmStart + 1] == op[1])
+        {
+            return prmStart + 2;
+        }
+    }
+    return prmStart + 1;
+}
+
+// The token that starts at prmStart (not a blank); answers the position after it.
+size_t ReadToken(const std::string& prmText, size_t prmStart, Product prmProduct, Token& prmToken)
+{
+    const size_t n = prmText.size();
+    const size_t i = prmStart;
+    const char c = prmText[i];
+    if (c == '\'' || c == '"' || (c == '[' && prmProduct == Product::SqlServer))
+    {
+        return ReadQuoted(prmText, i, prmProduct, prmToken);
+    }
+    TokenKind kind = TokenKind::Punct;
+    size_t end = 0;
+    if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(prmText[i + 1])))
+    {
+        kind = TokenKind::Number;
+        end = NumberEnd(prmText, i);
+    }
+    else if (c == '?')
+    {
+        kind = TokenKind::Parameter;
+        end = DigitsEnd(prmText, i + 1);
+    }
+    else if (c == ':' && prmProduct == Product::Oracle && i + 1 < n && IsWordChar(prmText[i + 1]))
+    {
+        kind = TokenKind::Parameter;
+        end = WordEnd(prmText, i + 1);
+    }
+    else if (IsWordStart(c))
+    {
+        kind = TokenKind::Word;
+        end = WordEnd(prmText, i);
+    }
+    else
+    {
+        end = PunctEnd(prmText, i);
+    }
+    prmToken = {kind, prmText.substr(i, end - i)};
+    return end;
+}
+
 } // namespace
 
 std::vector<Token> Tokenize(const std::string& prmText, Product prmProduct)
 {
     std::vector<Token> out;
     size_t i = 0;
-    const size_t n = prmText.size();
-    while (i < n)
+    while (i < prmText.size())
     {
-        const char c = prmText[i];
-        if (std::isspace(static_cast<unsigned char>(c)))
+        const size_t skipped = SkipBlank(prmText, i);
+        if (skipped != i)
         {
-            ++i;
+            i = skipped;
             continue;
         }
-        if (c == '-' && i + 1 < n && prmText[i + 1] == '-')
-        {
-            while (i < n && prmText[i] != '\n')
-            {
-                ++i;
-            }
-            continue;
-        }
-        if (c == '/' && i + 1 < n && prmText[i + 1] == '*')
-        {
-            const size_t end = prmText.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-            continue;
-        }
-        if (c == '\'' || c == '"' || (c == '[' && prmProduct == Product::SqlServer))
-        {
-            const char close = c == '[' ? ']' : c;
-            std::string text;
-            size_t j = i + 1;
-            bool closed = false;
-            while (j < n)
-            {
-                if (prmText[j] == close)
-                {
-                    // A doubled closing quote stands for one ("it''s", "a""b", [a]]b]).
-                    if (j + 1 < n && prmText[j + 1] == close)
-                    {
-                        text += close;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                text += prmText[j++];
-            }
-            if (!closed)
-            {
-                throw SyntaxError(prmProduct, prmText.substr(i, 20));
-            }
-            out.push_back({c == '\'' ? TokenKind::String : TokenKind::Quoted, text});
-            i = j + 1;
-            continue;
-        }
-        if (std::isdigit(static_cast<unsigned char>(c)) ||
-            (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(prmText[i + 1]))))
-        {
-            size_t j = i;
-            while (j < n && (std::isdigit(static_cast<unsigned char>(prmText[j])) || prmText[j] == '.'))
-            {
-                ++j;
-            }
-            if (j < n && (prmText[j] == 'e' || prmText[j] == 'E') && j + 1 < n &&
-                (std::isdigit(static_cast<unsigned char>(prmText[j + 1])) ||
-                 ((prmText[j + 1] == '-' || prmText[j + 1] == '+') && j + 2 < n &&
-                  std::isdigit(static_cast<unsigned char>(prmText[j + 2])))))
-            {
-                j += 2;
-                while (j < n && std::isdigit(static_cast<unsigned char>(prmText[j])))
-                {
-                    ++j;
-                }
-            }
-            out.push_back({TokenKind::Number, prmText.substr(i, j - i)});
-            i = j;
-            continue;
-        }
-        if (c == '?')
-        {
-            size_t j = i + 1;
-            while (j < n && std::isdigit(static_cast<unsigned char>(prmText[j])))
-            {
-                ++j;
-            }
-            out.push_back({TokenKind::Parameter, prmText.substr(i, j - i)});
-            i = j;
-            continue;
-        }
-        if (c == ':' && prmProduct == Product::Oracle && i + 1 < n && IsWordChar(prmText[i + 1]))
-        {
-            size_t j = i + 1;
-            while (j < n && IsWordChar(prmText[j]))
-            {
-                ++j;
-            }
-            out.push_back({TokenKind::Parameter, prmText.substr(i, j - i)});
-            i = j;
-            continue;
-        }
-        if (IsWordStart(c))
-        {
-            size_t j = i;
-            while (j < n && IsWordChar(prmText[j]))
-            {
-                ++j;
-            }
-            out.push_back({TokenKind::Word, prmText.substr(i, j - i)});
-            i = j;
-            continue;
-        }
-        static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "==", "<<", ">>"};
-        bool matched = false;
-        for (const char* op : twoChar)
-        {
-            if (i + 1 < n && prmText[i] == op[0] && prmText[i + 1] == op[1])
-            {
-                out.push_back({TokenKind::Punct, op});
-                i += 2;
-                matched = true;
-                break;
-            }
-        }
-        if (!matched)
-        {
-            out.push_back({TokenKind::Punct, std::string(1, c)});
-            ++i;
-        }
+        Token token{TokenKind::Punct, std::string()};
+        i = ReadToken(prmText, i, prmProduct, token);
+        out.push_back(std::move(token));
     }
     return out;
 }

@@ -38,7 +38,38 @@ void PrintRow(const std::vector<wqstandin::Value>& prmRow)
     std::cout << "\n";
 }
 
-int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
+using Args = std::vector<std::string>;
+
+bool HasFlag(const Args& prmArgs, const char* prmFlag)
+{
+    for (const std::string& a : prmArgs)
+    {
+        if (a == prmFlag)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int RunCreate(const std::string& prmDb, const Args& prmArgs)
+{
+    wqstandin::Product product;
+    if (prmArgs.empty() || !wqstandin::ParseProduct(prmArgs[0], product))
+    {
+        return Usage();
+    }
+    wqstandin::CreateDatabase(prmDb, product, !HasFlag(prmArgs, "--no-log"));
+    return 0;
+}
+
+int RunProduct(const std::string& prmDb, const Args&)
+{
+    std::cout << wqstandin::ProductName(wqstandin::DatabaseProduct(prmDb)) << "\n";
+    return 0;
+}
+
+int RunSql(const std::string& prmDb, const Args& prmArgs)
 {
     // A password never travels on the command line, where every user of the machine could read it.
     const char* password = std::getenv("WQSTANDIN_PASSWORD");
@@ -87,6 +118,97 @@ int RunSql(const std::string& prmDb, std::vector<std::string> prmArgs)
     return 0;
 }
 
+int RunLogin(const std::string& prmDb, const Args& prmArgs)
+{
+    if (prmArgs.size() != 1)
+    {
+        return Usage();
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    wqstandin::AddLogin(prmDb, prmArgs[0], password);
+    return 0;
+}
+
+int RunJournal(const std::string& prmDb, const Args& prmArgs)
+{
+    if (HasFlag(prmArgs, "--clear"))
+    {
+        wqstandin::ClearJournal(prmDb);
+        return 0;
+    }
+    const bool all = HasFlag(prmArgs, "--all");
+    for (const auto& r : wqstandin::ReadJournal(prmDb))
+    {
+        if (all)
+        {
+            std::cout << r.session << "\t" << r.kind << "\t" << r.text << "\n";
+        }
+        else if (r.kind == "sql")
+        {
+            std::cout << r.text << "\n";
+        }
+    }
+    return 0;
+}
+
+int RunFault(const std::string& prmDb, const Args& prmArgs)
+{
+    if (prmArgs.size() < 4)
+    {
+        return Usage();
+    }
+    wqstandin::Fault f;
+    f.kind = prmArgs[0];
+    f.pattern = prmArgs[1];
+    f.native = std::atoi(prmArgs[2].c_str());
+    f.message = prmArgs[3];
+    for (size_t i = 4; i + 1 < prmArgs.size(); ++i)
+    {
+        if (prmArgs[i] == "--nth")
+        {
+            f.nth = std::atoi(prmArgs[++i].c_str());
+        }
+        else if (prmArgs[i] == "--times")
+        {
+            f.times = std::atoi(prmArgs[++i].c_str());
+        }
+        else if (prmArgs[i] == "--sqlstate")
+        {
+            f.sqlState = prmArgs[++i];
+        }
+    }
+    wqstandin::AddFault(prmDb, f);
+    return 0;
+}
+
+int RunFaults(const std::string& prmDb, const Args& prmArgs)
+{
+    if (HasFlag(prmArgs, "--clear"))
+    {
+        wqstandin::ClearFaults(prmDb);
+        return 0;
+    }
+    for (const auto& f : wqstandin::ListFaults(prmDb))
+    {
+        std::cout << f.kind << "\t" << f.pattern << "\t" << f.nth << "\t" << f.times << "\t" << f.native
+                  << "\t" << f.sqlState << "\t" << f.message << "\n";
+    }
+    return 0;
+}
+
+// The commands in the order the usage lists them.
+struct Command
+{
+    const char* name;
+    int (*run)(const std::string& prmDb, const Args& prmArgs);
+};
+
+const Command kCommands[] = {
+    {"create", RunCreate},   {"product", RunProduct}, {"sql", RunSql},       {"login", RunLogin},
+    {"journal", RunJournal}, {"fault", RunFault},     {"faults", RunFaults},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,118 +218,22 @@ int main(int argc, char** argv)
         return Usage();
     }
     const std::string command = argv[1], db = argv[2];
-    std::vector<std::string> args(argv + 3, argv + argc);
-    auto has = [&](const char* prmFlag)
+    const Args args(argv + 3, argv + argc);
+    for (const Command& c : kCommands)
     {
-        for (const std::string& a : args)
+        if (command != c.name)
         {
-            if (a == prmFlag)
-            {
-                return true;
-            }
+            continue;
         }
-        return false;
-    };
-    try
-    {
-        if (command == "create")
+        try
         {
-            wqstandin::Product product;
-            if (args.empty() || !wqstandin::ParseProduct(args[0], product))
-            {
-                return Usage();
-            }
-            wqstandin::CreateDatabase(db, product, !has("--no-log"));
-            return 0;
+            return c.run(db, args);
         }
-        if (command == "product")
+        catch (const wqstandin::Error& e)
         {
-            std::cout << wqstandin::ProductName(wqstandin::DatabaseProduct(db)) << "\n";
-            return 0;
+            std::cerr << "error " << e.native << " [" << e.sqlState << "]: " << e.what() << "\n";
+            return 1;
         }
-        if (command == "sql")
-        {
-            return RunSql(db, args);
-        }
-        if (command == "login")
-        {
-            if (args.size() != 1)
-            {
-                return Usage();
-            }
-            std::string password;
-            std::getline(std::cin, password);
-            wqstandin::AddLogin(db, args[0], password);
-            return 0;
-        }
-        if (command == "journal")
-        {
-            if (has("--clear"))
-            {
-                wqstandin::ClearJournal(db);
-                return 0;
-            }
-            for (const auto& r : wqstandin::ReadJournal(db))
-            {
-                if (has("--all"))
-                {
-                    std::cout << r.session << "\t" << r.kind << "\t" << r.text << "\n";
-                }
-                else if (r.kind == "sql")
-                {
-                    std::cout << r.text << "\n";
-                }
-            }
-            return 0;
-        }
-        if (command == "fault")
-        {
-            if (args.size() < 4)
-            {
-                return Usage();
-            }
-            wqstandin::Fault f;
-            f.kind = args[0];
-            f.pattern = args[1];
-            f.native = std::atoi(args[2].c_str());
-            f.message = args[3];
-            for (size_t i = 4; i + 1 < args.size(); ++i)
-            {
-                if (args[i] == "--nth")
-                {
-                    f.nth = std::atoi(args[++i].c_str());
-                }
-                else if (args[i] == "--times")
-                {
-                    f.times = std::atoi(args[++i].c_str());
-                }
-                else if (args[i] == "--sqlstate")
-                {
-                    f.sqlState = args[++i];
-                }
-            }
-            wqstandin::AddFault(db, f);
-            return 0;
-        }
-        if (command == "faults")
-        {
-            if (has("--clear"))
-            {
-                wqstandin::ClearFaults(db);
-                return 0;
-            }
-            for (const auto& f : wqstandin::ListFaults(db))
-            {
-                std::cout << f.kind << "\t" << f.pattern << "\t" << f.nth << "\t" << f.times << "\t"
-                          << f.native << "\t" << f.sqlState << "\t" << f.message << "\n";
-            }
-            return 0;
-        }
-    }
-    catch (const wqstandin::Error& e)
-    {
-        std::cerr << "error " << e.native << " [" << e.sqlState << "]: " << e.what() << "\n";
-        return 1;
     }
     return Usage();
 }
