@@ -81,40 +81,16 @@ bool ScanField(const char* prmTextP, std::size_t prmWidth, int& prmValue)
     std::memcpy(field, prmTextP, prmWidth < sizeof(field) - 1 ? prmWidth : sizeof(field) - 1);
     return std::sscanf(field, "%d", &prmValue) == 1;
 }
-} // namespace
 
-void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
+// Reads the fields the format names from a text of its expected length into calendar fields (those
+// it does not name keep 1970-01-01 00:00:00); answers false when a field holds no number or the year
+// is outside 1970 to 2037.
+bool ReadFields(const char* prmTextP, std::size_t prmTextLength, const char* prmFormatP, std::tm& prmFields)
 {
-    if (prmTextP == nullptr)
-    {
-        seconds_ = 0;
-        return;
-    }
-    if (prmFormatP == nullptr)
-    {
-        prmFormatP = DefaultDateTimeFormat;
-    }
-    const char* originalP = prmTextP;
-    while (*prmTextP == ' ')
-    {
-        ++prmTextP;
-    }
-
-    const std::size_t textLength = std::strlen(prmTextP);
-    if (textLength != ExpectedLength(prmFormatP))
-    {
-        throw WQDateException("Invalid date specified for the date format !");
-    }
-    if (textLength == 0)
-    {
-        seconds_ = 0;
-        return;
-    }
-
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     bool readable = true;
     const char* t = prmTextP;
-    const char* const endP = prmTextP + textLength;
+    const char* const endP = prmTextP + prmTextLength;
     auto advance = [&t, endP](std::size_t prmWidth)
     { t = static_cast<std::size_t>(endP - t) < prmWidth ? endP : t + prmWidth; };
     auto field = [&](int& prmValue, std::size_t prmWidth)
@@ -171,18 +147,50 @@ void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
             break;
         }
     }
-    if (!readable || year < 1970 || year > 2037)
+
+    prmFields.tm_year = year - 1900;
+    prmFields.tm_mon = month - 1;
+    prmFields.tm_mday = day;
+    prmFields.tm_hour = hour;
+    prmFields.tm_min = minute;
+    prmFields.tm_sec = second;
+    return readable && year >= 1970 && year <= 2037;
+}
+} // namespace
+
+void WQDateTime::Parse(const char* prmTextP, const char* prmFormatP)
+{
+    if (prmTextP == nullptr)
     {
-        throw WQDateException(originalP);
+        seconds_ = 0;
+        return;
+    }
+    if (prmFormatP == nullptr)
+    {
+        prmFormatP = DefaultDateTimeFormat;
+    }
+    const char* originalP = prmTextP;
+    while (*prmTextP == ' ')
+    {
+        ++prmTextP;
+    }
+
+    const std::size_t textLength = std::strlen(prmTextP);
+    if (textLength != ExpectedLength(prmFormatP))
+    {
+        throw WQDateException("Invalid date specified for the date format !");
+    }
+    if (textLength == 0)
+    {
+        seconds_ = 0;
+        return;
     }
 
     std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
+    if (!ReadFields(prmTextP, textLength, prmFormatP, fields))
+    {
+        throw WQDateException(originalP);
+    }
     const std::int64_t count = FromFields(fields);
     if (count < std::numeric_limits<std::int32_t>::min() || count > std::numeric_limits<std::int32_t>::max())
     {

@@ -283,24 +283,142 @@ void MessageLib::GetMessageText(WQString& prmOut, std::int32_t prmMsgId)
     }
 }
 
+namespace
+{
+// The argument kinds that a format's directives take, in order, are read one by one from this list:
+// a directive fits when the next kind is there and is its own.
+class ArgumentKinds
+{
+public:
+    explicit ArgumentKinds(const char* prmKindsP) : kindP_(prmKindsP != nullptr ? prmKindsP : "") {}
+
+    bool Take(char prmKind)
+    {
+        if (*kindP_ != prmKind)
+        {
+            return false;
+        }
+        ++kindP_;
+        return true;
+    }
+
+private:
+    const char* kindP_;
+};
+
+bool IsDigit(char prmChar)
+{
+    return prmChar >= '0' && prmChar <= '9';
+}
+
+// A directive's length modifier: none, hh, h, l or ll (the others are refused by the kind).
+enum class Length
+{
+    None,
+    Short,
+    Long,
+    LongLong
+};
+
+// Steps over a directive's width and precision: digits, or '*' taking an int. Digits followed by
+// '$' number an argument, which is refused. Answers false when the directive does not fit.
+bool SkipWidthAndPrecision(const char*& prmP, ArgumentKinds& prmKinds)
+{
+    for (int part = 0; part < 2; ++part)
+    {
+        if (part == 1)
+        {
+            if (*prmP != '.')
+            {
+                break;
+            }
+            ++prmP;
+        }
+        if (*prmP == '*')
+        {
+            if (!prmKinds.Take('i'))
+            {
+                return false;
+            }
+            ++prmP;
+            if (IsDigit(*prmP))
+            {
+                return false;
+            }
+        }
+        else
+        {
+            while (IsDigit(*prmP))
+            {
+                ++prmP;
+            }
+            if (*prmP == '$')
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Length ReadLength(const char*& prmP)
+{
+    if (*prmP == 'h')
+    {
+        prmP += prmP[1] == 'h' ? 2 : 1;
+        return Length::Short;
+    }
+    if (*prmP == 'l')
+    {
+        const Length length = prmP[1] == 'l' ? Length::LongLong : Length::Long;
+        prmP += prmP[1] == 'l' ? 2 : 1;
+        return length;
+    }
+    return Length::None;
+}
+
+// The kind of argument a conversion with this length takes: 'i', 'l', 'L', 'f', 's' or 'p'; '\0'
+// for a conversion that is refused: "%n" (a write through an argument), the end of the text, an
+// unknown conversion or a length it cannot have.
+char ConversionKind(char prmConversion, Length prmLength)
+{
+    switch (prmConversion)
+    {
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        return prmLength == Length::Long ? 'l' : prmLength == Length::LongLong ? 'L' : 'i';
+    case 'c':
+        return prmLength == Length::None ? 'i' : '\0';
+    case 's':
+    case 'p':
+        return prmLength == Length::None ? prmConversion : '\0';
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+        return prmLength == Length::None || prmLength == Length::Long ? 'f' : '\0';
+    default:
+        return '\0';
+    }
+}
+} // namespace
+
 bool MessageFormatFits(const char* prmFormatP, const char* prmArgKindsP)
 {
     if (prmFormatP == nullptr)
     {
         return false;
     }
-    const char* kindP = prmArgKindsP != nullptr ? prmArgKindsP : "";
     // Each directive takes the next argument, which must be there and of its kind.
-    auto take = [&kindP](char prmKind)
-    {
-        if (*kindP != prmKind)
-        {
-            return false;
-        }
-        ++kindP;
-        return true;
-    };
-    auto isDigit = [](char prmChar) { return prmChar >= '0' && prmChar <= '9'; };
+    ArgumentKinds kinds(prmArgKindsP);
     for (const char* p = prmFormatP; *p != '\0'; ++p)
     {
         if (*p != '%')
@@ -316,93 +434,13 @@ bool MessageFormatFits(const char* prmFormatP, const char* prmArgKindsP)
         {
             ++p;
         }
-        // Width and precision: digits, or '*' taking an int. Digits followed by '$' number an
-        // argument, which is refused.
-        for (int part = 0; part < 2; ++part)
+        if (!SkipWidthAndPrecision(p, kinds))
         {
-            if (part == 1)
-            {
-                if (*p != '.')
-                {
-                    break;
-                }
-                ++p;
-            }
-            if (*p == '*')
-            {
-                if (!take('i'))
-                {
-                    return false;
-                }
-                ++p;
-                if (isDigit(*p))
-                {
-                    return false;
-                }
-            }
-            else
-            {
-                while (isDigit(*p))
-                {
-                    ++p;
-                }
-                if (*p == '$')
-                {
-                    return false;
-                }
-            }
-        }
-        // Length: none, hh, h, l or ll; the others are refused.
-        enum class Length
-        {
-            None,
-            Short,
-            Long,
-            LongLong
-        } length = Length::None;
-        if (*p == 'h')
-        {
-            length = Length::Short;
-            p += p[1] == 'h' ? 2 : 1;
-        }
-        else if (*p == 'l')
-        {
-            length = p[1] == 'l' ? Length::LongLong : Length::Long;
-            p += p[1] == 'l' ? 2 : 1;
-        }
-        char kind = '\0';
-        switch (*p)
-        {
-        case 'd':
-        case 'i':
-        case 'o':
-        case 'u':
-        case 'x':
-        case 'X':
-            kind = length == Length::Long ? 'l' : length == Length::LongLong ? 'L' : 'i';
-            break;
-        case 'c':
-            kind = length == Length::None ? 'i' : '\0';
-            break;
-        case 's':
-        case 'p':
-            kind = length == Length::None ? *p : '\0';
-            break;
-        case 'f':
-        case 'F':
-        case 'e':
-        case 'E':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            kind = length == Length::None || length == Length::Long ? 'f' : '\0';
-            break;
-        default:
-            // "%n" (a write through an argument), the end of the text, or an unknown directive.
             return false;
         }
-        if (kind == '\0' || !take(kind))
+        const Length length = ReadLength(p);
+        const char kind = ConversionKind(*p, length);
+        if (kind == '\0' || !kinds.Take(kind))
         {
             return false;
         }
