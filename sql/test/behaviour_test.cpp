@@ -4,7 +4,8 @@
 // arrays of rows and of values, no-data results, commit, rollback and transaction scopes, isolation
 // levels, failures and their texts, refused log-ons, locking selects, table locks between two
 // connections, emptying a table, and a failed identifier reservation. Where the products differ, the
-// cases ask the source's capabilities.
+// cases ask the source's capabilities. The file stays whole past 800 lines: it is one parameterised
+// suite, and every case reads the same fixture and data-source table.
 #include <cstring>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The engine through its C++ interface: catalogues, constraint statements, locks, faults, journal,
-// transactions and the products' dialects.
+// transactions and the products' dialects. The file stays whole past 800 lines: most of it is one suite
+// over the product table, and the other cases use the same helpers.
 #include "standintestutil.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"

@@ -1,5 +1,7 @@
 // The tool run end to end: the real executable, started as a new user would start it from its build
 // directory, against stand-in databases of SQL Server and Informix behind the real driver manager.
+// The file stays whole past 800 lines: nearly all its cases share one fixture that builds those
+// databases and starts the program under a terminal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
