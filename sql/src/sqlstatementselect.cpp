@@ -39,6 +39,20 @@ void SQLSelect::FillOperationTable()
     itsSelectOps.Fill<OuterJoinOp>(SOP_OUTER_JOIN, &SQLSelect::OracleOuterJoin, &SQLSelect::OdbcOuterJoin);
 }
 
+namespace
+{
+// A numeric column with the value its variable takes when the column is NULL.
+template <typename Value>
+ColumnBinding NullableBinding(std::int32_t prmType, Value* prmValueP, const Value* prmValueIfNullP,
+                              std::int32_t prmBackendIndex)
+{
+    WQASSERT(prmValueIfNullP != 0);
+    ColumnBinding binding(prmType, prmValueP, 0, prmBackendIndex);
+    binding.SetValueIfNull(prmValueIfNullP);
+    return binding;
+}
+} // namespace
+
 void SQLSelect::AddBinding(const char* prmColumnP, ColumnBinding&& prmBinding)
 {
     if (!columnList_.empty())
@@ -56,36 +70,24 @@ void SQLSelect::BindColumn(const char* prmColumnP, char* prmBufferP, std::int32_
 
 void SQLSelect::BindColumn(const char* prmColumnP, int* prmValueP, const int* prmValueIfNullP)
 {
-    WQASSERT(prmValueIfNullP != 0);
-    ColumnBinding binding(SQL_INT_T, prmValueP, 0, backendIndex_);
-    binding.SetValueIfNull(prmValueIfNullP);
-    AddBinding(prmColumnP, std::move(binding));
+    AddBinding(prmColumnP, NullableBinding(SQL_INT_T, prmValueP, prmValueIfNullP, backendIndex_));
 }
 
 void SQLSelect::BindColumn(const char* prmColumnP, SQLULongValue* prmValueP,
                            const SQLULongValue* prmValueIfNullP)
 {
-    WQASSERT(prmValueIfNullP != 0);
-    ColumnBinding binding(SQL_ULONG_T, prmValueP, 0, backendIndex_);
-    binding.SetValueIfNull(prmValueIfNullP);
-    AddBinding(prmColumnP, std::move(binding));
+    AddBinding(prmColumnP, NullableBinding(SQL_ULONG_T, prmValueP, prmValueIfNullP, backendIndex_));
 }
 
 void SQLSelect::BindColumnLong(const char* prmColumnP, SQLLongValue* prmValueP,
                                const SQLLongValue* prmValueIfNullP)
 {
-    WQASSERT(prmValueIfNullP != 0);
-    ColumnBinding binding(SQL_LONG_T, prmValueP, 0, backendIndex_);
-    binding.SetValueIfNull(prmValueIfNullP);
-    AddBinding(prmColumnP, std::move(binding));
+    AddBinding(prmColumnP, NullableBinding(SQL_LONG_T, prmValueP, prmValueIfNullP, backendIndex_));
 }
 
 void SQLSelect::BindColumn(const char* prmColumnP, double* prmValueP, const double* prmValueIfNullP)
 {
-    WQASSERT(prmValueIfNullP != 0);
-    ColumnBinding binding(SQL_DOUBLE_T, prmValueP, 0, backendIndex_);
-    binding.SetValueIfNull(prmValueIfNullP);
-    AddBinding(prmColumnP, std::move(binding));
+    AddBinding(prmColumnP, NullableBinding(SQL_DOUBLE_T, prmValueP, prmValueIfNullP, backendIndex_));
 }
 
 void SQLSelect::BindColumn(const char* prmColumnP, SQLDate* prmDateP)
