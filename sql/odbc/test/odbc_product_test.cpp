@@ -38,6 +38,16 @@ protected:
 
     std::vector<std::string> Journal() { return sqltest::Journal(itsDatabase); }
 
+    // The select most of these tests send: column a of table t into itsA (0 when NULL).
+    void SelectAFromT(SQLSelect& prmSelect)
+    {
+        prmSelect.BindColumn("a", &itsA, &kAIfNull);
+        prmSelect.AddTable(WQString("t"));
+    }
+
+    static constexpr int kAIfNull = 0;
+    int itsA = 0;
+
     DataSource itsSource;
     std::string itsDatabase;
     std::unique_ptr<DatabaseConnection> itsConnectionP;
@@ -65,15 +75,12 @@ TEST_F(ProductTest, SqlServerLockingSelectUsesTheTableHint)
     WQ_REQUIRE_ODBC();
     Open("sqlserver");
     SQLSelect select(itsConnectionP.get());
-    int a = 0;
-    const int aIfNull = 0;
-    select.BindColumn("a", &a, &aIfNull);
-    select.AddTable(WQString("t"));
+    SelectAFromT(select);
     select.WhereClause() << "x = 1";
     select.SetForUpdate();
     select.Execute();
     ASSERT_TRUE(select.Fetch());
-    EXPECT_EQ(a, 10);
+    EXPECT_EQ(itsA, 10);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"SELECT a FROM t (UPDLOCK)  WHERE x = 1"}));
     auto cursorOf = [&select]()
     {
@@ -88,8 +95,7 @@ TEST_F(ProductTest, SqlServerLockingSelectUsesTheTableHint)
 
     // Reset and reused for a plain read: the cursor is static and read-only again.
     select.Reset();
-    select.BindColumn("a", &a, &aIfNull);
-    select.AddTable(WQString("t"));
+    SelectAFromT(select);
     select.Execute();
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(cursorOf(), std::make_pair(SQLULEN{SQL_CURSOR_STATIC}, SQLULEN{SQL_CONCUR_READ_ONLY}));
@@ -132,10 +138,7 @@ TEST_F(ProductTest, InformixKeepsConcatenationAndLocksRowsWithAnUpdateFirst)
 
     sqltest::ClearJournal(itsDatabase);
     SQLSelect locking(itsConnectionP.get());
-    int a = 0;
-    const int aIfNull = 0;
-    locking.BindColumn("a", &a, &aIfNull);
-    locking.AddTable(WQString("t"));
+    SelectAFromT(locking);
     locking.WhereClause() << "x = 1";
     locking.SetForUpdate();
     locking.Execute();
@@ -148,8 +151,7 @@ TEST_F(ProductTest, InformixKeepsConcatenationAndLocksRowsWithAnUpdateFirst)
 
     sqltest::ClearJournal(itsDatabase);
     SQLSelect everything(itsConnectionP.get());
-    everything.BindColumn("a", &a, &aIfNull);
-    everything.AddTable(WQString("t"));
+    SelectAFromT(everything);
     everything.SetForUpdate();
     everything.Execute();
     journal = Journal();
@@ -163,11 +165,8 @@ TEST_F(ProductTest, InformixRowLockTakesTheBoundWhereVariablesOfTheSelect)
     WQ_REQUIRE_ODBC();
     Open("informix");
     SQLSelect locking(itsConnectionP.get());
-    int a = 0;
-    const int aIfNull = 0;
     int x = 2;
-    locking.BindColumn("a", &a, &aIfNull);
-    locking.AddTable(WQString("t"));
+    SelectAFromT(locking);
     locking.WhereClause() << "x = ";
     locking.WhereClause().Bind(&x);
     locking.SetForUpdate();
@@ -180,7 +179,7 @@ TEST_F(ProductTest, InformixRowLockTakesTheBoundWhereVariablesOfTheSelect)
     {
         FAIL() << prmException.GetText();
     }
-    EXPECT_EQ(a, 20);
+    EXPECT_EQ(itsA, 20);
     std::vector<std::string> journal = Journal();
     ASSERT_GE(journal.size(), 2u);
     EXPECT_EQ(journal[journal.size() - 2], "UPDATE t SET c1 = c1 WHERE x = ?");
@@ -282,10 +281,7 @@ TEST_F(ProductTest, LockingReadsOfAScopeLockToo)
     SQLTransaction scope(itsConnectionP.get());
     scope.lockReads = true;
     SQLSelect select(itsConnectionP.get());
-    int a = 0;
-    const int aIfNull = 0;
-    select.BindColumn("a", &a, &aIfNull);
-    select.AddTable(WQString("t"));
+    SelectAFromT(select);
     select.Execute();
     EXPECT_EQ(Journal().back(), "SELECT a FROM t FOR UPDATE");
     scope.Rollback();
@@ -630,20 +626,16 @@ TEST_F(ProductTest, DescriptionsOfSelects)
     WQ_REQUIRE_ODBC();
     Open("sqlserver");
     SQLSelect select(itsConnectionP.get());
-    int a = 0;
-    const int aIfNull = 0;
     int wanted = 2;
     SQLId id(7);
-    select.BindColumn("a", &a, &aIfNull);
-    select.AddTable(WQString("t"));
+    SelectAFromT(select);
     WQString description;
     select.Prepare();
     select.Describe(description, false);
     EXPECT_EQ(description, "SELECT a FROM t\nDETAILLED SELECT:\nTABLE(S):         t\nCOLUMN(S):        a\n");
 
     select.Reset();
-    select.BindColumn("a", &a, &aIfNull);
-    select.AddTable(WQString("t"));
+    SelectAFromT(select);
     select.WhereClause() << "x = ";
     select.WhereClause().Bind(&wanted);
     select.WhereClause() << " AND c1 <> ";
@@ -658,7 +650,7 @@ TEST_F(ProductTest, DescriptionsOfSelects)
         "COLUMN(S):        a\nWHERE CLAUSE:     x = ? AND c1 <> ?\nBINDED WHERE VARIABLES:\n\t2\n,\t7\n");
     select.Execute();
     ASSERT_TRUE(select.Fetch());
-    EXPECT_EQ(a, 20);
+    EXPECT_EQ(itsA, 20);
 }
 
 TEST_F(ProductTest, StatementKeepsItsBackendAndOutlivesItsConnection)
