@@ -7,7 +7,8 @@
 //   wqsql_bench run WORKLOAD IMPL DRIVER ROWS runs one case; prints "checksum N"
 //   wqsql_bench time WORKLOAD IMPL DRIVER ROWS the same, timed: "seconds S checksum N"
 //   wqsql_bench smoke [ROWS]                 every case on SQLite, checking both sides agree
-//   wqsql_bench replay DSN JOURNAL           sends a stand-in's journal (--all) again, raw
+//   wqsql_bench replay DSN JOURNAL           sends a stand-in's journal (--all) again, raw ODBC
+//   wqsql_bench replay-oci HOST JOURNAL      the same through the call interface (olog's host string)
 //
 // DRIVER is sqlite (DSN wq_sqlite, database $WQ_BENCH_DIR/bench.db) or pg ($WQ_PG_DSN, user u);
 // WORKLOAD is fetch, fetchrows, insert or insertrows; IMPL is lib or raw. Only the function
@@ -18,9 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -35,6 +34,7 @@
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "wqplatform.h"
+#include "wqreplay.h"
 
 namespace
 {
@@ -452,101 +452,54 @@ void RawInsertRows(Case& prmCase, int prmRows)
 
 // ---- replaying a journal
 
-// Undoes the journal's escapes of one text: \n, \t and \\.
-std::string Unescaped(const std::string& prmText)
+namespace
 {
-    std::string text;
-    for (std::size_t i = 0; i < prmText.size(); ++i)
-    {
-        if (prmText[i] == '\\' && i + 1 < prmText.size())
-        {
-            char next = prmText[++i];
-            text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-        }
-        else
-        {
-            text += prmText[i];
-        }
-    }
-    return text;
-}
+// One recorded session replayed through ODBC: a connection with auto-commit off, a statement handle
+// per statement, every column of every row read as text.
+class OdbcReplaySession
+{
+public:
+    explicit OdbcReplaySession(const std::string& prmDsn) : raw_(Source{prmDsn, "u", "p", ""}) {}
 
-// Sends what a stand-in's journal recorded (lines "session<TAB>kind<TAB>text") again through ODBC,
-// one connection per recorded session, reading every row of every result. Failures of single
-// statements are counted, as the recorded run may have seen them too.
-int Replay(const std::string& prmDsn, const std::string& prmFile)
+    // Results are not examined, as the recorded run may have seen them fail.
+    void Commit() { (void)SQLEndTran(SQL_HANDLE_DBC, raw_.connection, SQL_COMMIT); }
+    void Rollback() { (void)SQLEndTran(SQL_HANDLE_DBC, raw_.connection, SQL_ROLLBACK); }
+    void CommitAtLogOff() { Commit(); }
+
+    bool Run(const std::string& prmText, wqreplay::ReplayCounts& prmCounts)
+    {
+        SQLHSTMT statement = RawStatement(raw_.connection);
+        std::string text = prmText;
+        SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                     static_cast<SQLINTEGER>(text.size()));
+        const bool ran = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA;
+        SQLSMALLINT columns = 0;
+        (void)SQLNumResultCols(statement, &columns);
+        while (columns > 0 && OdbcRowCame(SQLFetch(statement)))
+        {
+            ++prmCounts.rows;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char value[256];
+                SQLLEN length = 0;
+                (void)SQLGetData(statement, column, SQL_C_CHAR, value, sizeof(value), &length);
+                ++prmCounts.values;
+            }
+        }
+        (void)SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return ran;
+    }
+
+private:
+    RawSession raw_;
+};
+
+void PrintCounts(const wqreplay::ReplayCounts& prmCounts)
 {
-    std::ifstream in(prmFile);
-    if (!in)
-    {
-        throw std::runtime_error("cannot read " + prmFile);
-    }
-    std::map<std::string, std::unique_ptr<RawSession>> sessions;
-    long statements = 0;
-    long rows = 0;
-    long failures = 0;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::size_t first = line.find('\t');
-        std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-        if (second == std::string::npos)
-        {
-            continue;
-        }
-        std::string session = line.substr(0, first);
-        std::string kind = line.substr(first + 1, second - first - 1);
-        std::string text = Unescaped(line.substr(second + 1));
-        std::unique_ptr<RawSession>& sessionP = sessions[session];
-        if (kind == "connect")
-        {
-            sessionP = std::make_unique<RawSession>(Source{prmDsn, "u", "p", ""});
-            continue;
-        }
-        if (sessionP == nullptr)
-        {
-            continue;
-        }
-        if (kind == "commit")
-        {
-            (void)SQLEndTran(SQL_HANDLE_DBC, sessionP->connection, SQL_COMMIT);
-        }
-        else if (kind == "rollback")
-        {
-            (void)SQLEndTran(SQL_HANDLE_DBC, sessionP->connection, SQL_ROLLBACK);
-        }
-        else if (kind == "disconnect")
-        {
-            sessionP.reset();
-        }
-        else if (kind == "sql")
-        {
-            ++statements;
-            SQLHSTMT statement = RawStatement(sessionP->connection);
-            SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
-                                         static_cast<SQLINTEGER>(text.size()));
-            if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
-            {
-                ++failures;
-            }
-            SQLSMALLINT columns = 0;
-            (void)SQLNumResultCols(statement, &columns);
-            while (columns > 0 && OdbcRowCame(SQLFetch(statement)))
-            {
-                ++rows;
-                for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
-                {
-                    char value[256];
-                    SQLLEN length = 0;
-                    (void)SQLGetData(statement, column, SQL_C_CHAR, value, sizeof(value), &length);
-                }
-            }
-            (void)SQLFreeHandle(SQL_HANDLE_STMT, statement);
-        }
-    }
-    std::cout << "statements " << statements << " rows " << rows << " failed " << failures << std::endl;
-    return 0;
+    std::cout << "statements " << prmCounts.statements << " rows " << prmCounts.rows << " values "
+              << prmCounts.values << " failed " << prmCounts.failures << std::endl;
 }
+} // namespace
 
 // The measured work: callgrind counts the instructions of this function and what it calls.
 extern "C" __attribute__((noinline)) void wq_bench_measured(Case* prmCaseP)
@@ -704,8 +657,23 @@ int main(int argc, char** argv)
     if (args.empty())
     {
         std::cerr
-            << "usage: wqsql_bench setup DRIVER ROWS | run|time WORKLOAD IMPL DRIVER ROWS | smoke [ROWS]\n";
+            << "usage: wqsql_bench setup DRIVER ROWS | run|time WORKLOAD IMPL DRIVER ROWS | smoke [ROWS] | "
+               "replay DSN JOURNAL | replay-oci HOST JOURNAL\n";
         return 2;
+    }
+    if (args[0] == "replay-oci" && args.size() == 3)
+    {
+        // A client of the call interface alone: neither the driver manager nor the message catalogue.
+        try
+        {
+            PrintCounts(wqreplay::ReplayOci(args[1], args[2]));
+            return 0;
+        }
+        catch (const std::exception& prmException)
+        {
+            std::cerr << "wqsql_bench: " << prmException.what() << "\n";
+            return 1;
+        }
     }
     // Held for the whole run so that the driver manager never unloads it with its ini cache (the
     // sanitizer build's leak checker would report that cache).
@@ -728,7 +696,9 @@ int main(int argc, char** argv)
         }
         else if (args[0] == "replay" && args.size() == 3)
         {
-            return Replay(args[1], args[2]);
+            const std::string dsn = args[1];
+            PrintCounts(wqreplay::ReplayJournal<OdbcReplaySession>(
+                args[2], [&dsn](const std::string&) { return std::make_unique<OdbcReplaySession>(dsn); }));
         }
         else if (args[0] == "time" && args.size() == 5)
         {
