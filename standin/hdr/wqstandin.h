@@ -112,6 +112,9 @@ struct ColumnInfo
 // Creates a stand-in database file playing the product. Fails when the file already holds one.
 // prmLogged false (Informix only) creates a database without transaction logging.
 void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogged = true);
+// The files that make up a database: the main file, then its table files. Copying or removing a
+// database means all of them (the journal, faults and lock files beside them are its test hooks).
+std::vector<std::string> DatabaseFiles(const std::string& prmPath);
 // Product of an existing stand-in database file.
 Product DatabaseProduct(const std::string& prmPath);
 // Adds a login to the database, or gives an existing one a new password; only a salted hash of the

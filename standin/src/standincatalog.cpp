@@ -217,17 +217,48 @@ bool IsUserTable(sqlite3* prmDb, const std::string& prmTable)
     return !Query(prmDb, "SELECT 1 FROM _wq_tables WHERE name = ?1", {prmTable}).empty();
 }
 
+std::string TableSchema(sqlite3* prmDb, const std::string& prmTable)
+{
+    // A lookup in each schema's table of names, with no read of the schemas themselves; the file the
+    // name hashes to first, as it holds every table made since the table files came.
+    auto holds = [&](const std::string& prmSchema)
+    {
+        return sqlite3_table_column_metadata(prmDb, prmSchema.c_str(), prmTable.c_str(), nullptr, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    const std::string hashed = NewTableSchema(prmTable);
+    if (holds(hashed))
+    {
+        return hashed;
+    }
+    if (holds("main"))
+    {
+        return "main";
+    }
+    for (int n = 1; n <= kTableFiles; ++n)
+    {
+        const std::string schema = TableFileSchema(n);
+        if (schema != hashed && holds(schema))
+        {
+            return schema; // a table put aside keeps the file of the name it had
+        }
+    }
+    return std::string();
+}
+
 namespace
 {
 
 // Engine tables. Constraints and indexes keep their state here. The unique indexes (_wq_ix...) of keys
 // and indexes exist only while they are enabled; foreign keys, checks and NOT NULL constraints are
 // enforced by each session's temporary triggers, which act while their row here says enabled and are
-// made again when the 'enforcement' count in _wq_meta moves. 'format' is the layout of the file.
+// made again when the 'enforcement' count in _wq_meta moves. 'format' is the layout of the file. User
+// views are kept in _wq_views and made by every session as temporary views (a view in this file could
+// read no table of the table files), again when the 'views' count moves.
 // WQ_NAMES stands for the collation of the product's names.
 const char* const kEngineTables = R"SQL(
 CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
-INSERT INTO _wq_meta VALUES('format', 'WQ_FORMAT'), ('enforcement', '0');
+INSERT INTO _wq_meta VALUES('format', 'WQ_FORMAT'), ('enforcement', '0'), ('views', '0');
 CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE WQ_NAMES);
 CREATE INDEX _wq_tables_any_case ON _wq_tables(name COLLATE NOCASE);
 CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE WQ_NAMES,
@@ -248,6 +279,7 @@ CREATE INDEX _wq_constraints_ref_constraint ON _wq_constraints(ref_constraint);
 CREATE INDEX _wq_indexes_table ON _wq_indexes(table_name);
 CREATE INDEX _wq_indexes_constraint ON _wq_indexes(constraint_name);
 CREATE TABLE _wq_catalog(name TEXT PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE _wq_views(name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL);
 CREATE TABLE _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, session TEXT NOT NULL,
   kind TEXT NOT NULL, sql TEXT NOT NULL);
 CREATE INDEX _wq_undo_session ON _wq_undo(session, kind);
@@ -258,12 +290,17 @@ INSERT INTO _wq_tables(name) VALUES('m_dummy');
 INSERT INTO _wq_catalog VALUES('m_dummy');
 )SQL";
 
-const char* const kSqlServerViews = R"SQL(
+// The user views of every session, and those that files of an earlier format keep in the main file.
+const char* const kSqlServerTablesView = R"SQL(
 CREATE VIEW INFORMATION_SCHEMA_TABLES AS
   SELECT 'master' AS table_catalog, 'dbo' AS table_schema, name COLLATE NOCASE AS table_name,
          'BASE TABLE' AS table_type, tabid AS object_id FROM _wq_tables
   UNION ALL SELECT 'master', 'dbo', name COLLATE NOCASE, 'VIEW', NULL FROM sqlite_master
-  WHERE type = 'view' AND name NOT IN (SELECT name FROM _wq_catalog);
+  WHERE type = 'view' AND name NOT IN (SELECT name FROM _wq_catalog)
+  UNION ALL SELECT 'master', 'dbo', name COLLATE NOCASE, 'VIEW', NULL FROM _wq_views;
+)SQL";
+
+const char* const kSqlServerViews = R"SQL(
 CREATE VIEW INFORMATION_SCHEMA_COLUMNS AS
   SELECT 'master' AS table_catalog, 'dbo' AS table_schema, t.name COLLATE NOCASE AS table_name,
          p.name COLLATE NOCASE AS column_name, p.cid + 1 AS ordinal_position, p.dflt_value AS column_default,
@@ -715,6 +752,7 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
     switch (prmProduct)
     {
     case Product::SqlServer:
+        Exec(prmDb, kSqlServerTablesView);
         Exec(prmDb, kSqlServerViews);
         break;
     case Product::Informix:
@@ -723,6 +761,18 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
     case Product::Oracle:
         Exec(prmDb, kOracleViews);
         break;
+    }
+}
+
+void UpgradeViewCatalogue(sqlite3* prmDb, Product prmProduct)
+{
+    Exec(prmDb,
+         "CREATE TABLE IF NOT EXISTS _wq_views(name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL); "
+         "INSERT OR IGNORE INTO _wq_meta VALUES('views', '0')");
+    if (prmProduct == Product::SqlServer)
+    {
+        Exec(prmDb, "DROP VIEW IF EXISTS INFORMATION_SCHEMA_TABLES");
+        Exec(prmDb, kSqlServerTablesView);
     }
 }
 

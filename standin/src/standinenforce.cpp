@@ -103,10 +103,11 @@ Schema::EnforcementTrigger Schema::MakeTrigger(const Constraint& c, const char* 
                                                const std::string& prmTable, const std::string& prmEvent,
                                                const std::string& prmCondition, const char* prmKind) const
 {
+    const std::string schema = TableSchema(db_, prmTable);
     return {prmTable, "CREATE TEMP TRIGGER IF NOT EXISTS " +
                           QuoteIdent("_wq_c" + std::to_string(c.id) + "_" + prmSuffix) + " BEFORE " +
-                          prmEvent + " ON main." + QuoteIdent(prmTable) + Gate(c) + prmCondition +
-                          Raise(c, prmKind)};
+                          prmEvent + " ON " + QuoteIdent(schema.empty() ? "main" : schema) + "." +
+                          QuoteIdent(prmTable) + Gate(c) + prmCondition + Raise(c, prmKind)};
 }
 
 std::vector<Schema::EnforcementTrigger> Schema::Triggers(const Constraint& c) const

@@ -308,9 +308,13 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
     if (prmMessage.rfind("no such table: ", 0) == 0)
     {
         std::string name = after("no such table: ");
-        if (name.rfind("main.", 0) == 0)
+        // The engine's own texts name the file that holds a table: main, or a table file wqt1 ...
+        const size_t dot = name.find('.');
+        const std::string schema = name.substr(0, dot == std::string::npos ? 0 : dot);
+        if (schema == "main" || (schema.size() > 3 && schema.compare(0, 3, "wqt") == 0 &&
+                                 schema.find_first_not_of("0123456789", 3) == std::string::npos))
         {
-            name = name.substr(5);
+            name = name.substr(dot + 1);
         }
         return NoSuchTable(prmProduct, name);
     }

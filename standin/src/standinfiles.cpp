@@ -1,4 +1,5 @@
-// Files beside a stand-in database: the statement journal, the scripted faults and the lock file.
+// Files beside a stand-in database: the table files, the statement journal, the scripted faults and the
+// lock file.
 #include "standininternal.h"
 
 #include "wqcorestring.h"
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -258,12 +260,7 @@ void ClearJournal(const std::string& prmDatabasePath)
     }
 }
 
-// ---- locks ---------------------------------------------------------------------------------------
-
-namespace
-{
-
-std::uint64_t LockHash(const std::string& prmName)
+std::uint64_t NameHash(const std::string& prmName)
 {
     std::uint64_t h = 1469598103934665603ULL;
     for (char c : ToUpper(prmName))
@@ -273,6 +270,59 @@ std::uint64_t LockHash(const std::string& prmName)
     }
     return h;
 }
+
+// ---- table files ---------------------------------------------------------------------------------
+
+std::string TableFilePath(const std::string& prmDatabasePath, int prmFile)
+{
+    return prmDatabasePath + "-wqtables." + std::to_string(prmFile);
+}
+
+std::string TableFileSchema(int prmFile)
+{
+    return "wqt" + std::to_string(prmFile);
+}
+
+std::string NewTableSchema(const std::string& prmTable)
+{
+    return TableFileSchema(static_cast<int>(NameHash(prmTable) % kTableFiles) + 1);
+}
+
+std::string FileUri(const std::string& prmPath, const char* prmMode)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    // An absolute path keeps an empty authority, so that a path starting with "//" stays a path.
+    std::string uri = prmPath.compare(0, 1, "/") == 0 ? "file://" : "file:";
+    for (unsigned char c : prmPath)
+    {
+        if (std::isalnum(c) || std::strchr("/-._~", c))
+        {
+            uri += static_cast<char>(c);
+        }
+        else
+        {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?mode=" + prmMode;
+}
+
+std::vector<std::string> DatabaseFiles(const std::string& prmDatabasePath)
+{
+    std::vector<std::string> files{prmDatabasePath};
+    for (int n = 1; n <= kTableFiles; ++n)
+    {
+        files.push_back(TableFilePath(prmDatabasePath, n));
+    }
+    return files;
+}
+
+// ---- locks ---------------------------------------------------------------------------------------
+
+namespace
+{
 
 off_t LockOffset(std::uint64_t prmHash)
 {
@@ -399,7 +449,7 @@ bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWait
     {
         return true; // asking again must not downgrade what is held
     }
-    const std::uint64_t hash = LockHash(key);
+    const std::uint64_t hash = NameHash(key);
     const int fd = FileFor(hash);
     if (fd < 0)
     {
@@ -426,7 +476,7 @@ bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWait
 
 void LockFile::Unlock(const std::string& prmKey)
 {
-    const std::uint64_t hash = LockHash(prmKey);
+    const std::uint64_t hash = NameHash(prmKey);
     const int fd = FileFor(hash);
     struct flock fl = TableLock(F_UNLCK, hash);
     if (fd >= 0)

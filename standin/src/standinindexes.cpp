@@ -71,9 +71,12 @@ void Schema::BuildIndex(long prmIdxId)
     {
         cols.push_back(QuoteIdent(r[0]) + (r[1] == "1" ? " DESC" : ""));
     }
+    // The index goes in the file of its table.
+    const std::string schema = TableSchema(db_, rows[0][0]);
     const std::string sql = std::string("CREATE ") + (rows[0][1] == "1" ? "UNIQUE " : "") +
-                            "INDEX IF NOT EXISTS " + QuoteIdent("_wq_ix" + std::to_string(prmIdxId)) +
-                            " ON " + QuoteIdent(rows[0][0]) + "(" + Join(cols) + ")";
+                            "INDEX IF NOT EXISTS " + (schema.empty() ? "" : QuoteIdent(schema) + ".") +
+                            QuoteIdent("_wq_ix" + std::to_string(prmIdxId)) + " ON " +
+                            QuoteIdent(rows[0][0]) + "(" + Join(cols) + ")";
     try
     {
         Exec(db_, sql);

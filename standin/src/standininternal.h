@@ -124,6 +124,7 @@ struct Translation
     bool isInsert = false;
     bool isDdl = false;      // CREATE VIEW
     std::string targetTable; // INSERT/UPDATE/DELETE target
+    std::string view;        // CREATE VIEW: the view's name
 };
 
 // ---- errors --------------------------------------------------------------------------------------
@@ -198,14 +199,35 @@ private:
     std::map<std::string, LockMode> held_;
 };
 
+// ---- table files ---------------------------------------------------------------------------------
+
+// The user tables, each with its indexes, are spread by name over kTableFiles SQLite files beside the
+// database ("<db>-wqtables.1" ...), attached to every session as wqt1 ...: SQLite's cost of a schema
+// change grows with the schema of the one file it changes. The engine's catalogue, undo log, logins
+// and views stay in the main file, and so do the tables of files written before the table files.
+constexpr int kTableFiles = 8;
+std::string TableFilePath(const std::string& prmDatabasePath, int prmFile); // prmFile 1 .. kTableFiles
+std::string TableFileSchema(int prmFile);
+// The schema (wqt1 ...) that a new table of that name goes to: a stable hash of its case-folded name.
+std::string NewTableSchema(const std::string& prmTable);
+// The schema that holds a table (main, or a table file), found by name; empty when there is none.
+std::string TableSchema(sqlite3* prmDb, const std::string& prmTable);
+// A URI for sqlite3_open_v2 and ATTACH, with the access mode ("rw": a missing file is refused).
+std::string FileUri(const std::string& prmPath, const char* prmMode);
+// The hash that spreads table locks and tables over their files.
+std::uint64_t NameHash(const std::string& prmName);
+
 // ---- catalogue and schema ------------------------------------------------------------------------
 
 // The layout of the engine's objects in a database file. Files of format 1 (no 'format' row) keep
-// enforcement triggers in the file; a session opening one drops them and records format 2.
-constexpr int kDatabaseFormat = 2;
+// enforcement triggers in the file; a session opening one drops them. Format 3 adds the table files
+// and keeps user views in _wq_views; a file of an earlier format gets them when a session opens it.
+constexpr int kDatabaseFormat = 3;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);
+// A file of an earlier format: the table of user views, and the catalogue view that lists them.
+void UpgradeViewCatalogue(sqlite3* prmDb, Product prmProduct);
 // Functions the views and triggers use (index_col, object_name, wq_enforce, ...).
 void RegisterFunctions(sqlite3* prmDb, Product prmProduct, bool* prmEnforceFlag);
 

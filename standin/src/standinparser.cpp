@@ -1029,6 +1029,7 @@ private:
         i_ += 2;
         target.written = Name();
         target.table = StoredName(product_, target.written);
+        result.view = target.table;
         if (schema_ && !schema_->FindTable(target.table).empty())
         {
             throw NameInUse(product_, target.written.text);

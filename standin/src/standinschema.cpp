@@ -203,10 +203,12 @@ long Schema::TabId(const std::string& prmTable) const
 void Schema::CreateTable(size_t i)
 {
     const std::string table = NameAt(i);
-    // Any table or view SQLite knows by that name, without regard to case, found by its name.
+    // Any table or view SQLite knows by that name, or a view of any session, without regard to case,
+    // found by its name.
     if (!TableName(table).empty() ||
         !Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {table}).empty() ||
-        !Query(db_, "SELECT 1 FROM pragma_index_info(?1) LIMIT 1", {table}).empty())
+        !Query(db_, "SELECT 1 FROM pragma_index_info(?1) LIMIT 1", {table}).empty() ||
+        !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {table}).empty())
     {
         throw NameInUse(product_, table);
     }
@@ -237,7 +239,8 @@ void Schema::CreateTable(size_t i)
     }
     try
     {
-        Exec(db_, "CREATE TABLE " + QuoteIdent(table) + " (" + Join(columns, ", ") + ")");
+        Exec(db_, "CREATE TABLE " + QuoteIdent(NewTableSchema(table)) + "." + QuoteIdent(table) + " (" +
+                      Join(columns, ", ") + ")");
     }
     catch (const Error& e)
     {

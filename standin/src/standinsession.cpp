@@ -140,6 +140,24 @@ void UndoOnFunction(sqlite3_context* prmContext, int, sqlite3_value**)
 // The engine tables whose rows make up the schema state that a transaction can change.
 const char* const kCatalogueTables[] = {"_wq_tables", "_wq_constraints", "_wq_indexes", "_wq_index_columns"};
 
+// Makes each table file of a database that does not exist yet (an empty SQLite file).
+void MakeTableFiles(const std::string& prmDatabasePath, const char* prmSqlState)
+{
+    for (int n = 1; n <= kTableFiles; ++n)
+    {
+        const std::string file = TableFilePath(prmDatabasePath, n);
+        sqlite3* db = nullptr;
+        const int rc =
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const std::string message = db ? sqlite3_errmsg(db) : "cannot create";
+        sqlite3_close(db);
+        if (rc != SQLITE_OK)
+        {
+            throw Error(0, prmSqlState, "stand-in table file " + file + ": " + message);
+        }
+    }
+}
+
 // Runs prmWork as one SQLite write transaction.
 template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
 {
@@ -211,6 +229,7 @@ private:
     void Translate();
     void RunDml();
     int Step(int& prmCode, std::string& prmMessage);
+    int MakeView(int& prmCode, std::string& prmMessage);
     void Dispatch();
     void RunSchemaStatement();
     void RunDmlStatement();
@@ -247,8 +266,9 @@ public:
         {
             throw Error(0, "08001", "stand-in database " + prmPath + " does not exist");
         }
-        if (sqlite3_open_v2(prmPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(FileUri(prmPath, "rw").c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI,
+                            nullptr) != SQLITE_OK)
         {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
             CloseDatabase(db_);
@@ -259,11 +279,12 @@ public:
         {
             sqlite3_busy_timeout(db_, 10000);
             // The schema of a large database stays in memory: a connection that changes it reads it.
-            // A commit is written to the write-ahead log without waiting for the disk: the work outlasts
-            // the process that did it, however it ends, though not a failure of the machine.
+            // A commit is written without waiting for the disk: the work outlasts the process that did
+            // it, however it ends, though not a failure of the machine.
             Exec(db_,
                  "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
-                 "PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL;");
+                 "PRAGMA cache_size = -65536; PRAGMA synchronous = OFF;");
+            UseRollbackJournal();
             const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = 'product'");
             if (rows.empty() || !ParseProduct(rows[0][0], product_))
             {
@@ -287,6 +308,7 @@ public:
                           "CREATE INDEX IF NOT EXISTS _wq_undo_session ON _wq_undo(session, kind)");
             }
             UpgradeFormat();
+            AttachTableFiles();
             slot_ = locks_.ClaimSlot();
             RecoverEndedSessions();
         }
@@ -459,8 +481,39 @@ public:
         }
     }
 
+    // Every file commits through a rollback journal: SQLite then commits a transaction that wrote
+    // several of them in all of them or in none, which a write-ahead log does not do across files. A
+    // file of an earlier build is in WAL mode, which it can leave only while no other connection has
+    // it open: the switch is tried without waiting, and left to a later session when it fails.
+    void UseRollbackJournal()
+    {
+        sqlite3_busy_timeout(db_, 0);
+        (void)sqlite3_exec(db_, "PRAGMA main.journal_mode = TRUNCATE", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, 10000);
+    }
+
+    // The table files, each by a URI that refuses a missing file rather than make an empty one.
+    void AttachTableFiles()
+    {
+        for (int n = 1; n <= kTableFiles; ++n)
+        {
+            const std::string file = TableFilePath(path_, n);
+            const std::string schema = TableFileSchema(n);
+            if (sqlite3_exec(db_, ("ATTACH " + QuoteLiteral(FileUri(file, "rw")) + " AS " + schema).c_str(),
+                             nullptr, nullptr, nullptr) != SQLITE_OK)
+            {
+                throw Error(0, "08001",
+                            "stand-in database " + path_ + ": its table file " + file +
+                                " cannot be opened: " + sqlite3_errmsg(db_));
+            }
+            Exec(db_, "PRAGMA " + schema + ".journal_mode = TRUNCATE; PRAGMA " + schema +
+                          ".synchronous = OFF; PRAGMA " + schema + ".cache_size = -16384");
+        }
+    }
+
     // A file of an earlier build keeps enforcement triggers in the database, some of which act whatever
-    // the catalogue says: they go, and this session's own take their place. A later format is refused.
+    // the catalogue says: they go, and this session's own take their place. A file without table files
+    // gets them (its tables stay in the main file) and the table of views. A later format is refused.
     void UpgradeFormat()
     {
         auto format = [&]
@@ -484,7 +537,8 @@ public:
             db_,
             [&]
             {
-                if (format() == kDatabaseFormat)
+                const int current = format();
+                if (current == kDatabaseFormat)
                 {
                     return; // another session did it first
                 }
@@ -492,6 +546,12 @@ public:
                                                 "name GLOB '_wq_c[0-9]*'"))
                 {
                     Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
+                }
+                if (current < 3)
+                {
+                    // A table file left by an upgrade that did not finish is used as it is.
+                    MakeTableFiles(path_, "08001");
+                    UpgradeViewCatalogue(db_, product_);
                 }
                 Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
                       {"format", std::to_string(kDatabaseFormat)});
@@ -532,6 +592,47 @@ public:
         EnforceTable(context, names[0][0]);
         return true;
     }
+
+    // User views are definitions in _wq_views, made by each session as temporary views of its own: a
+    // view in the main file could not read tables of the table files. A session makes the views of
+    // other sessions before it translates or runs a statement, when the 'views' count has moved.
+    void RefreshViews()
+    {
+        const auto count = Query(db_, "SELECT value FROM _wq_meta WHERE key = ?1", {"views"});
+        const std::string now = count.empty() ? "-" : count[0][0];
+        if (now == viewsCount_)
+        {
+            return;
+        }
+        for (const auto& r : Query(db_, "SELECT name, sql FROM _wq_views ORDER BY rowid"))
+        {
+            if (madeViews_.insert(ToUpper(r[0])).second)
+            {
+                // A definition that no longer reads fails where the view is used, as a view in the file
+                // would.
+                (void)sqlite3_exec(db_, r[1].c_str(), nullptr, nullptr, nullptr);
+            }
+        }
+        viewsCount_ = now;
+    }
+
+    // CREATE VIEW, inside the statement's write transaction: the name must be free among the tables of
+    // every file and the views of every session.
+    void CreateView(const std::string& prmName, const std::string& prmSql)
+    {
+        if (!Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {prmName}).empty() ||
+            !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {prmName}).empty())
+        {
+            throw Error(SQLITE_ERROR, "HY000", "table " + QuoteIdent(prmName) + " already exists");
+        }
+        const std::string temp = "CREATE TEMP VIEW " + prmSql.substr(std::strlen("CREATE VIEW "));
+        Exec(db_, temp);
+        Query(db_, "INSERT INTO _wq_views(name, sql) VALUES(?1, ?2)", {prmName, temp});
+        Query(db_, "UPDATE _wq_meta SET value = value + 1 WHERE key = ?1", {"views"});
+    }
+
+    // The view is this session's once its statement has committed.
+    void ViewMade(const std::string& prmName) { madeViews_.insert(ToUpper(prmName)); }
 
     // After a rollback of the session's own schema: the triggers are made again before the next write.
     void ForgetEnforcement()
@@ -580,7 +681,8 @@ public:
         {
             cols.push_back(r[0]);
         }
-        const std::string qt = "main." + QuoteIdent(table);
+        const std::string schema = TableSchema(db_, table);
+        const std::string qt = QuoteIdent(schema.empty() ? "main" : schema) + "." + QuoteIdent(table);
         std::string insertCols, insertVals, updateSet;
         for (const std::string& c : cols)
         {
@@ -706,10 +808,12 @@ private:
     bool begun_ = false;
     bool undoOn_ = false; // auto-commit: nothing to undo
     bool catalogueUndo_ = false;
-    std::string enforcementCount_;   // the database's count when the session's triggers were made
-    std::set<std::string> enforced_; // tables the session has made its triggers for
-    bool sessionTriggers_ = false;   // whether it may have any
-    bool explicit_ = false;          // a transaction begun by a statement in auto-commit mode
+    std::string enforcementCount_;    // the database's count when the session's triggers were made
+    std::string viewsCount_;          // the database's count of views when the session made them
+    std::set<std::string> madeViews_; // views the session has made (upper case)
+    std::set<std::string> enforced_;  // tables the session has made its triggers for
+    bool sessionTriggers_ = false;    // whether it may have any
+    bool explicit_ = false;           // a transaction begun by a statement in auto-commit mode
     std::set<std::string> tableLocks_;
     long slot_ = -1;
     bool enforce_ = true;
@@ -787,6 +891,7 @@ void StatementImpl::Classify()
 // executed.
 void StatementImpl::Translate()
 {
+    session_.RefreshViews();
     const DatabaseSchema schema(session_.Db());
     translation_ = TranslateStatement(tokens_, session_.GetProduct(), &schema);
     translated_ = true;
@@ -1004,6 +1109,10 @@ void StatementImpl::RunDml()
     {
         session_.EnsureUndo(translation_.targetTable);
     }
+    else
+    {
+        session_.RefreshViews();
+    }
     if (writes && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     {
         throw MapSqliteError(product, sqlite3_errcode(db), sqlite3_errmsg(db));
@@ -1024,7 +1133,7 @@ void StatementImpl::RunDml()
     }
     int code = SQLITE_OK;
     std::string message;
-    const int rc = Step(code, message);
+    const int rc = translation_.isDdl ? MakeView(code, message) : Step(code, message);
     if (rc != SQLITE_DONE)
     {
         rows_.clear();
@@ -1046,7 +1155,10 @@ void StatementImpl::RunDml()
     }
     if (writes)
     {
-        rowsAffected_ = sqlite3_changes64(db);
+        if (!translation_.isDdl)
+        {
+            rowsAffected_ = sqlite3_changes64(db);
+        }
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         {
             const std::string error = sqlite3_errmsg(db);
@@ -1057,7 +1169,32 @@ void StatementImpl::RunDml()
             }
             throw MapSqliteError(product, SQLITE_ERROR, error);
         }
+        if (translation_.isDdl)
+        {
+            session_.ViewMade(translation_.view);
+        }
     }
+}
+
+// CREATE VIEW in the place of Step: answers SQLITE_DONE, or the failure with SQLite's code and message.
+// The row count stays what the connection last counted, as for a view made by SQLite itself.
+int StatementImpl::MakeView(int& prmCode, std::string& prmMessage)
+{
+    sqlite3* db = session_.Db();
+    rowsAffected_ = sqlite3_changes64(db);
+    columns_.clear();
+    try
+    {
+        session_.CreateView(translation_.view, translation_.sql);
+    }
+    catch (const Error& e)
+    {
+        prmCode = e.native;
+        prmMessage = e.what();
+        return SQLITE_ERROR;
+    }
+    prmCode = SQLITE_OK;
+    return SQLITE_DONE;
 }
 
 // A schema statement needs an exclusive lock on every table whose definition or constraint state it
@@ -1446,17 +1583,24 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogg
     {
         throw Error(0, "HY000", prmPath + " exists already");
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
+    const std::vector<std::string> files = DatabaseFiles(prmPath);
+    for (size_t f = 1; f < files.size(); ++f)
     {
-        const std::string message = db ? sqlite3_errmsg(db) : "cannot create";
-        CloseDatabase(db);
-        throw Error(0, "HY000", prmPath + ": " + message);
+        if (::stat(files[f].c_str(), &st) == 0)
+        {
+            throw Error(0, "HY000", files[f] + " exists already");
+        }
     }
+    // The table files first: a database whose main file exists is complete.
+    sqlite3* db = nullptr;
     try
     {
-        Exec(db, "PRAGMA journal_mode = WAL");
+        MakeTableFiles(prmPath, "HY000");
+        if (sqlite3_open_v2(prmPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+        {
+            throw Error(0, "HY000", prmPath + ": " + (db ? sqlite3_errmsg(db) : "cannot create"));
+        }
         WriteTransaction(db,
                          [&]
                          {
@@ -1470,6 +1614,10 @@ void CreateDatabase(const std::string& prmPath, Product prmProduct, bool prmLogg
     catch (...)
     {
         CloseDatabase(db);
+        for (size_t f = 1; f < files.size(); ++f)
+        {
+            (void)::unlink(files[f].c_str()); // none of them was there before
+        }
         throw;
     }
     CloseDatabase(db);

@@ -19,6 +19,7 @@ int Usage()
            "  wqstandin create DB sqlserver|informix|oracle [--no-log]\n"
            "                   (--no-log: an Informix database without transaction logging)\n"
            "  wqstandin product DB\n"
+           "  wqstandin files DB   (the files that make up the database, to copy or remove it)\n"
            "  wqstandin sql DB [--user NAME] STATEMENT...   (\"-\" reads statements from standard input,\n"
            "                   one per line; the password is taken from WQSTANDIN_PASSWORD)\n"
            "  wqstandin login DB USER   (the password is the first line of standard input)\n"
@@ -60,6 +61,15 @@ int RunCreate(const std::string& prmDb, const Args& prmArgs)
         return Usage();
     }
     wqstandin::CreateDatabase(prmDb, product, !HasFlag(prmArgs, "--no-log"));
+    return 0;
+}
+
+int RunFiles(const std::string& prmDb, const Args&)
+{
+    for (const std::string& file : wqstandin::DatabaseFiles(prmDb))
+    {
+        std::cout << file << "\n";
+    }
     return 0;
 }
 
@@ -205,8 +215,8 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"create", RunCreate},   {"product", RunProduct}, {"sql", RunSql},       {"login", RunLogin},
-    {"journal", RunJournal}, {"fault", RunFault},     {"faults", RunFaults},
+    {"create", RunCreate}, {"product", RunProduct}, {"files", RunFiles}, {"sql", RunSql},
+    {"login", RunLogin},   {"journal", RunJournal}, {"fault", RunFault}, {"faults", RunFaults},
 };
 
 } // namespace

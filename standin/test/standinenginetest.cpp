@@ -81,7 +81,8 @@ const ProductCase kCases[] = {
      "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL", 0,
      "SELECT name FROM customer (UPDLOCK)  WHERE id = 1",
      "SELECT name FROM customer WITH (UPDLOCK, NOWAIT) WHERE id = 1", 1222,
-     "alter table orders add constraint ck_qty check (qty >= 0)", "alter table orders drop constraint fk_cust"},
+     "alter table orders add constraint ck_qty check (qty >= 0)",
+     "alter table orders drop constraint fk_cust"},
     {Product::Informix, "informix", "create table customer (id integer primary key, name char(30) not null)",
      "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
      "fk_cust, qty "
@@ -101,7 +102,8 @@ const ProductCase kCases[] = {
      "alter table ORDERS disable constraint FK_CUST cascade ", "alter table orders enable constraint FK_CUST",
      2298, "SELECT name FROM customer WHERE id = 1 FOR UPDATE",
      "SELECT name FROM customer WHERE id = 1 FOR UPDATE NOWAIT", 54,
-     "alter table orders add constraint ck_qty check (qty >= 0)", "alter table orders drop constraint fk_cust"},
+     "alter table orders add constraint ck_qty check (qty >= 0)",
+     "alter table orders drop constraint fk_cust"},
 };
 
 void PrintTo(const ProductCase& prmCase, std::ostream* prmOut)
@@ -186,7 +188,8 @@ TEST_P(EngineTest, ConstraintsChangedByAnotherSessionHoldAtItsNextWrite)
     session_->Run(c.addCheck);
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        EXPECT_NE(FailureCode(*other, "update orders set qty = -1 where id = 11"), 0) << "attempt " << attempt;
+        EXPECT_NE(FailureCode(*other, "update orders set qty = -1 where id = 11"), 0)
+            << "attempt " << attempt;
     }
     EXPECT_NE(FailureCode(*other, "insert into orders values (12, 1, -1)"), 0);
 
@@ -234,8 +237,42 @@ TEST(EngineFormat, EarlierFileIsBroughtUpToDateAndALaterOneRefused)
         sqlite3_free(message);
         sqlite3_close(db);
     };
-    raw("DELETE FROM _wq_meta WHERE key IN ('format', 'enforcement'); "
+    auto rawText = [&](const std::string& prmSql)
+    {
+        sqlite3* db = nullptr;
+        std::string text;
+        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK)
+        {
+            sqlite3_exec(
+                db, prmSql.c_str(),
+                [](void* prmText, int, char** prmValues, char**)
+                {
+                    *static_cast<std::string*>(prmText) +=
+                        std::string(prmValues[0] ? prmValues[0] : "") + ";";
+                    return 0;
+                },
+                &text, nullptr);
+        }
+        sqlite3_close(db);
+        return text;
+    };
+    // The file as an earlier build left it: its tables (with their indexes) in the main file, no table
+    // files, a view of its own and the write-ahead log.
+    const std::vector<std::string> files = wqstandin::DatabaseFiles(path);
+    for (size_t f = 1; f < files.size(); ++f)
+    {
+        const std::string objects =
+            rawText("ATTACH '" + files[f] +
+                    "' AS tf; SELECT sql || ';' || CASE type "
+                    "WHEN 'table' THEN 'INSERT INTO main.' || name || ' SELECT * FROM tf.' || "
+                    "name ELSE '' END FROM tf.sqlite_master ORDER BY type DESC");
+        raw("ATTACH '" + files[f] + "' AS tf; " + objects);
+        std::remove(files[f].c_str());
+    }
+    raw("PRAGMA journal_mode = WAL; DELETE FROM _wq_meta WHERE key IN ('format', 'enforcement', 'views'); "
+        "DROP TABLE _wq_views; CREATE VIEW old_view AS SELECT id FROM t; "
         "CREATE TRIGGER _wq_c1_i BEFORE INSERT ON t BEGIN SELECT RAISE(ABORT, 'WQ:C:1'); END");
+    ASSERT_EQ(rawText("SELECT count(*) FROM sqlite_master WHERE name = 't'"), "1;");
     {
         auto session = Session::Open(path, "u", "p");
         session->Run("insert into t values (1, -1)"); // the check is disabled
@@ -246,7 +283,24 @@ TEST(EngineFormat, EarlierFileIsBroughtUpToDateAndALaterOneRefused)
         auto session = Session::Open(path, "u", "p");
         EXPECT_EQ(FailureCode(*session, "insert into t values (2, -1)"), 547);
         session->Run("insert into t values (3, 1)");
+        // Its tables stay in the main file and its view works; new tables and views go their new ways.
+        session->Run("create table n (id int primary key, t_id int)");
+        session->Run("insert into n values (1, 3)");
+        EXPECT_EQ(FailureCode(*session, "insert into n values (1, 3)"), 2627);
+        session->Run("create view new_view as select n.id from n join t on t.id = n.t_id");
+        EXPECT_EQ(Cell(session->Run("select count(*) from new_view")), "1");
+        EXPECT_EQ(Cell(session->Run("select count(*) from old_view")), "1");
+        EXPECT_EQ(
+            Cell(session->Run("select count(*) from INFORMATION_SCHEMA.TABLES where table_type = 'VIEW' "
+                              "and table_name in ('old_view', 'new_view')")),
+            "2");
     }
+    for (const std::string& file : files)
+    {
+        EXPECT_EQ(::access(file.c_str(), F_OK), 0) << file;
+    }
+    EXPECT_EQ(rawText("SELECT count(*) FROM sqlite_master WHERE name IN ('t', 'n')"), "1;");
+    EXPECT_EQ(rawText("PRAGMA journal_mode"), "delete;") << "the file left the write-ahead log";
     raw("UPDATE _wq_meta SET value = '99' WHERE key = 'format'");
     try
     {

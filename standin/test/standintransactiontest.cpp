@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,13 +245,9 @@ protected:
             }
             return during; // the session closes without commit
         }
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            char status = 1;
-            try
+        std::string during;
+        EXPECT_TRUE(RunInChildThenKillIt(
+            [&](const std::function<void()>& prmKillHere)
             {
                 auto sessionP = Session::Open(prmPath, "u", "p");
                 sessionP->SetAutoCommit(false);
@@ -260,25 +255,9 @@ protected:
                 {
                     sessionP->Run(text);
                 }
-                status = 0;
-                (void)::write(ready[1], &status, 1);
-                ::pause(); // killed here, with the transaction open
-            }
-            catch (...)
-            {
-            }
-            (void)::write(ready[1], &status, 1);
-            ::_exit(1);
-        }
-        char status = 1;
-        EXPECT_EQ(::read(ready[0], &status, 1), 1);
-        EXPECT_EQ(status, 0);
-        const std::string during = Catalogue(prmPath, *prmChange.schema);
-        ::kill(child, SIGKILL);
-        int waitStatus = 0;
-        EXPECT_EQ(::waitpid(child, &waitStatus, 0), child);
-        ::close(ready[0]);
-        ::close(ready[1]);
+                prmKillHere(); // with the transaction open
+            },
+            [&] { during = Catalogue(prmPath, *prmChange.schema); }));
         return during;
     }
 

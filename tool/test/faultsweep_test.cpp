@@ -126,7 +126,10 @@ protected:
     void CreateDatabase(const Product& prmProduct)
     {
         itsDatabase = itsDirectory + "/" + prmProduct.key + ".db";
-        std::filesystem::remove(itsDatabase);
+        for (const std::string& file : wqstandin::DatabaseFiles(itsDatabase))
+        {
+            std::filesystem::remove(file);
+        }
         for (const char* suffix : {"-wqjournal", "-wqfaults", "-wqlock"})
         {
             std::filesystem::remove(itsDatabase + suffix);
