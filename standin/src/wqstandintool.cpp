@@ -3,6 +3,8 @@
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
+#include "wqcorestring.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -147,16 +149,17 @@ int RunJournal(const std::string& prmDb, const Args& prmArgs)
         wqstandin::ClearJournal(prmDb);
         return 0;
     }
+    // Texts are escaped as in the journal file, so that every record stays one line.
     const bool all = HasFlag(prmArgs, "--all");
     for (const auto& r : wqstandin::ReadJournal(prmDb))
     {
         if (all)
         {
-            std::cout << r.session << "\t" << r.kind << "\t" << r.text << "\n";
+            std::cout << r.session << "\t" << r.kind << "\t" << WQEscapeField(r.text) << "\n";
         }
         else if (r.kind == "sql")
         {
-            std::cout << r.text << "\n";
+            std::cout << WQEscapeField(r.text) << "\n";
         }
     }
     return 0;

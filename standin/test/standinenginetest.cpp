@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -955,6 +956,23 @@ TEST(EngineTool, CreatesRunsAndScriptsFromTheShell)
     EXPECT_NE(run("sql '" + db + "' 'select a from t'"), 0);
     EXPECT_EQ(run("sql '" + db + "' 'select a from t'"), 0);
     EXPECT_EQ(wqstandin::JournalStatements(db).size(), 4u);
+    // A statement over two lines is one line of the journal's listing, in both forms.
+    EXPECT_EQ(run("sql '" + db + "' 'select a\nfrom t'"), 0);
+    auto output = [&](const std::string& prmArgs)
+    {
+        std::string text;
+        std::FILE* out = ::popen((tool + " " + prmArgs).c_str(), "r");
+        for (int c = out ? std::fgetc(out) : EOF; c != EOF; c = std::fgetc(out))
+        {
+            text += static_cast<char>(c);
+        }
+        EXPECT_EQ(out ? ::pclose(out) : -1, 0) << prmArgs;
+        return text;
+    };
+    const std::string statements = output("journal '" + db + "'");
+    EXPECT_NE(statements.find("\nselect a\\nfrom t\n"), std::string::npos) << statements;
+    const std::string records = output("journal '" + db + "' --all");
+    EXPECT_NE(records.find("\tsql\tselect a\\nfrom t\n"), std::string::npos) << records;
     EXPECT_EQ(run("journal '" + db + "' --clear"), 0);
     EXPECT_TRUE(wqstandin::JournalStatements(db).empty());
     EXPECT_EQ(wqstandin::DatabaseProduct(db), Product::Informix);
