@@ -217,10 +217,13 @@ bool IsUserTable(sqlite3* prmDb, const std::string& prmTable)
     return !Query(prmDb, "SELECT 1 FROM _wq_tables WHERE name = ?1", {prmTable}).empty();
 }
 
-std::string TableSchema(sqlite3* prmDb, const std::string& prmTable)
+namespace
 {
-    // A lookup in each schema's table of names, with no read of the schemas themselves; the file the
-    // name hashes to first, as it holds every table made since the table files came.
+
+std::string CachedTableSchema(sqlite3* prmDb, const std::string& prmTable)
+{
+    // A lookup in each schema's table of names, with no read of the files; the file the name hashes to
+    // first, as it holds every table made since the table files came.
     auto holds = [&](const std::string& prmSchema)
     {
         return sqlite3_table_column_metadata(prmDb, prmSchema.c_str(), prmTable.c_str(), nullptr, nullptr,
@@ -241,6 +244,46 @@ std::string TableSchema(sqlite3* prmDb, const std::string& prmTable)
         if (schema != hashed && holds(schema))
         {
             return schema; // a table put aside keeps the file of the name it had
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string TableSchema(sqlite3* prmDb, const std::string& prmTable)
+{
+    // The connection knows the schemas as it last read them, which other sessions may have changed
+    // since: a statement over the one file found reads its schema again and confirms the table; a
+    // statement over every file finds a table made elsewhere since.
+    const std::string cached = CachedTableSchema(prmDb, prmTable);
+    if (!cached.empty() &&
+        !Query(prmDb, "SELECT 1 FROM pragma_table_info(?1, ?2) LIMIT 1", {prmTable, cached}).empty())
+    {
+        return cached;
+    }
+    (void)Query(prmDb, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {prmTable});
+    return CachedTableSchema(prmDb, prmTable);
+}
+
+std::string PragmaSchema(sqlite3* prmDb, const std::string& prmName)
+{
+    const std::string schema = ObjectSchema(prmDb, prmName);
+    return schema.empty() ? std::string("main") : schema;
+}
+
+std::string ObjectSchema(sqlite3* prmDb, const std::string& prmName)
+{
+    const std::string schema = TableSchema(prmDb, prmName);
+    if (!schema.empty())
+    {
+        return schema;
+    }
+    for (const char* views : {"temp", "main"})
+    {
+        if (!Query(prmDb, "SELECT 1 FROM pragma_table_info(?1, ?2) LIMIT 1", {prmName, views}).empty())
+        {
+            return views;
         }
     }
     return std::string();

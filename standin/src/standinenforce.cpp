@@ -16,7 +16,8 @@ void Schema::DropEnforcement(const std::vector<std::string>& prmTables)
     for (const std::string& table : prmTables)
     {
         for (const auto& r :
-             Query(db_, "SELECT name FROM pragma_index_list(?1) WHERE name GLOB '_wq_ix[0-9]*'", {table}))
+             Query(db_, "SELECT name FROM pragma_index_list(?1, ?2) WHERE name GLOB '_wq_ix[0-9]*'",
+                   {table, PragmaSchema(db_, table)}))
         {
             Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent(r[0]));
         }
@@ -103,10 +104,9 @@ Schema::EnforcementTrigger Schema::MakeTrigger(const Constraint& c, const char* 
                                                const std::string& prmTable, const std::string& prmEvent,
                                                const std::string& prmCondition, const char* prmKind) const
 {
-    const std::string schema = TableSchema(db_, prmTable);
     return {prmTable, "CREATE TEMP TRIGGER IF NOT EXISTS " +
                           QuoteIdent("_wq_c" + std::to_string(c.id) + "_" + prmSuffix) + " BEFORE " +
-                          prmEvent + " ON " + QuoteIdent(schema.empty() ? "main" : schema) + "." +
+                          prmEvent + " ON " + QuoteIdent(PragmaSchema(db_, prmTable)) + "." +
                           QuoteIdent(prmTable) + Gate(c) + prmCondition + Raise(c, prmKind)};
 }
 

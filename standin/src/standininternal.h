@@ -212,8 +212,16 @@ std::string TableFileSchema(int prmFile);
 std::string NewTableSchema(const std::string& prmTable);
 // The schema that holds a table (main, or a table file), found by name; empty when there is none.
 std::string TableSchema(sqlite3* prmDb, const std::string& prmTable);
+// The schema where SQLite finds a table or a view (temp: the session's views; main: views of files of
+// an earlier format); empty when there is none. Statements that name it there read only that file.
+std::string ObjectSchema(sqlite3* prmDb, const std::string& prmName);
+// ObjectSchema, or main when there is none (where a pragma then finds nothing).
+std::string PragmaSchema(sqlite3* prmDb, const std::string& prmName);
 // A URI for sqlite3_open_v2 and ATTACH, with the access mode ("rw": a missing file is refused).
 std::string FileUri(const std::string& prmPath, const char* prmMode);
+// The name of the SQLite file layer that the sessions open their files with: the system's, without
+// syncs to the disk (standinvfs.cpp).
+const char* EngineVfs();
 // The hash that spreads table locks and tables over their files.
 std::uint64_t NameHash(const std::string& prmName);
 

@@ -110,7 +110,8 @@ std::string Schema::RequireTable(const std::string& prmName) const
 std::vector<std::string> Schema::TableColumns(const std::string& prmTable) const
 {
     std::vector<std::string> cols;
-    for (const auto& row : Query(db_, "SELECT name FROM pragma_table_info(?1)", {prmTable}))
+    for (const auto& row :
+         Query(db_, "SELECT name FROM pragma_table_info(?1, ?2)", {prmTable, PragmaSchema(db_, prmTable)}))
     {
         cols.push_back(row[0]);
     }
@@ -205,8 +206,7 @@ void Schema::CreateTable(size_t i)
     const std::string table = NameAt(i);
     // Any table or view SQLite knows by that name, or a view of any session, without regard to case,
     // found by its name.
-    if (!TableName(table).empty() ||
-        !Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {table}).empty() ||
+    if (!TableName(table).empty() || !ObjectSchema(db_, table).empty() ||
         !Query(db_, "SELECT 1 FROM pragma_index_info(?1) LIMIT 1", {table}).empty() ||
         !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {table}).empty())
     {

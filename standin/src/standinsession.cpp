@@ -158,10 +158,32 @@ void MakeTableFiles(const std::string& prmDatabasePath, const char* prmSqlState)
     }
 }
 
+// Begins an SQLite write transaction. With the table files attached, it takes the main file's write
+// lock at once and the table files' as the transaction writes them (BEGIN IMMEDIATE would lock every
+// file at every statement): every writer takes the main file's first, so that no two writers ever
+// wait for each other's table files.
+int BeginWrite(sqlite3* prmDb)
+{
+    if (!sqlite3_db_filename(prmDb, TableFileSchema(1).c_str()))
+    {
+        return sqlite3_exec(prmDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    int rc = sqlite3_exec(prmDb, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        rc = sqlite3_exec(prmDb, "UPDATE main._wq_meta SET value = value WHERE 0", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+        {
+            (void)sqlite3_exec(prmDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    return rc;
+}
+
 // Runs prmWork as one SQLite write transaction.
 template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
 {
-    const int rc = sqlite3_exec(prmDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = BeginWrite(prmDb);
     if (rc != SQLITE_OK)
     {
         throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
@@ -268,7 +290,7 @@ public:
         }
         if (sqlite3_open_v2(FileUri(prmPath, "rw").c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI,
-                            nullptr) != SQLITE_OK)
+                            EngineVfs()) != SQLITE_OK)
         {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
             CloseDatabase(db_);
@@ -279,11 +301,12 @@ public:
         {
             sqlite3_busy_timeout(db_, 10000);
             // The schema of a large database stays in memory: a connection that changes it reads it.
-            // A commit is written without waiting for the disk: the work outlasts the process that did
+            // SQLite syncs (so that it commits a transaction over several files through a super-journal)
+            // to a file layer that does not wait for the disk: the work outlasts the process that did
             // it, however it ends, though not a failure of the machine.
             Exec(db_,
                  "PRAGMA trusted_schema = ON; PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
-                 "PRAGMA cache_size = -65536; PRAGMA synchronous = OFF;");
+                 "PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL;");
             UseRollbackJournal();
             const auto rows = Query(db_, "SELECT value FROM _wq_meta WHERE key = 'product'");
             if (rows.empty() || !ParseProduct(rows[0][0], product_))
@@ -396,6 +419,14 @@ public:
     bool Logged() const { return logged_; }
     // A statement that reads or changes tables opens the transaction (implicitly, as the drivers do).
     void Begin() { begun_ = true; }
+    void BeginSqliteWrite()
+    {
+        const int rc = BeginWrite(db_);
+        if (rc != SQLITE_OK)
+        {
+            throw Error(rc, "HY000", sqlite3_errmsg(db_));
+        }
+    }
 
     // BEGIN WORK / BEGIN TRANSACTION: in auto-commit mode a transaction of its own, until commit or
     // rollback; Informix refuses it inside a transaction.
@@ -453,7 +484,7 @@ public:
                 Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
             if (!steps.empty())
             {
-                Exec(db_, "BEGIN IMMEDIATE");
+                BeginSqliteWrite();
             }
             for (const auto& step : steps)
             {
@@ -507,7 +538,7 @@ public:
                                 " cannot be opened: " + sqlite3_errmsg(db_));
             }
             Exec(db_, "PRAGMA " + schema + ".journal_mode = TRUNCATE; PRAGMA " + schema +
-                          ".synchronous = OFF; PRAGMA " + schema + ".cache_size = -16384");
+                          ".synchronous = NORMAL; PRAGMA " + schema + ".cache_size = -16384");
         }
     }
 
@@ -594,16 +625,18 @@ public:
     }
 
     // User views are definitions in _wq_views, made by each session as temporary views of its own: a
-    // view in the main file could not read tables of the table files. A session makes the views of
-    // other sessions before it translates or runs a statement, when the 'views' count has moved.
-    void RefreshViews()
+    // view in the main file could not read tables of the table files. A statement that names a table
+    // the session does not know makes the views that other sessions have created since it last looked
+    // (the 'views' count has moved), and is tried again when there are any. Answers whether there were.
+    bool RefreshViews()
     {
         const auto count = Query(db_, "SELECT value FROM _wq_meta WHERE key = ?1", {"views"});
         const std::string now = count.empty() ? "-" : count[0][0];
         if (now == viewsCount_)
         {
-            return;
+            return false;
         }
+        bool made = false;
         for (const auto& r : Query(db_, "SELECT name, sql FROM _wq_views ORDER BY rowid"))
         {
             if (madeViews_.insert(ToUpper(r[0])).second)
@@ -611,16 +644,18 @@ public:
                 // A definition that no longer reads fails where the view is used, as a view in the file
                 // would.
                 (void)sqlite3_exec(db_, r[1].c_str(), nullptr, nullptr, nullptr);
+                made = true;
             }
         }
         viewsCount_ = now;
+        return made;
     }
 
     // CREATE VIEW, inside the statement's write transaction: the name must be free among the tables of
     // every file and the views of every session.
     void CreateView(const std::string& prmName, const std::string& prmSql)
     {
-        if (!Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {prmName}).empty() ||
+        if (!ObjectSchema(db_, prmName).empty() ||
             !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {prmName}).empty())
         {
             throw Error(SQLITE_ERROR, "HY000", "table " + QuoteIdent(prmName) + " already exists");
@@ -676,13 +711,13 @@ public:
 
     void CreateUndoTriggers(const std::string& table, const std::string& trigger)
     {
+        const std::string schema = PragmaSchema(db_, table);
         std::vector<std::string> cols;
-        for (const auto& r : Query(db_, "SELECT name FROM pragma_table_info(?1)", {table}))
+        for (const auto& r : Query(db_, "SELECT name FROM pragma_table_info(?1, ?2)", {table, schema}))
         {
             cols.push_back(r[0]);
         }
-        const std::string schema = TableSchema(db_, table);
-        const std::string qt = QuoteIdent(schema.empty() ? "main" : schema) + "." + QuoteIdent(table);
+        const std::string qt = QuoteIdent(schema) + "." + QuoteIdent(table);
         std::string insertCols, insertVals, updateSet;
         for (const std::string& c : cols)
         {
@@ -727,7 +762,7 @@ public:
         undoOn_ = false;
         try
         {
-            Exec(db_, "BEGIN IMMEDIATE");
+            BeginSqliteWrite();
             std::vector<std::string> tables;
             for (const auto& r :
                  Query(db_, "SELECT DISTINCT sql FROM _wq_undo WHERE session = ?1 AND kind = 'r'",
@@ -891,9 +926,19 @@ void StatementImpl::Classify()
 // executed.
 void StatementImpl::Translate()
 {
-    session_.RefreshViews();
     const DatabaseSchema schema(session_.Db());
-    translation_ = TranslateStatement(tokens_, session_.GetProduct(), &schema);
+    try
+    {
+        translation_ = TranslateStatement(tokens_, session_.GetProduct(), &schema);
+    }
+    catch (const Error&)
+    {
+        if (!session_.RefreshViews())
+        {
+            throw;
+        }
+        translation_ = TranslateStatement(tokens_, session_.GetProduct(), &schema);
+    }
     translated_ = true;
     if (translation_.isQuery)
     {
@@ -1109,11 +1154,7 @@ void StatementImpl::RunDml()
     {
         session_.EnsureUndo(translation_.targetTable);
     }
-    else
-    {
-        session_.RefreshViews();
-    }
-    if (writes && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (writes && BeginWrite(db) != SQLITE_OK)
     {
         throw MapSqliteError(product, sqlite3_errcode(db), sqlite3_errmsg(db));
     }
@@ -1133,7 +1174,11 @@ void StatementImpl::RunDml()
     }
     int code = SQLITE_OK;
     std::string message;
-    const int rc = translation_.isDdl ? MakeView(code, message) : Step(code, message);
+    int rc = translation_.isDdl ? MakeView(code, message) : Step(code, message);
+    if (rc != SQLITE_DONE && !writes && message.rfind("no such table", 0) == 0 && session_.RefreshViews())
+    {
+        rc = Step(code, message); // a view of another session over a view it had not made yet
+    }
     if (rc != SQLITE_DONE)
     {
         rows_.clear();

@@ -369,7 +369,7 @@ std::string DatabaseSchema::FindTable(const std::string& prmName) const
     }
     // A view: SQLite knows the name (without regard to case), and it is no table of another case.
     const bool engine = prmName.rfind("_wq", 0) == 0 || ToLower(prmName).rfind("sqlite_", 0) == 0;
-    if (engine || Query(db_, "SELECT 1 FROM pragma_table_info(?1) LIMIT 1", {prmName}).empty() ||
+    if (engine || ObjectSchema(db_, prmName).empty() ||
         !Query(db_, "SELECT 1 FROM _wq_tables WHERE name = ?1 COLLATE NOCASE", {prmName}).empty())
     {
         return std::string();
@@ -385,7 +385,8 @@ bool DatabaseSchema::IsCatalogue(const std::string& prmTable) const
 std::vector<std::pair<std::string, std::string>> DatabaseSchema::Columns(const std::string& prmTable) const
 {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& r : Query(db_, "SELECT name, type FROM pragma_table_info(?1)", {prmTable}))
+    for (const auto& r : Query(db_, "SELECT name, type FROM pragma_table_info(?1, ?2)",
+                               {prmTable, PragmaSchema(db_, prmTable)}))
     {
         out.emplace_back(r[0], r[1]);
     }

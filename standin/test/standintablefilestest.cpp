@@ -178,7 +178,7 @@ TEST_F(TableFilesTest, KilledClientsWorkOverSeveralFilesIsRolledBackByTheNextSes
     EXPECT_EQ(State(), "1 1 0 2627 2627");
 }
 
-TEST_F(TableFilesTest, ViewOfOneSessionReadsTablesOfSeveralFilesInAnother)
+TEST_F(TableFilesTest, ViewsAndTablesOfOneSessionServeAnother)
 {
     auto maker = Session::Open(path_, "u", "p");
     auto reader = Session::Open(path_, "u", "p"); // open before the view is made
@@ -194,6 +194,13 @@ TEST_F(TableFilesTest, ViewOfOneSessionReadsTablesOfSeveralFilesInAnother)
                         "table_name = 'both_files'")[0][0]
                   .AsText(),
               "1");
+    // A table made by one session is written and rolled back by another that had read its file before.
+    maker->Run("create table made_later (id int primary key)");
+    reader->SetAutoCommit(false);
+    reader->Run("insert into made_later values (1)");
+    EXPECT_EQ(Count(*maker, "made_later"), "1");
+    reader->Rollback();
+    EXPECT_EQ(Count(*maker, "made_later"), "0");
     // The name is taken for every session, whether or not it has read the view yet.
     auto late = Session::Open(path_, "u", "p");
     for (const char* statement :
