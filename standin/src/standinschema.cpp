@@ -204,11 +204,18 @@ long Schema::TabId(const std::string& prmTable) const
 void Schema::CreateTable(size_t i)
 {
     const std::string table = NameAt(i);
-    // Any table or view SQLite knows by that name, or a view of any session, without regard to case,
-    // found by its name.
-    if (!TableName(table).empty() || !ObjectSchema(db_, table).empty() ||
-        !Query(db_, "SELECT 1 FROM pragma_index_info(?1) LIMIT 1", {table}).empty() ||
-        !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {table}).empty())
+    // Any table, view or index by that name, without regard to case, found by its name: the user's
+    // tables and the views of every session in the catalogue, the engine's objects and the views of
+    // files of an earlier format in the main file, and this session's views. The table files hold no
+    // other names than the catalogue's tables (and the engine's), so their schemas are not read.
+    if (!TableName(table).empty() ||
+        !Query(db_, "SELECT 1 FROM _wq_tables WHERE name = ?1 COLLATE NOCASE", {table}).empty() ||
+        !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {table}).empty() ||
+        !Query(db_,
+               "SELECT 1 FROM pragma_table_info(?1, 'main') UNION ALL SELECT 1 FROM pragma_table_info(?1, "
+               "'temp') UNION ALL SELECT 1 FROM pragma_index_info(?1, 'main') LIMIT 1",
+               {table})
+             .empty())
     {
         throw NameInUse(product_, table);
     }
