@@ -311,8 +311,7 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         // The engine's own texts name the file that holds a table: main, or a table file wqt1 ...
         const size_t dot = name.find('.');
         const std::string schema = name.substr(0, dot == std::string::npos ? 0 : dot);
-        if (schema == "main" || (schema.size() > 3 && schema.compare(0, 3, "wqt") == 0 &&
-                                 schema.find_first_not_of("0123456789", 3) == std::string::npos))
+        if (schema == "main" || IsTableFileSchema(schema))
         {
             name = name.substr(dot + 1);
         }

@@ -278,9 +278,21 @@ std::string TableFilePath(const std::string& prmDatabasePath, int prmFile)
     return prmDatabasePath + "-wqtables." + std::to_string(prmFile);
 }
 
+namespace
+{
+const char kTableFileSchemaPrefix[] = "wqt";
+}
+
 std::string TableFileSchema(int prmFile)
 {
-    return "wqt" + std::to_string(prmFile);
+    return kTableFileSchemaPrefix + std::to_string(prmFile);
+}
+
+bool IsTableFileSchema(const std::string& prmSchema)
+{
+    const size_t prefix = std::strlen(kTableFileSchemaPrefix);
+    return prmSchema.size() > prefix && prmSchema.compare(0, prefix, kTableFileSchemaPrefix) == 0 &&
+           prmSchema.find_first_not_of("0123456789", prefix) == std::string::npos;
 }
 
 std::string NewTableSchema(const std::string& prmTable)

@@ -208,6 +208,8 @@ private:
 constexpr int kTableFiles = 8;
 std::string TableFilePath(const std::string& prmDatabasePath, int prmFile); // prmFile 1 .. kTableFiles
 std::string TableFileSchema(int prmFile);
+// Whether a schema name is one of the table files' (wqt1 ...).
+bool IsTableFileSchema(const std::string& prmSchema);
 // The schema (wqt1 ...) that a new table of that name goes to: a stable hash of its case-folded name.
 std::string NewTableSchema(const std::string& prmTable);
 // The schema that holds a table (main, or a table file), found by name; empty when there is none.
