@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 
 #include "sqlexception.h"
@@ -25,9 +26,10 @@ bool IsNamePart(unsigned char prmC, SQLDDLDialect prmDialect)
            (prmDialect != SQLDDLDialect::PostgreSql && (prmC == '#' || prmC == '@'));
 }
 
-// PostgreSQL's reserved words, which it never reads as a table, column or constraint name unquoted.
+// PostgreSQL's reserved words, which it never reads as a table, column or constraint name unquoted;
+// in byte order, for the binary search below.
 // clang-format off
-const char* const gblPostgreSqlReservedWords[] = {
+constexpr const char* gblPostgreSqlReservedWords[] = {
     "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
     "binary", "both", "case", "cast", "check", "collate", "collation", "column", "concurrently",
     "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
@@ -42,10 +44,37 @@ const char* const gblPostgreSqlReservedWords[] = {
     "where", "window", "with"};
 // clang-format on
 
+bool IsBefore(const char* prmLeftP, const char* prmRightP)
+{
+    return std::strcmp(prmLeftP, prmRightP) < 0;
+}
+
+constexpr bool IsInByteOrder(const char* prmLeftP, const char* prmRightP)
+{
+    for (; *prmLeftP != '\0' && *prmLeftP == *prmRightP; ++prmLeftP, ++prmRightP)
+    {
+    }
+    return static_cast<unsigned char>(*prmLeftP) < static_cast<unsigned char>(*prmRightP);
+}
+
+constexpr bool IsSortedList()
+{
+    for (std::size_t i = 1; i < std::size(gblPostgreSqlReservedWords); ++i)
+    {
+        if (!IsInByteOrder(gblPostgreSqlReservedWords[i - 1], gblPostgreSqlReservedWords[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(IsSortedList(), "the reserved words must stay in byte order for the binary search");
+
+// Every catalogue name passes here, so the look-up is a binary search of the sorted list.
 bool IsPostgreSqlReservedWord(const WQString& prmName)
 {
-    return std::any_of(std::begin(gblPostgreSqlReservedWords), std::end(gblPostgreSqlReservedWords),
-                       [&prmName](const char* prmWordP) { return prmName == prmWordP; });
+    return std::binary_search(std::begin(gblPostgreSqlReservedWords), std::end(gblPostgreSqlReservedWords),
+                              prmName.c_str(), IsBefore);
 }
 
 // PostgreSQL reads an unquoted name back as this very name only when it is lower case throughout and

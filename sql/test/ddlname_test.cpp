@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Orders", "Orders", "Orders", "\"Orders\"", "\"Orders\""},
         // A reserved word is never read as a name unquoted.
         NameCase{"order", "order", "order", "\"order\"", "\"order\""},
+        NameCase{"all", "all", "all", "\"all\"", "\"all\""},
+        NameCase{"with", "with", "with", "\"with\"", "\"with\""},
+        NameCase{"isnull", "isnull", "isnull", "\"isnull\"", "\"isnull\""},
+        NameCase{"withx", "withx", "withx", "\"withx\"", "withx"},
+        NameCase{"a", "a", "a", "\"a\"", "a"},
         NameCase{"A.B", "[A.B]", nullptr, "\"A.B\"", "\"A.B\""},
         NameCase{"_X", "_X", "_X", "\"_X\"", "\"_X\""}, NameCase{"_x", "_x", "_x", "\"_x\"", "_x"},
         NameCase{"A@B", "A@B", "A@B", "\"A@B\"", "\"A@B\""},
