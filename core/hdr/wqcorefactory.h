@@ -60,6 +60,13 @@ public:
     };
     Counts GetCounts() const;
 
+    // fork() keeps only the calling thread, so no factory lock may be held by another thread at that
+    // moment. Before fork: takes the list's lock and every factory's; after it, in the parent: gives
+    // them back; in the child: makes them anew (the thread that held them is gone there). The memory
+    // pool calls these from its fork handlers, after taking its own lock.
+    static void LockAllForFork();
+    static void UnlockAllAfterFork(bool prmInChild);
+
 private:
     struct ChunkRecord
     {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -298,4 +299,36 @@ void WQFactory::FreeList(void* prmHeadP, void* prmTailP, std::uint32_t prmCount)
     freeP_ = static_cast<FreeElement*>(prmHeadP);
     available_ += prmCount;
     AfterFree();
+}
+
+void WQFactory::LockAllForFork()
+{
+    gblFactoryListLock.lock();
+    for (WQFactory* factoryP = gblFactoryListP; factoryP != nullptr; factoryP = factoryP->nextP_)
+    {
+        factoryP->lock_.lock();
+    }
+}
+
+void WQFactory::UnlockAllAfterFork(bool prmInChild)
+{
+    for (WQFactory* factoryP = gblFactoryListP; factoryP != nullptr; factoryP = factoryP->nextP_)
+    {
+        if (prmInChild)
+        {
+            new (&factoryP->lock_) std::mutex;
+        }
+        else
+        {
+            factoryP->lock_.unlock();
+        }
+    }
+    if (prmInChild)
+    {
+        new (&gblFactoryListLock) std::mutex;
+    }
+    else
+    {
+        gblFactoryListLock.unlock();
+    }
 }

@@ -259,6 +259,8 @@ std::atomic<bool> gblShutDown{false};
 // Guards set-up, shut-down, the list of caches and the retired figures. Taken before any factory's
 // own lock, never after.
 std::mutex gblPoolLock;
+// Guards the record of outstanding blocks; taken before the pool's lock where both are taken.
+std::recursive_mutex gblTrackLock;
 WQFactory* factoryP_ = nullptr;
 ThreadCache* gblCachesP = nullptr;
 RetiredClass gblRetired[numberOfFactorys_];
@@ -461,15 +463,30 @@ void EndThreadCache(void* prmCacheP)
     tlsCacheP = &gblDeadCache;
 }
 
-// fork() keeps only the calling thread: no lock may stay taken in the child.
+// fork() keeps only the calling thread: no lock that another thread may hold inside the allocator
+// may stay taken in the child. Every such lock is taken before fork, in the order the allocation
+// paths take them (the record of blocks, the pool, the factories), and given back in the parent; in
+// the child, whose thread is a new one, they are made anew (a recursive lock would not even let the
+// child unlock it).
 void BeforeFork()
 {
+    gblTrackLock.lock();
     gblPoolLock.lock();
+    WQFactory::LockAllForFork();
 }
 
-void AfterFork()
+void AfterForkInParent()
 {
+    WQFactory::UnlockAllAfterFork(false);
     gblPoolLock.unlock();
+    gblTrackLock.unlock();
+}
+
+void AfterForkInChild()
+{
+    WQFactory::UnlockAllAfterFork(true);
+    new (&gblPoolLock) std::mutex;
+    new (&gblTrackLock) std::recursive_mutex;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -695,6 +712,10 @@ void* LazyInitialiser(std::size_t prmSize)
             {
                 InstallLeakReport();
             }
+            if (gblTracking || (WQUseMemoryPool_ && WQUseFactory_))
+            {
+                (void)pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+            }
             if (WQUseMemoryPool_ && WQUseFactory_)
             {
                 SetFunctions(HeapKeepAllocate, PoolRelease);
@@ -718,7 +739,6 @@ void InitialisePool()
     {
         return;
     }
-    (void)pthread_atfork(BeforeFork, AfterFork, AfterFork);
     factoryP_ = static_cast<WQFactory*>(std::malloc(numberOfFactorys_ * sizeof(WQFactory)));
     if (factoryP_ == nullptr)
     {
@@ -824,7 +844,6 @@ static_assert(sizeof(TrackRecord) % alignof(std::max_align_t) == 0,
               "the record keeps the caller's bytes aligned");
 constexpr std::uint32_t TRACK_MARK = 0x4c45414bu;
 
-std::recursive_mutex gblTrackLock;
 TrackRecord gblTrackList = {&gblTrackList, &gblTrackList, 0, 0, 0};
 std::uint32_t gblTrackNumber = 0;
 bool gblListing = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +18,20 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // Requests the C heap cannot meet must come back as null, not end the process.
 extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1";
 }
+// Before fork the pool takes every factory's lock (157 of them), more than the thread sanitizer's
+// deadlock detector can follow in one thread (64).
 extern "C" const char* __tsan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:detect_deadlocks=0";
 }
 
 // CTest runs these tests in three modes, named by WQTEST_POOL_MODE (Pool, NoMemPool, NoFactory). The
@@ -430,5 +437,95 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
                   before.rows[i].total - before.rows[i].available)
             << "class " << i;
     }
+}
+
+// fork() keeps only the thread that called it: a lock another thread held inside the allocator at
+// that moment must not stay taken in the child. Threads allocate and release batches large enough to
+// reach the factories while the main thread forks children that allocate in every class; every
+// child must come to its end.
+TEST(WQMemoryPool, ChildrenForkedWhileThreadsAllocateDoNotHang)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's own run-time hangs children forked while threads allocate";
+#endif
+    constexpr int THREADS = 4;
+    constexpr int CHILDREN = 100;
+    std::atomic<bool> working{true};
+    const auto churn = [&](int prmIndex)
+    {
+        std::mt19937 random(static_cast<unsigned>(prmIndex));
+        std::vector<void*> blocks;
+        while (working)
+        {
+            const std::size_t size = 1 + random() % 8188;
+            for (int i = 0; i < 300; ++i)
+            {
+                blocks.push_back(Escape(operator new(size)));
+            }
+            for (void* blockP : blocks)
+            {
+                operator delete(blockP);
+            }
+            blocks.clear();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < THREADS; ++i)
+    {
+        threads.emplace_back(churn, i);
+    }
+    int hung = 0;
+    int failed = 0;
+    for (int n = 0; n < CHILDREN; ++n)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            // Every class, more blocks than a thread's cache holds.
+            for (std::size_t size = 1; size <= 8188; size += 61)
+            {
+                void* blocksP[80];
+                for (void*& blockP : blocksP)
+                {
+                    blockP = Escape(operator new(size));
+                }
+                for (void* blockP : blocksP)
+                {
+                    operator delete(blockP);
+                }
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        pid_t reaped = 0;
+        // A generous bound: a child that has not ended by then never will.
+        for (int wait = 0; wait < 500 && reaped == 0; ++wait)
+        {
+            reaped = ::waitpid(child, &status, WNOHANG);
+            if (reaped == 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (reaped == 0)
+        {
+            ++hung;
+            (void)::kill(child, SIGKILL);
+            (void)::waitpid(child, &status, 0);
+            break; // one is enough to show it
+        }
+        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            ++failed;
+        }
+    }
+    working = false;
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(hung, 0) << "a child hung";
+    EXPECT_EQ(failed, 0) << "of " << CHILDREN << " children";
 }
 } // namespace
