@@ -529,6 +529,9 @@ void Schema::SetConstraints()
     if (Is(i, "ENABLED") || Is(i, "FILTERING"))
     {
         const bool filtering = Is(i, "FILTERING");
+        // Keys go before the foreign keys that refer to them.
+        std::stable_partition(targets.begin(), targets.end(),
+                              [](const Constraint& c) { return c.type == 'P' || c.type == 'U'; });
         for (const Constraint& c : targets)
         {
             Enable(c, true);

@@ -51,7 +51,7 @@ const ProductRules& Rules(Product prmProduct)
         {Product::SqlServer, NameCase::AsWritten, false, ConstraintNaming::Hashed, -1, false, false, false,
          false, false, true, true, false, ""},
         {Product::Informix, NameCase::Lower, false, ConstraintNaming::TableAndId, 0, false, true, true, true,
-         false, false, false, true, ""},
+         true, false, false, true, ""},
         {Product::Oracle, NameCase::Upper, true, ConstraintNaming::SystemNumbered, -1, true, true, false,
          false, true, false, false, false, "50"},
     };

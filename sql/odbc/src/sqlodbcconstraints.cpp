@@ -90,10 +90,13 @@ WQString FailureText(const OdbcDDLEntry& prmEntry, const WQString& prmMessage)
 }
 
 // Informix: one "set constraints" entry per catalogue row. Lock errors while fetching are retried
-// (bounded, see INFORMIX_CATALOGUE_LOCK_ATTEMPTS); the rows read before them stay in the list.
+// (bounded, see INFORMIX_CATALOGUE_LOCK_ATTEMPTS); the rows read before them stay in the list. With a
+// type buffer, the entries of primary and unique keys come first: a foreign key can only be enabled
+// once the key it refers to is.
 std::vector<OdbcDDLEntry> CollectInformix(OdbcCatalogueQuery& prmQuery, const char* prmNameBufferP,
-                                          const char* prmSuffixP)
+                                          const char* prmSuffixP, const char* prmTypeBufferP = nullptr)
 {
+    std::vector<OdbcDDLEntry> keysV;
     std::vector<OdbcDDLEntry> entriesV;
     bool more = true;
     int lockErrors = 0;
@@ -117,25 +120,36 @@ std::vector<OdbcDDLEntry> CollectInformix(OdbcCatalogueQuery& prmQuery, const ch
         }
         if (more)
         {
-            entriesV.push_back(OdbcMakeEntry("set constraints ",
-                                             prmQuery.DDLName(1, OdbcInformixCatalogueName), prmSuffixP));
-            entriesV.back().constraint = prmNameBufferP;
+            const bool key =
+                prmTypeBufferP != nullptr && (prmTypeBufferP[0] == 'P' || prmTypeBufferP[0] == 'U');
+            std::vector<OdbcDDLEntry>& listV = key ? keysV : entriesV;
+            listV.push_back(OdbcMakeEntry("set constraints ", prmQuery.DDLName(1, OdbcInformixCatalogueName),
+                                          prmSuffixP));
+            listV.back().constraint = prmNameBufferP;
         }
     }
-    return entriesV;
+    keysV.insert(keysV.end(), entriesV.begin(), entriesV.end());
+    return keysV;
 }
 
 // Informix catalogue query of the schema-wide operations, for the wanted states ("('E','F')" or
-// "('D','F')").
-void BuildInformixSchemaQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int32_t prmSize,
-                              const char* prmStatesP)
+// "('D','F')"). Disabling leaves primary keys alone. Enabling takes them too, with each constraint's
+// type: a primary key is switched off with everything else by "set constraints for t disabled", and
+// would otherwise stay off.
+void BuildInformixSchemaQuery(SQLSelect& prmQuery, char* prmNameBufferP, char* prmTypeBufferP,
+                              std::int32_t prmSize, const char* prmStatesP)
 {
     prmQuery.BindColumn("constrname", prmNameBufferP, prmSize);
+    if (prmTypeBufferP != nullptr)
+    {
+        prmQuery.BindColumn("constrtype", prmTypeBufferP, prmSize);
+    }
     prmQuery.AddTable(WQString("sysconstraints c"));
     prmQuery.AddTable(WQString("sysobjstate os"));
     prmQuery.WhereClause() << "c.constrname = os.name"
                            << " AND "
-                           << "c.constrtype in ('C','N','R','U')"
+                           << (prmTypeBufferP != nullptr ? "c.constrtype in ('C','N','P','R','U')"
+                                                         : "c.constrtype in ('C','N','R','U')")
                            << " AND "
                            << "os.state in " << prmStatesP;
 }
@@ -211,16 +225,19 @@ const char* SqlServerEnableSuffix()
                                                                    : " CHECK CONSTRAINT ALL";
 }
 
-bool InformixSchemaOperation(DatabaseConnection* prmConnectionP, const char* prmStatesP,
-                             const char* prmSuffixP)
+bool InformixSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable)
 {
+    const char* statesP = prmEnable ? "('D','F')" : "('E','F')";
+    const char* suffixP = prmEnable ? " enabled" : " disabled";
     std::vector<OdbcDDLEntry> entriesV;
     {
         char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        char type[SQL_CATALOGUE_NAME_BYTES] = {};
+        char* typeP = prmEnable ? type : nullptr;
         OdbcCatalogueQuery query(prmConnectionP);
-        BuildInformixSchemaQuery(query, name, SQL_CATALOGUE_NAME_BYTES, prmStatesP);
+        BuildInformixSchemaQuery(query, name, typeP, SQL_CATALOGUE_NAME_BYTES, statesP);
         query.Execute();
-        entriesV = CollectInformix(query, name, prmSuffixP);
+        entriesV = CollectInformix(query, name, suffixP, typeP);
     }
     NameInformixTables(prmConnectionP, entriesV);
     return OdbcRunEntries(prmConnectionP, entriesV, false);
@@ -393,7 +410,7 @@ bool SQLStatement::OdbcDisableAllConstraints()
     case OdbcProduct::SqlServer:
         return SqlServerSchemaOperation(databaseConnectionP, false);
     case OdbcProduct::Informix:
-        return InformixSchemaOperation(databaseConnectionP, "('E','F')", " disabled");
+        return InformixSchemaOperation(databaseConnectionP, false);
     case OdbcProduct::PostgreSql:
         return OdbcPostgreSqlConstraintOperation(databaseConnectionP, nullptr, false);
     case OdbcProduct::Other:
@@ -409,7 +426,7 @@ bool SQLStatement::OdbcEnableAllConstraints()
     case OdbcProduct::SqlServer:
         return SqlServerSchemaOperation(databaseConnectionP, true);
     case OdbcProduct::Informix:
-        return InformixSchemaOperation(databaseConnectionP, "('D','F')", " enabled");
+        return InformixSchemaOperation(databaseConnectionP, true);
     case OdbcProduct::PostgreSql:
         return OdbcPostgreSqlConstraintOperation(databaseConnectionP, nullptr, true);
     case OdbcProduct::Other:

@@ -32,8 +32,8 @@ const char* const SQLSERVER_TABLES_QUERY =
     "SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  AND  table_schema != "
     "'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
 const char* const INFORMIX_ENABLE_QUERY =
-    "SELECT constrname FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND c.constrtype in "
-    "('C','N','R','U') AND os.state in ('D','F')";
+    "SELECT constrname,constrtype FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND "
+    "c.constrtype in ('C','N','P','R','U') AND os.state in ('D','F')";
 const char* const INFORMIX_DISABLE_QUERY =
     "SELECT constrname FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND c.constrtype in "
     "('C','N','R','U') AND os.state in ('E','F')";
@@ -303,22 +303,27 @@ TEST_F(ConstraintsTest, SqlServerCatalogueNamesArriveWholeAndCutOnesAreNeverSent
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_wide"});
 }
 
-TEST_F(ConstraintsTest, InformixEnableAllNamesEveryDisabledOrFilteringConstraintButPrimaryKeys)
+TEST_F(ConstraintsTest, InformixEnableAllNamesEveryDisabledOrFilteringConstraintKeysFirst)
 {
     WQ_REQUIRE_ODBC();
     std::vector<std::string> schema = kInformixSchema;
     schema.push_back("set constraints nn_name, ck_id, fk_cust, pk_orders disabled");
     schema.push_back("set constraints fk_ship filtering");
+    // The referenced key is switched off with its table's other constraints, and its foreign keys
+    // with it: it has to come back before they can.
+    schema.push_back("set constraints for customer disabled");
     Open("informix", schema);
     EXPECT_TRUE(Statement().EnableAllConstraints());
-    EXPECT_EQ(Journal(), (Texts{INFORMIX_ENABLE_QUERY, "set constraints nn_name enabled",
-                                "set constraints ck_id enabled", "set constraints fk_cust enabled",
-                                "set constraints fk_ship enabled"}));
-    for (const char* name : {"nn_name", "ck_id", "fk_cust", "fk_ship", "uq_code"})
+    EXPECT_EQ(Journal(), (Texts{INFORMIX_ENABLE_QUERY, "set constraints pk_cust enabled",
+                                "set constraints uq_code enabled", "set constraints pk_orders enabled",
+                                "set constraints nn_name enabled", "set constraints ck_id enabled",
+                                "set constraints fk_cust enabled", "set constraints fk_ship enabled",
+                                "set constraints fk_bill enabled"}));
+    for (const char* name :
+         {"pk_cust", "uq_code", "pk_orders", "nn_name", "ck_id", "fk_cust", "fk_ship", "fk_bill"})
     {
         EXPECT_EQ(InformixState(name), "E") << name;
     }
-    EXPECT_EQ(InformixState("pk_orders"), "D");
 }
 
 TEST_F(ConstraintsTest, InformixDisableAllNamesEveryEnabledOrFilteringConstraintButPrimaryKeys)
