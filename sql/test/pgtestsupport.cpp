@@ -89,8 +89,14 @@ Database::Database()
     RunEach(*adminP, {"CREATE DATABASE " + name_ + " OWNER " + PG_OWNER});
 }
 
+Database::Database(const std::string& prmExistingName) : name_(prmExistingName), owned_(false) {}
+
 Database::~Database()
 {
+    if (!owned_)
+    {
+        return;
+    }
     try
     {
         auto adminP = ConnectTo(PG_HOME_DATABASE, true);

@@ -23,6 +23,8 @@ class Database : private sqltest::NotCopied
 {
 public:
     Database();
+    // A database that scripts/with-services made, kept at the end.
+    explicit Database(const std::string& prmExistingName);
     ~Database();
 
     const std::string& Name() const { return name_; }
@@ -35,6 +37,7 @@ public:
 
 private:
     std::string name_;
+    bool owned_ = true;
 };
 
 // Whether the text is the pattern, where each "#" of the pattern stands for one or more digits (the

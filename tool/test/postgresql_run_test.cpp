@@ -217,3 +217,35 @@ TEST_F(PostgreSqlToolTest, ValidateCountsTheRowsThatTheDisabledTriggersLetThroug
     EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
     EXPECT_EQ(Column("SELECT count(*) FROM orders WHERE cust_id = 99"), Texts{"1"});
 }
+
+TEST_F(PostgreSqlToolTest, WorksOnTheDatabaseThatDbNamesOrElseOnTheDataSourcesOwn)
+{
+    // wq_pg_dsndb names the database wq_dsndb; the superuser's name is also a database's, the one a
+    // driver takes for an empty database. Both hold disabled keys of their own.
+    const std::string superuser = std::getenv("WQ_PG_SUPERUSER");
+    pgtest::Database dsnDatabase("wq_dsndb");
+    pgtest::Database namesake(superuser);
+    for (const pgtest::Database* databaseP : {&dsnDatabase, &namesake})
+    {
+        databaseP->Run(false,
+                       {"DROP TABLE IF EXISTS line, orders, customer", "DROP FUNCTION IF EXISTS touch()"});
+        databaseP->Run(false, kSchema);
+        databaseP->Run(true, {"ALTER TABLE orders DISABLE TRIGGER ALL"});
+    }
+    SwitchTriggersOff();
+    const Texts disabled{"fk_line_orders", "fk_orders_customer"};
+
+    const ToolRun named = RunTool(
+        {"user:" + superuser, "psw:p", "dsn:wq_pg_dsndb", "db:" + itsDatabaseP->Name(), "dbtype:postgresql"});
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
+    EXPECT_EQ(dsnDatabase.Column(kDisabledConstraintTriggers), disabled);
+    EXPECT_EQ(namesake.Column(kDisabledConstraintTriggers), disabled);
+
+    const ToolRun own = RunTool({"user:" + superuser, "psw:p", "dsn:wq_pg_dsndb", "dbtype:postgresql"});
+    EXPECT_EQ(own.status, 0) << own.out << own.err;
+    EXPECT_EQ(dsnDatabase.Column(kDisabledConstraintTriggers), Texts{});
+    EXPECT_EQ(dsnDatabase.Column(kUnvalidated), Texts{});
+    EXPECT_EQ(namesake.Column(kDisabledConstraintTriggers), disabled);
+    EXPECT_EQ(namesake.Column(kUnvalidated), Texts{"ck_orders_qty"});
+}

@@ -136,8 +136,13 @@ WQString OdbcConnectionString(const char* prmUserNameP, const char* prmPasswordP
     text += ConnectionValue(prmUserNameP);
     text += ";PWD=";
     text += ConnectionValue(prmPasswordP);
-    text += ";DATABASE=";
-    text += ConnectionValue(prmDatabaseP);
+    // Without a database the key is left out, so that the data source's own database is used: a
+    // driver may read an empty value as a database of its own choice (PostgreSQL's: the user's name).
+    if (prmDatabaseP != nullptr && *prmDatabaseP != '\0')
+    {
+        text += ";DATABASE=";
+        text += ConnectionValue(prmDatabaseP);
+    }
     return text;
 }
 
