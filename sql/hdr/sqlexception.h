@@ -34,6 +34,9 @@ public:
     const WQString& GetMessage() const { return message_; }
     const WQString& GetStatementText() const { return statementText_; }
     const WQString& GetExtraText() const { return extraText_; }
+    // The five-character SQLSTATE of the driver's diagnostic record (ODBC); "" where none was read.
+    const WQString& GetSqlState() const { return sqlState_; }
+    void SetSqlState(const WQString& prmSqlState) { sqlState_ = prmSqlState; }
 
     // Statement tracing, switched on by the environment variable QUILLDBG; the file QuillDBG.txt is
     // written in the directory SCHEDULERLOGFILES names, or in the current directory when unset.
@@ -48,5 +51,6 @@ private:
     WQString message_;
     WQString statementText_;
     WQString extraText_;
+    WQString sqlState_;
     mutable WQString fullText_;
 };

@@ -33,9 +33,11 @@ public:
     // Before a statement is sent: true sends it; false holds it back, and the operation, which then
     // has not done all of its work, answers false.
     virtual bool Send(const SQLSchemaStep& prmStep) = 0;
-    // After a statement was sent, or its name refused: the product's code and text on a failure.
-    virtual void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
-                         std::int32_t prmNativeCode, const WQString& prmMessage) = 0;
+    // After a statement was sent, or its name refused: the product's code and text on a failure. The
+    // code is the product's own error number in decimal, or on PostgreSQL (whose ODBC driver gives
+    // every error the same native code) the SQLSTATE; "" or "0" where there is none.
+    virtual void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
+                         const WQString& prmMessage) = 0;
     // Whether steps name their table where the operation's catalogue query does not read it (Informix
     // reads the tables of its constraints once more for this).
     virtual bool NamesTables() const { return false; }
@@ -65,6 +67,8 @@ private:
 bool SQLSchemaStepSends(const SQLSchemaStep& prmStep);
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
                           std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
+void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
+                          const WQString& prmMessage);
 
 // Whether the connection's product is one the constraint operations serve: every product of the call
 // interface backend; behind ODBC, Microsoft SQL Server, Informix and PostgreSQL.

@@ -124,7 +124,7 @@ SQLException::SQLException(const char* prmMessageP, SQLStatement* prmStatementP,
 
 SQLException::SQLException(const SQLException& prmOther)
     : nativeCode_(prmOther.nativeCode_), message_(prmOther.message_), statementText_(prmOther.statementText_),
-      extraText_(prmOther.extraText_)
+      extraText_(prmOther.extraText_), sqlState_(prmOther.sqlState_)
 {
 }
 
@@ -134,6 +134,7 @@ SQLException& SQLException::operator=(const SQLException& prmOther)
     message_ = prmOther.message_;
     statementText_ = prmOther.statementText_;
     extraText_ = prmOther.extraText_;
+    sqlState_ = prmOther.sqlState_;
     fullText_.clear();
     return *this;
 }

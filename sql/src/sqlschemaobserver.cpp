@@ -1,6 +1,8 @@
 // The process's schema observer, its scope, and the calls the constraint operations make.
 #include "sqlschemaobserver.h"
 
+#include <string>
+
 namespace
 {
 SQLSchemaObserver* gblSchemaObserverP = nullptr;
@@ -30,8 +32,14 @@ bool SQLSchemaStepSends(const SQLSchemaStep& prmStep)
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
                           std::int32_t prmNativeCode, const WQString& prmMessage)
 {
+    SQLSchemaStepOutcome(prmStep, prmOutcome, WQString(std::to_string(prmNativeCode).c_str()), prmMessage);
+}
+
+void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
+                          const WQString& prmMessage)
+{
     if (gblSchemaObserverP != nullptr)
     {
-        gblSchemaObserverP->Outcome(prmStep, prmOutcome, prmNativeCode, prmMessage);
+        gblSchemaObserverP->Outcome(prmStep, prmOutcome, prmCode, prmMessage);
     }
 }

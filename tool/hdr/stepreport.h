@@ -23,7 +23,7 @@ public:
     StepReport(Mode prmMode, bool prmDescribe, bool prmValidate, std::function<bool()> prmInterruptedP);
 
     bool Send(const SQLSchemaStep& prmStep) override;
-    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, std::int32_t prmNativeCode,
+    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
                  const WQString& prmMessage) override;
     bool NamesTables() const override { return describe_; }
     bool ChecksExistingRows() const override { return validate_; }

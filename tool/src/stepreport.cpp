@@ -36,8 +36,8 @@ bool StepReport::Send(const SQLSchemaStep& prmStep)
     return true;
 }
 
-void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
-                         std::int32_t prmNativeCode, const WQString& prmMessage)
+void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
+                         const WQString& prmMessage)
 {
     switch (prmOutcome)
     {
@@ -46,7 +46,7 @@ void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutco
         ++enabled_;
         break;
     case SQLSchemaOutcome::Failed:
-        Add("failed", prmStep, {std::to_string(prmNativeCode), Escaped(prmMessage)});
+        Add("failed", prmStep, {Escaped(prmCode), Escaped(prmMessage)});
         ++failed_;
         break;
     case SQLSchemaOutcome::Refused:

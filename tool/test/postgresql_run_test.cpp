@@ -156,7 +156,7 @@ TEST_F(PostgreSqlToolTest, ConstraintThatCannotBeValidatedFailsAloneAndTheRunSay
     ASSERT_EQ(failed.size(), 1u) << run.out;
     EXPECT_EQ(failed[0].rfind(
                   "failed\tcustomer\tck_code\tALTER TABLE public.customer VALIDATE CONSTRAINT "
-                  "ck_code\t1\tERROR: check constraint \"ck_code\" of relation \"customer\" is violated",
+                  "ck_code\t23514\tERROR: check constraint \"ck_code\" of relation \"customer\" is violated",
                   0),
               0u)
         << failed[0];

@@ -130,6 +130,7 @@ struct OdbcDiagnostic
 {
     WQString message;
     SQLINTEGER nativeCode = 0;
+    WQString sqlState;
     bool found = false;
 };
 

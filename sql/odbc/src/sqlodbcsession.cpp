@@ -30,6 +30,7 @@ OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT 
         text[sizeof(text) - 1] = '\0';
         diagnostic.message = reinterpret_cast<const char*>(text);
         diagnostic.nativeCode = native;
+        diagnostic.sqlState = reinterpret_cast<const char*>(state);
         diagnostic.found = true;
     }
     else
@@ -48,7 +49,9 @@ void OdbcRaiseStatementError(SQLStatement* prmStatementP, const char* prmCallP)
         OdbcReadError(prmStatementP->GetDatabaseConnectionP(), OdbcStatementHandle(prmStatementP), prmCallP);
     WQString message =
         diagnostic.message + "(Error: " + WQString(std::to_string(diagnostic.nativeCode)) + ")";
-    throw SQLException(message.c_str(), prmStatementP, diagnostic.nativeCode);
+    SQLException error(message.c_str(), prmStatementP, diagnostic.nativeCode);
+    error.SetSqlState(diagnostic.sqlState);
+    throw error;
 }
 
 SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCallP, OdbcAccept prmAccept,
@@ -57,7 +60,9 @@ SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCal
     if (!OdbcAccepted(prmResult, prmAccept))
     {
         OdbcDiagnostic diagnostic = OdbcReadError(prmConnectionP, SQL_NULL_HSTMT, prmCallP);
-        throw SQLException(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, prmStatementText);
+        SQLException error(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, prmStatementText);
+        error.SetSqlState(diagnostic.sqlState);
+        throw error;
     }
     return prmResult;
 }

@@ -32,7 +32,7 @@ class OutcomeRecorder : public SQLSchemaObserver
 {
 public:
     bool Send(const SQLSchemaStep& /*prmStep*/) override { return true; }
-    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, std::int32_t /*prmNativeCode*/,
+    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& /*prmCode*/,
                  const WQString& prmMessage) override
     {
         const char* kindP = prmOutcome == SQLSchemaOutcome::Done     ? "done"

@@ -25,7 +25,7 @@ public:
         events.push_back("send " + Describe(prmStep));
         return sends;
     }
-    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, std::int32_t prmNativeCode,
+    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
                  const WQString& /*prmMessage*/) override
     {
         switch (prmOutcome)
@@ -34,7 +34,7 @@ public:
             events.push_back("done " + Describe(prmStep));
             break;
         case SQLSchemaOutcome::Failed:
-            events.push_back("failed " + Describe(prmStep) + " " + std::to_string(prmNativeCode));
+            events.push_back("failed " + Describe(prmStep) + " " + prmCode.c_str());
             break;
         case SQLSchemaOutcome::Refused:
             events.push_back("refused " + Describe(prmStep));
