@@ -4,5 +4,6 @@
 #include <string>
 
 // Shows the prompt on the terminal and reads one line with echo switched off (and back on, also
-// when a signal ends the read). False, with the reason, when there is no terminal or the read fails.
+// when a signal ends the read; that signal is then raised again for the handler the prompt found).
+// False, with the reason, when there is no terminal, the read fails or a signal ended it.
 bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, std::string& prmReason);

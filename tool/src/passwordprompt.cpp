@@ -103,9 +103,13 @@ bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, 
     (void)::close(fd);
     if (gblPromptSignal != 0)
     {
-        // Ended by a signal: the echo is back on, so the process now ends as the signal asks.
-        std::signal(gblPromptSignal, SIG_DFL);
-        std::raise(gblPromptSignal);
+        // Ended by a signal: the echo is back on, so the signal now goes to the handler the prompt
+        // found (the tool's, which ends the run with its report), or ends the process.
+        const int signal = gblPromptSignal;
+        gblPromptSignal = 0;
+        (void)std::raise(signal);
+        prmReason = "the password prompt was interrupted";
+        return false;
     }
     if (!gotLine)
     {

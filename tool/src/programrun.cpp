@@ -336,7 +336,11 @@ bool TakePassword(const ToolOptions& prmOptions, ConnectionSettings& prmSettings
         std::string reason;
         if (!ReadPasswordFromTerminal("Password: ", password, reason))
         {
-            std::cerr << "enableconstraints: " << reason << std::endl;
+            // An interrupted prompt is reported as an interruption.
+            if (InterruptSignal() == 0)
+            {
+                std::cerr << "enableconstraints: " << reason << std::endl;
+            }
             return false;
         }
         prmSettings.password = password.c_str();
@@ -381,11 +385,18 @@ int RunWithOptions(const std::vector<std::string>& prmArguments)
     ConnectionSettings settings =
         ParseConnectionArguments(static_cast<int>(argumentsV.size()), argumentsV.data());
     WarnAboutDatabaseType(settings);
-    if (!TakePassword(options, settings))
+    const bool havePassword = TakePassword(options, settings);
+    // A signal that came before the connection (in the password prompt, say) ends the run here.
+    if (InterruptSignal() != 0)
+    {
+        ReportInterruption(InterruptSignal(), StepReport(StepReport::Mode::Run, false, false, nullptr),
+                           false);
+        return InterruptedStatus(InterruptSignal());
+    }
+    if (!havePassword)
     {
         return TOOL_CONNECT_FAILED;
     }
-    InstallInterruptHandlers();
     return Run(settings, options);
 }
 } // namespace
@@ -421,6 +432,8 @@ int RunReportingFailures(const std::function<int()>& prmRun)
 
 int RunEnableConstraints(int prmArgc, char** prmArgv)
 {
+    // First of all, so that a signal however early is reported and ends the run before connecting.
+    InstallInterruptHandlers();
     // The run reads a copy of the arguments; the process's own are hidden at once. The copy is made
     // inside the handler, so that running out of memory there is reported too.
     return RunReportingFailures(

@@ -961,6 +961,137 @@ TEST_F(ToolRunTest, InterruptDuringALockWaitStopsAfterThatStatementAndKeepsWhatS
     }
 }
 
+// Whether the signal waits to be taken by the process (in its thread's or its process's set).
+bool SignalPending(pid_t prmProcess, int prmSignal)
+{
+    std::ifstream status("/proc/" + std::to_string(prmProcess) + "/status");
+    const unsigned long long bit = 1ULL << (prmSignal - 1);
+    for (std::string line; std::getline(status, line);)
+    {
+        if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+            (std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ToolRunTest, SecondSignalOfEitherKindEndsTheProcessAtOnce)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    const std::pair<int, int> orders[] = {{SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGINT}};
+    for (const auto& [first, second] : orders)
+    {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        Create("sqlserver", kSqlServerSchema);
+        // Another session holds a lock on orders: the tool waits in that statement.
+        auto holderP = wqstandin::Session::Open(itsDatabase, "h", "p");
+        holderP->SetAutoCommit(false);
+        holderP->Run("update orders set cust_id = cust_id");
+
+        const pid_t child = StartTool(ConnectionArguments(), {}, itsDirectory.Path());
+        bool waiting = false;
+        for (int i = 0; i < 1000 && !waiting; ++i)
+        {
+            for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+            {
+                waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+            }
+            if (!waiting)
+            {
+                ::usleep(10000);
+            }
+        }
+        ASSERT_TRUE(waiting) << "the tool never reached the locked table";
+        ::kill(child, first);
+        // The second is sent once the first has been taken: two pending signals of one kind would
+        // be one, and of two kinds would be taken in the order of their numbers.
+        for (int i = 0; i < 1000 && SignalPending(child, first); ++i)
+        {
+            ::usleep(1000);
+        }
+        ::kill(child, second);
+        // The lock is held until the tool has ended, or for long enough that its own lock time-out
+        // would have let it run on to its end.
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 1000 && ended == 0; ++i)
+        {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+            {
+                ::usleep(10000);
+            }
+        }
+        holderP->Rollback();
+        if (ended == 0)
+        {
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second)
+            << "exited " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ": "
+            << ReadWholeFile(itsDirectory.Path() + "/stderr");
+        // Nothing was committed: the statement sent before the signals is undone with the session.
+        EXPECT_EQ(SqlServerDisabled(), (Texts{"ck_credit", "fk_invoice_order", "fk_order_cust"}));
+    }
+}
+
+// A signal in the password prompt, before anything else happened: the run ends with the line and
+// status of an interruption, before connecting.
+TEST_F(ToolRunTest, SignalInThePasswordPromptEndsTheRunWithItsReport)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, expected] : signals)
+    {
+        SCOPED_TRACE(signal);
+        wqstandin::ClearJournal(itsDatabase);
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+        if (child == 0)
+        {
+            ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
+        }
+        ASSERT_GT(child, 0);
+        std::string screen;
+        bool signalled = false;
+        for (;;)
+        {
+            pollfd ready = {master, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) <= 0)
+            {
+                break;
+            }
+            char buffer[512];
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+            {
+                break;
+            }
+            screen.append(buffer, static_cast<std::size_t>(got));
+            if (!signalled && screen.find("Password: ") != std::string::npos)
+            {
+                ::kill(child, signal);
+                signalled = true;
+            }
+        }
+        ::close(master);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(signalled) << screen;
+        ASSERT_TRUE(WIFEXITED(status)) << screen;
+        EXPECT_EQ(WEXITSTATUS(status), expected) << screen;
+        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_NE(screen.find("enableconstraints: interrupted by " + name + " before any statement was sent"),
+                  std::string::npos)
+            << screen;
+        EXPECT_EQ(screen.find("could not be read"), std::string::npos) << screen;
+        EXPECT_FALSE(Connected());
+    }
+}
+
 TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
 {
     WQ_REQUIRE_TOOL_ODBC();
