@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sqlsessionlimits.h"
 #include "wqcorestring.h"
 
 // Which backend the command line asks for.
@@ -25,6 +26,7 @@ struct ConnectionSettings
     WQString databaseType; // "dbtype:", upper case; never passed on to the connection
     BackendChoice backendChoice = BackendChoice::OracleCallInterface;
     bool passwordFromUserName = false; // no password was given: it is the user name
+    SQLSessionLimits limits;           // not read from the arguments: the caller's own settings
 };
 
 // Reads the arguments after the program name into connection settings. Each argument is searched

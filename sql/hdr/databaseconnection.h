@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sqloptable.h"
+#include "sqlsessionlimits.h"
 #include "sqlutilities.h"
 #include "wqcorestring.h"
 
@@ -64,8 +65,12 @@ public:
     // Reads the settings from a command line (the program name first) and connects; the arguments
     // are only read.
     void ConnectFromArguments(int prmArgc, const char* const* prmArgv);
-    // Takes the backend the settings choose (for its sequence connection too) and connects.
+    // Takes the backend and the session limits the settings choose (for its sequence connection too)
+    // and connects.
     void ConnectWithSettings(const ConnectionSettings& prmSettings);
+    // The limits the next log-on applies, for the sequence connection too.
+    void SetSessionLimits(const SQLSessionLimits& prmLimits);
+    const SQLSessionLimits& GetSessionLimits() const { return limits_; }
 
     static DatabaseConnection* DefaultConnection();
 
@@ -174,6 +179,7 @@ private:
     WQString userName_;
     SQLSelect* seqSelectP_;
     SQLUpdate* seqUpdateP_;
+    SQLSessionLimits limits_;
 
     friend class SQLStatement;
     friend class SQLTransaction;

@@ -288,8 +288,18 @@ void DatabaseConnection::ConnectWithSettings(const ConnectionSettings& prmSettin
             seqConnectionP_->SetBackendIndex(backend);
         }
     }
+    SetSessionLimits(prmSettings.limits);
     Connect(prmSettings.userName.c_str(), prmSettings.password.c_str(), prmSettings.dataSource.c_str(),
             prmSettings.database.c_str());
+}
+
+void DatabaseConnection::SetSessionLimits(const SQLSessionLimits& prmLimits)
+{
+    limits_ = prmLimits;
+    if (seqConnectionP_ != nullptr)
+    {
+        seqConnectionP_->limits_ = prmLimits;
+    }
 }
 
 void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prmPasswordP,
@@ -316,6 +326,7 @@ void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prm
         else
         {
             seqConnectionP_->SetBackendIndex(backendIndex_);
+            seqConnectionP_->limits_ = limits_;
             const char* databaseP = backendIndex_ == SQL_BACKEND_ODBC ? prmDatabaseP : "";
             seqConnectionP_->Connect(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
             seqConnectionP_->seqSelectP_ = new SQLSelect(seqConnectionP_);

@@ -408,6 +408,10 @@ public:
     int Isolation() const override { return isolation_; }
     void SetLockTimeout(int prmMilliseconds) override { lockTimeout_ = prmMilliseconds; }
     int LockTimeout() const override { return lockTimeout_; }
+    // Oracle: how long a schema statement waits for a table lock (DDL_LOCK_TIMEOUT; 0, not at all, by
+    // default).
+    void SetDdlLockTimeout(int prmMilliseconds) { ddlLockTimeout_ = prmMilliseconds; }
+    int DdlLockTimeout() const { return ddlLockTimeout_; }
 
     // ---- used by statements ------------------------------------------------------------------------
 
@@ -854,6 +858,7 @@ private:
     bool enforce_ = true;
     int isolation_ = 2;
     int lockTimeout_ = -1;
+    int ddlLockTimeout_ = 0;
     LockFile locks_;
 };
 
@@ -1254,8 +1259,8 @@ void StatementImpl::RunSchema()
     {
     };
     const Product product = session_.GetProduct();
-    // Oracle does not wait for a table lock in DDL.
-    const int wait = Rules(product).ddlCommits ? 0 : session_.LockTimeout();
+    // Oracle's DDL waits for a table lock only as long as DDL_LOCK_TIMEOUT says (by default not at all).
+    const int wait = Rules(product).ddlCommits ? session_.DdlLockTimeout() : session_.LockTimeout();
     std::vector<std::string> touched;
     SchemaContext context = session_.Context();
     context.touched = &touched;
@@ -1364,6 +1369,20 @@ void StatementImpl::RunSession()
         if (product != Product::Oracle || !is(2, "SET") || t.size() < 6 || !t[4].Is("="))
         {
             throw Error(922, "42000", "ORA-00922: missing or invalid option");
+        }
+        if (t[3].Is("DDL_LOCK_TIMEOUT"))
+        {
+            // Seconds, 0 to 1,000,000, as the product takes them.
+            const bool number = t.size() == 6 && t[5].kind == TokenKind::Number &&
+                                t[5].text.find_first_not_of("0123456789") == std::string::npos &&
+                                t[5].text.size() <= 7 && std::atol(t[5].text.c_str()) <= 1000000;
+            if (!number)
+            {
+                throw Error(2097, "HY000",
+                            "ORA-02097: parameter cannot be modified because specified value is invalid");
+            }
+            session_.SetDdlLockTimeout(static_cast<int>(std::atol(t[5].text.c_str()) * 1000));
+            return;
         }
         return; // NLS settings: dates and numbers are always exchanged in the library's forms
     }

@@ -7,13 +7,15 @@
 
 struct ToolOptions
 {
-    bool help = false;           // -h, --help
-    bool version = false;        // -V, --version
-    bool list = false;           // -n, --list
-    bool verbose = false;        // -v, --verbose
-    bool strict = false;         // --strict
-    bool validate = false;       // --validate
-    bool passwordPrompt = false; // -W, --password-prompt
+    bool help = false;              // -h, --help
+    bool version = false;           // -V, --version
+    bool list = false;              // -n, --list
+    bool verbose = false;           // -v, --verbose
+    bool strict = false;            // --strict
+    bool validate = false;          // --validate
+    bool passwordPrompt = false;    // -W, --password-prompt
+    int lockTimeoutSeconds = -1;    // --lock-timeout=SECONDS; -1: each product's default
+    int connectTimeoutSeconds = 30; // --connect-timeout=SECONDS; 0: no limit
     // The program name, then every argument that is no option, in order: what the connection reads.
     std::vector<std::string> connectionArguments;
 };
@@ -23,6 +25,10 @@ struct ToolOptions
 // prmRefused, for an argument that begins with "-" and is no option.
 bool ParseToolOptions(const std::vector<std::string>& prmArguments, ToolOptions& prmOptions,
                       std::string& prmRefused);
+
+// The line that says why an argument that ParseToolOptions refused was refused (after the tool's
+// name), pointing at --help.
+std::string RefusedOptionText(const std::string& prmRefused);
 
 // The usage text: every key, every option, the environment, the exit statuses and examples.
 void WriteUsage(std::ostream& prmOut);

@@ -362,8 +362,7 @@ int RunWithOptions(const std::vector<std::string>& prmArguments)
     std::string refused;
     if (!ParseToolOptions(prmArguments, options, refused))
     {
-        std::cerr << "enableconstraints: unknown option " << refused << "\n";
-        WriteUsage(std::cerr);
+        std::cerr << "enableconstraints: " << RefusedOptionText(refused) << std::endl;
         return TOOL_USAGE;
     }
     if (options.help)
@@ -384,6 +383,8 @@ int RunWithOptions(const std::vector<std::string>& prmArguments)
     }
     ConnectionSettings settings =
         ParseConnectionArguments(static_cast<int>(argumentsV.size()), argumentsV.data());
+    settings.limits.lockTimeoutSeconds = options.lockTimeoutSeconds;
+    settings.limits.connectTimeoutSeconds = options.connectTimeoutSeconds;
     WarnAboutDatabaseType(settings);
     const bool havePassword = TakePassword(options, settings);
     // A signal that came before the connection (in the password prompt, say) ends the run here.

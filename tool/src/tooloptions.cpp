@@ -22,6 +22,69 @@ const OptionName gblOptionNames[] = {
     {'W', "password-prompt", &ToolOptions::passwordPrompt},
 };
 
+// The options that take a number of seconds, as --name=SECONDS or --name SECONDS.
+struct SecondsOption
+{
+    const char* longNameP;
+    int ToolOptions::*valueP;
+};
+
+const SecondsOption gblSecondsOptions[] = {
+    {"lock-timeout", &ToolOptions::lockTimeoutSeconds},
+    {"connect-timeout", &ToolOptions::connectTimeoutSeconds},
+};
+
+// The most seconds an option takes (the most that every product takes for a lock wait).
+constexpr long TOOL_MOST_SECONDS = 1000000;
+
+const SecondsOption* FindSecondsOption(const std::string& prmArgument)
+{
+    for (const SecondsOption& option : gblSecondsOptions)
+    {
+        const std::string name = std::string("--") + option.longNameP;
+        if (prmArgument == name || prmArgument.rfind(name + "=", 0) == 0)
+        {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// A number of seconds: digits only, at most TOOL_MOST_SECONDS.
+bool ReadSeconds(const std::string& prmText, int& prmSeconds)
+{
+    if (prmText.empty() || prmText.size() > 7 || prmText.find_first_not_of("0123456789") != std::string::npos)
+    {
+        return false;
+    }
+    const long value = std::stol(prmText);
+    if (value > TOOL_MOST_SECONDS)
+    {
+        return false;
+    }
+    prmSeconds = static_cast<int>(value);
+    return true;
+}
+
+// Reads an option with seconds from the argument at prmIndex, or from the one after it (then
+// prmIndex moves on); false when the value is missing or no number of seconds.
+bool ReadSecondsOption(const SecondsOption& prmOption, const std::vector<std::string>& prmArguments,
+                       std::size_t& prmIndex, ToolOptions& prmOptions)
+{
+    const std::string& argument = prmArguments[prmIndex];
+    const std::size_t equals = argument.find('=');
+    if (equals != std::string::npos)
+    {
+        return ReadSeconds(argument.substr(equals + 1), prmOptions.*prmOption.valueP);
+    }
+    if (prmIndex + 1 >= prmArguments.size())
+    {
+        return false;
+    }
+    ++prmIndex;
+    return ReadSeconds(prmArguments[prmIndex], prmOptions.*prmOption.valueP);
+}
+
 const OptionName* FindLong(const std::string& prmName)
 {
     for (const OptionName& option : gblOptionNames)
@@ -97,6 +160,19 @@ bool ParseToolOptions(const std::vector<std::string>& prmArguments, ToolOptions&
             optionsEnded = true;
             continue;
         }
+        if (const SecondsOption* secondsP = FindSecondsOption(argument))
+        {
+            const std::size_t at = i;
+            if (!ReadSecondsOption(*secondsP, prmArguments, i, prmOptions))
+            {
+                // The refused value, also when it came as the next argument.
+                prmRefused = argument.find('=') != std::string::npos || i == at
+                                 ? argument
+                                 : argument + "=" + prmArguments[i];
+                return false;
+            }
+            continue;
+        }
         if (!ReadOption(argument, prmOptions))
         {
             prmRefused = argument;
@@ -104,6 +180,20 @@ bool ParseToolOptions(const std::vector<std::string>& prmArguments, ToolOptions&
         }
     }
     return true;
+}
+
+std::string RefusedOptionText(const std::string& prmRefused)
+{
+    const char* const tryHelp = ". Try 'enableconstraints --help'";
+    if (const SecondsOption* secondsP = FindSecondsOption(prmRefused))
+    {
+        return std::string("--") + secondsP->longNameP + " takes a number of seconds from 0 to " +
+               std::to_string(TOOL_MOST_SECONDS) + ", not '" +
+               (prmRefused.find('=') != std::string::npos ? prmRefused.substr(prmRefused.find('=') + 1)
+                                                          : "") +
+               "'" + tryHelp;
+    }
+    return "unknown option " + prmRefused + tryHelp;
 }
 
 const char* ToolVersion()
@@ -145,6 +235,15 @@ void WriteUsage(std::ostream& prmOut)
               "                         there are any. Oracle and Informix check the rows whenever they\n"
               "                         enable a constraint, with or without this option\n"
               "  -W, --password-prompt  read the password from the terminal, without echo\n"
+              "      --lock-timeout=SECONDS\n"
+              "                         how long a statement waits for a lock that another session\n"
+              "                         holds before it fails (0: not at all); the run goes on with\n"
+              "                         the next. Without it: 2 seconds on SQL Server and PostgreSQL,\n"
+              "                         no wait on Informix and Oracle\n"
+              "      --connect-timeout=SECONDS\n"
+              "                         how long connecting waits for the server (default 30; 0: no\n"
+              "                         limit of the tool's own)\n"
+
               "  --                     every later argument is a connection argument\n"
               "\n"
               "Environment:\n"

@@ -666,15 +666,26 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
         std::string errStart;
     };
     const std::string usage = "Usage: enableconstraints ";
+    // One line, not the usage.
+    const std::string tryHelp = ". Try 'enableconstraints --help'\n";
+    const auto seconds = [](const std::string& prmOption, const std::string& prmValue)
+    { return "--" + prmOption + " takes a number of seconds from 0 to 1000000, not '" + prmValue + "'"; };
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{"-V"}, 0, "enableconstraints " WQ_TOOL_VERSION "\n", ""},
         {{"--version"}, 0, "enableconstraints " WQ_TOOL_VERSION "\n", ""},
-        {{"-x"}, 64, "", "enableconstraints: unknown option -x\n" + usage},
-        {{"--lists"}, 64, "", "enableconstraints: unknown option --lists\n" + usage},
-        {{"-n", "-nx"}, 64, "", "enableconstraints: unknown option -nx\n" + usage},
-        {{"-"}, 64, "", "enableconstraints: unknown option -\n" + usage},
+        {{"-x"}, 64, "", "enableconstraints: unknown option -x" + tryHelp},
+        {{"--lists"}, 64, "", "enableconstraints: unknown option --lists" + tryHelp},
+        {{"-n", "-nx"}, 64, "", "enableconstraints: unknown option -nx" + tryHelp},
+        {{"-"}, 64, "", "enableconstraints: unknown option -" + tryHelp},
+        {{"--lock-timeout=soon"}, 64, "", "enableconstraints: " + seconds("lock-timeout", "soon") + tryHelp},
+        {{"--connect-timeout", "-1"},
+         64,
+         "",
+         "enableconstraints: " + seconds("connect-timeout", "-1") + tryHelp},
+        // Without "=", the next argument is the value.
+        {{"--lock-timeout"}, 64, "", "enableconstraints: " + seconds("lock-timeout", "psw:p") + tryHelp},
     };
     for (const Case& c : cases)
     {
@@ -687,6 +698,10 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
             EXPECT_EQ(run.out, "") << name;
         }
         EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << name << ": " << run.err;
+        if (c.status == 64)
+        {
+            EXPECT_EQ(run.err, c.errStart);
+        }
         if (c.errStart.empty())
         {
             EXPECT_EQ(run.err, "") << name;
@@ -695,9 +710,11 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
     }
     // The help names every key, option, variable and exit status.
     const std::string help = RunWith({"--help"}).out;
-    for (const char* text : {"user:", "psw:", "dsn:", "db:", "dbtype:", "--list", "--verbose", "--strict",
-                             "--validate", "--password-prompt", "--version", "ENABLECONSTRAINTS_PASSWORD",
-                             "Oracle and Informix check the rows", "  64 ", "  130 ", "143"})
+    for (const char* text :
+         {"user:", "psw:", "dsn:", "db:", "dbtype:", "--list", "--verbose", "--strict", "--validate",
+          "--password-prompt", "--version", "--lock-timeout=SECONDS", "--connect-timeout=SECONDS",
+          "2 seconds on SQL Server and PostgreSQL", "ENABLECONSTRAINTS_PASSWORD",
+          "Oracle and Informix check the rows", "  64 ", "  130 ", "143"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }

@@ -51,6 +51,15 @@ TEST(ParseToolOptionsTest, TakesOptionsAnywhereAndLeavesTheConnectionArguments)
         {{"--list=yes"}, false, "", {}},
         {{"-"}, false, "", {}},
         {{"---"}, false, "", {}},
+        // Seconds, as --name=N or --name N.
+        {{"--lock-timeout=5", "user:a"}, true, "", {"user:a"}},
+        {{"--lock-timeout", "0", "user:a"}, true, "", {"user:a"}},
+        {{"--connect-timeout=1000000"}, true, "", {}},
+        {{"--connect-timeout=1000001"}, false, "", {}},
+        {{"--lock-timeout=-1"}, false, "", {}},
+        {{"--lock-timeout="}, false, "", {}},
+        {{"--lock-timeout=2s"}, false, "", {}},
+        {{"--lock-timeouts=2"}, false, "", {}},
     };
     for (const OptionsCase& c : cases)
     {
@@ -71,5 +80,35 @@ TEST(ParseToolOptionsTest, TakesOptionsAnywhereAndLeavesTheConnectionArguments)
         connection.insert(connection.end(), c.connection.begin(), c.connection.end());
         EXPECT_EQ(options.connectionArguments, connection) << name;
     }
+}
+TEST(ParseToolOptionsTest, ReadsTheSecondsOfTheTimeOuts)
+{
+    struct Case
+    {
+        Texts arguments;
+        int lockTimeout;
+        int connectTimeout;
+    };
+    const Case cases[] = {
+        {{}, -1, 30},
+        {{"--lock-timeout=0"}, 0, 30},
+        {{"--lock-timeout", "7", "--connect-timeout=0"}, 7, 0},
+        {{"--connect-timeout", "120", "--lock-timeout=3", "--lock-timeout=4"}, 4, 120},
+    };
+    for (const Case& c : cases)
+    {
+        Texts arguments{"enableconstraints"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ToolOptions options;
+        std::string refused;
+        ASSERT_TRUE(ParseToolOptions(arguments, options, refused)) << refused;
+        EXPECT_EQ(options.lockTimeoutSeconds, c.lockTimeout) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.connectTimeoutSeconds, c.connectTimeout) << ::testing::PrintToString(c.arguments);
+    }
+    // A value that came as the next argument is named with the option.
+    ToolOptions options;
+    std::string refused;
+    EXPECT_FALSE(ParseToolOptions({"enableconstraints", "--lock-timeout", "soon"}, options, refused));
+    EXPECT_EQ(refused, "--lock-timeout=soon");
 }
 } // namespace

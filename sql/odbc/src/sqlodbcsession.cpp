@@ -1,6 +1,7 @@
 // The ODBC session: log-on and session settings, auto-commit, commit and rollback, the handles,
 // driver diagnostics turned into SQLException, and the isolation level of transaction scopes.
 #include <iostream>
+#include <string>
 
 #include "connectionsettings.h"
 #include "messagelib.h"
@@ -73,9 +74,10 @@ namespace
 // wiped, never kept), and the DBMS name.
 constexpr SQLSMALLINT ODBC_COMPLETED_CONNECTION_BYTES = 300;
 constexpr SQLSMALLINT ODBC_DBMS_NAME_BYTES = 50;
-// The session statement of SQL Server: a lock not granted within 2000 milliseconds fails (1222)
-// instead of waiting.
+// The library's lock time-out on SQL Server and PostgreSQL: a lock not granted within 2000
+// milliseconds fails (1222, 55P03) instead of waiting; the other products do not wait by default.
 constexpr const char* SQLSERVER_SESSION_LOCK_TIMEOUT = "SET LOCK_TIMEOUT 2000";
+constexpr int ODBC_LIBRARY_LOCK_TIMEOUT_MS = 2000;
 // The value passed to the driver for an isolation level outside 1 to 4: it names no level.
 constexpr SQLUINTEGER ODBC_UNKNOWN_ISOLATION_LEVEL = 26;
 
@@ -91,6 +93,38 @@ void SetUpHandles(OdbcHandles& prmHandles)
     (void)SQLAllocHandle(SQL_HANDLE_DBC, prmHandles.environment, &prmHandles.connection);
     (void)SQLSetConnectAttr(prmHandles.connection, SQL_ATTR_ODBC_CURSORS,
                             reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), SQL_IS_UINTEGER);
+}
+
+// The session statement that bounds the lock wait, as each product words it; "" for none (Informix and
+// Oracle keep their default of not waiting, and products the library does not serve get nothing).
+WQString LockTimeoutStatement(const WQString& prmProduct, int prmSeconds)
+{
+    const bool libraryDefault = prmSeconds == SQL_LIBRARY_LOCK_TIMEOUT || prmSeconds < 0;
+    const long milliseconds = libraryDefault ? ODBC_LIBRARY_LOCK_TIMEOUT_MS : prmSeconds * 1000L;
+    WQString text;
+    if (prmProduct == ODBC_SQLSERVER)
+    {
+        text = libraryDefault ? WQString(SQLSERVER_SESSION_LOCK_TIMEOUT) : "SET LOCK_TIMEOUT ";
+        if (!libraryDefault)
+        {
+            text += WQString(std::to_string(milliseconds));
+        }
+    }
+    else if (prmProduct == ODBC_POSTGRESQL)
+    {
+        // lock_timeout 0 would wait for ever: not waiting is the shortest wait, one millisecond.
+        text = "SET lock_timeout = ";
+        text += WQString(std::to_string(milliseconds > 0 ? milliseconds : 1L));
+    }
+    else if (prmProduct == ODBC_INFORMIX && !libraryDefault)
+    {
+        text = prmSeconds == 0 ? "SET LOCK MODE TO NOT WAIT" : "SET LOCK MODE TO WAIT ";
+        if (prmSeconds > 0)
+        {
+            text += WQString(std::to_string(prmSeconds));
+        }
+    }
+    return text;
 }
 
 // A refused log-on: the catalogue's failure line on the console, then the exception with the second
@@ -252,6 +286,14 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
         handlesP = static_cast<OdbcHandles*>(handlesP_);
     }
     SetUpHandles(*handlesP);
+    if (limits_.connectTimeoutSeconds > 0)
+    {
+        // A driver that does not know the attribute logs on without the limit.
+        (void)SQLSetConnectAttr(
+            handlesP->connection, SQL_ATTR_LOGIN_TIMEOUT,
+            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limits_.connectTimeoutSeconds)),
+            SQL_IS_UINTEGER);
+    }
 
     WQString connectionString =
         OdbcConnectionString(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
@@ -284,11 +326,19 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     (void)SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT);
     (void)SQLSetConnectOption(handlesP->connection, SQL_TXN_ISOLATION, SQL_TXN_READ_COMMITTED);
 
-    if (productName_ == ODBC_SQLSERVER)
+    const WQString lockTimeoutText = LockTimeoutStatement(productName_, limits_.lockTimeoutSeconds);
+    if (!lockTimeoutText.empty())
     {
         SQLStatement lockTimeout(this);
-        lockTimeout << SQLSERVER_SESSION_LOCK_TIMEOUT;
+        lockTimeout << lockTimeoutText;
         lockTimeout.Execute();
+        // PostgreSQL undoes a setting with the transaction it was made in: it is committed at once.
+        if (productName_ == ODBC_POSTGRESQL)
+        {
+            (void)OdbcCheck(this, "SQLTransact", OdbcAccept::SuccessWithInfo,
+                            SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT),
+                            WQString("Commit Error"));
+        }
     }
     RegisterLogin(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
 }

@@ -120,6 +120,14 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
             settings << settingP;
             settings.Execute();
         }
+        // The DDL lock wait: Oracle's own default is not to wait, which the library keeps unless told.
+        if (limits_.lockTimeoutSeconds >= 0)
+        {
+            settings.Reset();
+            settings << "ALTER SESSION SET DDL_LOCK_TIMEOUT = "
+                     << WQString(std::to_string(limits_.lockTimeoutSeconds));
+            settings.Execute();
+        }
         std::cout << CatalogueText(SQL_MSG_CONNECTED) << std::endl;
     }
     RegisterLogin(prmUserNameP, prmPasswordP != nullptr ? prmPasswordP : "", prmHostNameP, "");

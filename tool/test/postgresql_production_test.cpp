@@ -1,0 +1,193 @@
+// The tool on the private PostgreSQL server while other sessions use the database: bounded lock
+// waits, a run that stops when asked, locks held only as long as each key's own work, and a server
+// that does not answer.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "messagelib.h"
+#include "pgtestsupport.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
+#include "toolprocess.h"
+#include "wqplatform.h"
+
+using pgtest::Texts;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point prmStart)
+{
+    return std::chrono::duration<double>(Clock::now() - prmStart).count();
+}
+
+Texts Lines(const std::string& prmOut, const std::string& prmKind)
+{
+    Texts lines;
+    std::istringstream in(prmOut);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind(prmKind + "\t", 0) == 0)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Foreign keys from orders to customer and from line to orders, their triggers switched off.
+const Texts kSchema = {
+    "CREATE TABLE customer (id int PRIMARY KEY)",
+    "CREATE TABLE orders (id int PRIMARY KEY, cust_id int CONSTRAINT fk_orders_customer "
+    "REFERENCES customer(id))",
+    "CREATE TABLE line (id int, order_id int CONSTRAINT fk_line_orders REFERENCES orders(id))",
+    "INSERT INTO customer VALUES (1)", "INSERT INTO orders VALUES (10, 1)"};
+
+const char* const kDisabledConstraintTriggers =
+    "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
+    "g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
+
+class PostgreSqlProductionTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        (void)WQLoadLibrary("libodbcinst.so.2");
+        ::setenv("MSGLIBINI", WQ_TOOL_DIR "/MsgFile.ini", 1);
+        (void)InitMessageLib(WQString("ENU"), WQString());
+    }
+    static void TearDownTestSuite() { ReleaseMessageLib(); }
+
+    void SetUp() override
+    {
+        WQ_REQUIRE_POSTGRESQL();
+        char scratch[] = "/tmp/wqpgprod-XXXXXX";
+        ASSERT_NE(::mkdtemp(scratch), nullptr);
+        itsScratch = scratch;
+        itsDatabaseP = std::make_unique<pgtest::Database>();
+        itsDatabaseP->Run(false, kSchema);
+        itsDatabaseP->Run(true,
+                          {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
+                           "ALTER TABLE customer DISABLE TRIGGER ALL"});
+    }
+    void TearDown() override
+    {
+        EndHolder();
+        if (!itsScratch.empty())
+        {
+            (void)std::system(("rm -rf '" + itsScratch + "'").c_str());
+        }
+    }
+
+    // A second session (the superuser's) that runs the texts and keeps its transaction open.
+    void Hold(const Texts& prmTexts)
+    {
+        itsHolderP = itsDatabaseP->Connect(true);
+        for (const std::string& text : prmTexts)
+        {
+            SQLStatement statement(itsHolderP.get());
+            statement << text.c_str();
+            statement.Execute();
+        }
+    }
+    void EndHolder()
+    {
+        if (itsHolderP != nullptr)
+        {
+            (void)itsHolderP->Rollback();
+            itsHolderP.reset();
+        }
+    }
+
+    Texts Arguments(const Texts& prmOptions, const std::string& prmDsn = "wq_pg") const
+    {
+        Texts arguments{"./enableconstraints"};
+        arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
+        arguments.insert(arguments.end(),
+                         {std::string("user:") + std::getenv("WQ_PG_SUPERUSER"), "psw:p", "dsn:" + prmDsn,
+                          "db:" + itsDatabaseP->Name(), "dbtype:postgresql"});
+        return arguments;
+    }
+    pid_t Start(const Texts& prmOptions, const tooltest::Environment& prmEnv = {},
+                const std::string& prmDsn = "wq_pg")
+    {
+        return tooltest::StartToolProgram(Arguments(prmOptions, prmDsn), prmEnv, itsScratch + "/out",
+                                          itsScratch + "/err");
+    }
+    tooltest::ToolProcess Finish(pid_t prmChild)
+    {
+        return tooltest::FinishToolProgram(prmChild, itsScratch + "/out", itsScratch + "/err");
+    }
+    tooltest::ToolProcess Run(const Texts& prmOptions) { return Finish(Start(prmOptions)); }
+
+    // Waits (up to 10 s) until another session of the server waits for a lock.
+    bool WaitForLockWait() const
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline)
+        {
+            if (Column("SELECT count(*) FROM pg_locks WHERE NOT granted") != Texts{"0"})
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    Texts Column(const char* prmQueryP) const { return itsDatabaseP->Column(prmQueryP); }
+
+    std::string itsScratch;
+    std::unique_ptr<pgtest::Database> itsDatabaseP;
+    std::unique_ptr<DatabaseConnection> itsHolderP;
+};
+} // namespace
+
+TEST_F(PostgreSqlProductionTest, LockWaitIsTwoSecondsByDefaultOrAsTheOptionSaysAndTheRunGoesOn)
+{
+    struct Case
+    {
+        Texts options;
+        double waitsAtLeast;
+    };
+    const Case cases[] = {{{}, 2}, {{"--lock-timeout=1"}, 1}, {{"--lock-timeout=0"}, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        Hold({"LOCK TABLE line IN ACCESS EXCLUSIVE MODE"});
+        Texts options = c.options;
+        options.push_back("--verbose");
+        const auto start = Clock::now();
+        const tooltest::ToolProcess run = Run(options);
+        const double took = SecondsSince(start);
+        EndHolder();
+        EXPECT_EQ(run.status, 0) << run.err;
+        // The key whose triggers lie on line (fk_line_orders has triggers on line and orders) fails
+        // with the server's lock time-out; the other key is enabled and kept.
+        const Texts failed = Lines(run.out, "failed");
+        ASSERT_EQ(failed.size(), 1u) << run.out;
+        EXPECT_NE(failed[0].find("\tfk_line_orders\t"), std::string::npos) << failed[0];
+        EXPECT_NE(failed[0].find("canceling statement due to lock timeout"), std::string::npos) << failed[0];
+        EXPECT_GE(took, c.waitsAtLeast);
+        EXPECT_LT(took, c.waitsAtLeast + 8);
+        EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{"fk_line_orders"});
+        // The next run, with nothing held, enables what is left.
+        itsDatabaseP->Run(
+            true, {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE customer DISABLE TRIGGER ALL"});
+    }
+}

@@ -1,0 +1,353 @@
+// The tool on a live database, end to end on the stand-ins: bounded lock waits, a run that stops when
+// asked, locks held only as long as each table's own work, and the console texts of the tool.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "toolprocess.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+namespace
+{
+using Texts = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point prmStart)
+{
+    return std::chrono::duration<double>(Clock::now() - prmStart).count();
+}
+
+Texts Lines(const std::string& prmText)
+{
+    Texts lines;
+    std::istringstream in(prmText);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines of a --verbose report that begin with prmKind and a tab.
+Texts Report(const std::string& prmOut, const std::string& prmKind)
+{
+    Texts lines;
+    for (const std::string& line : Lines(prmOut))
+    {
+        if (line.rfind(prmKind + "\t", 0) == 0)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+bool Contains(const Texts& prmTexts, const std::string& prmText)
+{
+    for (const std::string& text : prmTexts)
+    {
+        if (text == prmText)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Three tables on each product; the constraints of customer, orders and invoice are disabled, and
+// orders is the table the tests lock. On Oracle the locked table's constraint comes last (a failure
+// ends the Oracle run).
+struct ProductSchema
+{
+    const char* product;
+    Texts setUp;
+    const char* lockOrders;    // what a second session runs to hold orders
+    const char* ordersPattern; // a part of the tool's statement on orders
+    const char* disabledQuery; // the constraints still disabled, one per row
+};
+
+const ProductSchema kSchemas[] = {
+    {"sqlserver",
+     {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+      "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
+      "customer(id))",
+      "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
+      "orders(id))",
+      "insert into customer values (1, 10)", "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
+      "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
+     "update orders set cust_id = cust_id",
+     "ALTER TABLE \"orders\"",
+     "select name from sys.foreign_keys where is_disabled = 1 union all "
+     "select name from sys.check_constraints where is_disabled = 1 order by 1"},
+    {"informix",
+     {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+      "ck_credit)",
+      "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+      "fk_order_cust)",
+      "create table invoice (id integer primary key, order_id integer references orders(id) constraint "
+      "fk_invoice_order)",
+      "insert into customer values (1, 10)",
+      "set constraints ck_credit, fk_order_cust, fk_invoice_order disabled"},
+     "lock table orders in exclusive mode",
+     "fk_order_cust",
+     "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1"},
+    {"oracle",
+     {"create table customer (id number(10) constraint pk_customer primary key, credit number(10) "
+      "constraint ck_credit check (credit >= 0))",
+      "create table orders (id number(10) constraint pk_orders primary key, cust_id number(10) constraint "
+      "fk_order_cust references customer(id))",
+      "alter table customer disable constraint ck_credit",
+      "alter table orders disable constraint fk_order_cust"},
+     "lock table orders in exclusive mode",
+     "alter table ORDERS",
+     "select lower(constraint_name) from user_constraints where status = 'DISABLED' order by 1"},
+};
+
+const ProductSchema& SchemaOf(const std::string& prmProduct)
+{
+    for (const ProductSchema& schema : kSchemas)
+    {
+        if (prmProduct == schema.product)
+        {
+            return schema;
+        }
+    }
+    throw std::runtime_error("no schema for " + prmProduct);
+}
+
+bool OdbcConfigured()
+{
+    return std::getenv("ODBCINI") != nullptr && std::getenv("ODBCSYSINI") != nullptr;
+}
+
+class ProductionRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        itsDirectory = "/tmp/wqprod-" + std::to_string(::getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : itsDirectory)
+        {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        std::filesystem::remove_all(itsDirectory);
+        std::filesystem::create_directories(itsDirectory);
+    }
+    void TearDown() override
+    {
+        itsHolderP.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(itsDirectory, ignored);
+    }
+
+    // A new stand-in database of the product with the schema of kSchemas.
+    void Create(const std::string& prmProduct)
+    {
+        if (prmProduct != "oracle" && !OdbcConfigured())
+        {
+            GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
+        }
+        itsHolderP.reset();
+        itsProduct = prmProduct;
+        itsDatabase = itsDirectory + "/" + prmProduct + std::to_string(++itsCount) + ".db";
+        wqstandin::Product product = wqstandin::Product::SqlServer;
+        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
+        wqstandin::CreateDatabase(itsDatabase, product);
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        for (const std::string& text : SchemaOf(prmProduct).setUp)
+        {
+            sessionP->Run(text);
+        }
+        wqstandin::ClearJournal(itsDatabase);
+    }
+
+    // A second session that holds orders until it rolls back.
+    void HoldOrders()
+    {
+        itsHolderP = wqstandin::Session::Open(itsDatabase, "h", "p");
+        itsHolderP->SetAutoCommit(false);
+        itsHolderP->Run(SchemaOf(itsProduct).lockOrders);
+    }
+    void ReleaseOrders() { itsHolderP->Rollback(); }
+
+    Texts Arguments(const Texts& prmOptions) const
+    {
+        Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
+        arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
+        arguments.insert(arguments.end(), {"user:u", "psw:p"});
+        if (itsProduct == "oracle")
+        {
+            arguments.push_back("dsn:" + itsDatabase);
+        }
+        else
+        {
+            arguments.insert(arguments.end(),
+                             {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
+        }
+        return arguments;
+    }
+
+    tooltest::Environment Environment() const { return {{"LD_LIBRARY_PATH", WQ_OCI_DIR}}; }
+
+    pid_t Start(const Texts& prmOptions)
+    {
+        return tooltest::StartToolProgram(Arguments(prmOptions), Environment(), itsDirectory + "/out",
+                                          itsDirectory + "/err");
+    }
+    tooltest::ToolProcess Finish(pid_t prmChild)
+    {
+        return tooltest::FinishToolProgram(prmChild, itsDirectory + "/out", itsDirectory + "/err");
+    }
+    tooltest::ToolProcess Run(const Texts& prmOptions) { return Finish(Start(prmOptions)); }
+
+    // Waits (up to 10 s) until the journal shows a statement that contains prmPart.
+    bool WaitForStatement(const std::string& prmPart) const
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline)
+        {
+            for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+            {
+                if (text.find(prmPart) != std::string::npos)
+                {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    Texts Disabled() const
+    {
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        Texts names;
+        for (const auto& row : sessionP->Run(SchemaOf(itsProduct).disabledQuery))
+        {
+            names.push_back(row.at(0).AsText());
+        }
+        return names;
+    }
+
+    Texts Journal() const { return wqstandin::JournalStatements(itsDatabase); }
+
+    std::string itsDirectory;
+    std::string itsProduct;
+    std::string itsDatabase;
+    int itsCount = 0;
+    std::unique_ptr<wqstandin::Session> itsHolderP;
+};
+
+// The line of the statement on orders in a --verbose report, "" when there is none.
+std::string OrdersLine(const std::string& prmOut, const std::string& prmKind, const char* prmPatternP)
+{
+    for (const std::string& line : Report(prmOut, prmKind))
+    {
+        if (line.find(prmPatternP) != std::string::npos)
+        {
+            return line;
+        }
+    }
+    return std::string();
+}
+} // namespace
+
+TEST_F(ProductionRunTest, LockWaitIsBoundedByTheProductsOwnSettingAndTheRunGoesOn)
+{
+    struct Case
+    {
+        const char* product;
+        Texts options;
+        const char* sessionStatement; // null: none is sent
+        const char* code;             // the product's lock error
+        double waitsAtLeast;          // seconds the statement on orders waits before it fails
+    };
+    const Case cases[] = {
+        {"sqlserver", {}, "SET LOCK_TIMEOUT 2000", "1222", 2},
+        {"sqlserver", {"--lock-timeout=1"}, "SET LOCK_TIMEOUT 1000", "1222", 1},
+        {"sqlserver", {"--lock-timeout", "0"}, "SET LOCK_TIMEOUT 0", "1222", 0},
+        {"informix", {}, nullptr, "-244", 0},
+        {"informix", {"--lock-timeout=1"}, "SET LOCK MODE TO WAIT 1", "-244", 1},
+        {"informix", {"--lock-timeout=0"}, "SET LOCK MODE TO NOT WAIT", "-244", 0},
+        {"oracle", {}, nullptr, "54", 0},
+        {"oracle", {"--lock-timeout=1"}, "ALTER SESSION SET DDL_LOCK_TIMEOUT = 1", "54", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = c.product + ::testing::PrintToString(c.options);
+        SCOPED_TRACE(name);
+        Create(c.product);
+        if (IsSkipped())
+        {
+            return;
+        }
+        HoldOrders();
+        Texts options = c.options;
+        options.push_back("--verbose");
+        const auto start = Clock::now();
+        const tooltest::ToolProcess run = Run(options);
+        const double took = SecondsSince(start);
+        ReleaseOrders();
+
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string failed = OrdersLine(run.out, "failed", SchemaOf(c.product).ordersPattern);
+        EXPECT_NE(failed.find(std::string("\t") + c.code + "\t"), std::string::npos) << run.out;
+        EXPECT_GE(took, c.waitsAtLeast);
+        EXPECT_LT(took, c.waitsAtLeast + 8) << "the wait is bounded";
+        const Texts journal = Journal();
+        for (const std::string& text : journal)
+        {
+            const bool sessionSetting =
+                text.rfind("SET LOCK", 0) == 0 || text.find("DDL_LOCK_TIMEOUT") != std::string::npos;
+            if (sessionSetting)
+            {
+                EXPECT_TRUE(c.sessionStatement != nullptr && text == c.sessionStatement) << text;
+            }
+        }
+        if (c.sessionStatement != nullptr)
+        {
+            EXPECT_TRUE(Contains(journal, c.sessionStatement));
+        }
+        // Only the locked table's constraint stays disabled: the others were enabled and kept.
+        EXPECT_EQ(Disabled(), Texts{"fk_order_cust"});
+    }
+}
+
+TEST_F(ProductionRunTest, StatementThatWaitsGetsItsLockWhenTheHolderEndsWithinTheTimeOut)
+{
+    for (const char* product : {"sqlserver", "informix", "oracle"})
+    {
+        SCOPED_TRACE(product);
+        Create(product);
+        if (IsSkipped())
+        {
+            return;
+        }
+        HoldOrders();
+        const pid_t child = Start({"--lock-timeout=20", "--verbose"});
+        ASSERT_TRUE(WaitForStatement(SchemaOf(product).ordersPattern));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ReleaseOrders();
+        const tooltest::ToolProcess run = Finish(child);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(OrdersLine(run.out, "enabled", SchemaOf(product).ordersPattern), "") << run.out;
+        EXPECT_EQ(Disabled(), Texts{});
+    }
+}
