@@ -114,7 +114,10 @@ private:
     std::uint32_t code_;
 };
 
-// Arms the translation of faults into WQSignalException for the whole process: the floating-point
-// faults except the inexact result are unmasked, and the fault signals raise the exception. Code in
-// which a fault is to be caught must be built with -fnon-call-exceptions. InitErrorLog calls it.
+// Arms the translation of faults into WQSignalException: the fault signals raise the exception in
+// the whole process, and on the calling thread the floating-point faults except the inexact result
+// are unmasked and an alternate signal stack is set up, so that a stack overflow there is translated
+// too. Another thread that runs translated code calls it as well (core/README.md says which faults
+// are never translated). Code in which a fault is to be caught must be built with
+// -fnon-call-exceptions. InitErrorLog calls it.
 void InstallExceptionTranslation();

@@ -64,13 +64,16 @@ void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength);
 // Processor and floating-point faults. The fault signals (SIGFPE, SIGSEGV, SIGBUS, SIGILL) are mapped
 // onto the structured-exception codes and handed to the translator, which is expected to raise an
 // exception: the faulting code must be built with -fnon-call-exceptions for it to be caught there.
-// The handler runs on an alternate signal stack (so that a stack overflow can be reported), leaves
-// nothing blocked and arms the floating-point faults again before it calls the translator, so that
-// the next fault is translated too. Signals sent by a process rather than raised by a fault, and
-// faults inside a WQNoFaultTranslation region, take the signal's default action. SIGTRAP is left
-// alone. Installing is process-wide and has no way back.
+// The handler runs on the faulting thread's alternate signal stack (set up for the thread that
+// installs, so that a stack overflow there can be reported), leaves nothing blocked and puts back the
+// floating-point control state the fault interrupted before it calls the translator. Signals sent by
+// a process rather than raised by a fault, faults inside a WQNoFaultTranslation region and faults at
+// an instruction of the C library or the dynamic loader take the signal's default action. SIGTRAP is
+// left alone. The handlers are process-wide and have no way back; installing again from another
+// thread gives that thread its stack.
 using WQFaultTranslator = void (*)(std::uint32_t prmCode);
 void WQSetFaultTranslator(WQFaultTranslator prmTranslatorP);
 // Lets division by zero, invalid operation, overflow, underflow and a denormal operand fault instead
-// of producing special values; the inexact result stays masked.
+// of producing special values, in SSE and x87 arithmetic, on the calling thread; the inexact result
+// stays masked.
 void WQUnmaskFloatingPointFaults();

@@ -11,10 +11,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cctype>
+#include <cstring>
 #include <thread>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -257,21 +260,187 @@ constexpr unsigned MXCSR_DENORMAL_FLAG = 0x02u;
 constexpr unsigned MXCSR_UNDERFLOW_FLAG = 0x10u;
 constexpr unsigned MXCSR_DENORMAL_MASK = 0x100u;
 constexpr unsigned MXCSR_UNDERFLOW_MASK = 0x800u;
+// x87: the control word's masks and the status word's flags share bits 0 to 5.
+constexpr unsigned X87_DENORMAL = 0x02u;
+constexpr unsigned X87_UNDERFLOW = 0x10u;
 
 WQFaultTranslator gblFaultTranslatorP = nullptr;
 bool gblFloatingPointUnmasked = false;
-std::uintptr_t gblStackLow = 0; // lowest address of the stack of the thread that installed
+
+// Lowest address of the calling thread's stack, once the thread has armed the translation.
+thread_local std::uintptr_t tlsStackLow = 0;
+
+// The alternate signal stack of a thread that armed the translation, with a guard page below it;
+// given back when the thread ends.
+class AlternateStack
+{
+public:
+    AlternateStack() = default;
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+    ~AlternateStack()
+    {
+        if (mappingP_ == nullptr)
+        {
+            return;
+        }
+        stack_t current = {};
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == StackP())
+        {
+            stack_t off = {};
+            off.ss_flags = SS_DISABLE;
+            (void)sigaltstack(&off, nullptr);
+        }
+        (void)munmap(mappingP_, mappingSize_);
+    }
+
+    void Install()
+    {
+        if (mappingP_ != nullptr)
+        {
+            return;
+        }
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* mappingP = mmap(nullptr, ALTERNATE_STACK_SIZE + page, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mappingP == MAP_FAILED)
+        {
+            return;
+        }
+        (void)mprotect(mappingP, page, PROT_NONE);
+        mappingP_ = mappingP;
+        mappingSize_ = ALTERNATE_STACK_SIZE + page;
+        stack_t stack = {};
+        stack.ss_sp = StackP();
+        stack.ss_size = ALTERNATE_STACK_SIZE;
+        (void)sigaltstack(&stack, nullptr);
+    }
+
+private:
+    void* StackP() const { return static_cast<char*>(mappingP_) + (mappingSize_ - ALTERNATE_STACK_SIZE); }
+
+    void* mappingP_ = nullptr;
+    std::size_t mappingSize_ = 0;
+};
+
+thread_local AlternateStack tlsAlternateStack;
+
+// The executable code of the C library and of the dynamic loader, found once when the translation
+// is armed, so that the handler can tell a fault there without calling anything.
+struct CodeRange
+{
+    std::uintptr_t low;
+    std::uintptr_t high;
+};
+constexpr int MAX_LIBRARY_RANGES = 16;
+CodeRange gblLibraryCode[MAX_LIBRARY_RANGES];
+std::atomic<int> gblLibraryCodeCount{0};
+std::atomic<bool> gblLibraryCodeFound{false};
+
+bool IsCLibrary(const char* prmPathP)
+{
+    if (prmPathP == nullptr)
+    {
+        return false;
+    }
+    const char* nameP = std::strrchr(prmPathP, '/');
+    nameP = nameP != nullptr ? nameP + 1 : prmPathP;
+    return std::strncmp(nameP, "libc.so", 7) == 0 || std::strncmp(nameP, "libc-", 5) == 0 ||
+           std::strncmp(nameP, "ld-linux", 8) == 0;
+}
+
+int AddLibraryCode(dl_phdr_info* prmInfoP, std::size_t, void*)
+{
+    if (!IsCLibrary(prmInfoP->dlpi_name))
+    {
+        return 0;
+    }
+    for (int i = 0; i < prmInfoP->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = prmInfoP->dlpi_phdr[i];
+        const int count = gblLibraryCodeCount.load();
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0 || count == MAX_LIBRARY_RANGES)
+        {
+            continue;
+        }
+        const std::uintptr_t low = prmInfoP->dlpi_addr + header.p_vaddr;
+        gblLibraryCode[count] = {low, low + header.p_memsz};
+        gblLibraryCodeCount.store(count + 1);
+    }
+    return 0;
+}
+
+void FindLibraryCode()
+{
+    if (!gblLibraryCodeFound.exchange(true))
+    {
+        (void)dl_iterate_phdr(AddLibraryCode, nullptr);
+    }
+}
+
+// Whether the fault happened in the C library or the dynamic loader, which may hold their own locks
+// there (malloc's arena, a stream's), locks that raising an exception needs again.
+bool FaultInCLibrary(const ucontext_t* prmContextP)
+{
+#if defined(__x86_64__)
+    if (prmContextP == nullptr)
+    {
+        return false;
+    }
+    const auto address = static_cast<std::uintptr_t>(prmContextP->uc_mcontext.gregs[REG_RIP]);
+    const int count = gblLibraryCodeCount.load();
+    for (int i = 0; i < count; ++i)
+    {
+        if (address >= gblLibraryCode[i].low && address < gblLibraryCode[i].high)
+        {
+            return true;
+        }
+    }
+#else
+    (void)prmContextP;
+#endif
+    return false;
+}
 
 void ArmFloatingPoint()
 {
     (void)std::feclearexcept(FE_ALL_EXCEPT);
     (void)feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW);
 #if defined(__x86_64__) || defined(__i386__)
+    // The denormal operand has no flag of its own in feenableexcept: unmasked in both units here.
     _mm_setcsr(_mm_getcsr() & ~(MXCSR_DENORMAL_MASK | MXCSR_FLAGS));
+    std::uint16_t control = 0;
+    asm volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<std::uint16_t>(control & ~X87_DENORMAL);
+    asm volatile("fldcw %0" : : "m"(control));
 #endif
 }
 
-// The kernel reports an unmasked denormal operand as underflow; the saved MXCSR tells them apart.
+// The handler runs on a fresh floating-point state (everything masked, rounding to nearest) and is
+// left by an exception, not by sigreturn: the control state the fault interrupted (rounding,
+// flush-to-zero, denormals-are-zero, the masks of both units) is put back from the signal's
+// context, with no exception flag pending.
+void RestoreFloatingPoint(const ucontext_t* prmContextP)
+{
+#if defined(__x86_64__)
+    if (prmContextP != nullptr && prmContextP->uc_mcontext.fpregs != nullptr)
+    {
+        const std::uint16_t control = prmContextP->uc_mcontext.fpregs->cwd;
+        asm volatile("fnclex\n\tfldcw %0" : : "m"(control));
+        _mm_setcsr(prmContextP->uc_mcontext.fpregs->mxcsr & ~MXCSR_FLAGS);
+        return;
+    }
+#else
+    (void)prmContextP;
+#endif
+    if (gblFloatingPointUnmasked)
+    {
+        ArmFloatingPoint();
+    }
+}
+
+// The kernel reports an unmasked denormal operand as underflow; the saved MXCSR and x87 words tell
+// them apart.
 bool DenormalOperand(const ucontext_t* prmContextP)
 {
 #if defined(__x86_64__)
@@ -280,8 +449,13 @@ bool DenormalOperand(const ucontext_t* prmContextP)
         return false;
     }
     const unsigned mxcsr = prmContextP->uc_mcontext.fpregs->mxcsr;
-    const bool underflow = (mxcsr & MXCSR_UNDERFLOW_FLAG) != 0 && (mxcsr & MXCSR_UNDERFLOW_MASK) == 0;
-    return !underflow && (mxcsr & MXCSR_DENORMAL_FLAG) != 0 && (mxcsr & MXCSR_DENORMAL_MASK) == 0;
+    const unsigned x87Control = prmContextP->uc_mcontext.fpregs->cwd;
+    const unsigned x87Status = prmContextP->uc_mcontext.fpregs->swd;
+    const bool underflow = ((mxcsr & MXCSR_UNDERFLOW_FLAG) != 0 && (mxcsr & MXCSR_UNDERFLOW_MASK) == 0) ||
+                           ((x87Status & X87_UNDERFLOW) != 0 && (x87Control & X87_UNDERFLOW) == 0);
+    const bool denormal = ((mxcsr & MXCSR_DENORMAL_FLAG) != 0 && (mxcsr & MXCSR_DENORMAL_MASK) == 0) ||
+                          ((x87Status & X87_DENORMAL) != 0 && (x87Control & X87_DENORMAL) == 0);
+    return !underflow && denormal;
 #else
     (void)prmContextP;
     return false;
@@ -290,12 +464,13 @@ bool DenormalOperand(const ucontext_t* prmContextP)
 
 bool InStackGuard(std::uintptr_t prmAddress)
 {
-    if (gblStackLow == 0)
+    const std::uintptr_t stackLow = tlsStackLow;
+    if (stackLow == 0)
     {
         return false;
     }
     const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    return prmAddress < gblStackLow + page && prmAddress + STACK_GUARD_REACH >= gblStackLow;
+    return prmAddress < stackLow + page && prmAddress + STACK_GUARD_REACH >= stackLow;
 }
 
 std::uint32_t FaultCode(int prmSignal, const siginfo_t* prmInfoP, const ucontext_t* prmContextP)
@@ -352,41 +527,21 @@ void TakeDefaultAction(int prmSignal, const siginfo_t* prmInfoP)
 
 void FaultHandler(int prmSignal, siginfo_t* prmInfoP, void* prmContextP)
 {
-    // si_code <= 0: sent by kill, raise or sigqueue, not raised by the code that was running.
-    if (gblFaultTranslatorP == nullptr || prmInfoP->si_code <= 0 || WQNoFaultTranslation::Active())
+    const auto* contextP = static_cast<const ucontext_t*>(prmContextP);
+    // si_code <= 0: sent by kill, raise or sigqueue, not raised by the code that was running. A fault
+    // inside the allocator or the C library is not translated: the exception could not be made
+    // without the locks that the faulting code may hold.
+    if (gblFaultTranslatorP == nullptr || prmInfoP->si_code <= 0 || WQNoFaultTranslation::Active() ||
+        FaultInCLibrary(contextP))
     {
         TakeDefaultAction(prmSignal, prmInfoP);
         return;
     }
-    const std::uint32_t code = FaultCode(prmSignal, prmInfoP, static_cast<const ucontext_t*>(prmContextP));
-    // The handler leaves by the exception, never through sigreturn: the floating-point state the
-    // kernel gave it (all masked) would stay, so the faults are armed again here.
-    if (gblFloatingPointUnmasked)
-    {
-        ArmFloatingPoint();
-    }
+    const std::uint32_t code = FaultCode(prmSignal, prmInfoP, contextP);
+    RestoreFloatingPoint(contextP);
     // A fault while the exception is being made cannot be translated.
     WQNoFaultTranslation guard;
     gblFaultTranslatorP(code);
-}
-
-void InstallAlternateStack()
-{
-    static void* stackP = nullptr;
-    if (stackP == nullptr)
-    {
-        stackP =
-            mmap(nullptr, ALTERNATE_STACK_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (stackP == MAP_FAILED)
-        {
-            stackP = nullptr;
-            return;
-        }
-    }
-    stack_t stack = {};
-    stack.ss_sp = stackP;
-    stack.ss_size = ALTERNATE_STACK_SIZE;
-    (void)sigaltstack(&stack, nullptr);
 }
 
 void ReadStackLow()
@@ -400,7 +555,7 @@ void ReadStackLow()
     std::size_t size = 0;
     if (pthread_attr_getstack(&attributes, &lowP, &size) == 0)
     {
-        gblStackLow = reinterpret_cast<std::uintptr_t>(lowP);
+        tlsStackLow = reinterpret_cast<std::uintptr_t>(lowP);
     }
     (void)pthread_attr_destroy(&attributes);
 }
@@ -408,9 +563,10 @@ void ReadStackLow()
 
 void WQSetFaultTranslator(WQFaultTranslator prmTranslatorP)
 {
-    gblFaultTranslatorP = prmTranslatorP;
-    InstallAlternateStack();
+    FindLibraryCode();
+    tlsAlternateStack.Install();
     ReadStackLow();
+    gblFaultTranslatorP = prmTranslatorP;
     struct sigaction action = {};
     action.sa_sigaction = FaultHandler;
     // SA_NODEFER: the handler is left by an exception, so the signal must not stay blocked.

@@ -9,12 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cfenv>
+#include <atomic>
+#include <vector>
 #include <string>
+#include <thread>
+
+#include <pthread.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <xmmintrin.h>
 
 // The sanitizers install their own fault handlers and read the faults themselves.
 #if defined(__SANITIZE_ADDRESS__)
@@ -80,6 +87,8 @@ volatile double gblHuge = 1e308;
 volatile double gblTiny = 1e-300;
 volatile double gblDenormal = 4.9e-324;
 volatile double gblDoubleSink = 0.0;
+volatile long double gblLongDenormal = __LDBL_DENORM_MIN__;
+volatile long double gblLongSink = 0.0L;
 volatile int gblIntSink = 0;
 volatile int gblNever = -1;
 const char* gblMappedPathP = nullptr;
@@ -111,6 +120,11 @@ void InvalidOperation()
 void DenormalOperand()
 {
     gblDoubleSink = gblDenormal * 2.0;
+}
+// long double arithmetic runs on the x87 unit, which has masks of its own.
+void LongDoubleDenormalOperand()
+{
+    gblLongSink = gblLongDenormal * 2.0L;
 }
 int Recurse(int prmDepth)
 {
@@ -163,6 +177,7 @@ void TranslateFaults()
         {"float underflow", UnderflowFloat, 0xC0000093u, "FLOAT UNDERFLOW"},
         {"invalid operation", InvalidOperation, 0xC0000090u, "FLOAT INVALID OPERATION"},
         {"denormal operand", DenormalOperand, 0xC000008Du, "FLOAT DENORMAL OPERAND"},
+        {"long double denormal operand", LongDoubleDenormalOperand, 0xC000008Du, "FLOAT DENORMAL OPERAND"},
         {"stack overflow", OverflowStack, 0xC00000FDu, "STACK OVERFLOW"},
         {"mapped page beyond the file", ReadBeyondMappedFile, 0xC0000006u, "IN PAGE ERROR"},
     };
@@ -255,4 +270,261 @@ TEST_F(FaultTranslationTest, NothingIsTranslatedWithoutInitErrorLog)
 {
     EXPECT_EXIT(FaultUncaught(false, WriteThroughNull), ::testing::KilledBySignal(SIGSEGV), "");
 }
+
+// Runs prmWork on a thread of its own whose guard region below the stack is as wide as the main
+// thread's, so that the 64 KiB frames of Recurse cannot step over it.
+void RunOnThread(void (*prmWork)())
+{
+    pthread_attr_t attributes;
+    (void)pthread_attr_init(&attributes);
+    (void)pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    (void)pthread_attr_setguardsize(&attributes, 1024 * 1024);
+    pthread_t thread;
+    if (pthread_create(
+            &thread, &attributes,
+            [](void* prmWorkP) -> void*
+            {
+                reinterpret_cast<void (*)()>(prmWorkP)();
+                return nullptr;
+            },
+            reinterpret_cast<void*>(prmWork)) == 0)
+    {
+        (void)pthread_join(thread, nullptr);
+    }
+    (void)pthread_attr_destroy(&attributes);
+}
+
+// Whether a stack overflow on the calling thread is caught as STACK OVERFLOW. The fault is made
+// through a pointer, as the compiler sees that writes to a frame of its own cannot fault.
+void (*volatile gblOverflowStackP)() = OverflowStack;
+
+bool StackOverflowCaught()
+{
+    try
+    {
+        gblOverflowStackP();
+    }
+    catch (const WQSignalException& e)
+    {
+        return e.GetCode() == 0xC00000FDu;
+    }
+    return false;
+}
+
+// Threads that armed the translation fault at the same moment, over and over: each handler runs on
+// its thread's own alternate stack. Exits with the number of faults not caught as they should be.
+void FaultOnManyThreadsAtOnce()
+{
+    NoCoreDumps();
+    InitErrorLog(::testing::TempDir().c_str(), "faults.log");
+    constexpr int THREADS = 6;
+    constexpr int FAULTS = 3000;
+    std::atomic<int> ready{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+    {
+        threads.emplace_back(
+            [&]
+            {
+                InstallExceptionTranslation();
+                ++ready;
+                while (ready < THREADS)
+                {
+                }
+                for (int i = 0; i < FAULTS; ++i)
+                {
+                    try
+                    {
+                        WriteThroughNull();
+                        ++wrong;
+                    }
+                    catch (const WQSignalException& e)
+                    {
+                        if (e.GetCode() != 0xC0000005u)
+                        {
+                            ++wrong;
+                        }
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    _exit(wrong.load() > 125 ? 125 : wrong.load());
+}
+
+TEST_F(FaultTranslationTest, ThreadsFaultingAtOnceEachHaveTheirOwnAlternateStack)
+{
+    EXPECT_EXIT(FaultOnManyThreadsAtOnce(), ::testing::ExitedWithCode(0), "");
+}
+
+int CountMappings()
+{
+    FILE* mapsP = std::fopen("/proc/self/maps", "r");
+    int lines = 0;
+    for (int c = 0; mapsP != nullptr && (c = std::fgetc(mapsP)) != EOF;)
+    {
+        lines += c == '\n';
+    }
+    if (mapsP != nullptr)
+    {
+        std::fclose(mapsP);
+    }
+    return lines;
+}
+
+// A thread's alternate stack goes when the thread ends.
+void ArmManyThreadsOneAfterAnother()
+{
+    InitErrorLog(::testing::TempDir().c_str(), "faults.log");
+    std::thread([] { InstallExceptionTranslation(); }).join();
+    const int before = CountMappings();
+    for (int t = 0; t < 100; ++t)
+    {
+        std::thread([] { InstallExceptionTranslation(); }).join();
+    }
+    const int grown = CountMappings() - before;
+    std::fprintf(stderr, "mappings grew by %d\n", grown);
+    _exit(grown < 20 ? 0 : 1);
+}
+
+TEST_F(FaultTranslationTest, AThreadsAlternateStackIsReleasedWhenItEnds)
+{
+    EXPECT_EXIT(ArmManyThreadsOneAfterAnother(), ::testing::ExitedWithCode(0), "");
+}
+
+// A stack overflow is translated on every thread that armed the translation, each with its own
+// stack bounds: a thread that armed after the main thread, then the main thread.
+bool gblThreadCaught = false;
+
+void OverflowOnArmedThreads()
+{
+    NoCoreDumps();
+    InitErrorLog(::testing::TempDir().c_str(), "faults.log");
+    RunOnThread(
+        []
+        {
+            InstallExceptionTranslation();
+            gblThreadCaught = StackOverflowCaught();
+        });
+    const bool mainCaught = StackOverflowCaught();
+    _exit((gblThreadCaught ? 0 : 1) + (mainCaught ? 0 : 2));
+}
+
+TEST_F(FaultTranslationTest, StackOverflowIsTranslatedOnEveryThreadThatArmed)
+{
+    EXPECT_EXIT(OverflowOnArmedThreads(), ::testing::ExitedWithCode(0), "");
+}
+
+// On a thread that did not arm the translation a stack overflow ends the process as an untranslated
+// fault does.
+void OverflowOnAThreadThatDidNotArm()
+{
+    NoCoreDumps();
+    InitErrorLog(::testing::TempDir().c_str(), "faults.log");
+    RunOnThread([] { (void)StackOverflowCaught(); });
+    _exit(0);
+}
+
+TEST_F(FaultTranslationTest, StackOverflowOnAThreadThatDidNotArmEndsTheProcess)
+{
+    EXPECT_EXIT(OverflowOnAThreadThatDidNotArm(), ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+#if defined(__x86_64__)
+// The floating-point control state of both units, the exception flags left out.
+struct FloatingPointControl
+{
+    unsigned mxcsr;
+    std::uint16_t x87;
+};
+
+FloatingPointControl ReadFloatingPointControl()
+{
+    FloatingPointControl control = {_mm_getcsr() & ~0x3Fu, 0};
+    asm volatile("fnstcw %0" : "=m"(control.x87));
+    return control;
+}
+
+// A translated fault leaves the program's floating-point settings as they were: rounding toward
+// zero, flush-to-zero and denormals-are-zero stay, and so do the masks. Exits with a bit for each
+// difference.
+void SettingsSurviveAFault()
+{
+    NoCoreDumps();
+    InitErrorLog(::testing::TempDir().c_str(), "faults.log");
+    (void)std::fesetround(FE_TOWARDZERO);
+    _mm_setcsr(_mm_getcsr() | 0x8000u | 0x0040u); // flush-to-zero, denormals-are-zero
+    const FloatingPointControl before = ReadFloatingPointControl();
+    int differences = 0;
+    for (void (*fault)() : {WriteThroughNull, DivideIntegerByZero, DivideFloatByZero})
+    {
+        try
+        {
+            fault();
+            differences |= 8;
+        }
+        catch (const WQSignalException&)
+        {
+        }
+        const FloatingPointControl after = ReadFloatingPointControl();
+        differences |= (after.mxcsr != before.mxcsr ? 1 : 0) | (after.x87 != before.x87 ? 2 : 0) |
+                       (std::fegetround() != FE_TOWARDZERO ? 4 : 0);
+    }
+    _exit(differences);
+}
+
+TEST_F(FaultTranslationTest, FloatingPointSettingsSurviveATranslatedFault)
+{
+    EXPECT_EXIT(SettingsSurviveAFault(), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+#if defined(__GLIBC__)
+// Makes the C library's malloc fault while it holds its arena's lock: a chunk on a fast list is
+// given a successor at an unmapped address (the list's links are stored masked by their own
+// address), and malloc faults following it. With a second thread alive the C library locks the
+// arena. Exits 3 if malloc did not fault.
+void FaultInsideMalloc()
+{
+    std::thread idle([] {});
+    idle.join();
+    constexpr std::size_t SIZE = 24;
+    void* blocksP[16];
+    for (void*& blockP : blocksP)
+    {
+        blockP = std::malloc(SIZE);
+    }
+    // Seven fill the thread's cache of the size; the eighth goes to the fast list.
+    for (int i = 0; i < 8; ++i)
+    {
+        std::free(blocksP[i]);
+    }
+    auto* linkP = static_cast<std::uintptr_t*>(blocksP[7]);
+    *linkP = (reinterpret_cast<std::uintptr_t>(linkP) >> 12) ^ std::uintptr_t(0x10);
+    for (int i = 0; i < 7; ++i)
+    {
+        blocksP[i] = std::malloc(SIZE);
+    }
+    gblIntSink = std::malloc(SIZE) != nullptr;
+    _exit(3);
+}
+
+// A fault inside the C library, which may hold its own locks there, is not translated: raising the
+// exception would need those locks. The process ends as an untranslated fault ends it, and does not
+// hang (the alarm ends a process that would).
+TEST_F(FaultTranslationTest, FaultInsideTheCLibraryAllocatorTakesTheDefaultAction)
+{
+    EXPECT_EXIT(FaultUncaught(true,
+                              []
+                              {
+                                  (void)alarm(10);
+                                  FaultInsideMalloc();
+                              }),
+                ::testing::KilledBySignal(SIGSEGV), "");
+}
+#endif
 } // namespace
