@@ -8,6 +8,7 @@
 #include <deque>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sqlbackendsupport.h"
@@ -114,6 +115,24 @@ inline WQString OdbcPostgreSqlName(const WQString& prmName)
 inline WQString OdbcPostgreSqlCatalogueName(const WQString& prmName)
 {
     return SQLCatalogueDDLName(prmName, SQLDDLDialect::PostgreSql);
+}
+
+// A text as a PostgreSQL character literal whose meaning no setting changes: dollar-quoted, with a
+// tag that the text cannot end early. A quoted literal would depend on standard_conforming_strings
+// (off, a backslash escapes the closing quote) and, with backslashes doubled, on the client
+// encoding (a multibyte character may end in the byte of a backslash).
+inline WQString OdbcPostgreSqlLiteral(const WQString& prmText)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        const WQString tag =
+            attempt == 0 ? WQString("$wq$") : "$wq" + WQString(std::to_string(attempt).c_str()) + "$";
+        // The first tag in the text followed by the closing tag must be the closing tag itself.
+        if ((prmText + tag).find(tag.c_str()) == prmText.size())
+        {
+            return tag + prmText + tag;
+        }
+    }
 }
 
 // One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one,

@@ -96,9 +96,9 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
         query.AddTable("pg_namespace n");
         query.WhereClause()
             << "i.relname = x.indexname AND i.relnamespace = n.oid AND n.nspname = x.schemaname"
-            << " AND i.oid = to_regclass(" << SQLCatalogueLiteral(index) << ")"
+            << " AND i.oid = to_regclass(" << OdbcPostgreSqlLiteral(index) << ")"
             << " AND to_regclass(quote_ident(x.schemaname) || '.' || quote_ident(x.tablename)) = "
-            << "to_regclass(" << SQLCatalogueLiteral(table) << ")"
+            << "to_regclass(" << OdbcPostgreSqlLiteral(table) << ")"
             << " AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid AND "
                "c.contype IN ('p','u','x'))";
         query.Execute();
@@ -134,7 +134,7 @@ void PostgreSqlRecreateIndex(DatabaseConnection* prmConnectionP, const WQString&
     {
         char found[SQL_CATALOGUE_NAME_BYTES] = {};
         SQLSelect query(prmConnectionP);
-        const WQString relation = "to_regclass(" + SQLCatalogueLiteral(index) + ")";
+        const WQString relation = "to_regclass(" + OdbcPostgreSqlLiteral(index) + ")";
         query.BindColumn(relation.c_str(), found, sizeof(found));
         query.Execute();
         (void)query.Fetch();

@@ -36,7 +36,7 @@ WQString PgConstraintScope(const WQString* prmTableP, bool prmReferring)
     {
         return WQString("c.connamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
     }
-    const WQString table = "to_regclass(" + SQLCatalogueLiteral(*prmTableP) + ")";
+    const WQString table = "to_regclass(" + OdbcPostgreSqlLiteral(*prmTableP) + ")";
     if (prmReferring)
     {
         return "(c.conrelid = " + table + " OR c.confrelid = " + table + ")";

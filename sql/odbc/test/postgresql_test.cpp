@@ -283,8 +283,9 @@ TEST_F(PostgreSqlTest, TableOperationsConcernOnlyThatTablesForeignKeysReadAsASta
     EXPECT_TRUE(statement.EnableTableForeignKeys("ORDERS"));
     const Texts sent = Sent();
     ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(sent);
-    EXPECT_NE(sent[0].find("c.conrelid = to_regclass('ORDERS') AND c.contype = 'f' AND g.tgenabled = 'D'"),
-              std::string::npos)
+    EXPECT_NE(
+        sent[0].find("c.conrelid = to_regclass($wq$ORDERS$wq$) AND c.contype = 'f' AND g.tgenabled = 'D'"),
+        std::string::npos)
         << sent[0];
     ExpectMatches({sent[2]}, {TwoTriggers("orders", "ENABLE", 'c')});
     Commit();
@@ -299,7 +300,7 @@ TEST_F(PostgreSqlTest, TableOperationsConcernOnlyThatTablesForeignKeysReadAsASta
     EXPECT_TRUE(statement.DisableTableForeignKeys("Line Item"));
     const Texts disabled = Sent();
     ASSERT_EQ(disabled.size(), 2u) << ::testing::PrintToString(disabled);
-    EXPECT_NE(disabled[0].find("c.conrelid = to_regclass('\"Line Item\"')"), std::string::npos)
+    EXPECT_NE(disabled[0].find("c.conrelid = to_regclass($wq$\"Line Item\"$wq$)"), std::string::npos)
         << disabled[0];
     ExpectMatches({disabled[1]}, {TwoTriggers("\"Line Item\"", "DISABLE", 'c')});
     // A table that does not exist has no foreign keys; an empty name is refused before any query.
@@ -317,7 +318,8 @@ TEST_F(PostgreSqlTest, RetryingDisableTakesTheReferringKeysTooAndTriesEachStatem
         EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 2));
         const Texts sent = Sent();
         EXPECT_NE(
-            sent.at(0).find("(c.conrelid = to_regclass('orders') OR c.confrelid = to_regclass('orders'))"),
+            sent.at(0).find(
+                "(c.conrelid = to_regclass($wq$orders$wq$) OR c.confrelid = to_regclass($wq$orders$wq$))"),
             std::string::npos)
             << sent[0];
         EXPECT_EQ(sent.size(), 1u + 4u * 2u) << ::testing::PrintToString(sent);
@@ -408,13 +410,13 @@ TEST_F(PostgreSqlTest, DropIndexHandsBackTheWholeDefinitionAndKeepsConstraintInd
     statement.RecreateIndex("Ix Code", unique);
     sent = Sent();
     ASSERT_EQ(sent.size(), 4u) << ::testing::PrintToString(sent);
-    EXPECT_EQ(sent[0], "SELECT to_regclass('IX_ORDERS_QTY')");
+    EXPECT_EQ(sent[0], "SELECT to_regclass($wq$IX_ORDERS_QTY$wq$)");
     EXPECT_EQ(sent[1], definition.c_str());
-    EXPECT_EQ(sent[2], "SELECT to_regclass('\"Ix Code\"')");
+    EXPECT_EQ(sent[2], "SELECT to_regclass($wq$\"Ix Code\"$wq$)");
     // There again: the definition is not run twice. An empty one runs nothing.
     statement.RecreateIndex("ix_orders_qty", definition);
     statement.RecreateIndex("ix_other", "");
-    EXPECT_EQ(Sent(), Texts{"SELECT to_regclass('ix_orders_qty')"});
+    EXPECT_EQ(Sent(), Texts{"SELECT to_regclass($wq$ix_orders_qty$wq$)"});
     Commit();
     EXPECT_EQ(Column("SELECT indexdef FROM pg_indexes WHERE indexname = 'ix_orders_qty'"),
               Texts{definition.c_str()});
@@ -468,4 +470,48 @@ TEST_F(PostgreSqlTest, LockingSelectsSelectsWithoutATableAndTheServerDate)
     EXPECT_LT(std::abs(now.GetSeconds() - WQDateTime::Current().GetSeconds()), 86400);
     // The driver writes the escape out before the server sees it.
     EXPECT_EQ(Sent().back(), "SELECT NOW()");
+}
+
+TEST_F(PostgreSqlTest, NamesInCatalogueLiteralsKeepTheirMeaningWithStandardConformingStringsOff)
+{
+    // Sessions of this database read a backslash in a quoted literal as an escape. The table of an
+    // odd name has a foreign key whose triggers are off.
+    const std::string odd = "Q\\'s $wq$ {fn x}?";
+    itsDatabaseP->Run(true,
+                      {"ALTER DATABASE " + itsDatabaseP->Name() + " SET standard_conforming_strings = off",
+                       "CREATE TABLE victim (id int)",
+                       "CREATE TABLE \"" + odd + "\" (id int CONSTRAINT fk_odd REFERENCES customer(id))",
+                       "ALTER TABLE \"" + odd + "\" DISABLE TRIGGER ALL"});
+    SQLStatement& statement = Open(true);
+    char setting[8] = {};
+    SQLPlainSelect show;
+    show.BindColumn("current_setting('standard_conforming_strings')", setting, sizeof(setting));
+    show.Execute();
+    ASSERT_TRUE(show.Fetch());
+    ASSERT_STREQ(setting, "off");
+
+    // Quoted and with "'" doubled only, this name would end the literal and run the DROP.
+    const WQString crafted = "x\\' || chr(34)) IS NULL; DROP TABLE victim; --";
+    try
+    {
+        EXPECT_TRUE(statement.EnableTableForeignKeys(crafted));
+        EXPECT_TRUE(statement.DisableTableForeignKeys(crafted));
+        EXPECT_FALSE(statement.DisableTableForeignKeysRetry(crafted, 1));
+        EXPECT_EQ(statement.DropIndex(crafted, "victim"), "");
+        EXPECT_EQ(statement.DropIndex("ix_victim", crafted), "");
+        // No relation of that name: the definition runs.
+        statement.RecreateIndex(crafted, "CREATE INDEX ix_victim ON victim (id)");
+    }
+    catch (const SQLException& prmException)
+    {
+        ADD_FAILURE() << prmException.GetText();
+        Commit();
+    }
+    // The odd name is found as it is written.
+    EXPECT_TRUE(statement.EnableTableForeignKeys(WQString(odd.c_str())));
+    Commit();
+    EXPECT_EQ(Column("SELECT count(*) FROM pg_class WHERE relname IN ('victim', 'ix_victim')"), Texts{"2"});
+    EXPECT_EQ(Column("SELECT DISTINCT g.tgenabled::text FROM pg_trigger g JOIN pg_constraint c ON c.oid = "
+                     "g.tgconstraint WHERE c.conname = 'fk_odd'"),
+              Texts{"O"});
 }
