@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -178,7 +179,7 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
     std::string kept;
     for (Fault& f : faults)
     {
-        const bool textual = f.kind == "statement" || f.kind == "fetch";
+        const bool textual = f.kind == "statement" || f.kind == "fetch" || f.kind == "pause";
         if (f.kind == prmKind && (!textual || f.pattern.empty() || ContainsNoCase(prmText, f.pattern)))
         {
             if (--f.nth <= 0)
@@ -198,6 +199,12 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
         kept += FaultLine(f);
     }
     file.Replace(kept);
+    if (fired && firing.kind == "pause")
+    {
+        // The process stops where it is, for a test to act while it is stopped and then kill it.
+        (void)::raise(SIGSTOP);
+        return;
+    }
     if (fired)
     {
         throw Error(firing.native, firing.sqlState, firing.message);

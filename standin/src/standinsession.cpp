@@ -466,11 +466,12 @@ public:
               {std::to_string(slot_), id_, std::string(1, prmKind), prmSql});
     }
 
-    // Ends the transaction: what completes it at commit is done, the undo log is dropped (its work
-    // stays) and the locks are released.
+    // Ends the transaction: what completes it at commit is done and the undo log is dropped (its work
+    // stays), and only then are the locks released. Released first, another session could commit
+    // over the same rows while the log is still there, and a recovery after this client's death
+    // would undo that session's work with this one's log.
     void EndTransaction()
     {
-        locks_.ReleaseAllBut(tableLocks_);
         begun_ = false;
         if (explicit_)
         {
@@ -478,34 +479,35 @@ public:
             autoCommit_ = true;
             undoOn_ = false;
         }
-        if (Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
+        if (!Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
         {
-            return;
-        }
-        try
-        {
-            const auto steps =
-                Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
-            if (!steps.empty())
+            try
             {
-                BeginSqliteWrite();
+                const auto steps = Query(
+                    db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
+                if (!steps.empty())
+                {
+                    BeginSqliteWrite();
+                }
+                for (const auto& step : steps)
+                {
+                    Exec(db_, step[0]);
+                }
+                Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {id_});
+                if (!steps.empty())
+                {
+                    Exec(db_, "COMMIT");
+                }
             }
-            for (const auto& step : steps)
+            catch (const Error&)
             {
-                Exec(db_, step[0]);
-            }
-            Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {id_});
-            if (!steps.empty())
-            {
-                Exec(db_, "COMMIT");
+                (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                (void)sqlite3_exec(db_, ("DELETE FROM _wq_undo WHERE session = " + QuoteLiteral(id_)).c_str(),
+                                   nullptr, nullptr, nullptr);
             }
         }
-        catch (const Error&)
-        {
-            (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            (void)sqlite3_exec(db_, ("DELETE FROM _wq_undo WHERE session = " + QuoteLiteral(id_)).c_str(),
-                               nullptr, nullptr, nullptr);
-        }
+        locks_.ReleaseAllBut(tableLocks_);
+        CheckFault(path_, "pause", "commit");
     }
 
     void AfterStatement()

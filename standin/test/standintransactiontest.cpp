@@ -450,3 +450,64 @@ TEST(ExplicitTransaction, BeginInAutoCommitModeLastsUntilCommitOrRollback)
 }
 
 } // namespace
+
+namespace
+{
+
+// A client killed at the very end of its commit, once its locks are free: a second session updates
+// and commits the same row meanwhile, and the recovery that the client's death calls for must not
+// undo that committed update with the first client's log.
+TEST(CommitWindow, AnUpdateCommittedWhileTheFirstClientStopsAtTheEndOfItsCommitSurvivesItsDeath)
+{
+    for (const ProductSchema* schema : {&kSqlServer, &kInformix, &kOracle})
+    {
+        SCOPED_TRACE(schema->name);
+        TempDir dir;
+        const std::string path = dir.File("window.db");
+        wqstandin::CreateDatabase(path, schema->product);
+        {
+            auto setUpP = Session::Open(path, "u", "p");
+            setUpP->SetAutoCommit(false);
+            for (const std::string& text : schema->setUp)
+            {
+                setUpP->Run(text);
+            }
+            setUpP->Commit();
+        }
+        wqstandin::Fault pause;
+        pause.kind = "pause";
+        pause.pattern = "commit";
+        wqstandin::AddFault(path, pause);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            try
+            {
+                auto firstP = Session::Open(path, "u", "p");
+                firstP->SetAutoCommit(false);
+                firstP->Run("update orders set qty = 1 where id = 10");
+                firstP->Commit(); // stops here
+            }
+            catch (...)
+            {
+            }
+            ::_exit(1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the first client did not reach the end of its commit";
+        {
+            auto secondP = Session::Open(path, "u", "p");
+            secondP->SetAutoCommit(false);
+            secondP->Run("update orders set qty = 2 where id = 10");
+            secondP->Commit();
+        }
+        (void)::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        auto freshP = Session::Open(path, "u", "p");
+        EXPECT_EQ(Rows(*freshP, "select qty from orders where id = 10"), "2|\n");
+    }
+}
+
+} // namespace
