@@ -224,15 +224,13 @@ int Compile(const char* prmSourceP, const char* prmIniP, const char* prmLanguage
     {
         return 1;
     }
-    WQIniFile ini(prmIniP);
-    const WQString fileName = ini.GetString("Language Files", prmLanguageP, "");
+    MessageLib lib(prmIniP);
+    const WQString fileName = lib.GetLanguageFile(prmLanguageP);
     if (fileName.empty())
     {
         std::cerr << "wqmsgc: " << prmIniP << " names no message file for " << prmLanguageP << "\n";
         return 1;
     }
-
-    MessageLib lib(prmIniP);
     lib.SetMessageFileName(fileName);
     lib.SetVersionToCreate(source.version);
     lib.OpenMessageFile(MSGFILE_CREATE);

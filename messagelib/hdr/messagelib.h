@@ -146,6 +146,9 @@ public:
     WQString GetLanguage() const;
     WQString GetFontName(const WQString& prmCode);
     bool IsLanguageAvailable(const WQString& prmCode);
+    // The message file the configuration names for a language ("" when none): a relative path is
+    // taken from the configuration file's directory.
+    WQString GetLanguageFile(const WQString& prmCode);
 
     // The message file.
     bool OpenMessageFile(int prmMode);

@@ -89,6 +89,19 @@ WQString FindDefaultConfiguration()
     return WQString();
 }
 
+// A message file named by a relative path lies relative to the directory of the configuration file
+// that names it, so that a configuration and its catalogue may be moved together; an absolute path
+// is kept as it is.
+WQString MessageFileOf(const WQString& prmFile, const WQString& prmIniFilePath)
+{
+    const std::size_t slash = prmIniFilePath.rfind('/');
+    if (prmFile.empty() || prmFile[0] == '/' || slash == std::string::npos)
+    {
+        return prmFile;
+    }
+    return WQString(prmIniFilePath.substr(0, slash + 1).c_str()) + prmFile;
+}
+
 } // namespace
 
 MessageLib* gblMsgLibDefaultInstanceP = nullptr;
@@ -169,7 +182,7 @@ bool MessageLib::SetLanguage(const WQString& prmCode)
     {
         MessageLibFatal("Invalid (empty) language code");
     }
-    const WQString file = iniFileP_->GetString(LANGUAGE_FILES_SECTION, prmCode, "");
+    const WQString file = GetLanguageFile(prmCode);
     if (file.empty())
     {
         WQStringStream text;
@@ -218,8 +231,13 @@ WQString MessageLib::GetFontName(const WQString& prmCode)
 
 bool MessageLib::IsLanguageAvailable(const WQString& prmCode)
 {
-    const WQString file = iniFileP_->GetString(LANGUAGE_FILES_SECTION, prmCode, "");
+    const WQString file = GetLanguageFile(prmCode);
     return !file.empty() && PathExists(file.c_str());
+}
+
+WQString MessageLib::GetLanguageFile(const WQString& prmCode)
+{
+    return MessageFileOf(iniFileP_->GetString(LANGUAGE_FILES_SECTION, prmCode, ""), iniFilePath);
 }
 
 WQString MessageLib::GetIniFilePath() const

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -167,6 +168,65 @@ TEST_F(MessageLibConfig, ConfigurationFromMSGLIBINIOrTheCurrentDirectory)
         EXPECT_EQ(path, WQString("MsgFile.ini"));
         EXPECT_TRUE(languageSet);
     }
+}
+
+// A configuration names its files relative to its own directory, wherever the program runs; an
+// absolute path is taken as it is.
+TEST(MessageLibRelativePaths, MessageFilesAreFoundFromTheConfigurationsDirectory)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("share").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.File("share/lang").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0755), 0);
+    dir.Write("share/enu.bin", MessageFileWith(1, "beside"));
+    dir.Write("share/lang/fra.bin", MessageFileWith(1, "below"));
+    dir.Write("deu.bin", MessageFileWith(1, "above"));
+    dir.Write("ita.bin", MessageFileWith(1, "absolute"));
+    // Decoys where a path read from the current directory would lead.
+    dir.Write("elsewhere/enu.bin", MessageFileWith(1, "wrong"));
+    const std::string ini = dir.Write("share/MsgFile.ini", "[Language Files]\n"
+                                                           "ENU=enu.bin\n"
+                                                           "FRA=lang/fra.bin\n"
+                                                           "DEU=../deu.bin\n"
+                                                           "ITA=" +
+                                                               dir.File("ita.bin") +
+                                                               "\n"
+                                                               "ESP=missing.bin\n");
+    struct Case
+    {
+        const char* code;
+        std::string file;
+        const char* text;
+    };
+    const Case cases[] = {{"ENU", dir.File("share/enu.bin"), "beside"},
+                          {"FRA", dir.File("share/lang/fra.bin"), "below"},
+                          {"DEU", dir.File("share/../deu.bin"), "above"},
+                          {"ITA", dir.File("ita.bin"), "absolute"}};
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.File("elsewhere").c_str()), 0);
+    for (const Case& c : cases)
+    {
+        MessageLib lib(ini.c_str());
+        EXPECT_TRUE(lib.IsLanguageAvailable(c.code)) << c.code;
+        EXPECT_EQ(lib.GetLanguageFile(c.code), WQString(c.file.c_str())) << c.code;
+        ASSERT_TRUE(lib.SetLanguage(c.code)) << c.code;
+        WQString text;
+        lib.GetMessageText(text, 1);
+        EXPECT_EQ(text, WQString(c.text)) << c.code;
+        ReleaseMessageLib();
+    }
+    MessageLib lib(ini.c_str());
+    EXPECT_FALSE(lib.IsLanguageAvailable("ESP"));
+    // Through MSGLIBINI, a relative configuration path: its files are relative to it in turn.
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    {
+        EnvGuard env("MSGLIBINI", "share/MsgFile.ini");
+        MessageLib fromEnvironment;
+        EXPECT_EQ(fromEnvironment.GetLanguageFile("FRA"), WQString("share/lang/fra.bin"));
+        EXPECT_TRUE(fromEnvironment.IsLanguageAvailable("FRA"));
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST_F(MessageLibConfig, CatalogueTextNeedsTheDefaultInstance)

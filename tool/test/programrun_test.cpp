@@ -1186,13 +1186,15 @@ TEST_F(ToolRunTest, InstalledTreeAndBuiltToolRunFromAnyDirectoryWithNothingSet)
     {
         EXPECT_TRUE(std::filesystem::exists(prefix + file)) << file;
     }
-    EXPECT_NE(ReadWholeFile(prefix + "/share/enableconstraints/MsgFile.ini")
-                  .find("ENU=" + prefix + "/share/enableconstraints/enu.bin\n"),
+    // The configuration names its catalogue relative to itself, so the tree still works once moved.
+    EXPECT_NE(ReadWholeFile(prefix + "/share/enableconstraints/MsgFile.ini").find("ENU=enu.bin\n"),
               std::string::npos);
+    const std::string moved = itsDirectory.Path() + "/moved";
+    std::filesystem::rename(prefix, moved);
 
     const std::string elsewhere = itsDirectory.Path() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
-    Launch installed{prefix + "/bin/enableconstraints", elsewhere};
+    Launch installed{moved + "/bin/enableconstraints", elsewhere};
     Launch built{WQ_TOOL_DIR "/enableconstraints", elsewhere};
     for (const Launch& launch : {installed, built})
     {
@@ -1204,7 +1206,7 @@ TEST_F(ToolRunTest, InstalledTreeAndBuiltToolRunFromAnyDirectoryWithNothingSet)
         EXPECT_EQ(SqlServerDisabled(), Texts{}) << launch.program;
     }
     // With no configuration anywhere the message library's own report stands.
-    std::filesystem::remove(prefix + "/share/enableconstraints/MsgFile.ini");
+    std::filesystem::remove(moved + "/share/enableconstraints/MsgFile.ini");
     RunResult lost = RunTool(ConnectionArguments(), {}, itsDirectory.Path(), installed);
     EXPECT_EQ(lost.status, 1);
     EXPECT_NE(lost.err.find("MsgFile.ini for message lib is not found in:" + elsewhere), std::string::npos)
