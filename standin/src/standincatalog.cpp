@@ -302,7 +302,8 @@ namespace
 const char* const kEngineTables = R"SQL(
 CREATE TABLE _wq_meta(key TEXT PRIMARY KEY, value TEXT);
 INSERT INTO _wq_meta VALUES('format', 'WQ_FORMAT'), ('enforcement', '0'), ('views', '0');
-CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE WQ_NAMES);
+CREATE TABLE _wq_tables(tabid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE WQ_NAMES,
+  schema_id INTEGER NOT NULL DEFAULT 1);
 CREATE INDEX _wq_tables_any_case ON _wq_tables(name COLLATE NOCASE);
 CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE WQ_NAMES,
   table_name TEXT COLLATE WQ_NAMES, type TEXT, columns TEXT, ref_table TEXT COLLATE WQ_NAMES, ref_columns TEXT,
@@ -322,6 +323,7 @@ CREATE INDEX _wq_constraints_ref_constraint ON _wq_constraints(ref_constraint);
 CREATE INDEX _wq_indexes_table ON _wq_indexes(table_name);
 CREATE INDEX _wq_indexes_constraint ON _wq_indexes(constraint_name);
 CREATE TABLE _wq_catalog(name TEXT PRIMARY KEY COLLATE NOCASE);
+WQ_SCHEMAS
 CREATE TABLE _wq_views(name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL);
 CREATE TABLE _wq_undo(seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, session TEXT NOT NULL,
   kind TEXT NOT NULL, sql TEXT NOT NULL);
@@ -333,11 +335,24 @@ INSERT INTO _wq_tables(name) VALUES('m_dummy');
 INSERT INTO _wq_catalog VALUES('m_dummy');
 )SQL";
 
+// The schemas: SQL Server's own (dbo the default, then guest, INFORMATION_SCHEMA and sys, with the
+// product's ids) and those that users create; every table of the other products is in dbo.
+const char* const kSchemaTable = R"SQL(
+CREATE TABLE IF NOT EXISTS _wq_schemas(schema_id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  principal_id INTEGER NOT NULL DEFAULT 1);
+INSERT OR IGNORE INTO _wq_schemas VALUES (1, 'dbo', 1), (2, 'guest', 2), (3, 'INFORMATION_SCHEMA', 3), (4, 'sys', 4);
+)SQL";
+
+// A table's name within its schema, from the engine's name (see SchemaTableKey). WQ_SHORT stands for it
+// in the views below, over _wq_tables t and _wq_schemas s.
+const char* const kShortName =
+    "(CASE WHEN t.schema_id = 1 THEN t.name ELSE substr(t.name, length(s.name) + 2) END)";
+
 // The user views of every session, and those that files of an earlier format keep in the main file.
 const char* const kSqlServerTablesView = R"SQL(
 CREATE VIEW INFORMATION_SCHEMA_TABLES AS
-  SELECT 'master' AS table_catalog, 'dbo' AS table_schema, name COLLATE NOCASE AS table_name,
-         'BASE TABLE' AS table_type, tabid AS object_id FROM _wq_tables
+  SELECT 'master' AS table_catalog, s.name COLLATE NOCASE AS table_schema, WQ_SHORT COLLATE NOCASE AS table_name,
+         'BASE TABLE' AS table_type, t.tabid AS object_id FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id
   UNION ALL SELECT 'master', 'dbo', name COLLATE NOCASE, 'VIEW', NULL FROM sqlite_master
   WHERE type = 'view' AND name NOT IN (SELECT name FROM _wq_catalog)
   UNION ALL SELECT 'master', 'dbo', name COLLATE NOCASE, 'VIEW', NULL FROM _wq_views;
@@ -345,14 +360,14 @@ CREATE VIEW INFORMATION_SCHEMA_TABLES AS
 
 const char* const kSqlServerViews = R"SQL(
 CREATE VIEW INFORMATION_SCHEMA_COLUMNS AS
-  SELECT 'master' AS table_catalog, 'dbo' AS table_schema, t.name COLLATE NOCASE AS table_name,
+  SELECT 'master' AS table_catalog, s.name COLLATE NOCASE AS table_schema, WQ_SHORT COLLATE NOCASE AS table_name,
          p.name COLLATE NOCASE AS column_name, p.cid + 1 AS ordinal_position, p.dflt_value AS column_default,
          CASE WHEN p."notnull" THEN 'NO' ELSE 'YES' END AS is_nullable,
          lower(rtrim(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END))
            AS data_type,
          CASE WHEN instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) END
            AS character_maximum_length
-  FROM _wq_tables t, pragma_table_info(t.name) p;
+  FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id, pragma_table_info(t.name) p;
 CREATE VIEW sysindexes AS
   SELECT t.tabid AS id, i.indid AS indid, i.name COLLATE NOCASE AS name,
          (CASE WHEN i.is_unique THEN 2 ELSE 0 END) | (CASE WHEN c.type = 'P' THEN 2048 ELSE 0 END) |
@@ -362,24 +377,50 @@ CREATE VIEW sysindexes AS
   LEFT JOIN _wq_constraints c ON c.name = i.constraint_name;
 CREATE VIEW sysfilegroups AS SELECT 1 AS groupid, 'PRIMARY' AS groupname;
 CREATE VIEW sysusers AS SELECT 0 AS uid, 'public' AS name UNION ALL SELECT 1, 'dbo';
-CREATE VIEW sysobjects AS SELECT name COLLATE NOCASE AS name, tabid AS id, 'U' AS xtype, 'U' AS type
-  FROM _wq_tables;
+CREATE VIEW sysobjects AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS id, 'U' AS xtype, 'U' AS type,
+         t.schema_id AS uid FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id;
 CREATE VIEW sys_foreign_keys AS
-  SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.tabid AS parent_object_id,
-         rt.tabid AS referenced_object_id, 'F' AS type, 'FOREIGN_KEY_CONSTRAINT' AS type_desc,
-         1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
+  SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.schema_id AS schema_id,
+         pt.tabid AS parent_object_id, rt.tabid AS referenced_object_id, 'F' AS type,
+         'FOREIGN_KEY_CONSTRAINT' AS type_desc, 1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
          c.table_name COLLATE NOCASE AS parent_table, c.ref_table COLLATE NOCASE AS referenced_table
   FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name
   LEFT JOIN _wq_tables rt ON rt.name = c.ref_table WHERE c.type = 'R';
 CREATE VIEW sys_check_constraints AS
-  SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.tabid AS parent_object_id, 'C' AS type,
-         'CHECK_CONSTRAINT' AS type_desc, '(' || c.check_expr || ')' AS definition,
-         1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted, c.table_name COLLATE NOCASE AS parent_table
+  SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.schema_id AS schema_id,
+         pt.tabid AS parent_object_id, 'C' AS type, 'CHECK_CONSTRAINT' AS type_desc,
+         '(' || c.check_expr || ')' AS definition, 1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
+         c.table_name COLLATE NOCASE AS parent_table
   FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type = 'C';
-CREATE VIEW sys_tables AS SELECT name COLLATE NOCASE AS name, tabid AS object_id FROM _wq_tables;
-INSERT INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
-  ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables');
+CREATE VIEW sys_tables AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS object_id, t.schema_id AS schema_id,
+         'U' AS type, 'USER_TABLE' AS type_desc FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id;
+CREATE VIEW sys_schemas AS SELECT name COLLATE NOCASE AS name, schema_id, principal_id FROM _wq_schemas;
+INSERT OR IGNORE INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
+  ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables'),
+  ('sys_schemas');
 )SQL";
+
+// The names of the views above, dropped before a file of an earlier format gets them anew.
+const char* const kSqlServerViewNames[] = {"INFORMATION_SCHEMA_TABLES",
+                                           "INFORMATION_SCHEMA_COLUMNS",
+                                           "sysindexes",
+                                           "sysfilegroups",
+                                           "sysusers",
+                                           "sysobjects",
+                                           "sys_foreign_keys",
+                                           "sys_check_constraints",
+                                           "sys_tables",
+                                           "sys_schemas"};
+
+// A view's text with the short name of a table written out.
+std::string WithShortNames(std::string prmSql)
+{
+    for (size_t at = prmSql.find("WQ_SHORT"); at != std::string::npos; at = prmSql.find("WQ_SHORT", at))
+    {
+        prmSql.replace(at, 8, kShortName);
+    }
+    return prmSql;
+}
 
 const char* const kInformixViews = R"SQL(
 CREATE VIEW systables AS
@@ -467,6 +508,14 @@ void EnforceFunction(sqlite3_context* prmContext, int, sqlite3_value**)
     sqlite3_result_int(prmContext, flag && *flag ? 1 : 0);
 }
 
+// A name argument of a catalogue function, as the engine names the table: 'sales.orders' is the table
+// orders of the schema sales, 'orders' the one of dbo.
+std::string TableKeyArgument(sqlite3_value* prmArg)
+{
+    const unsigned char* text = sqlite3_value_text(prmArg);
+    return text ? TableKeyOfText(Product::SqlServer, reinterpret_cast<const char*>(text)) : std::string();
+}
+
 // index_col('table', index id, key number): the key column's name, NULL past the last one.
 void IndexColFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
 {
@@ -481,7 +530,8 @@ void IndexColFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
         sqlite3_result_null(prmContext);
         return;
     }
-    sqlite3_bind_value(stmt, 1, prmArgs[0]);
+    const std::string key = TableKeyArgument(prmArgs[0]);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_value(stmt, 2, prmArgs[1]);
     sqlite3_bind_value(stmt, 3, prmArgs[2]);
     if (sqlite3_step(stmt) == SQLITE_ROW)
@@ -518,12 +568,66 @@ void LookupFunction(sqlite3_context* prmContext, const char* prmSql, sqlite3_val
 
 void ObjectNameFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
 {
-    LookupFunction(prmContext, "SELECT name FROM _wq_tables WHERE tabid = ?1", prmArgs[0]);
+    LookupFunction(prmContext,
+                   (std::string("SELECT ") + kShortName +
+                    " FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id WHERE t.tabid = ?1")
+                       .c_str(),
+                   prmArgs[0]);
 }
 
 void ObjectIdFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
 {
-    LookupFunction(prmContext, "SELECT tabid FROM _wq_tables WHERE name = ?1", prmArgs[0]);
+    if (sqlite3_value_type(prmArgs[0]) == SQLITE_NULL)
+    {
+        sqlite3_result_null(prmContext);
+        return;
+    }
+    const std::string key = TableKeyArgument(prmArgs[0]);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3* db = sqlite3_context_db_handle(prmContext);
+    if (sqlite3_prepare_v2(db, "SELECT tabid FROM _wq_tables WHERE name = ?1", -1, &stmt, nullptr) ==
+        SQLITE_OK)
+    {
+        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+        {
+            sqlite3_result_value(prmContext, sqlite3_column_value(stmt, 0));
+            sqlite3_finalize(stmt);
+            return;
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_result_null(prmContext);
+}
+
+void ObjectSchemaNameFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+{
+    LookupFunction(prmContext,
+                   "SELECT s.name FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id "
+                   "WHERE t.tabid = ?1",
+                   prmArgs[0]);
+}
+
+// SCHEMA_NAME([id]): without an id, the default schema of the user.
+void SchemaNameFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
+{
+    if (prmCount == 0)
+    {
+        sqlite3_result_text(prmContext, kDefaultSchema, -1, SQLITE_STATIC);
+        return;
+    }
+    LookupFunction(prmContext, "SELECT name FROM _wq_schemas WHERE schema_id = ?1", prmArgs[0]);
+}
+
+// SCHEMA_ID([name]): without a name, the id of the user's default schema.
+void SchemaIdFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
+{
+    if (prmCount == 0)
+    {
+        sqlite3_result_int(prmContext, kDefaultSchemaId);
+        return;
+    }
+    LookupFunction(prmContext, "SELECT schema_id FROM _wq_schemas WHERE name = ?1", prmArgs[0]);
 }
 
 void ConcatFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
@@ -790,13 +894,14 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
         tables.replace(at, 8, NameCollation(prmProduct));
     }
     tables.replace(tables.find("WQ_FORMAT"), 9, std::to_string(kDatabaseFormat));
+    tables.replace(tables.find("WQ_SCHEMAS"), 10, kSchemaTable);
     Exec(prmDb, tables);
     Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");
     switch (prmProduct)
     {
     case Product::SqlServer:
-        Exec(prmDb, kSqlServerTablesView);
-        Exec(prmDb, kSqlServerViews);
+        Exec(prmDb, WithShortNames(kSqlServerTablesView));
+        Exec(prmDb, WithShortNames(kSqlServerViews));
         break;
     case Product::Informix:
         Exec(prmDb, kInformixViews);
@@ -815,8 +920,28 @@ void UpgradeViewCatalogue(sqlite3* prmDb, Product prmProduct)
     if (prmProduct == Product::SqlServer)
     {
         Exec(prmDb, "DROP VIEW IF EXISTS INFORMATION_SCHEMA_TABLES");
-        Exec(prmDb, kSqlServerTablesView);
+        UpgradeSchemaCatalogue(prmDb, prmProduct);
     }
+}
+
+void UpgradeSchemaCatalogue(sqlite3* prmDb, Product prmProduct)
+{
+    Exec(prmDb, kSchemaTable);
+    if (Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_tables', 'main') WHERE name = 'schema_id'")
+            .empty())
+    {
+        Exec(prmDb, "ALTER TABLE _wq_tables ADD COLUMN schema_id INTEGER NOT NULL DEFAULT 1");
+    }
+    if (prmProduct != Product::SqlServer)
+    {
+        return;
+    }
+    for (const char* view : kSqlServerViewNames)
+    {
+        Exec(prmDb, std::string("DROP VIEW IF EXISTS main.") + QuoteIdent(view));
+    }
+    Exec(prmDb, WithShortNames(kSqlServerTablesView));
+    Exec(prmDb, WithShortNames(kSqlServerViews));
 }
 
 void RegisterFunctions(sqlite3* prmDb, Product, bool* prmEnforceFlag)
@@ -826,6 +951,10 @@ void RegisterFunctions(sqlite3* prmDb, Product, bool* prmEnforceFlag)
     sqlite3_create_function(prmDb, "index_col", 3, utf8, nullptr, IndexColFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "object_name", 1, utf8, nullptr, ObjectNameFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "object_id", 1, utf8, nullptr, ObjectIdFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "object_schema_name", 1, utf8, nullptr, ObjectSchemaNameFunction, nullptr,
+                            nullptr);
+    sqlite3_create_function(prmDb, "schema_name", -1, utf8, nullptr, SchemaNameFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "schema_id", -1, utf8, nullptr, SchemaIdFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_concat", -1, utf8, nullptr, ConcatFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_add", 2, utf8, nullptr, AddFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_decode", -1, utf8, nullptr, DecodeFunction, nullptr, nullptr);

@@ -179,7 +179,7 @@ Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& 
         c.type = 'R';
         c.columns = ColumnList(i);
         Expect(i, "REFERENCES");
-        c.refTable = NameAt(i);
+        c.refTable = TableNameAt(i).key;
         if (Is(i, "("))
         {
             c.refColumns = ColumnList(i);
@@ -238,7 +238,7 @@ bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
     {
         ++i;
         prmOut.type = 'R';
-        prmOut.refTable = NameAt(i);
+        prmOut.refTable = TableNameAt(i).key;
         if (Is(i, "("))
         {
             prmOut.refColumns = ColumnList(i);

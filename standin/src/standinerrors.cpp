@@ -419,8 +419,8 @@ Error ValidationFailed(const Wording& prmWords, const Constraint& prmConstraint)
     return Error(547, "23000",
                  std::string("The ALTER TABLE statement conflicted with the ") +
                      (fk ? "FOREIGN KEY" : "CHECK") + " constraint \"" + c.name +
-                     "\". The conflict occurred in database \"" + prmWords.database + "\", table \"dbo." +
-                     (fk ? c.refTable : c.table) + "\"" +
+                     "\". The conflict occurred in database \"" + prmWords.database + "\", table \"" +
+                     SqlServerObjectName(fk ? c.refTable : c.table) + "\"" +
                      (fk && !c.refColumns.empty() ? ", column '" + c.refColumns[0] + "'" : "") + ".");
 }
 
@@ -445,7 +445,8 @@ Error NullViolated(const Wording& prmWords, const Constraint& prmConstraint, con
     }
     return Error(515, "23000",
                  "Cannot insert the value NULL into column '" + column + "', table '" + prmWords.database +
-                     ".dbo." + c.table + "'; column does not allow nulls. " + prmVerb + " fails.");
+                     "." + SqlServerObjectName(c.table) + "'; column does not allow nulls. " + prmVerb +
+                     " fails.");
 }
 
 Error SqlServerViolated(const Wording& prmWords, const Constraint& prmConstraint, const std::string& prmKind,
@@ -453,30 +454,30 @@ Error SqlServerViolated(const Wording& prmWords, const Constraint& prmConstraint
 {
     const Constraint& c = prmConstraint;
     const std::string column = c.columns.empty() ? std::string() : c.columns[0];
-    const std::string where = "The conflict occurred in database \"" + prmWords.database + "\", table \"dbo.";
+    const std::string where = "The conflict occurred in database \"" + prmWords.database + "\", table \"";
     if (prmKind == "R+")
     {
         return Error(547, "23000",
                      "The " + prmVerb + " statement conflicted with the FOREIGN KEY constraint \"" + c.name +
-                         "\". " + where + c.refTable + "\", column '" +
+                         "\". " + where + SqlServerObjectName(c.refTable) + "\", column '" +
                          (c.refColumns.empty() ? "" : c.refColumns[0]) + "'.");
     }
     if (prmKind == "R-")
     {
         return Error(547, "23000",
                      "The " + prmVerb + " statement conflicted with the REFERENCE constraint \"" + c.name +
-                         "\". " + where + c.table + "\", column '" + column + "'.");
+                         "\". " + where + SqlServerObjectName(c.table) + "\", column '" + column + "'.");
     }
     if (prmKind == "C")
     {
         return Error(547, "23000",
                      "The " + prmVerb + " statement conflicted with the CHECK constraint \"" + c.name +
-                         "\". " + where + c.table + "\", column '" + column + "'.");
+                         "\". " + where + SqlServerObjectName(c.table) + "\", column '" + column + "'.");
     }
     return Error(2627, "23000",
                  std::string("Violation of ") + (c.type == 'P' ? "PRIMARY KEY" : "UNIQUE KEY") +
-                     " constraint '" + c.name + "'. Cannot insert duplicate key in object 'dbo." + c.table +
-                     "'.");
+                     " constraint '" + c.name + "'. Cannot insert duplicate key in object '" +
+                     SqlServerObjectName(c.table) + "'.");
 }
 
 } // namespace
@@ -541,8 +542,8 @@ Error UniqueIndexViolated(const Wording& prmWords, const std::string& prmTable, 
         break;
     }
     return Error(2601, "23000",
-                 "Cannot insert duplicate key row in object 'dbo." + prmTable + "' with unique index '" +
-                     prmIndex + "'.");
+                 "Cannot insert duplicate key row in object '" + SqlServerObjectName(prmTable) +
+                     "' with unique index '" + prmIndex + "'.");
 }
 
 Error DependenciesExist(const Wording& prmWords, const std::string& prmKey)
@@ -563,10 +564,11 @@ Error NoMatchingKey(const Wording& prmWords, const Constraint& prmForeignKey)
                      "Cannot find unique constraint or primary key on referenced table (" +
                          ToLower(prmForeignKey.refTable) + ").");
     case Product::SqlServer:
-        return Error(
-            1776, "HY000",
-            "There are no primary or candidate keys in the referenced table 'dbo." + prmForeignKey.refTable +
-                "' that match the referencing column list in the foreign key '" + prmForeignKey.name + "'.");
+        return Error(1776, "HY000",
+                     "There are no primary or candidate keys in the referenced table '" +
+                         SqlServerObjectName(prmForeignKey.refTable) +
+                         "' that match the referencing column list in the foreign key '" +
+                         prmForeignKey.name + "'.");
     }
     return Error(2270, "HY000", "ORA-02270: no matching unique or primary key for this column-list");
 }
@@ -598,7 +600,7 @@ Error TableReferenced(Product prmProduct, const std::string& prmTable)
         return Error(2449, "HY000", "ORA-02449: unique/primary keys in table referenced by foreign keys");
     }
     return Error(3726, "HY000",
-                 "Could not drop object 'dbo." + prmTable +
+                 "Could not drop object '" + SqlServerObjectName(prmTable) +
                      "' because it is referenced by a FOREIGN KEY constraint.");
 }
 
@@ -646,7 +648,7 @@ Error NoSuchConstraintToSwitch(bool prmEnable, const std::string& prmName)
 Error SecondClusteredIndex(const std::string& prmTable)
 {
     return Error(1902, "HY000",
-                 "Cannot create more than one clustered index on table 'dbo." + prmTable +
+                 "Cannot create more than one clustered index on table '" + SqlServerObjectName(prmTable) +
                      "'. Drop the existing clustered index before creating another.");
 }
 
@@ -664,8 +666,8 @@ Error DuplicateKeysForIndex(Product prmProduct, const std::string& prmTable, con
     return Error(
         1505, "23000",
         "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object "
-        "name 'dbo." +
-            prmTable + "' and the index name '" + prmIndex + "'.");
+        "name '" +
+            SqlServerObjectName(prmTable) + "' and the index name '" + prmIndex + "'.");
 }
 
 Error TablespaceNameExpected()
@@ -690,7 +692,7 @@ Error IndexExists(Product prmProduct, const std::string& prmName, const std::str
     case Product::SqlServer:
         return Error(1913, "42S11",
                      "The operation failed because an index or statistics with name '" + prmName +
-                         "' already exists on table 'dbo." + prmTable + "'.");
+                         "' already exists on table '" + SqlServerObjectName(prmTable) + "'.");
     case Product::Informix:
         return Error(-316, "42S11", "Index (" + ToLower(prmName) + ") already exists in database.");
     case Product::Oracle:
@@ -725,6 +727,41 @@ Error IndexEnforcesKey(Product prmProduct, const std::string& prmTable, const st
     return Error(prmProduct == Product::SqlServer ? 3723 : -8, "HY000",
                  "An explicit DROP INDEX is not allowed on index '" + prmTable + "." + prmIndex +
                      "'. It is being used for constraint enforcement.");
+}
+
+Error NoSuchSchema(const std::string& prmSchema)
+{
+    return Error(2760, "42000",
+                 "The specified schema name \"" + prmSchema +
+                     "\" either does not exist or you do not have permission to use it.");
+}
+
+Error NoSuchSchemaToDrop(const std::string& prmSchema)
+{
+    return Error(3701, "42000",
+                 "Cannot drop the schema '" + prmSchema +
+                     "', because it does not exist or you do not have "
+                     "permission.");
+}
+
+Error SchemaInUse(const std::string& prmSchema, const std::string& prmTable)
+{
+    return Error(3729, "42000",
+                 "Cannot drop schema '" + prmSchema + "' because it is being referenced by object '" +
+                     prmTable + "'.");
+}
+
+Error NoSuchUser(const std::string& prmUser)
+{
+    return Error(15151, "42000",
+                 "Cannot find the user '" + prmUser +
+                     "', because it does not exist or you do not have permission.");
+}
+
+std::string SqlServerObjectName(const std::string& prmTable)
+{
+    // The engine's name of a table outside dbo already holds its schema.
+    return prmTable.find('.') == std::string::npos ? "dbo." + prmTable : prmTable;
 }
 
 } // namespace wqstandin

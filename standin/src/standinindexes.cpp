@@ -120,7 +120,7 @@ void Schema::CreateIndex()
     Expect(i, "INDEX");
     const std::string name = NameAt(i);
     Expect(i, "ON");
-    const std::string table = RequireTable(NameAt(i));
+    const std::string table = RequireTable(TableNameAt(i).key);
     Touch(table);
     std::vector<bool> desc;
     const std::vector<std::string> cols = ColumnList(i, &desc);
@@ -200,20 +200,35 @@ std::vector<Schema::IndexRow> Schema::Indexes(const std::string& prmName, const 
 void Schema::DropIndex()
 {
     size_t i = 2;
-    std::string first = NameAt(i), name = first, table;
+    std::string name, table;
     if (Rules(product_).indexNamesPerTable)
     {
-        // "drop index T.X" (NameAt dropped the T) or "drop index X on T".
-        if (i >= 2 && T().size() > 4 && T()[3].Is("."))
+        // "drop index [schema.]T.X" or "drop index X on [schema.]T".
+        std::vector<std::string> parts;
+        while (IsName(i) && (parts.empty() || Is(i - 1, ".")) && parts.size() < 3)
         {
-            table = T()[2].text;
-            name = T()[4].text;
+            parts.push_back(StoredName(product_, T()[i++]));
+            if (Is(i, ".") && IsName(i + 1))
+            {
+                ++i;
+            }
         }
-        else if (Is(i, "ON"))
+        if (parts.empty())
+        {
+            throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
+        name = parts.back();
+        parts.pop_back();
+        table = TableKeyOfParts(parts);
+        if (parts.empty() && Is(i, "ON"))
         {
             ++i;
-            table = NameAt(i);
+            table = TableNameAt(i).key;
         }
+    }
+    else
+    {
+        name = NameAt(i);
     }
     const auto found = Indexes(name, table);
     if (found.empty())

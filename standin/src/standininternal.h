@@ -227,12 +227,38 @@ const char* EngineVfs();
 // The hash that spreads table locks and tables over their files.
 std::uint64_t NameHash(const std::string& prmName);
 
+// ---- SQL Server's schemas ------------------------------------------------------------------------
+
+// A SQL Server table belongs to one schema: dbo, the default, unless its name says otherwise. The engine
+// keeps a table of dbo under its own name and a table of another schema as "schema.table", so that two
+// schemas may each hold a table of one name and the rest of the engine still has one name per table
+// (standinschemas.cpp).
+extern const char* const kDefaultSchema;
+// The schema_id of dbo in _wq_schemas, the schema of every table of the other products.
+constexpr int kDefaultSchemaId = 1;
+// The engine's name of a table of that schema (empty: the default).
+std::string SchemaTableKey(const std::string& prmSchema, const std::string& prmTable);
+// The engine's name of a table written in parts as the product keeps them: [database.][schema.]table.
+std::string TableKeyOfParts(const std::vector<std::string>& prmParts);
+// The engine's name of a table that a text names as a statement would ('sales.orders', '[hr].[staff]',
+// 'orders'), for the catalogue functions that take a name; the text itself when it is no name.
+std::string TableKeyOfText(Product prmProduct, const std::string& prmText);
+// The schema of _wq_schemas that a name denotes (without regard to case), as it is kept; empty when
+// there is none.
+std::string StoredSchema(sqlite3* prmDb, const std::string& prmSchema);
+// The id of a schema that tables can be created in (dbo or one a user created), or 0.
+int UsableSchemaId(sqlite3* prmDb, const std::string& prmSchema);
+// A file of an earlier format: the table of schemas, the schema of each table, and on SQL Server the
+// catalogue views that show them.
+void UpgradeSchemaCatalogue(sqlite3* prmDb, Product prmProduct);
+
 // ---- catalogue and schema ------------------------------------------------------------------------
 
 // The layout of the engine's objects in a database file. Files of format 1 (no 'format' row) keep
 // enforcement triggers in the file; a session opening one drops them. Format 3 adds the table files
-// and keeps user views in _wq_views; a file of an earlier format gets them when a session opens it.
-constexpr int kDatabaseFormat = 3;
+// and keeps user views in _wq_views; format 4 the schemas (_wq_schemas, _wq_tables.schema_id). A file
+// of an earlier format gets them when a session opens it.
+constexpr int kDatabaseFormat = 4;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);

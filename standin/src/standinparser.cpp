@@ -257,6 +257,9 @@ const FunctionRule* FindFunction(const std::string& prmName)
         {"INDEX_COL", kSqlServer, "index_col", Special::None},
         {"OBJECT_NAME", kSqlServer, "object_name", Special::None},
         {"OBJECT_ID", kSqlServer, "object_id", Special::None},
+        {"OBJECT_SCHEMA_NAME", kSqlServer, "object_schema_name", Special::None},
+        {"SCHEMA_NAME", kSqlServer, "schema_name", Special::None},
+        {"SCHEMA_ID", kSqlServer, "schema_id", Special::None},
         {"GETDATE", kSqlServer, "", Special::Now},
         {"SYSDATETIME", kSqlServer, "", Special::Now},
         {"NOW", kEscape, "", Special::Now},
@@ -852,19 +855,8 @@ private:
             parts.push_back(Name());
         }
         prmWritten = parts.back();
-        std::string name = StoredName(product_, prmWritten);
-        if (parts.size() == 2 && parts[0].kind == TokenKind::Word)
-        {
-            // Catalogue views behind their schema's name.
-            if (parts[0].Is("INFORMATION_SCHEMA") && product_ == Product::SqlServer)
-            {
-                name = "INFORMATION_SCHEMA_" + prmWritten.text;
-            }
-            else if (parts[0].Is("sys") && product_ == Product::SqlServer)
-            {
-                name = "sys_" + prmWritten.text;
-            }
-        }
+        std::string name =
+            product_ == Product::SqlServer ? SqlServerTableName(parts) : StoredName(product_, prmWritten);
         if (!schema_)
         {
             return name;
@@ -872,9 +864,38 @@ private:
         const std::string found = schema_->FindTable(name);
         if (found.empty())
         {
-            throw NoSuchTable(product_, prmWritten.text);
+            std::string written;
+            for (const Token& part : parts)
+            {
+                written += (written.empty() ? "" : ".") + part.text;
+            }
+            throw NoSuchTable(product_, written);
         }
         return found;
+    }
+
+    // SQL Server: the catalogue views behind their schema's name, a table behind its schema (and
+    // database).
+    std::string SqlServerTableName(const std::vector<Token>& prmParts) const
+    {
+        const Token& last = prmParts.back();
+        if (prmParts.size() == 2 && prmParts[0].kind == TokenKind::Word)
+        {
+            if (prmParts[0].Is("INFORMATION_SCHEMA"))
+            {
+                return "INFORMATION_SCHEMA_" + last.text;
+            }
+            if (prmParts[0].Is("sys"))
+            {
+                return "sys_" + last.text;
+            }
+        }
+        std::vector<std::string> names;
+        for (const Token& part : prmParts)
+        {
+            names.push_back(StoredName(product_, part));
+        }
+        return TableKeyOfParts(names);
     }
 
     // SQL Server's table hints: "t (UPDLOCK)" and "t WITH (UPDLOCK, NOWAIT)".

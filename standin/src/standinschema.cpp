@@ -87,6 +87,10 @@ bool Schema::Run(const Tokens& t)
     {
         return SetIndexes(), true;
     }
+    if (product_ == Product::SqlServer && Is(1, "SCHEMA") && (Is(0, "CREATE") || Is(0, "DROP")))
+    {
+        return (Is(0, "CREATE") ? CreateSchemaStatement() : DropSchemaStatement()), true;
+    }
     return false;
 }
 
@@ -203,7 +207,13 @@ long Schema::TabId(const std::string& prmTable) const
 
 void Schema::CreateTable(size_t i)
 {
-    const std::string table = NameAt(i);
+    const TableRef ref = TableNameAt(i);
+    const std::string& table = ref.key;
+    const int schemaId = ref.schema.empty() ? kDefaultSchemaId : UsableSchemaId(db_, ref.schema);
+    if (schemaId == 0)
+    {
+        throw NoSuchSchema(ref.schema);
+    }
     // Any table, view or index by that name, without regard to case, found by its name: the user's
     // tables and the views of every session in the catalogue, the engine's objects and the views of
     // files of an earlier format in the main file, and this session's views. The table files hold no
@@ -260,7 +270,7 @@ void Schema::CreateTable(size_t i)
     {
         ctx_.log('u', "DROP TABLE " + QuoteIdent(table));
     }
-    Query(db_, "INSERT INTO _wq_tables(name) VALUES(?1)", {table});
+    Query(db_, "INSERT INTO _wq_tables(name, schema_id) VALUES(?1, ?2)", {table, std::to_string(schemaId)});
     // Keys first, so that foreign keys of the same table can refer to them.
     std::stable_sort(constraints.begin(), constraints.end(),
                      [](const Constraint& a, const Constraint& b)
@@ -275,7 +285,12 @@ void Schema::CreateTable(size_t i)
 void Schema::DropTable()
 {
     size_t i = 2;
-    const std::string table = RequireTable(NameAt(i));
+    const TableRef ref = TableNameAt(i);
+    const std::string table = TableName(ref.key);
+    if (table.empty())
+    {
+        throw NoSuchTable(product_, ref.written);
+    }
     Touch(table);
     const bool cascade = Is(i, "CASCADE");
     const auto referencing = Constraints("WHERE type = 'R' AND ref_table = ?1 AND table_name <> ?1", {table});
@@ -317,11 +332,11 @@ void Schema::DropTable()
 void Schema::AlterTable()
 {
     size_t i = 2;
-    const std::string rawName = T().size() > 2 ? T()[2].text : "";
-    const std::string table = TableName(NameAt(i));
+    const TableRef ref = TableNameAt(i);
+    const std::string table = TableName(ref.key);
     if (table.empty())
     {
-        throw NoSuchAlteredTable(product_, rawName);
+        throw NoSuchAlteredTable(product_, ref.written);
     }
     Touch(table);
     // SQL Server: [WITH CHECK | WITH NOCHECK] before ADD or CHECK CONSTRAINT.
@@ -490,7 +505,7 @@ void Schema::SetConstraints()
     if (Is(i, "FOR"))
     {
         ++i;
-        targets = Constraints("WHERE table_name = ?1", {RequireTable(NameAt(i))});
+        targets = Constraints("WHERE table_name = ?1", {RequireTable(TableNameAt(i).key)});
     }
     else if (Is(i, "ALL"))
     {

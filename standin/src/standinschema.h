@@ -89,6 +89,16 @@ Error InvalidFilegroup(const std::string& prmName);
 Error IndexExists(Product prmProduct, const std::string& prmName, const std::string& prmTable);
 // prmTable: as the statement named it, empty when it did not.
 Error NoSuchIndex(Product prmProduct, const std::string& prmName, const std::string& prmTable);
+// SQL Server: a table created in a schema that does not exist, or takes no tables.
+Error NoSuchSchema(const std::string& prmSchema);
+// SQL Server: DROP SCHEMA of a schema that is not there (or is the product's own).
+Error NoSuchSchemaToDrop(const std::string& prmSchema);
+// SQL Server: DROP SCHEMA of a schema that still holds a table.
+Error SchemaInUse(const std::string& prmSchema, const std::string& prmTable);
+// SQL Server: CREATE SCHEMA ... AUTHORIZATION of an owner that the database does not have.
+Error NoSuchUser(const std::string& prmUser);
+// SQL Server: how the messages name a table, behind its schema.
+std::string SqlServerObjectName(const std::string& prmTable);
 // DROP INDEX of the index that enforces a key.
 Error IndexEnforcesKey(Product prmProduct, const std::string& prmTable, const std::string& prmIndex);
 
@@ -123,6 +133,19 @@ private:
     }
 
     std::string NameAt(size_t& i) const;
+    // A table's name at i, behind its schema (and database) on SQL Server: the engine's name of the
+    // table (see SchemaTableKey), the schema named (empty: the default) and the name as written.
+    struct TableRef
+    {
+        std::string key;
+        std::string schema;
+        std::string written;
+    };
+    TableRef TableNameAt(size_t& i) const;
+    // ---- SQL Server's schemas (standinschemas.cpp) -------------------------------------------------
+    void CreateSchemaStatement();
+    void DropSchemaStatement();
+    bool IsSchemaOwner(const std::string& prmOwner) const;
     void Expect(size_t& i, const char* w) const;
     size_t CloseParen(size_t prmOpen) const;
     // (a, b DESC, c): names, with the DESC flag when asked for.

@@ -138,7 +138,8 @@ void UndoOnFunction(sqlite3_context* prmContext, int, sqlite3_value**)
 }
 
 // The engine tables whose rows make up the schema state that a transaction can change.
-const char* const kCatalogueTables[] = {"_wq_tables", "_wq_constraints", "_wq_indexes", "_wq_index_columns"};
+const char* const kCatalogueTables[] = {"_wq_tables", "_wq_constraints", "_wq_indexes", "_wq_index_columns",
+                                        "_wq_schemas"};
 
 // Makes each table file of a database that does not exist yet (an empty SQLite file).
 void MakeTableFiles(const std::string& prmDatabasePath, const char* prmSqlState)
@@ -590,6 +591,10 @@ public:
                     MakeTableFiles(path_, "08001");
                     UpgradeViewCatalogue(db_, product_);
                 }
+                if (current < 4)
+                {
+                    UpgradeSchemaCatalogue(db_, product_);
+                }
                 Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
                       {"format", std::to_string(kDatabaseFormat)});
             });
@@ -918,6 +923,8 @@ void StatementImpl::Classify()
     else if ((is(0, "CREATE") && (is(1, "TABLE") || is(1, "INDEX") || is(1, "UNIQUE") || is(1, "CLUSTERED") ||
                                   is(1, "NONCLUSTERED") || is(1, "DISTINCT"))) ||
              (is(0, "DROP") && (is(1, "TABLE") || is(1, "INDEX"))) || (is(0, "ALTER") && is(1, "TABLE")) ||
+             (session_.GetProduct() == Product::SqlServer && (is(0, "CREATE") || is(0, "DROP")) &&
+              is(1, "SCHEMA")) ||
              (is(0, "SET") && (is(1, "CONSTRAINTS") || is(1, "INDEXES"))))
     {
         kind_ = Kind::Schema;
@@ -1563,11 +1570,13 @@ void StatementImpl::RunTruncate()
     {
         throw SyntaxError(product, "TRUNCATE");
     }
-    std::string table = StoredName(product, tokens_[i]);
-    if (i + 2 < tokens_.size() && tokens_[i + 1].Is("."))
+    // [database.][schema.]table: the schema names the table on SQL Server, the owner elsewhere does not.
+    std::vector<std::string> parts{StoredName(product, tokens_[i])};
+    for (size_t k = i + 1; parts.size() < 3 && k + 1 < tokens_.size() && tokens_[k].Is("."); k += 2)
     {
-        table = StoredName(product, tokens_[i + 2]);
+        parts.push_back(StoredName(product, tokens_[k + 1]));
     }
+    std::string table = product == Product::SqlServer ? TableKeyOfParts(parts) : parts.back();
     if (!IsUserTable(session_.Db(), table))
     {
         throw NoSuchTable(product, table);

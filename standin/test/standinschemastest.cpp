@@ -112,3 +112,101 @@ TEST(StandinInformixKeys, TablesConstraintsSwitchedOffTogetherTakeThePrimaryKeyW
         EXPECT_EQ(e.native, -268);
     }
 }
+
+TEST(StandinSqlServerSchemas, TablesOfOneNameInTwoSchemasAreTwoTables)
+{
+    TempDir dir;
+    const std::string path = dir.File("schemas.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("CREATE SCHEMA Sales");
+    session->Run("CREATE SCHEMA hr AUTHORIZATION dbo");
+    session->Run("create table customer (id int primary key, name varchar(30))");
+    session->Run("create table dbo.orders (id int primary key, note varchar(20))");
+    session->Run(
+        "create table sales.orders (id int primary key, customer_id int constraint fk_sales_orders_cust "
+        "references dbo.customer(id), qty int constraint ck_sales_qty check (qty > 0))");
+    session->Run("create table [hr].[employee] (id int primary key, manager_id int constraint fk_manager "
+                 "references hr.employee(id))");
+    session->Run("insert into customer values (1, 'Ann')");
+    session->Run("insert into sales.orders values (10, 1, 2)");
+    session->Run("insert into [Sales].[Orders] (id, customer_id, qty) values (11, 1, 3)");
+    session->Run("insert into orders values (20, 'dbo')");
+    // An unqualified name finds the table of dbo, a qualified one (also behind the database) its own.
+    EXPECT_EQ(First(*session, "select count(*) from orders"), "1");
+    EXPECT_EQ(First(*session, "select count(*) from sales.orders"), "2");
+    EXPECT_EQ(First(*session, "select count(*) from master.sales.orders"), "2");
+    EXPECT_EQ(
+        First(*session, "select sum(o.qty) from Sales.orders o join dbo.customer c on c.id = o.customer_id"),
+        "5");
+
+    // The catalogues give each table and constraint its schema.
+    EXPECT_EQ(All(*session,
+                  "select table_schema, table_name from INFORMATION_SCHEMA.TABLES where table_type = "
+                  "'BASE TABLE' and table_name <> 'm_dummy' order by table_schema, table_name"),
+              "dbo|customer dbo|orders hr|employee Sales|orders");
+    EXPECT_EQ(All(*session, "select s.name, t.name from sys.tables t join sys.schemas s on s.schema_id = "
+                            "t.schema_id where s.name <> 'dbo' order by 1"),
+              "hr|employee Sales|orders");
+    EXPECT_EQ(All(*session, "select name, SCHEMA_NAME(schema_id), object_name(parent_object_id) from "
+                            "sys.foreign_keys order by name"),
+              "fk_manager|hr|employee fk_sales_orders_cust|Sales|orders");
+    EXPECT_EQ(All(*session, "select name, SCHEMA_NAME(schema_id) from sys.check_constraints"),
+              "ck_sales_qty|Sales");
+    EXPECT_EQ(First(*session, "select count(*) from sys.foreign_keys where parent_object_id = "
+                              "object_id('[sales].[orders]')"),
+              "1");
+    EXPECT_EQ(First(*session, "select count(*) from sys.tables where object_id = object_id('orders') and "
+                              "object_id <> object_id('sales.orders') and schema_id = SCHEMA_ID('dbo')"),
+              "1");
+    EXPECT_EQ(First(*session, "select SCHEMA_NAME()"), "dbo");
+
+    // A statement on a table of a schema touches that table only.
+    session->Run("ALTER TABLE [Sales].[orders] NOCHECK CONSTRAINT ALL");
+    EXPECT_EQ(All(*session, "select name, is_disabled from sys.foreign_keys order by name"),
+              "fk_manager|0 fk_sales_orders_cust|1");
+    session->Run("insert into sales.orders values (12, 99, 0)");
+    session->Run("ALTER TABLE sales.orders CHECK CONSTRAINT ALL");
+    EXPECT_EQ(All(*session, "select name, is_disabled, is_not_trusted from sys.foreign_keys order by name"),
+              "fk_manager|0|0 fk_sales_orders_cust|0|1");
+    session->Run("create index ix_sales_qty on sales.orders (qty)");
+    EXPECT_EQ(First(*session, "select index_col('sales.orders', indid, 1) from sysindexes where name = "
+                              "'ix_sales_qty'"),
+              "qty");
+    session->Run("drop index sales.orders.ix_sales_qty");
+    EXPECT_EQ(First(*session, "select count(*) from sysindexes where name = 'ix_sales_qty'"), "0");
+    session->Run("delete from hr.employee");
+    session->Run("truncate table sales.orders");
+    EXPECT_EQ(First(*session, "select count(*) from orders"), "1");
+
+    ExpectRefusals(
+        *session,
+        {
+            {"create table nosuch.t (id int)", 2760,
+             "The specified schema name \"nosuch\" either does not exist or you do not have permission "
+             "to use it."},
+            {"create table sys.t (id int)", 2760, "schema name \"sys\""},
+            {"create table sales.orders (id int)", 2714, "There is already an object named"},
+            {"create schema SALES", 2714, "There is already an object named 'SALES'"},
+            {"create schema audit authorization nobody", 15151, "Cannot find the user 'nobody'"},
+            {"select * from employee", 208, "Invalid object name 'employee'."},
+            {"select * from hr.orders", 208, "Invalid object name 'hr.orders'."},
+            {"ALTER TABLE employee NOCHECK CONSTRAINT ALL", 4902, "Cannot find the object \"employee\""},
+            {"drop schema hr", 3729,
+             "Cannot drop schema 'hr' because it is being referenced by object "
+             "'employee'."},
+            {"drop schema nosuch", 3701, "Cannot drop the schema 'nosuch'"},
+            {"drop schema dbo", 3701, "Cannot drop the schema 'dbo'"},
+        });
+
+    // A schema belongs to the transaction that creates it.
+    session->SetAutoCommit(false);
+    session->Run("create schema audit");
+    session->Run("create table audit.orders (id int)");
+    session->Rollback();
+    session->SetAutoCommit(true);
+    EXPECT_EQ(First(*session, "select count(*) from sys.schemas where name = 'audit'"), "0");
+    session->Run("create schema audit");
+    session->Run("drop schema audit");
+    EXPECT_EQ(First(*session, "select count(*) from sys.schemas where name = 'audit'"), "0");
+}
