@@ -47,6 +47,9 @@ void WQDebugBreak(); // raise(SIGTRAP)
 
 // Dynamic loading (dlopen / dlsym / dlclose). Null on failure.
 void* WQLoadLibrary(const char* prmNameP);
+// Why the last WQLoadLibrary of this thread failed, as the loader says it (dlerror); "" when it
+// says nothing.
+const char* WQLoadLibraryError();
 void* WQGetProcAddress(void* prmLibraryP, const char* prmEntryP);
 void WQFreeLibrary(void* prmLibraryP);
 

@@ -169,6 +169,12 @@ void* WQLoadLibrary(const char* prmNameP)
     return dlopen(prmNameP, RTLD_NOW | RTLD_LOCAL);
 }
 
+const char* WQLoadLibraryError()
+{
+    const char* reasonP = dlerror();
+    return reasonP != nullptr ? reasonP : "";
+}
+
 void* WQGetProcAddress(void* prmLibraryP, const char* prmEntryP)
 {
     if (prmLibraryP == nullptr || prmEntryP == nullptr)

@@ -117,3 +117,22 @@ bool ReadPasswordFromTerminal(const char* prmPromptP, std::string& prmPassword, 
     }
     return gotLine;
 }
+
+bool ReadPassword(const char* prmPromptP, std::string& prmPassword, std::string& prmReason)
+{
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        (void)::close(fd);
+        return ReadPasswordFromTerminal(prmPromptP, prmPassword, prmReason);
+    }
+    // No terminal (a script, a scheduler): the password is the first line of standard input.
+    prmPassword.clear();
+    if (!ReadLine(STDIN_FILENO, prmPassword) || prmPassword.empty())
+    {
+        prmPassword.clear();
+        prmReason = "no terminal to read the password from, and no line on standard input";
+        return false;
+    }
+    return true;
+}

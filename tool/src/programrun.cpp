@@ -42,10 +42,23 @@ void HidePasswordArguments(int prmArgc, char** prmArgv)
 
 namespace
 {
+// Writes a text on standard error, each of its lines led by the tool's name.
+void WriteToolLines(const std::string& prmText)
+{
+    std::size_t begin = 0;
+    do
+    {
+        const std::size_t end = prmText.find('\n', begin);
+        std::cerr << "enableconstraints: " << prmText.substr(begin, end - begin) << "\n";
+        begin = end == std::string::npos ? end : end + 1;
+    } while (begin < prmText.size());
+    std::cerr.flush();
+}
+
 void ReportConnectFailure(const SQLException& prmError)
 {
     std::cout.flush();
-    std::cerr << prmError.GetText() << std::endl;
+    WriteToolLines(prmError.GetText());
 }
 
 // An error of another kind than a database error (a failed assertion, say) ends the run with its own
@@ -53,24 +66,25 @@ void ReportConnectFailure(const SQLException& prmError)
 void ReportUnexpectedFailure(const char* prmTextP)
 {
     std::cout.flush();
-    std::cerr << "enableconstraints: "
-              << (prmTextP != nullptr && *prmTextP != '\0' ? prmTextP : "unexpected error") << std::endl;
+    WriteToolLines(prmTextP != nullptr && *prmTextP != '\0' ? prmTextP : "unexpected error");
 }
 
 // The operation answered false: say so, and where the failed statements can be read.
-void ReportConstraintsLeftDisabled()
+void ReportConstraintsLeftDisabled(bool prmVerbose)
 {
     std::cout.flush();
     std::cerr << "enableconstraints: not every constraint could be enabled; ";
-    if (SQLException::TraceEnabled())
+    if (prmVerbose)
     {
-        std::cerr << "the statements that failed are traced in " << SQLException::TracePath();
+        std::cerr << "the failed and skipped lines of --verbose say which statements and why";
     }
     else
     {
-        std::cerr << "to see which statements failed, run again with QUILLDBG=1: they are then traced in "
-                     "QuillDBG.txt, in the directory that SCHEDULERLOGFILES names or else the current "
-                     "directory";
+        std::cerr << "run again with --verbose to see which statements failed and why";
+    }
+    if (SQLException::TraceEnabled())
+    {
+        std::cerr << " (they are also traced in " << SQLException::TracePath() << ")";
     }
     std::cerr << std::endl;
 }
@@ -243,7 +257,7 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     {
         if (served)
         {
-            ReportConstraintsLeftDisabled();
+            ReportConstraintsLeftDisabled(prmOptions.verbose);
         }
         else
         {
@@ -327,6 +341,20 @@ void WarnAboutDatabaseType(const ConnectionSettings& prmSettings)
         << std::endl;
 }
 
+// No password anywhere: the user name is tried as the password, and the user is told (a user value
+// name/password@host carries its own password and is not warned about).
+void WarnAboutPasswordFromUserName(const ConnectionSettings& prmSettings)
+{
+    if (!prmSettings.passwordFromUserName || prmSettings.userName.empty() ||
+        prmSettings.userName.find('/') != std::string::npos)
+    {
+        return;
+    }
+    std::cerr << "enableconstraints: warning: no password given (psw:, -W or ENABLECONSTRAINTS_PASSWORD); "
+                 "the user name is tried as the password"
+              << std::endl;
+}
+
 // The password from the terminal (-W) or, when the command line gives none, from the environment.
 bool TakePassword(const ToolOptions& prmOptions, ConnectionSettings& prmSettings)
 {
@@ -334,7 +362,7 @@ bool TakePassword(const ToolOptions& prmOptions, ConnectionSettings& prmSettings
     {
         std::string password;
         std::string reason;
-        if (!ReadPasswordFromTerminal("Password: ", password, reason))
+        if (!ReadPassword("Password: ", password, reason))
         {
             // An interrupted prompt is reported as an interruption.
             if (InterruptSignal() == 0)
@@ -353,6 +381,7 @@ bool TakePassword(const ToolOptions& prmOptions, ConnectionSettings& prmSettings
         prmSettings.password = environmentP;
         prmSettings.passwordFromUserName = false;
     }
+    WarnAboutPasswordFromUserName(prmSettings);
     return true;
 }
 

@@ -351,3 +351,70 @@ TEST_F(ProductionRunTest, StatementThatWaitsGetsItsLockWhenTheHolderEndsWithinTh
         EXPECT_EQ(Disabled(), Texts{});
     }
 }
+
+TEST_F(ProductionRunTest, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName)
+{
+    Create("sqlserver");
+    if (IsSkipped())
+    {
+        return;
+    }
+    wqstandin::AddLogin(itsDatabase, "u", "p");
+    const std::string emptyDirectory = itsDirectory + "/nolib";
+    std::filesystem::create_directories(emptyDirectory);
+    struct Case
+    {
+        const char* name;
+        Texts arguments;
+        tooltest::Environment environment;
+        int status;
+        Texts contains; // texts of the lines, in order
+    };
+    const std::string db = "db:" + itsDatabase;
+    const Case cases[] = {
+        {"no password",
+         {"user:u", "dsn:wq_sqlserver", db, "dbtype:sqlserver"},
+         {},
+         1,
+         {"warning: no password given (psw:, -W or ENABLECONSTRAINTS_PASSWORD); the user name is tried as "
+          "the "
+          "password",
+          "", "", "Login failed for user 'u'."}},
+        {"a statement fails",
+         {"user:u", "psw:p", "dsn:wq_sqlserver", db, "dbtype:sqlserver"},
+         {},
+         0,
+         {"not every constraint could be enabled; run again with --verbose to see which statements failed "
+          "and "
+          "why"}},
+        {"no client library",
+         {"user:u", "psw:p", "dsn:" + itsDatabase},
+         {{"LD_LIBRARY_PATH", emptyDirectory}},
+         1,
+         {"", "the client library libociw32.so could not be loaded: libociw32.so: cannot open shared object "
+              "file: No such file or directory; LD_LIBRARY_PATH is " +
+                  emptyDirectory}},
+    };
+    wqstandin::Fault fault;
+    fault.pattern = "ALTER TABLE \"orders\"";
+    fault.native = 1222;
+    fault.message = "Lock request time out period exceeded.";
+    fault.times = 100;
+    wqstandin::AddFault(itsDatabase, fault);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const tooltest::ToolProcess run =
+            tooltest::RunToolProgram(arguments, c.environment, itsDirectory + "/out", itsDirectory + "/err");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const Texts lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), c.contains.size()) << run.err;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_EQ(lines[i].rfind("enableconstraints: ", 0), 0u) << lines[i];
+            EXPECT_NE(lines[i].find(c.contains[i]), std::string::npos) << lines[i];
+        }
+    }
+}

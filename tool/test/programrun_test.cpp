@@ -391,10 +391,7 @@ TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err,
-              std::string(kNotice) +
-                  "to see which statements failed, run again with QUILLDBG=1: they are then traced in "
-                  "QuillDBG.txt, in the directory that SCHEDULERLOGFILES names or else the current "
-                  "directory\n");
+              std::string(kNotice) + "run again with --verbose to see which statements failed and why\n");
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
     Texts journal = wqstandin::JournalStatements(itsDatabase);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"),
@@ -412,8 +409,10 @@ TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
     RunResult run = Run({{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", traceDirectory}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(run.err, std::string(kNotice) + "the statements that failed are traced in " + traceDirectory +
-                           "/QuillDBG.txt\n");
+    EXPECT_EQ(run.err, std::string(kNotice) +
+                           "run again with --verbose to see which statements failed and why (they are also "
+                           "traced in " +
+                           traceDirectory + "/QuillDBG.txt)\n");
     // Every other entry still ran.
     EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
     const std::string trace = ReadWholeFile(traceDirectory + "/QuillDBG.txt");
@@ -449,19 +448,24 @@ TEST_F(ToolRunTest, MissingSettingsAreReportedOnStandardErrorWithStatusOne)
     RunResult noUser = RunTool({"dbtype:sqlserver"}, {}, itsDirectory.Path());
     EXPECT_EQ(noUser.status, 1);
     EXPECT_EQ(noUser.out, "");
-    EXPECT_EQ(noUser.err, "Invalid USERNAME: length must be greater than 0\n");
+    EXPECT_EQ(noUser.err, "enableconstraints: Invalid USERNAME: length must be greater than 0\n");
 
-    RunResult noDataSource = RunTool({"user:u", "dbtype:informix"}, {}, itsDirectory.Path());
+    RunResult noDataSource = RunTool({"user:u", "psw:p", "dbtype:informix"}, {}, itsDirectory.Path());
     EXPECT_EQ(noDataSource.status, 1);
-    EXPECT_EQ(noDataSource.err, "Invalid DATASOURCE: length must be greater than 0\n");
+    EXPECT_EQ(noDataSource.err, "enableconstraints: Invalid DATASOURCE: length must be greater than 0\n");
 
     // Without any argument the Oracle call interface backend is chosen: whichever of its checks
-    // comes first fails the connection, on standard error, with status 1.
+    // comes first fails the connection, on standard error (each line led by the tool's name), with
+    // status 1.
     RunResult none = RunTool({}, {}, itsDirectory.Path());
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out.find("SQLStatement"), std::string::npos);
     ASSERT_FALSE(none.err.empty());
-    EXPECT_EQ(none.err.find('\n'), none.err.size() - 1) << none.err;
+    EXPECT_EQ(none.err.back(), '\n');
+    for (std::size_t begin = 0; begin < none.err.size(); begin = none.err.find('\n', begin) + 1)
+    {
+        EXPECT_EQ(none.err.compare(begin, 19, "enableconstraints: "), 0) << none.err;
+    }
 }
 
 TEST_F(ToolRunTest, UnservedProductGivesTheNoticeAndChangesNothing)
@@ -1154,23 +1158,38 @@ TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
     EXPECT_NE(screen.find("as user u ... connected"), std::string::npos) << screen;
     EXPECT_EQ(SqlServerDisabled(), Texts{});
 
-    // Without a terminal the prompt cannot be shown: the run ends before connecting.
-    wqstandin::ClearJournal(itsDatabase);
-    const pid_t detached = ::fork();
-    if (detached == 0)
+    // Without a terminal the password is the first line of standard input; without a line there the
+    // run ends before connecting.
+    const auto detachedRun = [&](const std::string& prmInput)
     {
-        ::setsid();
-        const int out = ::open((itsDirectory.Path() + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open((itsDirectory.Path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        wqstandin::ClearJournal(itsDatabase);
+        const std::string inputPath = itsDirectory.Path() + "/stdin";
+        std::ofstream(inputPath) << prmInput;
+        const pid_t detached = ::fork();
+        if (detached == 0)
         {
-            ::_exit(127);
+            ::setsid();
+            const int in = ::open(inputPath.c_str(), O_RDONLY);
+            const int out =
+                ::open((itsDirectory.Path() + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err =
+                ::open((itsDirectory.Path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            {
+                ::_exit(127);
+            }
+            ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
         }
-        ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
-    }
-    RunResult run = FinishTool(detached, itsDirectory.Path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "enableconstraints: no terminal to read the password from\n");
+        return FinishTool(detached, itsDirectory.Path());
+    };
+    RunResult piped = detachedRun("S3cret\nnot read\n");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(Connected());
+    RunResult empty = detachedRun("");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "enableconstraints: no terminal to read the password from, and no line on standard "
+                         "input\n");
     EXPECT_FALSE(Connected());
 }
 

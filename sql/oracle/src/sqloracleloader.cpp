@@ -68,11 +68,16 @@ bool DatabaseConnection::OracleLoadLibrary()
     if (gblOracleLibraryP == nullptr)
     {
         const char* versionP = std::getenv("SCHEDORAVERSION");
-        gblOracleLibraryP = WQLoadLibrary(OracleLibraryFileName(versionP));
+        const char* fileP = OracleLibraryFileName(versionP);
+        gblOracleLibraryP = WQLoadLibrary(fileP);
         if (gblOracleLibraryP == nullptr)
         {
+            // The catalogue's line, then what was looked for, why it failed and where it was looked.
+            const char* pathP = std::getenv("LD_LIBRARY_PATH");
             errorText = CatalogueText(SQL_MSG_ORACLE_LIBRARY_NOT_LOADED) + " : " +
-                        (versionP != nullptr ? versionP : "");
+                        (versionP != nullptr ? versionP : "") + "\nthe client library " + fileP +
+                        " could not be loaded: " + WQLoadLibraryError() + "; LD_LIBRARY_PATH " +
+                        (pathP != nullptr ? WQString("is ") + pathP : WQString("is not set"));
         }
     }
     if (gblOracleLibraryP != nullptr)

@@ -215,14 +215,24 @@ TEST_F(OracleLoaderTest, MissingLibraryIsRefusedWithTheVersionValue)
         std::string environment;
         std::string expected;
     };
-    const std::string text = CatalogueText(226012);
+    // The tool's line with the catalogue's text and the variable, then the file looked for, the
+    // loader's reason and where it looked.
+    const std::string text = "enableconstraints: " + std::string(CatalogueText(226012));
+    const auto reason = [](const std::string& prmFile, const std::string& prmPath)
+    {
+        return "\nenableconstraints: the client library " + prmFile + " could not be loaded: " + prmFile +
+               ": cannot open shared object file: No such file or directory; LD_LIBRARY_PATH is " + prmPath +
+               "\n";
+    };
     const Case cases[] = {
-        {"LD_LIBRARY_PATH='" + empty + "'", text + " : \n"},
-        {"LD_LIBRARY_PATH='" + empty + "' SCHEDORAVERSION=8", text + " : 8\n"},
+        {"LD_LIBRARY_PATH='" + empty + "'", text + " : " + reason("libociw32.so", empty)},
+        {"LD_LIBRARY_PATH='" + empty + "' SCHEDORAVERSION=8", text + " : 8" + reason("liboci.so", empty)},
         // Only liboci.so is there: version 7, 8.0 or none look for libociw32.so.
-        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=7", text + " : 7\n"},
-        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=8.0", text + " : 8.0\n"},
-        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "'", text + " : \n"},
+        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=7",
+         text + " : 7" + reason("libociw32.so", OnlyVersion8())},
+        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=8.0",
+         text + " : 8.0" + reason("libociw32.so", OnlyVersion8())},
+        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "'", text + " : " + reason("libociw32.so", OnlyVersion8())},
     };
     for (const Case& c : cases)
     {
