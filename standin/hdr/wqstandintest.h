@@ -12,7 +12,8 @@ namespace wqstandin
 {
 
 // One scripted failure. kind: "statement" (execution of a statement whose text contains pattern),
-// "fetch" (a fetch from such a statement), "commit", "rollback" or "connect" (pattern ignored).
+// "fetch" (a fetch from such a statement), "commit" (refused before it starts), "commit-write" (the
+// commit's own write fails: the transaction is rolled back), "rollback" or "connect" (pattern ignored).
 // The nth matching event fails, and the times - 1 matching events after it fail too. Kind "pause"
 // fails nothing: the process stops itself (SIGSTOP) at the point the pattern names ("commit": the
 // end of a transaction, once its locks are released).

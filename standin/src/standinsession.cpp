@@ -470,8 +470,49 @@ public:
     // Ends the transaction: what completes it at commit is done and the undo log is dropped (its work
     // stays), and only then are the locks released. Released first, another session could commit
     // over the same rows while the log is still there, and a recovery after this client's death
-    // would undo that session's work with this one's log.
+    // would undo that session's work with this one's log. When completing the commit fails, the
+    // transaction is rolled back whole, as the products end a transaction whose commit failed, and
+    // the failure is reported; its locks go once its work is undone.
     void EndTransaction()
+    {
+        if (!Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
+        {
+            try
+            {
+                const auto steps = Query(
+                    db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
+                BeginSqliteWrite();
+                for (const auto& step : steps)
+                {
+                    Exec(db_, step[0]);
+                }
+                CheckFault(path_, "commit-write", "");
+                Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {id_});
+                Exec(db_, "COMMIT");
+            }
+            catch (...)
+            {
+                const std::exception_ptr failure = std::current_exception();
+                (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                try
+                {
+                    ReplayUndo(id_);
+                }
+                catch (...)
+                {
+                    // The log stays, and so do the locks: a rollback, the disconnect or the recovery
+                    // after this client's end undoes the work.
+                    std::rethrow_exception(failure);
+                }
+                FinishTransaction();
+                std::rethrow_exception(failure);
+            }
+        }
+        FinishTransaction();
+    }
+
+    // A transaction's end, once nothing of it is left to undo.
+    void FinishTransaction()
     {
         begun_ = false;
         if (explicit_)
@@ -479,33 +520,6 @@ public:
             explicit_ = false;
             autoCommit_ = true;
             undoOn_ = false;
-        }
-        if (!Query(db_, "SELECT 1 FROM _wq_undo WHERE session = ?1 LIMIT 1", {id_}).empty())
-        {
-            try
-            {
-                const auto steps = Query(
-                    db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'c' ORDER BY seq", {id_});
-                if (!steps.empty())
-                {
-                    BeginSqliteWrite();
-                }
-                for (const auto& step : steps)
-                {
-                    Exec(db_, step[0]);
-                }
-                Query(db_, "DELETE FROM _wq_undo WHERE session = ?1", {id_});
-                if (!steps.empty())
-                {
-                    Exec(db_, "COMMIT");
-                }
-            }
-            catch (const Error&)
-            {
-                (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                (void)sqlite3_exec(db_, ("DELETE FROM _wq_undo WHERE session = " + QuoteLiteral(id_)).c_str(),
-                                   nullptr, nullptr, nullptr);
-            }
         }
         locks_.ReleaseAllBut(tableLocks_);
         CheckFault(path_, "pause", "commit");
@@ -1002,7 +1016,14 @@ void StatementImpl::Execute()
         // A failed statement in auto-commit mode ends its transaction: the locks it took go.
         if (session_.AutoCommit())
         {
-            session_.EndTransaction();
+            try
+            {
+                session_.EndTransaction();
+            }
+            catch (...)
+            {
+                // The statement's own failure is the one reported.
+            }
         }
         throw;
     }

@@ -595,6 +595,42 @@ TEST_F(StandinOdbcTest, DisconnectWithAnOpenTransactionIsRefusedAndTheConnection
     EXPECT_EQ(sessionP->Run("select count(*) from t").at(0).at(0).AsText(), "2");
 }
 
+// A commit that fails while it completes the transaction (here a scripted failure of its own write,
+// as SQL Server fails a commit whose session is chosen as a deadlock victim) is reported through
+// SQLEndTran, and the transaction is rolled back whole: a fresh session finds neither its row nor its
+// dropped table gone, and the connection is out of the transaction.
+TEST_F(StandinOdbcTest, CommitThatFailsInItsOwnWriteIsReportedAndLeavesNothingOfTheTransaction)
+{
+    const std::string db = dir_.File("commit.db");
+    SQLHDBC dbc = Connect("wq_sqlserver", db);
+    ASSERT_EQ(Run(dbc, "create table customer (id int primary key)"), SQL_SUCCESS);
+    ASSERT_EQ(Run(dbc, "create table orders (id int primary key)"), SQL_SUCCESS);
+    ASSERT_EQ(Run(dbc, "insert into orders values (10)"), SQL_SUCCESS);
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    ASSERT_EQ(Run(dbc, "insert into customer values (1)"), SQL_SUCCESS);
+    ASSERT_EQ(Run(dbc, "drop table orders"), SQL_SUCCESS);
+    wqstandin::Fault f;
+    f.kind = "commit-write";
+    f.native = 1205;
+    f.sqlState = "40001";
+    f.message = "Transaction (Process ID 53) was deadlocked on lock resources with another process and has "
+                "been chosen as the deadlock victim. Rerun the transaction.";
+    wqstandin::AddFault(db, f);
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_ERROR);
+    SQLINTEGER native = 0;
+    const std::string diagnostics = Diagnostics(SQL_HANDLE_DBC, dbc, &native);
+    EXPECT_EQ(native, 1205);
+    EXPECT_EQ(diagnostics.substr(0, 5), "40001") << diagnostics;
+    {
+        auto freshP = wqstandin::Session::Open(db, "u", "p");
+        EXPECT_EQ(freshP->Run("select count(*) from customer").at(0).at(0).AsText(), "0");
+        // The dropped table is back with its row.
+        EXPECT_EQ(freshP->Run("select count(*) from orders").at(0).at(0).AsText(), "1");
+    }
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS) << "the failed commit ended the transaction";
+}
+
 TEST_F(StandinOdbcTest, InformixWithoutLoggingHasOnlyAutoCommit)
 {
     const std::string db = dir_.File("nolog.db");

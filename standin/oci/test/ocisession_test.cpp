@@ -154,6 +154,36 @@ TEST_F(OciSessionTest, ScriptedCommitFailureIsReported)
     EXPECT_EQ(logon_.ReturnCode(), 0);
 }
 
+// A commit that fails while it completes the transaction is reported by ocom, and the transaction is
+// rolled back whole, as Oracle ends a transaction whose commit fails.
+TEST_F(OciSessionTest, CommitThatFailsInItsOwnWriteIsReportedAndRollsTheTransactionBack)
+{
+    Area cursor;
+    Open(cursor);
+    Run(cursor, "CREATE TABLE t (n NUMBER(10))");
+    Run(cursor, "INSERT INTO t VALUES (1)");
+    EXPECT_EQ(Oci().ocom(logon_.Data()), 0);
+    Run(cursor, "INSERT INTO t VALUES (2)");
+    Run(cursor, "UPDATE t SET n = 3 WHERE n = 1");
+    wqstandin::Fault fault;
+    fault.kind = "commit-write";
+    fault.native = 2091;
+    fault.message = "ORA-02091: transaction rolled back";
+    wqstandin::AddFault(path_, fault);
+    EXPECT_EQ(Oci().ocom(logon_.Data()), 2091);
+    EXPECT_EQ(logon_.ReturnCode(), 2091);
+    EXPECT_EQ(Message(2091), "ORA-02091: transaction rolled back");
+    {
+        auto freshP = wqstandin::Session::Open(path_, "u", "p");
+        EXPECT_EQ(freshP->Run("SELECT COUNT(*) FROM t").at(0).at(0).AsText(), "1");
+        EXPECT_EQ(freshP->Run("SELECT n FROM t").at(0).at(0).AsText(), "1");
+    }
+    // Nothing is left to commit.
+    EXPECT_EQ(Oci().ocom(logon_.Data()), 0);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_EQ(Oci().oclose(cursor.Data()), 0);
+}
+
 TEST_F(OciSessionTest, ErrorTextsAreOracleMessages)
 {
     const std::pair<ub2, const char*> cases[] = {
