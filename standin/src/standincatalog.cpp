@@ -1,5 +1,6 @@
 // The engine's own tables, the catalogue views each product serves, and the functions they use.
 #include "standininternal.h"
+#include "standinscripts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <new>
 #include <mutex>
 #include <unordered_map>
+
+#include <strings.h>
 
 namespace wqstandin
 {
@@ -21,7 +24,7 @@ void Exec(sqlite3* prmDb, const std::string& prmSql)
     {
         const std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        throw Error(rc, "HY000", text);
+        throw EngineError(rc, "HY000", text);
     }
 }
 
@@ -161,7 +164,7 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
                                           &stmt, nullptr);
         if (rc != SQLITE_OK)
         {
-            throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+            throw EngineError(rc, "HY000", sqlite3_errmsg(prmDb));
         }
     }
     for (size_t i = 0; i < prmParams.size(); ++i)
@@ -201,7 +204,7 @@ std::vector<std::vector<std::string>> Query(sqlite3* prmDb, const std::string& p
     }
     if (rc != SQLITE_DONE)
     {
-        throw Error(rc, "HY000", error);
+        throw EngineError(rc, "HY000", error);
     }
     return rows;
 }
@@ -575,18 +578,27 @@ void ObjectNameFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArg
                    prmArgs[0]);
 }
 
-void ObjectIdFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+// object_id(name [, type]): a table's id, or a view's (numbered after the tables' ids); type U or V
+// takes only that kind.
+void ObjectIdFunction(sqlite3_context* prmContext, int prmCount, sqlite3_value** prmArgs)
 {
     if (sqlite3_value_type(prmArgs[0]) == SQLITE_NULL)
     {
         sqlite3_result_null(prmContext);
         return;
     }
+    const unsigned char* text = prmCount > 1 ? sqlite3_value_text(prmArgs[1]) : nullptr;
+    const char* kind = text ? reinterpret_cast<const char*>(text) : "";
+    const char* sql =
+        strcasecmp(kind, "U") == 0   ? "SELECT tabid FROM _wq_tables WHERE name = ?1"
+        : strcasecmp(kind, "V") == 0 ? "SELECT 1000000000 + rowid FROM _wq_views WHERE name = ?1"
+        : !*kind ? "SELECT tabid FROM _wq_tables WHERE name = ?1 UNION ALL SELECT 1000000000 + rowid FROM "
+                   "_wq_views WHERE name = ?1"
+                 : "SELECT NULL";
     const std::string key = TableKeyArgument(prmArgs[0]);
     sqlite3_stmt* stmt = nullptr;
     sqlite3* db = sqlite3_context_db_handle(prmContext);
-    if (sqlite3_prepare_v2(db, "SELECT tabid FROM _wq_tables WHERE name = ?1", -1, &stmt, nullptr) ==
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
     {
         sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW)
@@ -944,13 +956,13 @@ void UpgradeSchemaCatalogue(sqlite3* prmDb, Product prmProduct)
     Exec(prmDb, WithShortNames(kSqlServerViews));
 }
 
-void RegisterFunctions(sqlite3* prmDb, Product, bool* prmEnforceFlag)
+void RegisterFunctions(sqlite3* prmDb, Product prmProduct, bool* prmEnforceFlag)
 {
     const int utf8 = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     sqlite3_create_function(prmDb, "wq_enforce", 0, utf8, prmEnforceFlag, EnforceFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "index_col", 3, utf8, nullptr, IndexColFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "object_name", 1, utf8, nullptr, ObjectNameFunction, nullptr, nullptr);
-    sqlite3_create_function(prmDb, "object_id", 1, utf8, nullptr, ObjectIdFunction, nullptr, nullptr);
+    sqlite3_create_function(prmDb, "object_id", -1, utf8, nullptr, ObjectIdFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "object_schema_name", 1, utf8, nullptr, ObjectSchemaNameFunction, nullptr,
                             nullptr);
     sqlite3_create_function(prmDb, "schema_name", -1, utf8, nullptr, SchemaNameFunction, nullptr, nullptr);
@@ -960,6 +972,7 @@ void RegisterFunctions(sqlite3* prmDb, Product, bool* prmEnforceFlag)
     sqlite3_create_function(prmDb, "wq_decode", -1, utf8, nullptr, DecodeFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_to_date", -1, utf8, nullptr, ToDateFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_to_char", -1, utf8, nullptr, ToCharFunction, nullptr, nullptr);
+    RegisterGeneratedFunctions(prmDb, prmProduct);
 }
 
 } // namespace wqstandin

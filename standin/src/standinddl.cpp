@@ -1,6 +1,9 @@
 // Reading table and constraint definitions: column lists, column and table constraints with the names
 // and options each product writes around them.
 #include "standinschema.h"
+#include "standinscripts.h"
+
+#include <cstdlib>
 
 namespace wqstandin
 {
@@ -127,7 +130,7 @@ void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
         }
         else if (Is(i, "USING") && Is(i + 1, "INDEX"))
         {
-            i += 2; // index options of the key play no part here
+            i = UsingIndex(i + 2, prmEnd, c);
         }
         else
         {
@@ -262,6 +265,11 @@ Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prm
     }
     const std::string type = Untokenize(T(), typeStart, i);
     def.sqlite = QuoteIdent(name) + (type.empty() ? "" : " " + QuoteIdent(type));
+    def.name = name;
+    if (Is(typeStart, "SERIAL") || Is(typeStart, "SERIAL8") || Is(typeStart, "BIGSERIAL"))
+    {
+        (void)GeneratedClause(typeStart, def);
+    }
     std::string pendingName;
     while (i < prmEnd)
     {
@@ -306,11 +314,7 @@ Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prm
         }
         else if (Is(i, "IDENTITY"))
         {
-            ++i;
-            if (Is(i, "("))
-            {
-                i = CloseParen(i) + 1;
-            }
+            i = GeneratedClause(i, def);
         }
         else
         {
@@ -318,6 +322,64 @@ Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prm
         }
     }
     return def;
+}
+
+size_t Schema::GeneratedClause(size_t i, ColumnDef& prmDef) const
+{
+    const bool identity = Is(i, "IDENTITY");
+    prmDef.generated = true;
+    ++i;
+    if (!Is(i, "("))
+    {
+        return i;
+    }
+    ++i;
+    std::vector<std::int64_t> numbers;
+    while (!Is(i, ")"))
+    {
+        const bool negative = Is(i, "-");
+        i += negative ? 1 : 0;
+        if (i >= T().size() || T()[i].kind != TokenKind::Number)
+        {
+            throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+        }
+        numbers.push_back((negative ? -1 : 1) * std::atoll(T()[i++].text.c_str()));
+        if (Is(i, ","))
+        {
+            ++i;
+        }
+    }
+    if (numbers.size() > (identity ? 2u : 1u) || (identity && numbers.size() == 1))
+    {
+        throw SyntaxError(product_, ")");
+    }
+    prmDef.start = numbers.empty() ? 1 : numbers[0];
+    prmDef.increment = numbers.size() > 1 ? numbers[1] : 1;
+    if (prmDef.increment == 0)
+    {
+        throw Error(2580, "42000", "Cannot define an identity column with an increment of zero.");
+    }
+    return i + 1;
+}
+
+void Schema::RecordGeneratedColumn(const std::string& prmTable,
+                                   const std::vector<ColumnDef>& prmGenerated) const
+{
+    if (prmGenerated.size() > 1)
+    {
+        if (product_ == Product::SqlServer)
+        {
+            throw Error(2744, "42000",
+                        "Multiple identity columns specified for table '" + prmTable +
+                            "'. Only one identity column per table is allowed.");
+        }
+        throw Error(-388, "42000", "Cannot specify more than one serial column in a table.");
+    }
+    if (!prmGenerated.empty())
+    {
+        const ColumnDef& def = prmGenerated[0];
+        RecordGenerated(db_, prmTable, def.name, def.start, def.increment);
+    }
 }
 
 // Splits "( a, b, c )" at top-level commas: pairs of [begin, end).

@@ -195,7 +195,7 @@ void Schema::CompileTriggers(const Constraint& c) const
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK)
     {
-        throw Error(rc, "HY000", sqlite3_errmsg(db_));
+        throw EngineError(rc, "HY000", sqlite3_errmsg(db_));
     }
 }
 
@@ -425,7 +425,7 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
         Query(db_, "UPDATE _wq_constraints SET name = ?1 WHERE constrid = ?2",
               {c.name, std::to_string(c.id)});
     }
-    if (c.type == 'P' || c.type == 'U')
+    if ((c.type == 'P' || c.type == 'U') && !AdoptIndex(c))
     {
         // The key's index carries the constraint's name (Informix: a generated name with a blank first).
         const std::string indexName = product_ == Product::Informix
@@ -468,6 +468,7 @@ void Schema::DropConstraint(const Constraint& c)
         }
     }
     Unenforce(c);
+    ReleaseAdoptedIndexes(c);
     Query(db_,
           "DELETE FROM _wq_index_columns WHERE idxid IN (SELECT idxid FROM _wq_indexes WHERE "
           "constraint_name = ?1)",
@@ -519,7 +520,7 @@ Error Schema::Failure(const std::string& prmMessage, const std::string& prmVerb)
     for (const auto& r :
          Query(db_,
                "SELECT idxid, name, ifnull(constraint_name, '') FROM _wq_indexes WHERE table_name = ?1 "
-               "AND is_unique = 1",
+               "AND (is_unique = 1 OR constraint_name IS NOT NULL)",
                {table}))
     {
         std::vector<std::string> ixCols;

@@ -1,6 +1,7 @@
 // Product names, values and dates, and the products' own error numbers and texts.
 #include "standininternal.h"
 #include "standinschema.h"
+#include "standinscripts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -298,6 +299,23 @@ Error LockError(Product prmProduct, bool prmTableLock, const std::string& prmTab
     return Error(0, "HY000", "lock");
 }
 
+// The views here take no writes (as a product's view that joins tables or computes its columns).
+Error ViewNotWritable(Product prmProduct, const std::string& prmView)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(4406, "HY000",
+                     "Update or insert of view or function '" + prmView +
+                         "' failed because it contains a derived or constant field.");
+    case Product::Informix:
+        return Error(-211, "HY000", "Cannot modify a view that is not updatable (" + ToLower(prmView) + ").");
+    case Product::Oracle:
+        break;
+    }
+    return Error(1732, "HY000", "ORA-01732: data manipulation operation not legal on this view");
+}
+
 Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMessage)
 {
     auto after = [&](const char* prmPrefix) -> std::string
@@ -305,6 +323,11 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         const size_t at = prmMessage.find(prmPrefix);
         return at == std::string::npos ? std::string() : prmMessage.substr(at + std::strlen(prmPrefix));
     };
+    Error carried(0, "", "");
+    if (ReadCarriedError(prmMessage, carried))
+    {
+        return carried;
+    }
     if (prmMessage.rfind("no such table: ", 0) == 0)
     {
         std::string name = after("no such table: ");
@@ -366,9 +389,20 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
     {
         return LockError(prmProduct, false, "");
     }
-    // Anything else: the product's generic statement error with the engine's explanation.
+    if (prmMessage.rfind("cannot modify ", 0) == 0 &&
+        prmMessage.find("because it is a view") != std::string::npos)
+    {
+        return ViewNotWritable(prmProduct, prmMessage.substr(14, prmMessage.find(" because") - 14));
+    }
+    // Anything else is a statement the stand-in does not model: the product's syntax error. The
+    // engine's own explanation goes to the standard error stream when WQSTANDIN_TRACE is set, never to
+    // the client.
+    if (std::getenv("WQSTANDIN_TRACE"))
+    {
+        std::fprintf(stderr, "wqstandin: SQLite %d: %s\n", prmCode, prmMessage.c_str());
+    }
     Error e = SyntaxError(prmProduct, "");
-    return Error(e.native, "HY000", std::string(e.what()) + " (" + prmMessage + ")");
+    return Error(e.native, "HY000", e.what());
 }
 
 // ---- tables, constraints and indexes -------------------------------------------------------------
@@ -402,6 +436,8 @@ Error ValidationFailed(const Wording& prmWords, const Constraint& prmConstraint)
             return Error(2437, "23000", "ORA-02437: cannot validate " + q + " - primary key violated");
         case 'U':
             return Error(2299, "23000", "ORA-02299: cannot validate " + q + " - duplicate keys found");
+        case 'N':
+            return Error(2296, "23000", "ORA-02296: cannot enable " + q + " - null values found");
         default:
             return Error(2293, "23000", "ORA-02293: cannot validate " + q + " - check constraint violated");
         }

@@ -55,11 +55,11 @@ long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable
 // Creates the SQLite index of an index record when the record (and its constraint) is enabled.
 void Schema::BuildIndex(long prmIdxId)
 {
-    const auto rows =
-        Query(db_,
-              "SELECT i.table_name, i.is_unique, i.enabled, ifnull(c.enabled, 1), i.name FROM _wq_indexes i "
-              "LEFT JOIN _wq_constraints c ON c.name = i.constraint_name WHERE i.idxid = ?1",
-              {std::to_string(prmIdxId)});
+    const auto rows = Query(db_,
+                            "SELECT i.table_name, i.is_unique OR ifnull(c.type IN ('P', 'U'), 0), i.enabled, "
+                            "ifnull(c.enabled, 1), i.name FROM _wq_indexes i "
+                            "LEFT JOIN _wq_constraints c ON c.name = i.constraint_name WHERE i.idxid = ?1",
+                            {std::to_string(prmIdxId)});
     if (rows.empty() || rows[0][2] != "1" || rows[0][3] != "1")
     {
         return;

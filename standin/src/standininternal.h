@@ -84,6 +84,10 @@ struct ProductRules
     bool indexNamesPerTable;        // an index name is unique within its table (else the database)
     bool beginRefusedInTransaction; // BEGIN WORK inside a transaction fails
     const char* defaultPctIncrease; // an index's storage default, empty when the product has none
+    bool identityInsert;            // an explicit value into a generated column needs SET IDENTITY_INSERT ON,
+                                    // and an INSERT without a column list leaves that column out
+    bool zeroTakesSerial;           // 0 given for a generated column takes the next value
+    bool nationalLiterals;          // N'text' is a literal
 };
 
 const ProductRules& Rules(Product prmProduct);
@@ -125,9 +129,18 @@ struct Translation
     bool isDdl = false;      // CREATE VIEW
     std::string targetTable; // INSERT/UPDATE/DELETE target
     std::string view;        // CREATE VIEW: the view's name
+    bool replace = false;    // CREATE OR REPLACE VIEW: a view of that name is replaced
 };
 
 // ---- errors --------------------------------------------------------------------------------------
+
+// A failure of SQLite itself (code and SQLite's message), which the session maps onto the product's
+// error before a client sees it (MapSqliteError).
+class EngineError : public Error
+{
+public:
+    using Error::Error;
+};
 
 // Where a statement stops making sense to the product, for the product's syntax error.
 enum class SyntaxFault

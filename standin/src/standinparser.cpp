@@ -5,6 +5,7 @@
 // and each product's difference stands beside the production it changes; split, one grammar would be
 // read across several files.
 #include "standinparser.h"
+#include "standinscripts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,7 +47,8 @@ enum class ExprKind
     Cast,
     Now,
     Today,
-    Timestamp // an ODBC date or time escape: a typed value, not a text
+    Timestamp, // an ODBC date or time escape: a typed value, not a text
+    Sequence   // Oracle's sequence.NEXTVAL (sequence.CURRVAL: negated), text the sequence's name
 };
 
 struct Expr
@@ -184,7 +186,7 @@ bool IsReserved(const Token& prmToken, Product prmProduct)
                                  {"EXISTS", kAll},
                                  {"DISTINCT", kAll},
                                  {"ALL", kAll},
-                                 {"WITH", kSqlServer},
+                                 {"WITH", kAll},
                                  {"TOP", kSqlServer},
                                  {"EXCEPT", kSqlServer},
                                  {"MINUS", kInformix | kOracle},
@@ -367,7 +369,7 @@ public:
         {
             Delete();
         }
-        else if (At("CREATE") && At("VIEW", 1))
+        else if (At("CREATE") && (At("VIEW", 1) || (At("OR", 1) && At("VIEW", 3))))
         {
             CreateView();
         }
@@ -1042,16 +1044,23 @@ private:
         result.locks.push_back({target.table, LockMode::Exclusive});
     }
 
-    // CREATE VIEW name [(columns)] AS query
+    // CREATE [OR REPLACE] VIEW name [(columns)] AS query [WITH READ ONLY | WITH CHECK OPTION]
     void CreateView()
     {
         kind = Kind::CreateView;
         result.isDdl = true;
-        i_ += 2;
+        ++i_;
+        result.replace = product_ == Product::Oracle && Accept("OR") && (Expect("REPLACE"), true);
+        Expect("VIEW");
         target.written = Name();
+        if (Accept("."))
+        {
+            target.written = Name(); // the owner's schema: the only one
+        }
         target.table = StoredName(product_, target.written);
         result.view = target.table;
-        if (schema_ && !schema_->FindTable(target.table).empty())
+        const bool exists = schema_ && !schema_->FindTable(target.table).empty();
+        if (exists && !(result.replace && schema_->IsView(target.table)))
         {
             throw NameInUse(product_, target.written.text);
         }
@@ -1065,6 +1074,26 @@ private:
         }
         Expect("AS");
         query = QueryExpression();
+        ViewOptions();
+    }
+
+    // WITH CHECK OPTION (and Oracle's WITH READ ONLY, each with a constraint's name): views take no
+    // writes here, so both hold.
+    void ViewOptions()
+    {
+        if (!Accept("WITH"))
+        {
+            return;
+        }
+        if (!(product_ == Product::Oracle && Accept("READ") && (Expect("ONLY"), true)))
+        {
+            Expect("CHECK");
+            Expect("OPTION");
+        }
+        if (product_ == Product::Oracle && Accept("CONSTRAINT"))
+        {
+            (void)Name();
+        }
     }
 
     // ---- expressions -----------------------------------------------------------------------------
@@ -1505,6 +1534,15 @@ private:
 
     ExprP Column(const std::vector<Token>& prmParts)
     {
+        // Oracle's sequence.NEXTVAL and sequence.CURRVAL.
+        const Token& last = prmParts.back();
+        if (product_ == Product::Oracle && prmParts.size() > 1 && last.kind == TokenKind::Word &&
+            (last.Is("NEXTVAL") || last.Is("CURRVAL")))
+        {
+            ExprP e = MakeExpr(ExprKind::Sequence, StoredName(product_, prmParts[prmParts.size() - 2]));
+            e->negated = last.Is("CURRVAL");
+            return e;
+        }
         ExprP e = MakeExpr(ExprKind::Column);
         e->name = prmParts.back();
         if (prmParts.size() > 1)
@@ -1788,6 +1826,8 @@ public:
             return "date('now', 'localtime')";
         case ExprKind::Timestamp:
             return QuoteLiteral(prmExpr.text);
+        case ExprKind::Sequence:
+            return SequenceValueSql(prmExpr.text, !prmExpr.negated);
         }
         return std::string();
     }
@@ -2184,20 +2224,23 @@ private:
     std::string Insert(Parser& prmParsed)
     {
         const FromItem& target = prmParsed.target;
-        std::string out = "INSERT INTO " + QuoteIdent(target.table);
         std::vector<Token> columns = prmParsed.columns;
         CheckAssignedColumns(target, columns);
-        out += ColumnList(columns);
-        if (columns.empty() && schema_)
+        const bool listed = !columns.empty();
+        if (!listed && schema_)
         {
             for (const auto& c : TableColumns(target.table))
             {
                 columns.push_back({TokenKind::Quoted, c.first});
             }
         }
+        const Generated generated = PlaceGenerated(target, listed, columns);
+        std::string out = "INSERT INTO " + QuoteIdent(target.table);
+        out += generated.column.empty() ? ColumnList(listed ? columns : std::vector<Token>())
+                                        : ColumnList(generated.written);
         if (prmParsed.query)
         {
-            return out + " " + QueryText(*prmParsed.query);
+            return out + " " + GeneratedRows(generated, columns.size(), QueryText(*prmParsed.query));
         }
         out += " VALUES ";
         for (size_t r = 0; r < prmParsed.rows.size(); ++r)
@@ -2210,18 +2253,111 @@ private:
             out += r ? ", (" : "(";
             for (size_t k = 0; k < row.size(); ++k)
             {
-                out += (k ? ", " : "") +
-                       ExprText(*row[k], k < columns.size() && IsDateColumn(target, columns[k]));
+                const std::string value =
+                    ExprText(*row[k], k < columns.size() && IsDateColumn(target, columns[k]));
+                out += (k ? ", " : "") + (k == generated.at ? GeneratedValue(generated, value) : value);
             }
-            out += ")";
+            out += generated.appended ? ", " + GeneratedValue(generated, "") + ")" : ")";
         }
         return out;
+    }
+
+    // ---- generated columns ------------------------------------------------------------------------
+
+    struct Generated
+    {
+        std::string table, column;  // column empty: the table has no generated column
+        std::vector<Token> written; // the columns the SQLite statement names
+        size_t at = SIZE_MAX;       // the position of the generated column's value among the values given
+        bool appended = false;      // the column was left out: its value follows the ones given
+    };
+
+    // Where the value of the target's generated column comes from, refusing what the product refuses.
+    Generated PlaceGenerated(const FromItem& prmTarget, bool prmListed, std::vector<Token>& prmColumns)
+    {
+        Generated g;
+        const GeneratedColumn found = schema_ ? schema_->Generated(prmTarget.table) : GeneratedColumn();
+        if (found.column.empty())
+        {
+            return g;
+        }
+        g.table = prmTarget.table;
+        g.column = found.column;
+        const Token column{TokenKind::Quoted, found.column};
+        for (size_t k = 0; k < prmColumns.size(); ++k)
+        {
+            g.at = SameName(prmColumns[k], column, product_) ? k : g.at;
+        }
+        const bool needsSwitch = Rules(product_).identityInsert;
+        if (needsSwitch && !prmListed)
+        {
+            if (found.explicitAllowed)
+            {
+                throw IdentityError(8101, "An explicit value for the identity column in table '" + g.table +
+                                              "' can only be specified when a column list is used and "
+                                              "IDENTITY_INSERT is ON.");
+            }
+            prmColumns.erase(prmColumns.begin() + static_cast<long>(g.at));
+            g.at = SIZE_MAX;
+        }
+        if (needsSwitch && g.at != SIZE_MAX && !found.explicitAllowed)
+        {
+            throw IdentityError(544, "Cannot insert explicit value for identity column in table '" + g.table +
+                                         "' when IDENTITY_INSERT is set to OFF.");
+        }
+        if (needsSwitch && g.at == SIZE_MAX && found.explicitAllowed)
+        {
+            throw IdentityError(545, "Explicit value must be specified for identity column in table '" +
+                                         g.table +
+                                         "' either when IDENTITY_INSERT is set to ON or when a replication "
+                                         "user is inserting into a NOT FOR REPLICATION identity column.");
+        }
+        g.written = prmColumns;
+        g.appended = g.at == SIZE_MAX;
+        if (g.appended)
+        {
+            g.written.push_back(column);
+        }
+        return g;
+    }
+
+    static std::string GeneratedValue(const Generated& prmGenerated, const std::string& prmGiven)
+    {
+        return GeneratedValueSql(prmGenerated.table, prmGenerated.column, prmGiven);
+    }
+
+    // The rows of INSERT ... SELECT, with the generated column's value made for each.
+    std::string GeneratedRows(const Generated& prmGenerated, size_t prmCount,
+                              const std::string& prmQuery) const
+    {
+        if (prmGenerated.column.empty())
+        {
+            return prmQuery;
+        }
+        std::string names, values;
+        for (size_t k = 0; k < prmCount; ++k)
+        {
+            const std::string name = "c" + std::to_string(k + 1);
+            names += (k ? ", " : "") + name;
+            values += (k ? ", " : "") + (k == prmGenerated.at ? GeneratedValue(prmGenerated, name) : name);
+        }
+        if (prmGenerated.appended)
+        {
+            values += (prmCount ? ", " : "") + GeneratedValue(prmGenerated, "");
+        }
+        return "WITH _wq_rows(" + names + ") AS (" + prmQuery + ") SELECT " + values + " FROM _wq_rows";
+    }
+
+    static Error IdentityError(int prmNative, const std::string& prmMessage)
+    {
+        return Error(prmNative, "23000", prmMessage);
     }
 
     std::string Update(Parser& prmParsed)
     {
         const FromItem& target = prmParsed.target;
         CheckAssignedColumns(target, prmParsed.columns);
+        CheckGeneratedNotAssigned(target, prmParsed.columns);
         Scope scope(*this, target);
         std::string out = "UPDATE " + QuoteIdent(target.table) + TargetAlias(target) + " SET ";
         for (size_t k = 0; k < prmParsed.columns.size(); ++k)
@@ -2234,6 +2370,21 @@ private:
             out += " WHERE " + ExprText(*prmParsed.where);
         }
         return out;
+    }
+
+    // SQL Server does not update an identity column.
+    void CheckGeneratedNotAssigned(const FromItem& prmTarget, const std::vector<Token>& prmColumns) const
+    {
+        const GeneratedColumn found = schema_ && Rules(product_).identityInsert
+                                          ? schema_->Generated(prmTarget.table)
+                                          : GeneratedColumn();
+        for (const Token& c : prmColumns)
+        {
+            if (!found.column.empty() && SameName(c, {TokenKind::Quoted, found.column}, product_))
+            {
+                throw Error(8102, "23000", "Cannot update identity column '" + found.column + "'.");
+            }
+        }
     }
 
     static std::string ColumnList(const std::vector<Token>& prmColumns)

@@ -14,6 +14,13 @@
 namespace wqstandin
 {
 
+// A column whose values the database makes: SQL Server's IDENTITY, Informix's SERIAL kinds.
+struct GeneratedColumn
+{
+    std::string column;          // empty: the table has none
+    bool explicitAllowed = true; // SQL Server: IDENTITY_INSERT is on for the table in this session
+};
+
 // The tables of a database and their columns, as the translation needs them.
 class SchemaLookup
 {
@@ -27,6 +34,18 @@ public:
     // Whether a table found by FindTable is one of the engine's catalogue views, whose column names
     // are not kept in the product's case.
     virtual bool IsCatalogue(const std::string& prmTable) const = 0;
+    // The column of a table found by FindTable whose values the database makes, if any.
+    virtual GeneratedColumn Generated(const std::string& prmTable) const
+    {
+        (void)prmTable;
+        return GeneratedColumn();
+    }
+    // Whether a name is one of the user's views.
+    virtual bool IsView(const std::string& prmName) const
+    {
+        (void)prmName;
+        return false;
+    }
 };
 
 // The schema of an open database.
@@ -37,6 +56,8 @@ public:
     std::string FindTable(const std::string& prmName) const override;
     std::vector<std::pair<std::string, std::string>> Columns(const std::string& prmTable) const override;
     bool IsCatalogue(const std::string& prmTable) const override;
+    GeneratedColumn Generated(const std::string& prmTable) const override;
+    bool IsView(const std::string& prmName) const override;
 
 private:
     sqlite3* db_;

@@ -1,6 +1,7 @@
 // Schema statements: tables and constraints with their enabled state, and the catalogue rows that record
 // them; each product's statements are read into the same steps.
 #include "standinschema.h"
+#include "standinscripts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,6 +59,10 @@ bool Schema::Run(const Tokens& t)
     if (t.empty())
     {
         return false;
+    }
+    if (RunScriptSchemaStatement(ctx_, t))
+    {
+        return true;
     }
     if (Is(0, "CREATE") && Is(1, "TABLE"))
     {
@@ -236,6 +241,7 @@ void Schema::CreateTable(size_t i)
     const size_t close = CloseParen(i);
     std::vector<std::string> columns;
     std::vector<Constraint> constraints;
+    std::vector<ColumnDef> generated;
     for (const auto& el : Elements(i, close))
     {
         size_t k = el.first;
@@ -248,6 +254,10 @@ void Schema::CreateTable(size_t i)
             ColumnDef def = Column(el.first, el.second, table);
             columns.push_back(def.sqlite);
             constraints.insert(constraints.end(), def.constraints.begin(), def.constraints.end());
+            if (def.generated)
+            {
+                generated.push_back(def);
+            }
         }
     }
     if (columns.empty())
@@ -271,6 +281,7 @@ void Schema::CreateTable(size_t i)
         ctx_.log('u', "DROP TABLE " + QuoteIdent(table));
     }
     Query(db_, "INSERT INTO _wq_tables(name, schema_id) VALUES(?1, ?2)", {table, std::to_string(schemaId)});
+    RecordGeneratedColumn(table, generated);
     // Keys first, so that foreign keys of the same table can refer to them.
     std::stable_sort(constraints.begin(), constraints.end(),
                      [](const Constraint& a, const Constraint& b)

@@ -8,6 +8,7 @@
 
 #include "standinparser.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ struct Constraint
     bool trusted = true;
     bool clustered = false;
     bool nonclustered = false;
+    std::string usingIndex;            // Oracle: USING INDEX name, the index the key is to use
+    std::vector<Token> indexStatement; // Oracle: USING INDEX (CREATE INDEX ...), made before the key
 };
 
 // "a,b" and back: the column lists of the catalogue rows.
@@ -222,6 +225,13 @@ private:
     // Words of the storage clauses that cannot stand for a tablespace name.
     bool IsStorageWord(size_t i) const;
     void CreateIndex();
+    // Oracle's USING INDEX clause of a key at i (after USING INDEX): read into c, answering where it ends.
+    size_t UsingIndex(size_t i, size_t prmEnd, Constraint& c) const;
+    // Oracle: a new key takes as its index an index of the table on its columns (or the one its
+    // USING INDEX names or makes). False when it needs an index of its own.
+    bool AdoptIndex(const Constraint& c);
+    // A key that goes leaves the indexes it took as they were before it took them.
+    void ReleaseAdoptedIndexes(const Constraint& c);
     struct IndexRow
     {
         long id = 0;
@@ -243,11 +253,18 @@ private:
     {
         std::string sqlite;
         std::vector<Constraint> constraints;
+        std::string name;
+        bool generated = false; // IDENTITY, SERIAL: the database makes its values
+        std::int64_t start = 1, increment = 1;
     };
 
     bool IsColumnKeyword(size_t k) const;
     bool ColumnConstraint(size_t& i, Constraint& prmOut) const;
     ColumnDef Column(size_t i, size_t prmEnd, const std::string& prmTable) const;
+    // IDENTITY [(seed, increment)] at i, or a SERIAL type [(start)] from prmType on: read into prmDef.
+    size_t GeneratedClause(size_t i, ColumnDef& prmDef) const;
+    // Records the one generated column a new table may have.
+    void RecordGeneratedColumn(const std::string& prmTable, const std::vector<ColumnDef>& prmGenerated) const;
     // Splits "( a, b, c )" at top-level commas: pairs of [begin, end).
     std::vector<std::pair<size_t, size_t>> Elements(size_t prmOpen, size_t prmClose) const;
     void CreateTable(size_t i);

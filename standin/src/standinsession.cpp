@@ -13,6 +13,7 @@
 // machinery (undo log, slot, locks, enforcement triggers), which they reach through the session's own
 // members; split, that machinery would have to be exposed in a header to every other file.
 #include "standinparser.h"
+#include "standinscripts.h"
 
 #include <crypt.h>
 #include <sys/stat.h>
@@ -187,7 +188,7 @@ template <typename F> void WriteTransaction(sqlite3* prmDb, F prmWork)
     const int rc = BeginWrite(prmDb);
     if (rc != SQLITE_OK)
     {
-        throw Error(rc, "HY000", sqlite3_errmsg(prmDb));
+        throw EngineError(rc, "HY000", sqlite3_errmsg(prmDb));
     }
     try
     {
@@ -207,6 +208,8 @@ class StatementImpl : public Statement
 {
 public:
     StatementImpl(SessionImpl& prmSession, const std::string& prmText);
+    // One statement that a compound statement carries.
+    StatementImpl(SessionImpl& prmSession, const std::vector<Token>& prmTokens);
     int ParameterCount() const override { return translation_.parameterCount; }
     void Bind(int prmPosition, const Value& prmValue) override
     {
@@ -245,7 +248,8 @@ private:
         Truncate,
         Commit,
         Rollback,
-        Begin
+        Begin,
+        Compound
     };
 
     void Classify();
@@ -262,6 +266,7 @@ private:
     bool RunInformixSetting();
     void RunLock();
     void RunTruncate();
+    void RunCompound();
     void Describe();
 
     SessionImpl& session_;
@@ -429,7 +434,7 @@ public:
         const int rc = BeginWrite(db_);
         if (rc != SQLITE_OK)
         {
-            throw Error(rc, "HY000", sqlite3_errmsg(db_));
+            throw EngineError(rc, "HY000", sqlite3_errmsg(db_));
         }
     }
 
@@ -678,8 +683,13 @@ public:
 
     // CREATE VIEW, inside the statement's write transaction: the name must be free among the tables of
     // every file and the views of every session.
-    void CreateView(const std::string& prmName, const std::string& prmSql)
+    void CreateView(const std::string& prmName, const std::string& prmSql, bool prmReplace)
     {
+        if (prmReplace && !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {prmName}).empty())
+        {
+            Query(db_, "DELETE FROM _wq_views WHERE name = ?1", {prmName});
+            Exec(db_, "DROP VIEW IF EXISTS temp." + QuoteIdent(prmName));
+        }
         if (!ObjectSchema(db_, prmName).empty() ||
             !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {prmName}).empty())
         {
@@ -897,6 +907,12 @@ StatementImpl::StatementImpl(SessionImpl& prmSession, const std::string& prmText
     }
 }
 
+StatementImpl::StatementImpl(SessionImpl& prmSession, const std::vector<Token>& prmTokens)
+    : session_(prmSession), text_(Untokenize(prmTokens)), tokens_(prmTokens)
+{
+    Classify();
+}
+
 void StatementImpl::Classify()
 {
     const std::vector<Token>& t = tokens_;
@@ -929,6 +945,10 @@ void StatementImpl::Classify()
     {
         kind_ = Kind::Truncate;
     }
+    else if (IsCompound(session_.GetProduct(), t))
+    {
+        kind_ = Kind::Compound;
+    }
     else if ((is(0, "SET") && !is(1, "CONSTRAINTS") && !is(1, "INDEXES")) ||
              (is(0, "ALTER") && is(1, "SESSION")))
     {
@@ -939,7 +959,8 @@ void StatementImpl::Classify()
              (is(0, "DROP") && (is(1, "TABLE") || is(1, "INDEX"))) || (is(0, "ALTER") && is(1, "TABLE")) ||
              (session_.GetProduct() == Product::SqlServer && (is(0, "CREATE") || is(0, "DROP")) &&
               is(1, "SCHEMA")) ||
-             (is(0, "SET") && (is(1, "CONSTRAINTS") || is(1, "INDEXES"))))
+             (is(0, "SET") && (is(1, "CONSTRAINTS") || is(1, "INDEXES"))) ||
+             IsScriptSchemaStatement(session_.GetProduct(), t))
     {
         kind_ = Kind::Schema;
     }
@@ -1009,7 +1030,14 @@ void StatementImpl::Execute()
     }
     try
     {
-        Dispatch();
+        try
+        {
+            Dispatch();
+        }
+        catch (const EngineError& e)
+        {
+            throw MapSqliteError(session_.GetProduct(), e.native, e.what());
+        }
     }
     catch (...)
     {
@@ -1078,6 +1106,30 @@ void StatementImpl::Dispatch()
     case Kind::Dml:
         RunDmlStatement();
         return;
+    case Kind::Compound:
+        RunCompound();
+        return;
+    }
+}
+
+// SQL Server's IF runs its statements when its condition holds; CREATE SCHEMA runs its statements.
+void StatementImpl::RunCompound()
+{
+    const DatabaseSchema schema(session_.Db());
+    const Compound compound = ReadCompound(session_.GetProduct(), tokens_, schema, session_.UserName());
+    if (!compound.conditionSql.empty())
+    {
+        const auto answer = Query(session_.Db(), compound.conditionSql);
+        if (answer.empty() || answer[0][0] != "1")
+        {
+            return;
+        }
+    }
+    for (const std::vector<Token>& member : compound.members)
+    {
+        StatementImpl statement(session_, member);
+        statement.Dispatch();
+        rowsAffected_ = statement.rowsAffected_;
     }
 }
 
@@ -1265,7 +1317,7 @@ int StatementImpl::MakeView(int& prmCode, std::string& prmMessage)
     columns_.clear();
     try
     {
-        session_.CreateView(translation_.view, translation_.sql);
+        session_.CreateView(translation_.view, translation_.sql, translation_.replace);
     }
     catch (const Error& e)
     {
@@ -1449,6 +1501,11 @@ bool StatementImpl::RunSqlServerSetting()
 {
     const std::vector<Token>& t = tokens_;
     auto is = [&](size_t i, const char* w) { return i < t.size() && t[i].Is(w); };
+    if (is(1, "IDENTITY_INSERT"))
+    {
+        SetIdentityInsert(session_.Db(), t);
+        return true;
+    }
     if (is(1, "LOCK_TIMEOUT"))
     {
         size_t i = 2;

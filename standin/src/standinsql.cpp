@@ -1,5 +1,6 @@
 // Tokenizing the products' SQL, the products' rules for names, and the schema the translation reads.
 #include "standinparser.h"
+#include "standinscripts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,11 +50,11 @@ const ProductRules& Rules(Product prmProduct)
 {
     static const ProductRules rules[] = {
         {Product::SqlServer, NameCase::AsWritten, false, ConstraintNaming::Hashed, -1, false, false, false,
-         false, false, true, true, false, ""},
+         false, false, true, true, false, "", true, false, true},
         {Product::Informix, NameCase::Lower, false, ConstraintNaming::TableAndId, 0, false, true, true, true,
-         true, false, false, true, ""},
+         true, false, false, true, "", false, true, false},
         {Product::Oracle, NameCase::Upper, true, ConstraintNaming::SystemNumbered, -1, true, true, false,
-         false, true, false, false, false, "50"},
+         false, true, false, false, false, "50", false, false, true},
     };
     for (const ProductRules& r : rules)
     {
@@ -242,6 +243,11 @@ size_t ReadToken(const std::string& prmText, size_t prmStart, Product prmProduct
     {
         return ReadQuoted(prmText, i, prmProduct, prmToken);
     }
+    // N'text': a literal of the national character set, the same text here.
+    if ((c == 'N' || c == 'n') && i + 1 < n && prmText[i + 1] == '\'' && Rules(prmProduct).nationalLiterals)
+    {
+        return ReadQuoted(prmText, i + 1, prmProduct, prmToken);
+    }
     TokenKind kind = TokenKind::Punct;
     size_t end = 0;
     if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(prmText[i + 1])))
@@ -375,6 +381,16 @@ std::string DatabaseSchema::FindTable(const std::string& prmName) const
         return std::string();
     }
     return prmName;
+}
+
+GeneratedColumn DatabaseSchema::Generated(const std::string& prmTable) const
+{
+    return FindGenerated(db_, prmTable);
+}
+
+bool DatabaseSchema::IsView(const std::string& prmName) const
+{
+    return !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {prmName}).empty();
 }
 
 bool DatabaseSchema::IsCatalogue(const std::string& prmTable) const
