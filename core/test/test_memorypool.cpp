@@ -34,6 +34,12 @@ extern "C" const char* __tsan_default_options()
     return "allocator_may_return_null=1:detect_deadlocks=0";
 }
 
+#if defined(__has_feature)
+#define WQ_HAS_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define WQ_HAS_ADDRESS_SANITIZER 0
+#endif
+
 // CTest runs these tests in three modes, named by WQTEST_POOL_MODE (Pool, NoMemPool, NoFactory). The
 // pool reads its variables at the first allocation, so the mode's variables are set before it.
 __attribute__((constructor(101))) static void SetPoolMode()
@@ -447,6 +453,15 @@ TEST(WQMemoryPool, ChildrenForkedWhileThreadsAllocateDoNotHang)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread sanitizer's own run-time hangs children forked while threads allocate";
+#endif
+#if defined(__SANITIZE_ADDRESS__) || WQ_HAS_ADDRESS_SANITIZER
+    // With the pool or its factories off, the blocks come from the address sanitizer's allocator,
+    // whose own locks stay taken in a child forked while threads allocate.
+    const char* modeP = std::getenv("WQTEST_POOL_MODE");
+    if (modeP == nullptr || std::strcmp(modeP, "Pool") != 0)
+    {
+        GTEST_SKIP() << "the address sanitizer's allocator hangs children forked while threads allocate";
+    }
 #endif
     constexpr int THREADS = 4;
     constexpr int CHILDREN = 100;
