@@ -34,9 +34,13 @@ public:
     const WQString& GetMessage() const { return message_; }
     const WQString& GetStatementText() const { return statementText_; }
     const WQString& GetExtraText() const { return extraText_; }
-    // The five-character SQLSTATE of the driver's diagnostic record (ODBC); "" where none was read.
+    // The ODBC driver's SQLSTATE ("" where the backend has none, as on the Oracle call interface).
     const WQString& GetSqlState() const { return sqlState_; }
-    void SetSqlState(const WQString& prmSqlState) { sqlState_ = prmSqlState; }
+    void SetSqlState(const WQString& prmState) { sqlState_ = prmState; }
+    // Whether the failure means that the session with the server is gone (its open transaction with
+    // it): set by the backend that raised it, from its own codes.
+    bool IsConnectionLost() const { return connectionLost_; }
+    void SetConnectionLost(bool prmLost) { connectionLost_ = prmLost; }
 
     // Statement tracing, switched on by the environment variable QUILLDBG; the file QuillDBG.txt is
     // written in the directory SCHEDULERLOGFILES names, or in the current directory when unset.
@@ -52,5 +56,6 @@ private:
     WQString statementText_;
     WQString extraText_;
     WQString sqlState_;
+    bool connectionLost_ = false;
     mutable WQString fullText_;
 };

@@ -20,9 +20,17 @@ struct SQLSchemaStep
 
 enum class SQLSchemaOutcome
 {
-    Done,   // sent and succeeded
-    Failed, // sent and failed
-    Refused // not sent: a name could not go into a statement
+    Done,    // sent and succeeded
+    Failed,  // sent and failed
+    Refused, // not sent: a name could not go into a statement, or could not be read whole
+    NotTried // not sent: the operation stopped at an earlier failure
+};
+
+// A constraint that the catalogue shows as not enforced, named as the steps name it.
+struct SQLDisabledConstraint
+{
+    WQString table;
+    WQString constraint;
 };
 
 class SQLSchemaObserver
@@ -44,6 +52,9 @@ public:
     // Whether enabling also checks the rows already there where the product leaves that to the
     // caller (SQL Server: WITH CHECK, which leaves the constraints trusted).
     virtual bool ChecksExistingRows() const { return false; }
+    // Whether an operation that stops at its first failed statement (Oracle) goes on with the next
+    // one instead, each failure told as it comes; the operation then answers false, raising nothing.
+    virtual bool KeepsGoing() const { return false; }
 };
 
 // The process's observer (one thread, like SQLExceptionHook); null when none.
@@ -65,6 +76,8 @@ private:
 // What the operations call: whether to send the step (true without an observer), and its outcome
 // (nothing without an observer).
 bool SQLSchemaStepSends(const SQLSchemaStep& prmStep);
+// Whether the observer asks the operation to go on after a failed statement.
+bool SQLSchemaKeepsGoing();
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
                           std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,

@@ -10,6 +10,7 @@
 
 #include "dynamicvariable.h"
 #include "sqloptable.h"
+#include "sqlschemaobserver.h"
 #include "sqlutilities.h"
 #include "sqlwhere.h"
 #include "wqcorestring.h"
@@ -44,7 +45,8 @@ public:
         OP_LOCK_TABLE = 17,
         OP_EMPTY_TABLE = 18,
         OP_DROP_INDEX = 19,
-        OP_RECREATE_INDEX = 20
+        OP_RECREATE_INDEX = 20,
+        OP_READ_DISABLED_CONSTRAINTS = 21
     };
 
     explicit SQLStatement(DatabaseConnection* prmConnectionP = nullptr);
@@ -92,6 +94,10 @@ public:
     bool EmptyTable(const WQString& prmTableName);
     WQString DropIndex(const WQString& prmIndexName, const WQString& prmTableName);
     void RecreateIndex(const WQString& prmIndexName, const WQString& prmDefinition);
+    // A fresh read of the catalogue after EnableAllConstraints: every constraint of the schema that
+    // the operation would enable (or validate) and that is still not enforced; with prmUntrusted also
+    // those enabled without their rows checked (SQL Server: not trusted). Raises SQLException.
+    std::vector<SQLDisabledConstraint> ReadDisabledConstraints(bool prmUntrusted);
 
     virtual void Reset();
     virtual void Describe(WQString& prmOutput, bool prmTextOnly);
@@ -158,6 +164,7 @@ protected:
     bool OracleEmptyTable(const WQString& prmTableName);
     WQString OracleDropIndex(const WQString& prmIndexName, const WQString& prmTableName);
     void OracleRecreateIndex(const WQString& prmIndexName, const WQString& prmDefinition);
+    std::vector<SQLDisabledConstraint> OracleReadDisabledConstraints(bool prmUntrusted);
 
     // ODBC halves (sql/odbc).
     void OdbcThrowError();
@@ -177,6 +184,7 @@ protected:
     bool OdbcEmptyTable(const WQString& prmTableName);
     WQString OdbcDropIndex(const WQString& prmIndexName, const WQString& prmTableName);
     void OdbcRecreateIndex(const WQString& prmIndexName, const WQString& prmDefinition);
+    std::vector<SQLDisabledConstraint> OdbcReadDisabledConstraints(bool prmUntrusted);
 
     using VoidOp = void (SQLStatement::*)();
     using TextOp = void (SQLStatement::*)(const WQString&);
@@ -188,6 +196,7 @@ protected:
     using RetryOp = bool (SQLStatement::*)(const WQString&, int);
     using DropIndexOp = WQString (SQLStatement::*)(const WQString&, const WQString&);
     using RecreateIndexOp = void (SQLStatement::*)(const WQString&, const WQString&);
+    using DisabledConstraintsOp = std::vector<SQLDisabledConstraint> (SQLStatement::*)(bool);
 
     SQLWhereClause whereClause;
     WQString fromClause;
@@ -197,7 +206,7 @@ protected:
     void* cursorP_;
     WQString statementText;
     std::int32_t backendIndex_;
-    SQLOperationTable<SQLStatement, 21> itsOps;
+    SQLOperationTable<SQLStatement, OP_READ_DISABLED_CONSTRAINTS + 1> itsOps;
     std::vector<std::unique_ptr<char[]>> textCopiesV_;
     std::vector<StagedArray> stagedArraysV_;
     bool useStagedArrays_;

@@ -124,7 +124,8 @@ SQLException::SQLException(const char* prmMessageP, SQLStatement* prmStatementP,
 
 SQLException::SQLException(const SQLException& prmOther)
     : nativeCode_(prmOther.nativeCode_), message_(prmOther.message_), statementText_(prmOther.statementText_),
-      extraText_(prmOther.extraText_), sqlState_(prmOther.sqlState_)
+      extraText_(prmOther.extraText_), sqlState_(prmOther.sqlState_),
+      connectionLost_(prmOther.connectionLost_)
 {
 }
 
@@ -135,6 +136,7 @@ SQLException& SQLException::operator=(const SQLException& prmOther)
     statementText_ = prmOther.statementText_;
     extraText_ = prmOther.extraText_;
     sqlState_ = prmOther.sqlState_;
+    connectionLost_ = prmOther.connectionLost_;
     fullText_.clear();
     return *this;
 }

@@ -29,6 +29,11 @@ bool SQLSchemaStepSends(const SQLSchemaStep& prmStep)
     return gblSchemaObserverP == nullptr || gblSchemaObserverP->Send(prmStep);
 }
 
+bool SQLSchemaKeepsGoing()
+{
+    return gblSchemaObserverP != nullptr && gblSchemaObserverP->KeepsGoing();
+}
+
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
                           std::int32_t prmNativeCode, const WQString& prmMessage)
 {

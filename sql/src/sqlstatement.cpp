@@ -99,6 +99,9 @@ void SQLStatement::FillOperationTable()
     itsOps.Fill<DropIndexOp>(OP_DROP_INDEX, &SQLStatement::OracleDropIndex, &SQLStatement::OdbcDropIndex);
     itsOps.Fill<RecreateIndexOp>(OP_RECREATE_INDEX, &SQLStatement::OracleRecreateIndex,
                                  &SQLStatement::OdbcRecreateIndex);
+    itsOps.Fill<DisabledConstraintsOp>(OP_READ_DISABLED_CONSTRAINTS,
+                                       &SQLStatement::OracleReadDisabledConstraints,
+                                       &SQLStatement::OdbcReadDisabledConstraints);
 }
 
 SQLStatement& SQLStatement::operator<<(const WQString& prmText)
@@ -410,6 +413,12 @@ void SQLStatement::RecreateIndex(const WQString& prmIndexName, const WQString& p
 {
     (this->*itsOps.Get<RecreateIndexOp>(OP_RECREATE_INDEX, backendIndex_, StatementClass()))(prmIndexName,
                                                                                              prmDefinition);
+}
+
+std::vector<SQLDisabledConstraint> SQLStatement::ReadDisabledConstraints(bool prmUntrusted)
+{
+    return (this->*itsOps.Get<DisabledConstraintsOp>(OP_READ_DISABLED_CONSTRAINTS, backendIndex_,
+                                                     StatementClass()))(prmUntrusted);
 }
 
 // ---- common behaviour

@@ -27,9 +27,22 @@ public:
                  const WQString& prmMessage) override;
     bool NamesTables() const override { return describe_; }
     bool ChecksExistingRows() const override { return validate_; }
+    bool KeepsGoing() const override { return keepGoing_; }
+    // Whether an operation that stops at its first failure (Oracle) is asked to try every statement.
+    void SetKeepGoing(bool prmKeepGoing) { keepGoing_ = prmKeepGoing; }
+
+    // The statements enabled so far have been committed: they are kept whatever happens later.
+    void Committed();
+    // The transaction of the statements enabled since the last commit was lost (a failed commit, a
+    // lost connection): each of them becomes a failure with this code and text.
+    void Undone(const std::string& prmCode, const std::string& prmReason);
+    // What the catalogue, read again after the run, shows still disabled: one line each, and a count
+    // in the totals line when there is any.
+    void SetDisabled(const std::vector<SQLDisabledConstraint>& prmDisabledV);
+    int Disabled() const { return static_cast<int>(disabledV_.size()); }
 
     // One tab-separated line per statement (tabs, line ends and backslashes in a field escaped as
-    // \t, \n, \r and \\); after a run, a totals line.
+    // \t, \n, \r and \\); after a run, a line per constraint left disabled and a totals line.
     void Write(std::ostream& prmOut) const;
 
     int Statements() const { return static_cast<int>(linesV_.size()); }
@@ -44,7 +57,11 @@ private:
     bool describe_;
     bool validate_;
     std::function<bool()> interruptedP_;
+    bool keepGoing_ = false;
     std::vector<std::string> linesV_;
+    // The lines of statements enabled since the last commit.
+    std::vector<std::size_t> uncommittedV_;
+    std::vector<std::string> disabledV_;
     int enabled_ = 0;
     int failed_ = 0;
     int skipped_ = 0;

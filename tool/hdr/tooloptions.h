@@ -13,6 +13,7 @@ struct ToolOptions
     bool verbose = false;           // -v, --verbose
     bool strict = false;            // --strict
     bool validate = false;          // --validate
+    bool keepGoing = false;         // -k, --keep-going
     bool passwordPrompt = false;    // -W, --password-prompt
     int lockTimeoutSeconds = -1;    // --lock-timeout=SECONDS; -1: each product's default
     int connectTimeoutSeconds = 30; // --connect-timeout=SECONDS; 0: no limit

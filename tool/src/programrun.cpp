@@ -69,12 +69,21 @@ void ReportUnexpectedFailure(const char* prmTextP)
     WriteToolLines(prmTextP != nullptr && *prmTextP != '\0' ? prmTextP : "unexpected error");
 }
 
-// The operation answered false: say so, and where the failed statements can be read.
-void ReportConstraintsLeftDisabled(bool prmVerbose)
+// Not every constraint is enabled: the operation answered false, or the catalogue read again after the
+// commit shows prmStillDisabled constraints not enforced. Say so, how many stay disabled, and where to
+// read which and why.
+void ReportConstraintsLeftDisabled(int prmStillDisabled, bool prmVerbose)
 {
     std::cout.flush();
     std::cerr << "enableconstraints: not every constraint could be enabled; ";
-    if (prmVerbose)
+    if (prmStillDisabled > 0)
+    {
+        std::cerr << prmStillDisabled << (prmStillDisabled == 1 ? " constraint stays" : " constraints stay")
+                  << " disabled; "
+                  << (prmVerbose ? "the disabled, failed and skipped lines of --verbose say which and why"
+                                 : "run again with --verbose to see which and why");
+    }
+    else if (prmVerbose)
     {
         std::cerr << "the failed and skipped lines of --verbose say which statements and why";
     }
@@ -89,16 +98,36 @@ void ReportConstraintsLeftDisabled(bool prmVerbose)
     std::cerr << std::endl;
 }
 
+// Oracle commits each constraint statement by itself; the other products keep them in the run's
+// transaction until its commit.
+bool StatementsCommitThemselves(const DatabaseConnection& prmConnection)
+{
+    return prmConnection.GetProductName() == "ORACLE";
+}
+
+// The code of a failure as the lines of the report give it: the product's own; for PostgreSQL, whose
+// driver gives every failure the same native code, the SQLSTATE.
+std::string ReportedCode(const DatabaseConnection& prmConnection, const SQLException& prmError)
+{
+    if (prmConnection.GetProductName() == "POSTGRESQL" && !prmError.GetSqlState().empty())
+    {
+        return prmError.GetSqlState().c_str();
+    }
+    return std::to_string(prmError.GetNativeCode());
+}
+
 // The operations never commit; the run does, so that every statement that succeeded lasts after the
 // tool has logged off (logging off rolls back what is still open). Answers false, after reporting on
-// standard error, when the commit failed.
-bool CommitTheRun(DatabaseConnection& prmConnection)
+// standard error, when the commit failed; the statements of the lost transaction are then reported
+// failed.
+bool CommitTheRun(DatabaseConnection& prmConnection, StepReport& prmReport)
 {
     if (prmConnection.IsUsingAutoCommit())
     {
         return true;
     }
     std::string reason;
+    std::string code = "0";
     try
     {
         // The call interface backend answers a failed commit with false and no text.
@@ -110,6 +139,7 @@ bool CommitTheRun(DatabaseConnection& prmConnection)
     catch (const SQLException& e)
     {
         reason = e.GetMessage();
+        code = ReportedCode(prmConnection, e);
     }
     std::cout.flush();
     std::cerr << "enableconstraints: the commit failed";
@@ -117,17 +147,79 @@ bool CommitTheRun(DatabaseConnection& prmConnection)
     {
         std::cerr << ": " << reason;
     }
-    // Oracle commits each constraint statement by itself; elsewhere the whole run is undone.
-    if (prmConnection.GetProductName() == "ORACLE")
+    if (StatementsCommitThemselves(prmConnection))
     {
         std::cerr << "; the constraint statements commit by themselves, those that succeeded were kept";
     }
     else
     {
         std::cerr << "; nothing of this run was kept";
+        prmReport.Undone(code, "not kept: the commit failed" + (reason.empty() ? "" : ": " + reason));
     }
     std::cerr << std::endl;
     return false;
+}
+
+// How the catalogue read after the commit went.
+enum class Recheck
+{
+    Read,  // what stays disabled is in the report
+    Lost,  // the connection was gone: the commit cannot have reached the server
+    Unread // another failure: what stays disabled is not known
+};
+
+// The read holds nothing that must last: its transaction is ended at once, so that logging off finds
+// none open.
+void EndTheRead(DatabaseConnection& prmConnection)
+{
+    try
+    {
+        (void)prmConnection.Rollback();
+    }
+    catch (const SQLException&)
+    {
+        // Absorbed: nothing was changed, and logging off rolls back anyway.
+    }
+}
+
+// Reads the catalogue again after the commit and puts what stays disabled into the report. This
+// reads the product's own state, not the operation's answers, and on a dead connection it fails:
+// a driver may answer the commit of a lost session with success (the PostgreSQL driver does), so a
+// read that finds the connection gone means that the run's transaction is gone too.
+Recheck ReadWhatStaysDisabled(DatabaseConnection& prmConnection, SQLStatement& prmStatement,
+                              const ToolOptions& prmOptions, StepReport& prmReport)
+{
+    try
+    {
+        prmReport.SetDisabled(prmStatement.ReadDisabledConstraints(prmOptions.validate));
+        prmReport.Committed();
+        EndTheRead(prmConnection);
+        return Recheck::Read;
+    }
+    catch (const SQLException& e)
+    {
+        std::cout.flush();
+        if (!e.IsConnectionLost())
+        {
+            WriteToolLines(std::string("the catalogue could not be read again to see which constraints stay "
+                                       "disabled: ") +
+                           e.GetMessage().c_str());
+            return Recheck::Unread;
+        }
+        std::string text = std::string("the connection was lost: ") + e.GetMessage().c_str();
+        if (StatementsCommitThemselves(prmConnection))
+        {
+            text += "; the constraint statements commit by themselves, those reported enabled were kept";
+            prmReport.Committed();
+        }
+        else
+        {
+            text += "; the commit did not reach the server, nothing of this run was kept";
+            prmReport.Undone(ReportedCode(prmConnection, e), "not kept: the connection was lost before the commit");
+        }
+        WriteToolLines(text);
+        return Recheck::Lost;
+    }
 }
 
 // The operation does not serve the connection's product (behind ODBC): say which product it is.
@@ -244,6 +336,7 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     StepReport report(prmOptions.list ? StepReport::Mode::List : StepReport::Mode::Run,
                       prmOptions.list || prmOptions.verbose, prmOptions.validate,
                       []() { return InterruptSignal() != 0; });
+    report.SetKeepGoing(prmOptions.keepGoing);
     OperationOutcome outcome = SendOperation(prmStatement, prmOptions, report);
     const bool served = SQLConstraintOperationsServe(prmConnection);
     if (prmOptions.list)
@@ -253,21 +346,21 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     }
 
     const int signal = InterruptSignal();
-    if (!outcome.allEnabled && !outcome.raised && outcome.status == TOOL_OPERATION_RAN && signal == 0)
-    {
-        if (served)
-        {
-            ReportConstraintsLeftDisabled(prmOptions.verbose);
-        }
-        else
-        {
-            ReportUnservedProduct(prmConnection, false);
-        }
-    }
-    const bool committed = CommitTheRun(prmConnection);
+    const bool committed = CommitTheRun(prmConnection, report);
     if (!committed)
     {
         outcome.status = TOOL_COMMIT_FAILED;
+    }
+    // After a signal the run ends as soon as it can; a product the operation does not serve was not
+    // changed.
+    Recheck recheck = Recheck::Unread;
+    if (committed && signal == 0 && served && outcome.status == TOOL_OPERATION_RAN)
+    {
+        recheck = ReadWhatStaysDisabled(prmConnection, prmStatement, prmOptions, report);
+        if (recheck == Recheck::Lost)
+        {
+            outcome.status = TOOL_COMMIT_FAILED;
+        }
     }
     if (prmOptions.verbose)
     {
@@ -278,7 +371,20 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
         ReportInterruption(signal, report, committed);
         return InterruptedStatus(signal);
     }
-    if (prmOptions.strict && outcome.status == TOOL_OPERATION_RAN && (outcome.raised || !outcome.allEnabled))
+    if (outcome.status != TOOL_OPERATION_RAN)
+    {
+        return outcome.status;
+    }
+    if (!served)
+    {
+        ReportUnservedProduct(prmConnection, false);
+    }
+    else if ((!outcome.allEnabled && !outcome.raised) || report.Disabled() > 0)
+    {
+        ReportConstraintsLeftDisabled(report.Disabled(), prmOptions.verbose);
+    }
+    if (prmOptions.strict &&
+        (outcome.raised || !outcome.allEnabled || report.Disabled() > 0 || recheck != Recheck::Read))
     {
         outcome.status = TOOL_STRICT_NOT_ALL_ENABLED;
     }

@@ -42,6 +42,7 @@ void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutco
     switch (prmOutcome)
     {
     case SQLSchemaOutcome::Done:
+        uncommittedV_.push_back(linesV_.size());
         Add("enabled", prmStep, {});
         ++enabled_;
         break;
@@ -50,9 +51,38 @@ void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutco
         ++failed_;
         break;
     case SQLSchemaOutcome::Refused:
+    case SQLSchemaOutcome::NotTried:
         Add("skipped", prmStep, {Escaped(prmMessage)});
         ++skipped_;
         break;
+    }
+}
+
+void StepReport::Committed()
+{
+    uncommittedV_.clear();
+}
+
+void StepReport::Undone(const std::string& prmCode, const std::string& prmReason)
+{
+    static const std::string enabled("enabled");
+    for (std::size_t line : uncommittedV_)
+    {
+        linesV_[line] = "failed" + linesV_[line].substr(enabled.size()) + "\t" +
+                        WQEscapeField(prmCode.c_str()) + "\t" + WQEscapeField(prmReason.c_str());
+    }
+    enabled_ -= static_cast<int>(uncommittedV_.size());
+    failed_ += static_cast<int>(uncommittedV_.size());
+    uncommittedV_.clear();
+}
+
+void StepReport::SetDisabled(const std::vector<SQLDisabledConstraint>& prmDisabledV)
+{
+    disabledV_.clear();
+    for (const SQLDisabledConstraint& constraint : prmDisabledV)
+    {
+        disabledV_.push_back("disabled\t" + Escaped(constraint.table) + "\t" +
+                             Escaped(constraint.constraint));
     }
 }
 
@@ -76,8 +106,17 @@ void StepReport::Write(std::ostream& prmOut) const
     }
     if (mode_ == Mode::Run)
     {
+        for (const std::string& line : disabledV_)
+        {
+            prmOut << line << "\n";
+        }
         prmOut << "totals\tstatements=" << Statements() << "\tenabled=" << enabled_ << "\tfailed=" << failed_
-               << "\tskipped=" << skipped_ << "\n";
+               << "\tskipped=" << skipped_;
+        if (!disabledV_.empty())
+        {
+            prmOut << "\tdisabled=" << disabledV_.size();
+        }
+        prmOut << "\n";
     }
     prmOut.flush();
 }

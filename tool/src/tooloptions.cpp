@@ -19,6 +19,7 @@ const OptionName gblOptionNames[] = {
     {'v', "verbose", &ToolOptions::verbose},
     {'\0', "strict", &ToolOptions::strict},
     {'\0', "validate", &ToolOptions::validate},
+    {'k', "keep-going", &ToolOptions::keepGoing},
     {'W', "password-prompt", &ToolOptions::passwordPrompt},
 };
 

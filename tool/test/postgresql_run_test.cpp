@@ -161,7 +161,9 @@ TEST_F(PostgreSqlToolTest, ConstraintThatCannotBeValidatedFailsAloneAndTheRunSay
               0u)
         << failed[0];
     EXPECT_EQ(Lines(run.out, "enabled").size(), 3u) << run.out;
-    EXPECT_EQ(Lines(run.out, "totals"), Texts{"totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0"});
+    EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tcustomer\tck_code"});
+    EXPECT_EQ(Lines(run.out, "totals"),
+              Texts{"totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"});
     EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
     EXPECT_EQ(Column(kUnvalidated), Texts{"ck_code"});
 

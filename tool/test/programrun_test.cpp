@@ -120,7 +120,7 @@ bool OdbcConfigured()
     } while (0)
 
 const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
-const Texts kCommitted = {"commit", "rollback", "disconnect"};
+const Texts kCommitted = {"commit", "rollback", "rollback", "disconnect"};
 
 class ToolRunTest : public ::testing::Test
 {
@@ -233,8 +233,9 @@ protected:
         return Column("select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1");
     }
 
-    // What the session that sent prmStatement did after its last statement: the tool commits, and
-    // logging off rolls back before disconnecting.
+    // What the session that sent prmStatement did after its last statement that is no catalogue read:
+    // the tool commits, reads what stays disabled and rolls that read back, and logging off rolls
+    // back before disconnecting.
     Texts SessionEnd(const std::string& prmStatement) const
     {
         std::string session;
@@ -246,6 +247,10 @@ protected:
                 session = record.session;
             }
             if (session.empty() || record.session != session)
+            {
+                continue;
+            }
+            if (record.kind == "sql" && record.text.rfind("SELECT ", 0) == 0)
             {
                 continue;
             }
@@ -323,11 +328,12 @@ TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(InformixNotEnabled(), Texts{});
     EXPECT_EQ(SessionEnd("set constraints nn_qty enabled"), kCommitted);
-    // A run without options reads the catalogue once, as it always did.
+    // A run without options reads the catalogue once for the operation, and once more after the
+    // commit to see what stays disabled.
     const Texts journal = wqstandin::JournalStatements(itsDatabase);
     EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
                             [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) == 0; }),
-              1)
+              2)
         << ::testing::PrintToString(journal);
 }
 
@@ -376,9 +382,10 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
                                "; nothing of this run was kept\n");
         // The log-off rolled the run back: a second connection finds the constraints as they were.
         EXPECT_EQ(itsProduct == "sqlserver" ? SqlServerDisabled() : InformixNotEnabled(), c.disabledBefore);
+        // The commit was tried; with it failed there is nothing to read again.
         EXPECT_EQ(SessionEnd(itsProduct == "sqlserver" ? "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"
                                                        : "set constraints nn_qty enabled"),
-                  kCommitted);
+                  (Texts{"commit", "rollback", "disconnect"}));
     }
 }
 
@@ -391,7 +398,7 @@ TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err,
-              std::string(kNotice) + "run again with --verbose to see which statements failed and why\n");
+              std::string(kNotice) + "1 constraint stays disabled; run again with --verbose to see which and why\n");
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
     Texts journal = wqstandin::JournalStatements(itsDatabase);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"),
@@ -410,8 +417,8 @@ TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, std::string(kNotice) +
-                           "run again with --verbose to see which statements failed and why (they are also "
-                           "traced in " +
+                           "1 constraint stays disabled; run again with --verbose to see which and why (they are "
+                           "also traced in " +
                            traceDirectory + "/QuillDBG.txt)\n");
     // Every other entry still ran.
     EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
@@ -428,7 +435,9 @@ TEST_F(ToolRunTest, DatabaseErrorOfTheOperationIsPrintedWithoutLineEnd)
              "Invalid object name 'INFORMATION_SCHEMA.TABLES'.");
     RunResult run = Run();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    // The catalogue read again after the run finds every constraint still disabled.
+    EXPECT_EQ(run.err, std::string(kNotice) + "3 constraints stay disabled (run again with --verbose to list "
+                                              "them)\n");
     const std::string statementLine =
         "\nSQLStatement: SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  "
         "AND  "
@@ -818,7 +827,8 @@ TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)
                      "failed\torders\t\tALTER TABLE \"orders\" CHECK CONSTRAINT ALL\t1222\tLock request time "
                      "out\\nperiod\\texceeded.(Error: 1222)",
                      "enabled\tinvoice\t\tALTER TABLE \"invoice\" CHECK CONSTRAINT ALL",
-                     "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0"}));
+                     "disabled\torders\tfk_order_cust",
+                     "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"}));
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
 
@@ -858,7 +868,11 @@ TEST_F(ToolRunTest, OracleVerboseShowsTheFailureItStoppedAt)
     const std::size_t lines = run.out.find("\nfailed\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable "
                                            "constraint CK_AGE\t2293\tORA-02293");
     EXPECT_NE(lines, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\ntotals\tstatements=1\tenabled=0\tfailed=1\tskipped=0\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\nskipped\tORDERS\tFK_CUSTOMER\talter table ORDERS enable constraint "
+                           "FK_CUSTOMER\tnot tried: enabling stops at the first failure\n"
+                           "disabled\tCUSTOMERS\tCK_AGE\ndisabled\tORDERS\tFK_CUSTOMER\n"
+                           "totals\tstatements=2\tenabled=0\tfailed=1\tskipped=1\tdisabled=2\n"),
+              std::string::npos)
         << run.out;
 }
 
@@ -871,8 +885,9 @@ TEST_F(ToolRunTest, ValidateLeavesSqlServerConstraintsTrustedAndReportsTheViolat
     RunResult run = RunWith({"--validate", "--verbose"});
     EXPECT_EQ(run.status, 0) << run.err;
     const Texts lines = LinesAfter(run.out, ConnectMessages());
-    ASSERT_EQ(lines.size(), 5u) << run.out;
+    ASSERT_EQ(lines.size(), 6u) << run.out;
     EXPECT_EQ(lines[1], "enabled\tcustomer\t\tALTER TABLE \"customer\" WITH CHECK CHECK CONSTRAINT ALL");
+    EXPECT_EQ(lines[4], "disabled\torders\tfk_order_cust");
     EXPECT_EQ(
         lines[2].rfind("failed\torders\t\tALTER TABLE \"orders\" WITH CHECK CHECK CONSTRAINT ALL\t547\t", 0),
         0u)

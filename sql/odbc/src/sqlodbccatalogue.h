@@ -174,6 +174,11 @@ bool OdbcPostgreSqlConstraintOperation(DatabaseConnection* prmConnectionP, const
 bool OdbcPostgreSqlTableOperation(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
                                   bool prmEnable);
 
+// PostgreSQL: the constraints of the current schema that enabling would switch on or validate and
+// that are still not enforced (an internal trigger disabled) or not validated, each once (a
+// partition's copy of a constraint counts as the constraint of the partitioned table).
+std::vector<SQLDisabledConstraint> OdbcPostgreSqlDisabledConstraints(DatabaseConnection* prmConnectionP);
+
 // PostgreSQL: switches off the internal triggers of the foreign keys that concern the table (its own
 // and those of other tables that refer to it), each statement tried up to prmAttempts times. The
 // outcome of the last attempt made is the result; false when there was nothing to switch off.

@@ -5,6 +5,7 @@
 // them one by one on a plain statement of the same connection: no DDL statement runs while the
 // catalogue query still has rows to deliver. Names from the catalogue or the caller go through
 // SQLDDLName, so a name that is not an ordinary identifier cannot change what a statement does.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -369,16 +370,24 @@ void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry)
 }
 
 // Runs the list in order, skipping empty entries. A failing entry makes the result false and the
-// run goes on with the next one; with prmStopAtFailure its exception leaves instead.
+// run goes on with the next one (after a failure that lost the connection, the later entries are
+// told as not tried); with prmStopAtFailure its exception leaves instead.
 bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDDLEntry>& prmEntriesV,
                     bool prmStopAtFailure)
 {
     bool result = true;
+    bool connectionLost = false;
     SQLStatement ddl(prmConnectionP);
     for (const OdbcDDLEntry& entry : prmEntriesV)
     {
         if (entry.text.empty() && !entry.refusal)
         {
+            continue;
+        }
+        if (connectionLost)
+        {
+            SQLSchemaStepOutcome(entry.Step(), SQLSchemaOutcome::NotTried, 0,
+                                 WQString("not tried: the connection was lost"));
             continue;
         }
         // A statement the schema observer holds back is work left undone.
@@ -397,9 +406,11 @@ bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDD
         {
             OdbcRunEntry(ddl, entry);
         }
-        catch (const SQLException&)
+        catch (const SQLException& e)
         {
             result = false;
+            // Once the session is gone nothing more can be sent.
+            connectionLost = e.IsConnectionLost();
         }
         catch (const WQException&)
         {
@@ -478,4 +489,71 @@ bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
         break;
     }
     return false;
+}
+
+namespace
+{
+// SQL Server: the foreign keys and check constraints of every schema that are disabled (or, with
+// prmUntrusted, enabled without their rows checked), from one catalogue view.
+void ReadSqlServerDisabled(DatabaseConnection* prmConnectionP, const char* prmViewP, bool prmUntrusted,
+                           std::vector<SQLDisabledConstraint>& prmDisabledV)
+{
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames({"t.name", "o.name"});
+    query.AddTable(WQString(prmViewP) + " o");
+    query.AddTable(WQString("sys.tables t"));
+    query.WhereClause() << "o.parent_object_id = t.object_id AND "
+                        << (prmUntrusted ? "(o.is_disabled = 1 OR o.is_not_trusted = 1)"
+                                         : "o.is_disabled = 1");
+    query.Execute();
+    while (query.Fetch())
+    {
+        prmDisabledV.push_back({WQString(query.Name(0)), WQString(query.Name(1))});
+    }
+}
+
+// Informix: the constraints whose state is disabled, of the kinds that enabling switches.
+void ReadInformixDisabled(DatabaseConnection* prmConnectionP,
+                          std::vector<SQLDisabledConstraint>& prmDisabledV)
+{
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames({"t.tabname", "c.constrname"});
+    query.AddTable(WQString("sysconstraints c"));
+    query.AddTable(WQString("sysobjstate os"));
+    query.AddTable(WQString("systables t"));
+    query.WhereClause() << "c.constrname = os.name AND c.tabid = os.tabid AND os.objtype = 'C' AND "
+                           "c.tabid = t.tabid AND c.constrtype in ('C','N','P','R','U') AND os.state = 'D'";
+    query.Execute();
+    while (query.Fetch())
+    {
+        prmDisabledV.push_back({WQString(query.Name(0)), WQString(query.Name(1))});
+    }
+}
+} // namespace
+
+std::vector<SQLDisabledConstraint> SQLStatement::OdbcReadDisabledConstraints(bool prmUntrusted)
+{
+    std::vector<SQLDisabledConstraint> disabledV;
+    switch (ProductOf(databaseConnectionP))
+    {
+    case OdbcProduct::SqlServer:
+        ReadSqlServerDisabled(databaseConnectionP, "sys.foreign_keys", prmUntrusted, disabledV);
+        ReadSqlServerDisabled(databaseConnectionP, "sys.check_constraints", prmUntrusted, disabledV);
+        break;
+    case OdbcProduct::Informix:
+        ReadInformixDisabled(databaseConnectionP, disabledV);
+        break;
+    case OdbcProduct::PostgreSql:
+        disabledV = OdbcPostgreSqlDisabledConstraints(databaseConnectionP);
+        break;
+    case OdbcProduct::Other:
+        break;
+    }
+    std::sort(disabledV.begin(), disabledV.end(),
+              [](const SQLDisabledConstraint& prmLeft, const SQLDisabledConstraint& prmRight)
+              {
+                  return prmLeft.table != prmRight.table ? prmLeft.table < prmRight.table
+                                                         : prmLeft.constraint < prmRight.constraint;
+              });
+    return disabledV;
 }

@@ -134,6 +134,10 @@ struct OdbcDiagnostic
     bool found = false;
 };
 
+// An exception of the driver's diagnostic: its SQLSTATE, and whether that says the session is gone.
+SQLException OdbcDiagnosticException(const OdbcDiagnostic& prmDiagnostic, const char* prmMessageP,
+                                     SQLStatement* prmStatementP, const WQString& prmStatementText);
+
 OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT prmStatement,
                              const char* prmCallP = nullptr);
 

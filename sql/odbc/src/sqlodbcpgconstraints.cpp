@@ -356,3 +356,29 @@ bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, c
     }
     return result;
 }
+
+std::vector<SQLDisabledConstraint> OdbcPostgreSqlDisabledConstraints(DatabaseConnection* prmConnectionP)
+{
+    // Each constraint with its root: itself, or for a partition's copy the constraint of the
+    // partitioned table it was cloned from.
+    static const char* const kLeft =
+        "(WITH RECURSIVE k(oid, root) AS (SELECT oid, oid FROM pg_constraint WHERE conparentid = 0 "
+        "UNION ALL SELECT p.oid, k.root FROM pg_constraint p, k WHERE p.conparentid = k.oid) "
+        "SELECT k.root FROM k, pg_trigger g WHERE g.tgconstraint = k.oid AND g.tgisinternal AND "
+        "g.tgenabled = 'D' UNION SELECT k.root FROM k, pg_constraint v WHERE v.oid = k.oid AND NOT "
+        "v.convalidated AND v.contype IN ('c','f')) d";
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames({"r.relname", "c.conname"});
+    query.AddTable(WQString(kLeft));
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString("pg_class r"));
+    query.WhereClause() << "c.oid = d.root AND r.oid = c.conrelid AND " << PgConstraintScope(nullptr, false);
+    query.AddOrder(WQString("ORDER BY r.relname, c.conname"));
+    query.Execute();
+    std::vector<SQLDisabledConstraint> disabledV;
+    while (query.Fetch())
+    {
+        disabledV.push_back({WQString(query.Name(0)), WQString(query.Name(1))});
+    }
+    return disabledV;
+}

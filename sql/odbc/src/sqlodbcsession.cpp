@@ -44,15 +44,34 @@ OdbcDiagnostic OdbcReadError(const DatabaseConnection* prmConnectionP, SQLHSTMT 
     return diagnostic;
 }
 
+namespace
+{
+// The SQLSTATEs that say the session with the server is gone, and its transaction with it: the
+// connection exceptions (class 08: 08S01 link failure, 08003 connection not open, ...) and the
+// PostgreSQL server's ending of the session (57P01 terminated by an administrator or a shutdown,
+// 57P02 after a crash of another server process).
+bool IsConnectionLostState(const WQString& prmState)
+{
+    return prmState.rfind("08", 0) == 0 || prmState == "57P01" || prmState == "57P02";
+}
+} // namespace
+
+SQLException OdbcDiagnosticException(const OdbcDiagnostic& prmDiagnostic, const char* prmMessageP,
+                                     SQLStatement* prmStatementP, const WQString& prmStatementText)
+{
+    SQLException exception(prmMessageP, prmStatementP, prmDiagnostic.nativeCode, prmStatementText);
+    exception.SetSqlState(prmDiagnostic.sqlState);
+    exception.SetConnectionLost(IsConnectionLostState(prmDiagnostic.sqlState));
+    return exception;
+}
+
 void OdbcRaiseStatementError(SQLStatement* prmStatementP, const char* prmCallP)
 {
     OdbcDiagnostic diagnostic =
         OdbcReadError(prmStatementP->GetDatabaseConnectionP(), OdbcStatementHandle(prmStatementP), prmCallP);
     WQString message =
         diagnostic.message + "(Error: " + WQString(std::to_string(diagnostic.nativeCode)) + ")";
-    SQLException error(message.c_str(), prmStatementP, diagnostic.nativeCode);
-    error.SetSqlState(diagnostic.sqlState);
-    throw error;
+    throw OdbcDiagnosticException(diagnostic, message.c_str(), prmStatementP, WQString());
 }
 
 SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCallP, OdbcAccept prmAccept,
@@ -61,9 +80,7 @@ SQLRETURN OdbcCheck(const DatabaseConnection* prmConnectionP, const char* prmCal
     if (!OdbcAccepted(prmResult, prmAccept))
     {
         OdbcDiagnostic diagnostic = OdbcReadError(prmConnectionP, SQL_NULL_HSTMT, prmCallP);
-        SQLException error(diagnostic.message.c_str(), nullptr, diagnostic.nativeCode, prmStatementText);
-        error.SetSqlState(diagnostic.sqlState);
-        throw error;
+        throw OdbcDiagnosticException(diagnostic, diagnostic.message.c_str(), nullptr, prmStatementText);
     }
     return prmResult;
 }
@@ -402,7 +419,7 @@ void SQLStatement::OdbcThrowError()
 void SQLStatement::OdbcThrowErrorWithText(const WQString& prmText)
 {
     OdbcDiagnostic diagnostic = OdbcReadError(databaseConnectionP, OdbcStatementHandle(this));
-    throw SQLException(prmText.c_str(), this, diagnostic.nativeCode, statementText);
+    throw OdbcDiagnosticException(diagnostic, prmText.c_str(), this, statementText);
 }
 
 int SQLStatement::OdbcGetErrorCode()

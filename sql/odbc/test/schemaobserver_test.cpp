@@ -39,6 +39,9 @@ public:
         case SQLSchemaOutcome::Refused:
             events.push_back("refused " + Describe(prmStep));
             break;
+        case SQLSchemaOutcome::NotTried:
+            events.push_back("not tried " + Describe(prmStep));
+            break;
         }
     }
     bool ChecksExistingRows() const override { return checksRows; }

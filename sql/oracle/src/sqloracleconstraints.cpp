@@ -1,6 +1,9 @@
 // Constraint enabling and disabling on Oracle: the constraints of the user's schema or the foreign keys
 // of one table, read from user_constraints in the order of their type letter and switched one by one
 // while the catalogue query is read.
+#include <optional>
+#include <vector>
+
 #include "sqlbackendsupport.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
@@ -61,23 +64,96 @@ void RunStep(SQLStatement& prmDDL, const SQLSchemaStep& prmStep)
     SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Done);
 }
 
-// One DDL statement per qualifying catalogue row; any SQLException leaves the operation, and the
-// statements run before it stay executed. A statement the schema observer holds back makes the result
-// false.
-bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& prmRun,
-                       const WQString& prmTableCondition, const WQString& prmTableInDDL)
+// The catalogue rows of one run, read into buffers of the call.
+struct CatalogueRow
 {
     char constraintName[SQL_CATALOGUE_NAME_BYTES] = {};
     char tableName[SQL_CATALOGUE_NAME_BYTES] = {};
     char status[9] = {};
+};
 
+// The next row: false at the end. A row with a value longer than its buffer (a name of more bytes
+// than the catalogue read takes) comes cut, with the server's error in prmCutP.
+bool FetchRow(SQLSelect& prmQuery, std::optional<SQLException>& prmCutP)
+{
+    prmCutP.reset();
+    try
+    {
+        return prmQuery.Fetch();
+    }
+    catch (const SQLException& e)
+    {
+        if (e.GetNativeCode() != ORA_FETCHED_TRUNCATED)
+        {
+            throw;
+        }
+        prmCutP = e;
+        return true;
+    }
+}
+
+// The refusal of a step whose name came cut: no statement is written for it.
+void RefuseCutName(SQLSchemaStep& prmStep, const SQLException& prmCut)
+{
+    prmStep.text.clear();
+    WQString message("the name in the catalogue is longer than the ");
+    message << (SQL_CATALOGUE_NAME_BYTES - 1) << " bytes that can be read, so no statement can name it ("
+            << prmCut.GetMessage() << ")";
+    SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Refused, prmCut.GetNativeCode(), message);
+}
+
+// After the failure the operation stops at: each later row that would have had a statement is told
+// to the schema observer as not tried.
+void TellNotTried(SQLSelect& prmQuery, const ConstraintRun& prmRun, const CatalogueRow& prmRow,
+                  const WQString& prmTableInDDL)
+{
+    const WQString reason(WQString(prmRun.wantedStatusP).IsEqual("DISABLED")
+                              ? "not tried: enabling stops at the first failure"
+                              : "not tried: disabling stops at the first failure");
+    std::optional<SQLException> cut;
+    while (FetchRow(prmQuery, cut))
+    {
+        if (!WQString(prmRow.status).IsEqual(prmRun.wantedStatusP))
+        {
+            continue;
+        }
+        SQLSchemaStep step;
+        step.table = prmRun.scope == ConstraintScope::Schema ? WQString(prmRow.tableName) : prmTableInDDL;
+        step.constraint = prmRow.constraintName;
+        if (cut)
+        {
+            RefuseCutName(step, *cut);
+            continue;
+        }
+        try
+        {
+            step.text = WriteStep(prmRun, step);
+        }
+        catch (const SQLException&)
+        {
+            // Absorbed: WriteStep told the observer of the refused name.
+            continue;
+        }
+        SQLSchemaStepOutcome(step, SQLSchemaOutcome::NotTried, 0, reason);
+    }
+}
+
+// One DDL statement per qualifying catalogue row. A failed statement leaves the operation with its
+// SQLException, the statements run before it staying executed; with a schema observer the rows not
+// reached are told to it first, and an observer that keeps going has every row tried (the answer is
+// then false). A name that came cut is refused and the run goes on; so is a statement the schema
+// observer holds back. Either makes the answer false.
+bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& prmRun,
+                       const WQString& prmTableCondition, const WQString& prmTableInDDL)
+{
+    CatalogueRow row;
     SQLSelect query(prmConnectionP);
-    query.BindColumn("constraint_name", constraintName, sizeof(constraintName));
+    query.BindColumn("constraint_name", row.constraintName, sizeof(row.constraintName));
     if (prmRun.scope == ConstraintScope::Schema)
     {
-        query.BindColumn("table_name", tableName, sizeof(tableName));
+        query.BindColumn("table_name", row.tableName, sizeof(row.tableName));
     }
-    query.BindColumn("status", status, sizeof(status));
+    query.BindColumn("status", row.status, sizeof(row.status));
     query.AddTable("user_constraints");
     query.WhereClause() << prmRun.whereP;
     if (prmRun.scope == ConstraintScope::TableForeignKeys)
@@ -90,23 +166,55 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
 
     SQLStatement ddl(prmConnectionP);
     bool result = true;
-    while (query.Fetch())
+    std::optional<SQLException> cut;
+    while (FetchRow(query, cut))
     {
         ddl.Reset();
-        if (!WQString(status).IsEqual(prmRun.wantedStatusP))
+        if (!WQString(row.status).IsEqual(prmRun.wantedStatusP))
         {
             continue;
         }
         SQLSchemaStep step;
-        step.table = prmRun.scope == ConstraintScope::Schema ? WQString(tableName) : prmTableInDDL;
-        step.constraint = constraintName;
+        step.table = prmRun.scope == ConstraintScope::Schema ? WQString(row.tableName) : prmTableInDDL;
+        step.constraint = row.constraintName;
+        if (cut)
+        {
+            RefuseCutName(step, *cut);
+            result = false;
+            continue;
+        }
         step.text = WriteStep(prmRun, step);
         if (!SQLSchemaStepSends(step))
         {
             result = false;
             continue;
         }
-        RunStep(ddl, step);
+        try
+        {
+            RunStep(ddl, step);
+        }
+        catch (const SQLException& e)
+        {
+            if (SQLGetSchemaObserver() == nullptr)
+            {
+                throw;
+            }
+            // Nothing more can be sent once the session is gone.
+            if (SQLSchemaKeepsGoing() && !e.IsConnectionLost())
+            {
+                result = false;
+                continue;
+            }
+            try
+            {
+                TellNotTried(query, prmRun, row, prmTableInDDL);
+            }
+            catch (const SQLException&)
+            {
+                // Absorbed: the failure the operation stopped at is the one it raises.
+            }
+            throw;
+        }
     }
     return result;
 }
@@ -149,4 +257,25 @@ bool SQLStatement::OracleEnableTableForeignKeys(const WQString& prmTableName)
                                       "constraint_type = 'R' AND table_name =", "DISABLED",
                                       " enable constraint ", ""};
     return SwitchConstraints(databaseConnectionP, run, UpperCased(prmTableName), prmTableName);
+}
+
+std::vector<SQLDisabledConstraint> SQLStatement::OracleReadDisabledConstraints(bool /*prmUntrusted*/)
+{
+    // Enabling validates on this product: an enabled constraint has had its rows checked.
+    CatalogueRow row;
+    SQLSelect query(databaseConnectionP);
+    query.BindColumn("table_name", row.tableName, sizeof(row.tableName));
+    query.BindColumn("constraint_name", row.constraintName, sizeof(row.constraintName));
+    query.AddTable("user_constraints");
+    query.WhereClause() << "constraint_type in ('C','U','P','R') AND status = 'DISABLED'";
+    query.AddOrder("ORDER BY table_name, constraint_name");
+    query.Execute();
+    std::vector<SQLDisabledConstraint> disabledV;
+    std::optional<SQLException> cut;
+    // A name that came cut is still a disabled constraint; it is shown as far as it could be read.
+    while (FetchRow(query, cut))
+    {
+        disabledV.push_back({WQString(row.tableName), WQString(row.constraintName)});
+    }
+    return disabledV;
 }

@@ -130,7 +130,9 @@ void SQLStatement::OracleThrowError()
     int code = GetErrorCode();
     void* ldaP = OracleLdaOf(databaseConnectionP);
     const WQString message = ldaP != nullptr ? OracleErrorText(ldaP, code) : WQString();
-    throw SQLException(message.c_str(), this, code, statementText);
+    SQLException exception(message.c_str(), this, code, statementText);
+    exception.SetConnectionLost(OracleIsConnectionLost(code));
+    throw exception;
 }
 
 int SQLStatement::OracleGetErrorCode()

@@ -34,6 +34,17 @@ constexpr int ORA_NO_DATA_FOUND = 1403;
 constexpr int ORA_FETCHED_NULL = 1405;
 constexpr int ORA_NEXT_PIECE_INSERT = 3129;
 constexpr int ORA_NEXT_PIECE_FETCH = 3130;
+// A fetched value longer than its buffer: the row came, with the value cut.
+constexpr int ORA_FETCHED_TRUNCATED = 1406;
+
+// Whether the error says that the session with the server is gone: killed (28), not logged on
+// (1012), the instance ended it (1092), end of file on the channel (3113), not connected (3114),
+// contact lost (3135).
+constexpr bool OracleIsConnectionLost(int prmCode)
+{
+    return prmCode == 28 || prmCode == 1012 || prmCode == 1092 || prmCode == 3113 || prmCode == 3114 ||
+           prmCode == 3135;
+}
 
 // Piece types of long data sent in pieces.
 constexpr OciUb1 OCI_FIRST_PIECE = 1;

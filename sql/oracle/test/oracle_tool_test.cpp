@@ -72,7 +72,11 @@ TEST_F(OracleTest, ToolEnablesEveryDisabledConstraintInTypeOrder)
             "('C','U','P','R')  ORDER BY  constraint_type ",
             "alter table CUSTOMERS enable constraint CK_AGE",
             "alter table ORDERS enable constraint FK_CUSTOMER",
-            "alter table CUSTOMERS enable constraint UQ_CODE"}));
+            "alter table CUSTOMERS enable constraint UQ_CODE",
+            // After the commit the tool reads what stays disabled.
+            "SELECT table_name,constraint_name FROM user_constraints WHERE constraint_type in "
+            "('C','U','P','R') "
+            "AND status = 'DISABLED' ORDER BY table_name, constraint_name"}));
     EXPECT_EQ(Query(CONSTRAINT_STATES),
               (std::vector<std::string>{"CK_AGE|ENABLED", "FK_CUSTOMER|ENABLED", "PK_CUSTOMERS|ENABLED",
                                         "PK_ORDERS|ENABLED", "UQ_CODE|ENABLED"}));
@@ -86,11 +90,12 @@ TEST_F(OracleTest, ToolStopsAtARefusedForeignKeyAndPrintsTheServerText)
     std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_DIR "'", dbPath_, status);
     EXPECT_EQ(status, 0) << output;
     // The foreign key on the still disabled unique key comes first ("R" before "U") and is refused;
-    // nothing runs after it.
+    // no statement runs after it, only the read of what stays disabled.
     std::vector<std::string> journal = Journal();
-    ASSERT_GE(journal.size(), 2u);
-    EXPECT_EQ(journal[journal.size() - 2], "alter table CUSTOMERS enable constraint CK_AGE");
-    EXPECT_EQ(journal.back(), "alter table ORDERS enable constraint FK_CODE");
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[journal.size() - 3], "alter table CUSTOMERS enable constraint CK_AGE");
+    EXPECT_EQ(journal[journal.size() - 2], "alter table ORDERS enable constraint FK_CODE");
+    EXPECT_EQ(journal.back().rfind("SELECT table_name,constraint_name FROM user_constraints", 0), 0u);
     std::string banner = Connected(dbPath_) + Connected(dbPath_);
     ASSERT_EQ(output.compare(0, banner.size(), banner), 0) << output;
     std::string reported = output.substr(banner.size());
