@@ -1,7 +1,9 @@
 // Constraint enabling and disabling on Oracle: the constraints of the user's schema or the foreign keys
 // of one table, read from user_constraints in the order of their type letter and switched one by one
 // while the catalogue query is read.
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sqlbackendsupport.h"
@@ -92,6 +94,36 @@ bool FetchRow(SQLSelect& prmQuery, std::optional<SQLException>& prmCutP)
     }
 }
 
+// A name that came cut, as far as it could be read: without the last character when only part of
+// its bytes came, and with "..." after it.
+WQString CutName(const char* prmNameP)
+{
+    std::string name(prmNameP);
+    std::size_t last = name.size();
+    while (last > 0 && (static_cast<unsigned char>(name[last - 1]) & 0xC0) == 0x80)
+    {
+        --last;
+    }
+    if (last > 0)
+    {
+        const unsigned char lead = static_cast<unsigned char>(name[last - 1]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (name.size() - (last - 1) < length)
+        {
+            name.resize(last - 1);
+        }
+    }
+    return WQString(name.c_str()) + "...";
+}
+
+// A name of a row that came cut: marked as cut when it filled its buffer.
+WQString CutNameOf(const WQString& prmName, const char* prmBufferP)
+{
+    return std::strlen(prmBufferP) + 1 >= static_cast<std::size_t>(SQL_CATALOGUE_NAME_BYTES)
+               ? CutName(prmBufferP)
+               : prmName;
+}
+
 // The refusal of a step whose name came cut: no statement is written for it.
 void RefuseCutName(SQLSchemaStep& prmStep, const SQLException& prmCut)
 {
@@ -122,6 +154,8 @@ void TellNotTried(SQLSelect& prmQuery, const ConstraintRun& prmRun, const Catalo
         step.constraint = prmRow.constraintName;
         if (cut)
         {
+            step.table = CutNameOf(step.table, prmRow.tableName);
+            step.constraint = CutNameOf(step.constraint, prmRow.constraintName);
             RefuseCutName(step, *cut);
             continue;
         }
@@ -179,6 +213,8 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
         step.constraint = row.constraintName;
         if (cut)
         {
+            step.table = CutNameOf(step.table, row.tableName);
+            step.constraint = CutNameOf(step.constraint, row.constraintName);
             RefuseCutName(step, *cut);
             result = false;
             continue;
@@ -275,7 +311,9 @@ std::vector<SQLDisabledConstraint> SQLStatement::OracleReadDisabledConstraints(b
     // A name that came cut is still a disabled constraint; it is shown as far as it could be read.
     while (FetchRow(query, cut))
     {
-        disabledV.push_back({WQString(row.tableName), WQString(row.constraintName)});
+        disabledV.push_back(
+            {cut ? CutNameOf(row.tableName, row.tableName) : WQString(row.tableName),
+             cut ? CutNameOf(row.constraintName, row.constraintName) : WQString(row.constraintName)});
     }
     return disabledV;
 }

@@ -1,0 +1,564 @@
+// The real tool on schemas shaped like the sample databases users know: what stays disabled after a
+// run, read from the catalogue again and compared with what a fresh connection reads once the tool has
+// exited; the constraints an Oracle run did not reach; and runs whose transaction was lost.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messagelib.h"
+#include "pgtestsupport.h"
+#include "sqltestsupport.h"
+#include "sqlstatement.h"
+#include "toolprocess.h"
+#include "wqplatform.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+// The lines of standard output that begin with prmKind, and their second and third fields (table and
+// constraint) joined by a blank.
+Texts Lines(const std::string& prmOut, const std::string& prmKind)
+{
+    Texts lines;
+    std::istringstream in(prmOut);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(prmKind + "\t", 0) == 0)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+Texts Named(const Texts& prmLines)
+{
+    Texts names;
+    for (const std::string& line : prmLines)
+    {
+        std::istringstream fields(line);
+        std::string kind;
+        std::string table;
+        std::string constraint;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, table, '\t');
+        std::getline(fields, constraint, '\t');
+        names.push_back(table + " " + constraint);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An HR schema of the kind Oracle users know: seven tables, 33 constraints (primary keys, one of them
+// composite; unique keys; foreign keys, one of them on its own table; checks; named and unnamed NOT
+// NULLs), with a few rows.
+const Texts kHrSchema = {
+    "CREATE TABLE regions (region_id NUMBER CONSTRAINT reg_id_pk PRIMARY KEY, region_name VARCHAR2(25))",
+    "CREATE TABLE countries (country_id CHAR(2) CONSTRAINT country_c_id_pk PRIMARY KEY, country_name "
+    "VARCHAR2(40) NOT NULL, region_id NUMBER CONSTRAINT countr_reg_fk REFERENCES regions(region_id))",
+    "CREATE TABLE locations (location_id NUMBER(4) CONSTRAINT loc_id_pk PRIMARY KEY, street_address "
+    "VARCHAR2(40), city VARCHAR2(30) CONSTRAINT loc_city_nn NOT NULL, country_id CHAR(2) CONSTRAINT "
+    "loc_c_id_fk REFERENCES countries(country_id))",
+    "CREATE TABLE departments (department_id NUMBER(4) CONSTRAINT dept_id_pk PRIMARY KEY, department_name "
+    "VARCHAR2(30) CONSTRAINT dept_name_nn NOT NULL, manager_id NUMBER(6), location_id NUMBER(4) CONSTRAINT "
+    "dept_loc_fk REFERENCES locations(location_id))",
+    "CREATE TABLE jobs (job_id VARCHAR2(10) CONSTRAINT job_id_pk PRIMARY KEY, job_title VARCHAR2(35) "
+    "CONSTRAINT job_title_nn NOT NULL, min_salary NUMBER(6), max_salary NUMBER(6), CONSTRAINT job_sal_ck "
+    "CHECK (min_salary <= max_salary))",
+    "CREATE TABLE employees (employee_id NUMBER(6) CONSTRAINT emp_emp_id_pk PRIMARY KEY, first_name "
+    "VARCHAR2(20), last_name VARCHAR2(25) CONSTRAINT emp_last_name_nn NOT NULL, email VARCHAR2(25) "
+    "CONSTRAINT "
+    "emp_email_nn NOT NULL CONSTRAINT emp_email_uk UNIQUE, hire_date DATE CONSTRAINT emp_hire_date_nn NOT "
+    "NULL, job_id VARCHAR2(10) CONSTRAINT emp_job_nn NOT NULL CONSTRAINT emp_job_fk REFERENCES jobs(job_id), "
+    "salary NUMBER(8,2) CONSTRAINT emp_salary_min CHECK (salary > 0), manager_id NUMBER(6) CONSTRAINT "
+    "emp_manager_fk REFERENCES employees(employee_id), department_id NUMBER(4) CONSTRAINT emp_dept_fk "
+    "REFERENCES departments(department_id))",
+    "ALTER TABLE departments ADD CONSTRAINT dept_mgr_fk FOREIGN KEY (manager_id) REFERENCES employees "
+    "(employee_id)",
+    "CREATE TABLE job_history (employee_id NUMBER(6) CONSTRAINT jhist_employee_nn NOT NULL, start_date DATE "
+    "CONSTRAINT jhist_start_date_nn NOT NULL, end_date DATE CONSTRAINT jhist_end_date_nn NOT NULL, job_id "
+    "VARCHAR2(10) CONSTRAINT jhist_job_nn NOT NULL, department_id NUMBER(4), CONSTRAINT jhist_date_interval "
+    "CHECK (end_date > start_date), CONSTRAINT jhist_emp_id_st_date_pk PRIMARY KEY (employee_id, "
+    "start_date), "
+    "CONSTRAINT jhist_job_fk FOREIGN KEY (job_id) REFERENCES jobs, CONSTRAINT jhist_emp_fk FOREIGN KEY "
+    "(employee_id) REFERENCES employees, CONSTRAINT jhist_dept_fk FOREIGN KEY (department_id) REFERENCES "
+    "departments)",
+    "INSERT INTO regions VALUES (1, 'Europe')",
+    "INSERT INTO countries VALUES ('UK', 'United Kingdom', 1)",
+    "INSERT INTO locations VALUES (2400, '8204 Arthur St', 'London', 'UK')",
+    "INSERT INTO jobs VALUES ('HR_REP', 'Human Resources Representative', 4000, 9000)",
+    "INSERT INTO jobs VALUES ('HR_MGR', 'Human Resources Manager', 8000, 15000)",
+    "INSERT INTO departments VALUES (40, 'Human Resources', NULL, 2400)",
+    "INSERT INTO employees VALUES (101, 'Neena', 'Kochhar', 'NKOCHHAR', To_Date('21/09/2005 00:00:00'), "
+    "'HR_MGR', 12000, NULL, 40)",
+    "INSERT INTO employees VALUES (203, 'Susan', 'Mavris', 'SMAVRIS', To_Date('07/06/2002 00:00:00'), "
+    "'HR_REP', 6500, 101, 40)",
+    "UPDATE departments SET manager_id = 101 WHERE department_id = 40"};
+
+const char* const kOracleDisabled =
+    "SELECT table_name || ' ' || constraint_name FROM user_constraints WHERE status = 'DISABLED' ORDER BY 1";
+
+const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
+
+// A stand-in database of one product in a directory of the test's own (all lower case: the tool reads
+// its arguments in lower case), and runs of the real tool on it.
+class StandInRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("ODBCINI") == nullptr || std::getenv("ODBCSYSINI") == nullptr)
+        {
+            const char* ciP = std::getenv("CI");
+            if (ciP != nullptr && std::string(ciP) == "true")
+            {
+                FAIL() << "no test ODBC configuration under CI";
+            }
+            GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
+        }
+        static int gblCounter = 0;
+        itsDirectory = "/tmp/wqleft-" + std::to_string(::getpid()) + "-" + std::to_string(++gblCounter);
+        std::filesystem::remove_all(itsDirectory);
+        std::filesystem::create_directories(itsDirectory);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(itsDirectory, ignored);
+    }
+
+    void Create(const std::string& prmProduct, const Texts& prmSetUp)
+    {
+        itsProduct = prmProduct;
+        itsDatabase = itsDirectory + "/" + prmProduct + ".db";
+        wqstandin::Product product = wqstandin::Product::SqlServer;
+        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
+        wqstandin::CreateDatabase(itsDatabase, product, true);
+        Session(prmSetUp);
+    }
+
+    // Statements run and committed by a session of their own.
+    void Session(const Texts& prmTexts) const
+    {
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        for (const std::string& text : prmTexts)
+        {
+            sessionP->Run(text);
+        }
+    }
+
+    // Oracle: every constraint of the schema disabled, the foreign keys first.
+    void DisableEveryOracleConstraint() const
+    {
+        Texts disable;
+        for (const char* type : {"R", "C", "U", "P"})
+        {
+            for (const std::string& row :
+                 Column(std::string("SELECT table_name || ' ' || constraint_name FROM user_constraints WHERE "
+                                    "constraint_type = '") +
+                        type + "' AND status = 'ENABLED'"))
+            {
+                const std::size_t blank = row.find(' ');
+                disable.push_back("ALTER TABLE " + row.substr(0, blank) + " DISABLE CONSTRAINT \"" +
+                                  row.substr(blank + 1) + "\" CASCADE");
+            }
+        }
+        Session(disable);
+    }
+
+    tooltest::ToolProcess Run(const Texts& prmOptions = {}) const
+    {
+        Texts arguments{WQ_TOOL_DIR "/enableconstraints", "user:u", "psw:p"};
+        tooltest::Environment environment;
+        if (itsProduct == "oracle")
+        {
+            arguments.push_back("dsn:" + itsDatabase);
+            environment.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
+        }
+        else
+        {
+            arguments.insert(arguments.end(),
+                             {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
+        }
+        arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
+        return tooltest::RunToolProgram(arguments, environment, itsDirectory + "/out", itsDirectory + "/err");
+    }
+
+    // The first column of each row, read by a fresh session after the tool has exited.
+    Texts Column(const std::string& prmQuery) const
+    {
+        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+        Texts cells;
+        for (const auto& row : sessionP->Run(prmQuery))
+        {
+            cells.push_back(row.at(0).AsText());
+        }
+        return cells;
+    }
+
+    std::string itsDirectory;
+    std::string itsProduct;
+    std::string itsDatabase;
+};
+} // namespace
+
+TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledAndWhatWasNotTried)
+{
+    Create("oracle", kHrSchema);
+    ASSERT_EQ(Column("SELECT count(*) FROM user_constraints"), Texts{"33"});
+    DisableEveryOracleConstraint();
+    // A job that never ended, written while its NOT NULL was off.
+    Session({"INSERT INTO job_history VALUES (203, To_Date('01/01/2001 00:00:00'), NULL, 'HR_REP', 40)"});
+
+    const tooltest::ToolProcess plain = Run();
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    const Texts left = Column(kOracleDisabled);
+    // Enabling stopped at the NOT NULL, and every constraint after it in the catalogue's order stays off.
+    ASSERT_GT(left.size(), 1u);
+    EXPECT_NE(std::find(left.begin(), left.end(), "JOB_HISTORY JHIST_END_DATE_NN"), left.end());
+    EXPECT_EQ(plain.err, std::string(kNotice) + std::to_string(left.size()) +
+                             " constraints stay disabled (run again with --verbose to list them)\n");
+
+    const tooltest::ToolProcess verbose = Run({"--verbose", "--strict"});
+    EXPECT_EQ(verbose.status, 4) << verbose.err;
+    EXPECT_EQ(Named(Lines(verbose.out, "disabled")), left) << verbose.out;
+    // The failure and the constraints not reached are the ones left disabled.
+    const Texts failed = Lines(verbose.out, "failed");
+    ASSERT_EQ(failed.size(), 1u) << verbose.out;
+    EXPECT_EQ(failed[0].rfind("failed\tJOB_HISTORY\tJHIST_END_DATE_NN\talter table JOB_HISTORY enable "
+                              "constraint JHIST_END_DATE_NN\t",
+                              0),
+              0u);
+    Texts tried = Named(Lines(verbose.out, "skipped"));
+    for (const std::string& line : Lines(verbose.out, "skipped"))
+    {
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), "not tried: enabling stops at the first failure")
+            << line;
+        EXPECT_NE(line.find("\talter table "), std::string::npos) << line;
+    }
+    tried.push_back("JOB_HISTORY JHIST_END_DATE_NN");
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(tried, left);
+    EXPECT_EQ(Lines(verbose.out, "totals"),
+              Texts{"totals\tstatements=" + std::to_string(left.size()) + "\tenabled=0\tfailed=1\tskipped=" +
+                    std::to_string(left.size() - 1) + "\tdisabled=" + std::to_string(left.size())});
+    EXPECT_EQ(verbose.err, std::string(kNotice) + std::to_string(left.size()) +
+                               " constraints stay disabled (each is named in a line beginning with "
+                               "\"disabled\")\n");
+
+    // Keeping going, every other constraint is enabled; the one the rows violate fails and is said.
+    const tooltest::ToolProcess keepGoing = Run({"-k", "-v"});
+    EXPECT_EQ(keepGoing.status, 0) << keepGoing.err;
+    EXPECT_EQ(Column(kOracleDisabled), Texts{"JOB_HISTORY JHIST_END_DATE_NN"});
+    EXPECT_EQ(Named(Lines(keepGoing.out, "failed")), Texts{"JOB_HISTORY JHIST_END_DATE_NN"});
+    EXPECT_EQ(Lines(keepGoing.out, "skipped"), Texts{});
+    EXPECT_EQ(Lines(keepGoing.out, "disabled"), Texts{"disabled\tJOB_HISTORY\tJHIST_END_DATE_NN"});
+    EXPECT_EQ(Lines(keepGoing.out, "enabled").size(), left.size() - 1);
+    EXPECT_EQ(keepGoing.err.rfind(std::string(kNotice) +
+                                      "1 constraint stays disabled (each is named in a line "
+                                      "beginning with \"disabled\"); to see which statements "
+                                      "failed",
+                                  0),
+              0u)
+        << keepGoing.err;
+    // The database error is no longer the run's end: nothing of it is printed as one.
+    EXPECT_EQ(keepGoing.out.find("SQLStatement: "), std::string::npos) << keepGoing.out;
+}
+
+TEST_F(StandInRunTest, OracleNameThatCannotBeReadWholeIsSkippedAndTheRunGoesOn)
+{
+    // A check whose name is 64 characters of two bytes each: longer than the 128 bytes the catalogue
+    // read takes (as a name of single-byte characters in the database's character set becomes when
+    // the client reads it in UTF-8).
+    std::string wide = "CK_";
+    for (int i = 0; i < 64; ++i)
+    {
+        wide += "\xC3\xA9";
+    }
+    Texts schema = kHrSchema;
+    schema.push_back("ALTER TABLE jobs ADD CONSTRAINT \"" + wide + "\" CHECK (max_salary < 100000)");
+    Create("oracle", schema);
+    DisableEveryOracleConstraint();
+
+    const tooltest::ToolProcess run = Run({"--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Every other constraint, foreign keys and keys after the refused check included, is enabled.
+    EXPECT_EQ(Column(kOracleDisabled), Texts{"JOBS " + wide});
+    const Texts skipped = Lines(run.out, "skipped");
+    ASSERT_EQ(skipped.size(), 1u) << run.out;
+    // The name as far as it came, whole characters only, marked as cut; no statement.
+    std::string shown = "CK_";
+    for (int i = 0; i < 62; ++i)
+    {
+        shown += "\xC3\xA9";
+    }
+    EXPECT_EQ(skipped[0].rfind("skipped\tJOBS\t" + shown +
+                                   "...\t\tthe name in the catalogue is longer than the "
+                                   "128 bytes that can be read",
+                               0),
+              0u)
+        << skipped[0];
+    EXPECT_NE(skipped[0].find("ORA-01406"), std::string::npos) << skipped[0];
+    EXPECT_EQ(Lines(run.out, "failed"), Texts{});
+    EXPECT_EQ(Lines(run.out, "enabled").size(), 33u);
+    EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tJOBS\t" + shown + "..."});
+    EXPECT_EQ(run.err.rfind(std::string(kNotice) + "1 constraint stays disabled", 0), 0u) << run.err;
+    EXPECT_EQ(run.out.find("SQLStatement: "), std::string::npos) << run.out;
+}
+
+TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
+{
+    struct Case
+    {
+        const char* product;
+        Texts schema;
+        const char* notEnabled;
+        const char* lostAt; // the statement whose connection is lost
+    };
+    const Case cases[] = {
+        {"sqlserver",
+         {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+          "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
+          "customer(id))",
+          "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
+          "orders(id))",
+          "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL",
+          "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
+         "select name from sys.foreign_keys where is_disabled = 1 union all select name from "
+         "sys.check_constraints where is_disabled = 1 order by 1",
+         "ALTER TABLE \"orders\""},
+        {"informix",
+         {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+          "ck_credit)",
+          "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+          "fk_order_cust, qty integer not null constraint nn_qty)",
+          "set constraints ck_credit, fk_order_cust, nn_qty disabled"},
+         "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1",
+         "set constraints fk_order_cust"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.product);
+        // The commit fails: the statements that succeeded before it were not kept.
+        Create(c.product, c.schema);
+        const Texts before = Column(c.notEnabled);
+        sqltest::AddFault(itsDatabase, "commit", "", -1, "Commit refused", 1000);
+        tooltest::ToolProcess run = Run({"--verbose"});
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_EQ(Column(c.notEnabled), before);
+        EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
+        for (const std::string& line : Lines(run.out, "failed"))
+        {
+            EXPECT_NE(line.find("\t-1\tnot kept: the commit failed: Commit refused"), std::string::npos)
+                << line;
+        }
+        EXPECT_NE(Lines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos) << run.out;
+
+        // The connection is lost at a statement (and so the commit fails): what comes after is not tried.
+        wqstandin::ClearFaults(itsDatabase);
+        wqstandin::ClearJournal(itsDatabase);
+        wqstandin::Fault lost;
+        lost.kind = "statement";
+        lost.pattern = c.lostAt;
+        lost.native = 10054;
+        lost.sqlState = "08S01";
+        lost.message = "Communication link failure";
+        wqstandin::AddFault(itsDatabase, lost);
+        lost.kind = "commit";
+        lost.pattern = "";
+        lost.sqlState = "08003";
+        lost.message = "Connection not open";
+        lost.times = 1000;
+        wqstandin::AddFault(itsDatabase, lost);
+        run = Run({"--verbose"});
+        const Texts journal = wqstandin::JournalStatements(itsDatabase);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_EQ(Column(c.notEnabled), before);
+        EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
+        EXPECT_NE(run.err.find("the commit failed: Connection not open; nothing of this run was kept"),
+                  std::string::npos)
+            << run.err;
+        for (const std::string& line : Lines(run.out, "skipped"))
+        {
+            EXPECT_EQ(line.substr(line.rfind('\t') + 1), "not tried: the connection was lost") << line;
+        }
+        // Nothing was sent after the statement that lost the connection.
+        const auto lostAt =
+            std::find_if(journal.begin(), journal.end(),
+                         [&](const std::string& prmText) { return prmText.rfind(c.lostAt, 0) == 0; });
+        ASSERT_NE(lostAt, journal.end());
+        EXPECT_EQ(std::count_if(lostAt + 1, journal.end(),
+                                [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) != 0; }),
+                  0)
+            << ::testing::PrintToString(journal);
+    }
+}
+
+namespace
+{
+// A small HR schema on the private PostgreSQL server, its foreign keys' triggers switched off by a
+// superuser: departments and employees refer to each other (an employee's manager is an employee),
+// and a job history with a composite key refers to both.
+const Texts kPgHrSchema = {
+    "CREATE TABLE departments (department_id int PRIMARY KEY, department_name varchar(30) NOT NULL, "
+    "manager_id int)",
+    "CREATE TABLE employees (employee_id int PRIMARY KEY, last_name varchar(25) NOT NULL, email varchar(25) "
+    "CONSTRAINT emp_email_uk UNIQUE, salary numeric(8,2) CONSTRAINT emp_salary_min CHECK (salary > 0), "
+    "manager_id int CONSTRAINT emp_manager_fk REFERENCES employees, department_id int CONSTRAINT emp_dept_fk "
+    "REFERENCES departments)",
+    "ALTER TABLE departments ADD CONSTRAINT dept_mgr_fk FOREIGN KEY (manager_id) REFERENCES employees",
+    "CREATE TABLE job_history (employee_id int, start_date date, end_date date NOT NULL, department_id int "
+    "CONSTRAINT jhist_dept_fk REFERENCES departments, PRIMARY KEY (employee_id, start_date), CONSTRAINT "
+    "jhist_emp_fk FOREIGN KEY (employee_id) REFERENCES employees, CONSTRAINT jhist_date_interval CHECK "
+    "(end_date > start_date))",
+    "INSERT INTO departments VALUES (40, 'Human Resources', NULL)",
+    "INSERT INTO employees VALUES (101, 'Kochhar', 'NKOCHHAR', 12000, NULL, 40)",
+    "UPDATE departments SET manager_id = 101"};
+
+const char* const kPgDisabledKeys =
+    "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
+    "g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
+
+class PostgreSqlLeftTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Held, as the library tests hold it: the driver manager's ini cache stays reachable.
+        (void)WQLoadLibrary("libodbcinst.so.2");
+        ::setenv("MSGLIBINI", WQ_TOOL_DIR "/MsgFile.ini", 1);
+        (void)InitMessageLib(WQString("ENU"), WQString());
+    }
+    static void TearDownTestSuite() { ReleaseMessageLib(); }
+
+    void SetUp() override
+    {
+        WQ_REQUIRE_POSTGRESQL();
+        itsDatabaseP = std::make_unique<pgtest::Database>();
+        itsDatabaseP->Run(false, kPgHrSchema);
+        itsDatabaseP->Run(true, {"ALTER TABLE departments DISABLE TRIGGER ALL",
+                                 "ALTER TABLE employees DISABLE TRIGGER ALL",
+                                 "ALTER TABLE job_history DISABLE TRIGGER ALL"});
+        char scratch[] = "/tmp/wqpgleft-XXXXXX";
+        ASSERT_NE(::mkdtemp(scratch), nullptr);
+        itsScratch = scratch;
+    }
+
+    void TearDown() override
+    {
+        if (!itsScratch.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(itsScratch, ignored);
+        }
+    }
+
+    Texts Arguments(const Texts& prmOptions) const
+    {
+        Texts arguments{"./enableconstraints",
+                        std::string("user:") + std::getenv("WQ_PG_SUPERUSER"),
+                        "psw:p",
+                        "dsn:wq_pg",
+                        "db:" + itsDatabaseP->Name(),
+                        "dbtype:postgresql"};
+        arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
+        return arguments;
+    }
+
+    std::unique_ptr<pgtest::Database> itsDatabaseP;
+    std::string itsScratch;
+};
+} // namespace
+
+TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsEnabled)
+{
+    const Texts before = itsDatabaseP->Column(kPgDisabledKeys);
+    ASSERT_EQ(before,
+              (Texts{"dept_mgr_fk", "emp_dept_fk", "emp_manager_fk", "jhist_dept_fk", "jhist_emp_fk"}));
+    // Another session holds job_history, which the run reaches after the keys of the other tables.
+    auto holderP = itsDatabaseP->Connect(true);
+    {
+        SQLStatement lock(holderP.get());
+        lock << "LOCK TABLE job_history IN ACCESS EXCLUSIVE MODE";
+        lock.Execute();
+    }
+    const std::string out = itsScratch + "/out";
+    const std::string err = itsScratch + "/err";
+    const pid_t child = tooltest::StartToolProgram(Arguments({"--verbose"}), {}, out, err);
+    // The tool's session, once it waits for the lock, is ended by an administrator.
+    const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" +
+                                itsDatabaseP->Name() + "' AND wait_event_type = 'Lock'";
+    Texts waiters;
+    for (int i = 0; i < 1000 && waiters.empty(); ++i)
+    {
+        waiters = itsDatabaseP->Column(waiting);
+        if (waiters.empty())
+        {
+            ::usleep(10000);
+        }
+    }
+    ASSERT_EQ(waiters.size(), 1u) << "the tool never waited for the lock";
+    EXPECT_EQ(itsDatabaseP->Column("SELECT pg_terminate_backend(" + waiters[0] + ")::text"), Texts{"true"});
+    (void)holderP->Rollback();
+    const tooltest::ToolProcess run = tooltest::FinishToolProgram(child, out, err);
+
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("enableconstraints: the connection was lost: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing of this run was kept"), std::string::npos) << run.err;
+    // What a fresh connection reads: nothing of the run lasted, and nothing was reported enabled.
+    EXPECT_EQ(itsDatabaseP->Column(kPgDisabledKeys), before);
+    EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
+    const Texts failed = Lines(run.out, "failed");
+    ASSERT_FALSE(failed.empty()) << run.out;
+    EXPECT_NE(std::find_if(failed.begin(), failed.end(),
+                           [](const std::string& prmLine) {
+                               return prmLine.find("not kept: the connection was lost before the commit") !=
+                                      std::string::npos;
+                           }),
+              failed.end())
+        << run.out;
+    EXPECT_NE(Lines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos) << run.out;
+
+    // A run on the live connection then enables every key and finds nothing left.
+    const tooltest::ToolProcess again =
+        tooltest::RunToolProgram(Arguments({"--verbose", "--strict"}), {}, out, err);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(itsDatabaseP->Column(kPgDisabledKeys), Texts{});
+    EXPECT_EQ(Lines(again.out, "disabled"), Texts{});
+}
+
+TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
+{
+    // Without a superuser's right the triggers stay off; a check added unchecked is validated.
+    itsDatabaseP->Run(false,
+                      {"ALTER TABLE employees ADD CONSTRAINT emp_name_ck CHECK (last_name <> '') NOT VALID"});
+    Texts arguments = Arguments({"--verbose", "--strict"});
+    arguments[1] = "user:u";
+    const tooltest::ToolProcess run =
+        tooltest::RunToolProgram(arguments, {}, itsScratch + "/out", itsScratch + "/err");
+    EXPECT_EQ(run.status, 4) << run.err;
+    const Texts left = itsDatabaseP->Column(kPgDisabledKeys);
+    EXPECT_EQ(left.size(), 5u);
+    Texts shown;
+    for (const std::string& name : Named(Lines(run.out, "disabled")))
+    {
+        shown.push_back(name.substr(name.find(' ') + 1));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, left) << run.out;
+    EXPECT_NE(run.err.find("5 constraints stay disabled"), std::string::npos) << run.err;
+    EXPECT_EQ(itsDatabaseP->Column("SELECT conname FROM pg_constraint WHERE NOT convalidated"), Texts{});
+}
