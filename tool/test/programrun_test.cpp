@@ -725,7 +725,7 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
     const std::string help = RunWith({"--help"}).out;
     for (const char* text :
          {"user:", "psw:", "dsn:", "db:", "dbtype:", "--list", "--verbose", "--strict", "--validate",
-          "--password-prompt", "--version", "--lock-timeout=SECONDS", "--connect-timeout=SECONDS",
+          "--password-prompt", "--version", "--keep-going", "--lock-timeout=SECONDS", "--connect-timeout=SECONDS",
           "2 seconds on SQL Server and PostgreSQL", "ENABLECONSTRAINTS_PASSWORD",
           "Oracle and Informix check the rows", "  64 ", "  130 ", "143"})
     {

@@ -21,10 +21,10 @@ struct OptionsCase
 std::string Flags(const ToolOptions& prmOptions)
 {
     std::string flags;
-    const std::pair<bool, char> all[] = {{prmOptions.help, 'h'},          {prmOptions.version, 'V'},
-                                         {prmOptions.list, 'n'},          {prmOptions.verbose, 'v'},
-                                         {prmOptions.strict, 'S'},        {prmOptions.validate, 'C'},
-                                         {prmOptions.passwordPrompt, 'W'}};
+    const std::pair<bool, char> all[] = {{prmOptions.help, 'h'},           {prmOptions.version, 'V'},
+                                         {prmOptions.list, 'n'},           {prmOptions.verbose, 'v'},
+                                         {prmOptions.strict, 'S'},         {prmOptions.validate, 'C'},
+                                         {prmOptions.passwordPrompt, 'W'}, {prmOptions.keepGoing, 'k'}};
     for (const auto& [set, letter] : all)
     {
         if (set)
@@ -42,6 +42,7 @@ TEST(ParseToolOptionsTest, TakesOptionsAnywhereAndLeavesTheConnectionArguments)
         {{"user:a", "--list", "dsn:b", "-v"}, true, "nv", {"user:a", "dsn:b"}},
         {{"--help", "--version", "--strict", "--validate", "--password-prompt"}, true, "hVSCW", {}},
         {{"-nvW"}, true, "nvW", {}},
+        {{"-kv", "--keep-going"}, true, "vk", {}},
         {{"x=-v", "user:-n"}, true, "", {"x=-v", "user:-n"}},
         // After "--" an argument beginning with "-" is a connection argument.
         {{"-n", "--", "-v", "psw:-secret"}, true, "n", {"-v", "psw:-secret"}},
