@@ -69,27 +69,29 @@ void ReportUnexpectedFailure(const char* prmTextP)
     WriteToolLines(prmTextP != nullptr && *prmTextP != '\0' ? prmTextP : "unexpected error");
 }
 
-// Not every constraint is enabled: the operation answered false, or the catalogue read again after the
-// commit shows prmStillDisabled constraints not enforced. Say so, how many stay disabled, and where to
-// read which and why.
-void ReportConstraintsLeftDisabled(int prmStillDisabled, bool prmVerbose)
+// Not every constraint is enabled: statements of the operation failed, or the catalogue read again
+// after the commit shows prmStillDisabled constraints not enforced. Say so, how many stay disabled, and
+// where to read which and why.
+void ReportConstraintsLeftDisabled(bool prmStatementsFailed, int prmStillDisabled, bool prmVerbose)
 {
     std::cout.flush();
     std::cerr << "enableconstraints: not every constraint could be enabled; ";
-    if (prmStillDisabled > 0)
+    const char* const stayP =
+        prmStillDisabled == 1 ? " constraint stays disabled" : " constraints stay disabled";
+    if (prmStatementsFailed)
     {
-        std::cerr << prmStillDisabled << (prmStillDisabled == 1 ? " constraint stays" : " constraints stay")
-                  << " disabled; "
-                  << (prmVerbose ? "the disabled, failed and skipped lines of --verbose say which and why"
-                                 : "run again with --verbose to see which and why");
-    }
-    else if (prmVerbose)
-    {
-        std::cerr << "the failed and skipped lines of --verbose say which statements and why";
+        std::cerr << (prmVerbose ? "the failed and skipped lines of --verbose say which statements and why"
+                                 : "run again with --verbose to see which statements failed and why");
+        if (prmStillDisabled > 0)
+        {
+            std::cerr << "; " << prmStillDisabled << stayP;
+        }
     }
     else
     {
-        std::cerr << "run again with --verbose to see which statements failed and why";
+        std::cerr << prmStillDisabled << stayP << "; "
+                  << (prmVerbose ? "the disabled lines of --verbose name them"
+                                 : "run again with --verbose to see which");
     }
     if (SQLException::TraceEnabled())
     {
@@ -215,7 +217,8 @@ Recheck ReadWhatStaysDisabled(DatabaseConnection& prmConnection, SQLStatement& p
         else
         {
             text += "; the commit did not reach the server, nothing of this run was kept";
-            prmReport.Undone(ReportedCode(prmConnection, e), "not kept: the connection was lost before the commit");
+            prmReport.Undone(ReportedCode(prmConnection, e),
+                             "not kept: the connection was lost before the commit");
         }
         WriteToolLines(text);
         return Recheck::Lost;
@@ -381,7 +384,8 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     }
     else if ((!outcome.allEnabled && !outcome.raised) || report.Disabled() > 0)
     {
-        ReportConstraintsLeftDisabled(report.Disabled(), prmOptions.verbose);
+        ReportConstraintsLeftDisabled(!outcome.allEnabled && !outcome.raised, report.Disabled(),
+                                      prmOptions.verbose);
     }
     if (prmOptions.strict &&
         (outcome.raised || !outcome.allEnabled || report.Disabled() > 0 || recheck != Recheck::Read))

@@ -229,7 +229,7 @@ TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledA
     ASSERT_GT(left.size(), 1u);
     EXPECT_NE(std::find(left.begin(), left.end(), "JOB_HISTORY JHIST_END_DATE_NN"), left.end());
     EXPECT_EQ(plain.err, std::string(kNotice) + std::to_string(left.size()) +
-                             " constraints stay disabled (run again with --verbose to list them)\n");
+                             " constraints stay disabled; run again with --verbose to see which\n");
 
     const tooltest::ToolProcess verbose = Run({"--verbose", "--strict"});
     EXPECT_EQ(verbose.status, 4) << verbose.err;
@@ -255,8 +255,7 @@ TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledA
               Texts{"totals\tstatements=" + std::to_string(left.size()) + "\tenabled=0\tfailed=1\tskipped=" +
                     std::to_string(left.size() - 1) + "\tdisabled=" + std::to_string(left.size())});
     EXPECT_EQ(verbose.err, std::string(kNotice) + std::to_string(left.size()) +
-                               " constraints stay disabled (each is named in a line beginning with "
-                               "\"disabled\")\n");
+                               " constraints stay disabled; the disabled lines of --verbose name them\n");
 
     // Keeping going, every other constraint is enabled; the one the rows violate fails and is said.
     const tooltest::ToolProcess keepGoing = Run({"-k", "-v"});
@@ -266,13 +265,9 @@ TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledA
     EXPECT_EQ(Lines(keepGoing.out, "skipped"), Texts{});
     EXPECT_EQ(Lines(keepGoing.out, "disabled"), Texts{"disabled\tJOB_HISTORY\tJHIST_END_DATE_NN"});
     EXPECT_EQ(Lines(keepGoing.out, "enabled").size(), left.size() - 1);
-    EXPECT_EQ(keepGoing.err.rfind(std::string(kNotice) +
-                                      "1 constraint stays disabled (each is named in a line "
-                                      "beginning with \"disabled\"); to see which statements "
-                                      "failed",
-                                  0),
-              0u)
-        << keepGoing.err;
+    EXPECT_EQ(keepGoing.err, std::string(kNotice) +
+                                 "the failed and skipped lines of --verbose say which statements "
+                                 "and why; 1 constraint stays disabled\n");
     // The database error is no longer the run's end: nothing of it is printed as one.
     EXPECT_EQ(keepGoing.out.find("SQLStatement: "), std::string::npos) << keepGoing.out;
 }
@@ -314,7 +309,9 @@ TEST_F(StandInRunTest, OracleNameThatCannotBeReadWholeIsSkippedAndTheRunGoesOn)
     EXPECT_EQ(Lines(run.out, "failed"), Texts{});
     EXPECT_EQ(Lines(run.out, "enabled").size(), 33u);
     EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tJOBS\t" + shown + "..."});
-    EXPECT_EQ(run.err.rfind(std::string(kNotice) + "1 constraint stays disabled", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, std::string(kNotice) +
+                           "the failed and skipped lines of --verbose say which statements and "
+                           "why; 1 constraint stays disabled\n");
     EXPECT_EQ(run.out.find("SQLStatement: "), std::string::npos) << run.out;
 }
 

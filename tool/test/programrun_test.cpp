@@ -397,8 +397,10 @@ TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
     RunResult run = Run();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(run.err,
-              std::string(kNotice) + "1 constraint stays disabled; run again with --verbose to see which and why\n");
+    EXPECT_EQ(
+        run.err,
+        std::string(kNotice) +
+            "run again with --verbose to see which statements failed and why; 1 constraint stays disabled\n");
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
     Texts journal = wqstandin::JournalStatements(itsDatabase);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"),
@@ -416,10 +418,11 @@ TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
     RunResult run = Run({{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", traceDirectory}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(run.err, std::string(kNotice) +
-                           "1 constraint stays disabled; run again with --verbose to see which and why (they are "
-                           "also traced in " +
-                           traceDirectory + "/QuillDBG.txt)\n");
+    EXPECT_EQ(run.err,
+              std::string(kNotice) +
+                  "run again with --verbose to see which statements failed and why; 1 constraint stays "
+                  "disabled (they are also traced in " +
+                  traceDirectory + "/QuillDBG.txt)\n");
     // Every other entry still ran.
     EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
     const std::string trace = ReadWholeFile(traceDirectory + "/QuillDBG.txt");
@@ -436,8 +439,8 @@ TEST_F(ToolRunTest, DatabaseErrorOfTheOperationIsPrintedWithoutLineEnd)
     RunResult run = Run();
     EXPECT_EQ(run.status, 0);
     // The catalogue read again after the run finds every constraint still disabled.
-    EXPECT_EQ(run.err, std::string(kNotice) + "3 constraints stay disabled (run again with --verbose to list "
-                                              "them)\n");
+    EXPECT_EQ(run.err,
+              std::string(kNotice) + "3 constraints stay disabled; run again with --verbose to see which\n");
     const std::string statementLine =
         "\nSQLStatement: SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  "
         "AND  "
@@ -723,11 +726,26 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
     }
     // The help names every key, option, variable and exit status.
     const std::string help = RunWith({"--help"}).out;
-    for (const char* text :
-         {"user:", "psw:", "dsn:", "db:", "dbtype:", "--list", "--verbose", "--strict", "--validate",
-          "--password-prompt", "--version", "--keep-going", "--lock-timeout=SECONDS", "--connect-timeout=SECONDS",
-          "2 seconds on SQL Server and PostgreSQL", "ENABLECONSTRAINTS_PASSWORD",
-          "Oracle and Informix check the rows", "  64 ", "  130 ", "143"})
+    for (const char* text : {"user:",
+                             "psw:",
+                             "dsn:",
+                             "db:",
+                             "dbtype:",
+                             "--list",
+                             "--verbose",
+                             "--strict",
+                             "--validate",
+                             "--password-prompt",
+                             "--version",
+                             "--keep-going",
+                             "--lock-timeout=SECONDS",
+                             "--connect-timeout=SECONDS",
+                             "2 seconds on SQL Server and PostgreSQL",
+                             "ENABLECONSTRAINTS_PASSWORD",
+                             "Oracle and Informix check the rows",
+                             "  64 ",
+                             "  130 ",
+                             "143"})
     {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
