@@ -17,6 +17,18 @@ enum class BackendChoice
     Unchanged // the connection keeps the backend index it was constructed with
 };
 
+// The values of the settings as messages show them: every byte that a password was read from
+// (the value of "psw:", the password of a user value name/password@host) is written as '*', in
+// whichever value it lies. A key may stand inside another key's value ("user:a,psw:b"), so any
+// value may hold a password.
+struct ShownSettings
+{
+    WQString userName;
+    WQString dataSource;
+    WQString database;
+    WQString databaseType; // upper case
+};
+
 struct ConnectionSettings
 {
     WQString userName;     // "user:"
@@ -27,6 +39,7 @@ struct ConnectionSettings
     BackendChoice backendChoice = BackendChoice::OracleCallInterface;
     bool passwordFromUserName = false; // no password was given: it is the user name
     SQLSessionLimits limits;           // not read from the arguments: the caller's own settings
+    ShownSettings shown;
 };
 
 // Reads the arguments after the program name into connection settings. Each argument is searched
@@ -42,3 +55,20 @@ std::vector<std::pair<size_t, size_t>> PasswordRanges(const char* prmArgumentP);
 // The user name as messages show it: a user value of the form name/password@host loses its
 // "/password".
 WQString UserNameForDisplay(const char* prmUserNameP);
+
+// Whether a user value has the form name/password@host (or name/password).
+bool UserValueHoldsPassword(const WQString& prmUserValue);
+
+// What the Oracle call interface logs on with.
+struct OracleLogonParts
+{
+    WQString user;
+    WQString password;
+    WQString host;
+};
+
+// The log-on of a user value name/password@host: its name alone is the user; its password is used
+// unless prmPasswordGiven (psw:, the environment or the prompt gave one); its host is used when
+// prmDataSource (dsn:) is empty. Any other user value passes as it is.
+OracleLogonParts OracleLogon(const WQString& prmUserValue, const WQString& prmPassword, bool prmPasswordGiven,
+                             const WQString& prmDataSource);

@@ -66,11 +66,16 @@ public:
     // are only read.
     void ConnectFromArguments(int prmArgc, const char* const* prmArgv);
     // Takes the backend and the session limits the settings choose (for its sequence connection too)
-    // and connects.
+    // and connects; on the Oracle call interface a user value name/password@host is logged on with as
+    // its three parts. The messages show the settings' shown values.
     void ConnectWithSettings(const ConnectionSettings& prmSettings);
     // The limits the next log-on applies, for the sequence connection too.
     void SetSessionLimits(const SQLSessionLimits& prmLimits);
     const SQLSessionLimits& GetSessionLimits() const { return limits_; }
+    // What the connection messages of the next log-on show in place of the user, data source and
+    // database passed (the sequence connection's too); without it a user value name/password@host
+    // shows as name@host and the others as passed.
+    void ShowLogonAs(const WQString& prmUserName, const WQString& prmDataSource, const WQString& prmDatabase);
 
     static DatabaseConnection* DefaultConnection();
 
@@ -126,6 +131,17 @@ private:
     void RegisterLogin(const char* prmUserNameP, const char* prmPasswordP, const char* prmDataSourceNameP,
                        const char* prmDatabaseP);
 
+    // The user, data source and database as the connection messages show them.
+    struct ShownLogon
+    {
+        bool given = false; // set by ShowLogonAs
+        WQString userName;
+        WQString dataSource;
+        WQString database;
+    };
+    ShownLogon LogonAsShown(const char* prmUserNameP, const char* prmDataSourceNameP,
+                            const char* prmDatabaseP) const;
+
     // Oracle call interface halves (sql/oracle).
     bool OracleBackendReady();
     bool OracleCommit();
@@ -180,6 +196,7 @@ private:
     SQLSelect* seqSelectP_;
     SQLUpdate* seqUpdateP_;
     SQLSessionLimits limits_;
+    ShownLogon shownLogon_;
 
     friend class SQLStatement;
     friend class SQLTransaction;

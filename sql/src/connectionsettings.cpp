@@ -1,7 +1,9 @@
 // The connection keys of a command line, and the user name as messages show it.
 #include "connectionsettings.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -9,13 +11,16 @@ struct ArgumentKey
 {
     const char* keyP;
     WQString ConnectionSettings::*fieldP;
+    WQString ShownSettings::*shownP; // null for the password, which is never shown
 };
 
 // Searched in this order in every argument.
 const ArgumentKey gblArgumentKeys[] = {
-    {"user:", &ConnectionSettings::userName},       {"psw:", &ConnectionSettings::password},
-    {"dsn:", &ConnectionSettings::dataSource},      {"db:", &ConnectionSettings::database},
-    {"dbtype:", &ConnectionSettings::databaseType},
+    {"user:", &ConnectionSettings::userName, &ShownSettings::userName},
+    {"psw:", &ConnectionSettings::password, nullptr},
+    {"dsn:", &ConnectionSettings::dataSource, &ShownSettings::dataSource},
+    {"db:", &ConnectionSettings::database, &ShownSettings::database},
+    {"dbtype:", &ConnectionSettings::databaseType, &ShownSettings::databaseType},
 };
 
 // Where the key's value begins in the lower-cased argument; WQNPOS when the key is absent.
@@ -39,6 +44,21 @@ bool FindUserPassword(const WQString& prmUser, size_t& prmBegin, size_t& prmEnd)
     prmEnd = at == WQNPOS ? prmUser.Length() : at;
     return true;
 }
+// A value that begins at prmStart of its argument, with every byte that lies in one of the
+// argument's password ranges written as '*'.
+WQString Hidden(const WQString& prmValue, size_t prmStart,
+                const std::vector<std::pair<size_t, size_t>>& prmRangesV)
+{
+    std::string shown(prmValue.c_str());
+    for (const auto& range : prmRangesV)
+    {
+        for (size_t k = std::max(range.first, prmStart); k < range.second && k - prmStart < shown.size(); ++k)
+        {
+            shown[k - prmStart] = '*';
+        }
+    }
+    return WQString(shown.c_str());
+}
 } // namespace
 
 ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmArgv)
@@ -54,6 +74,7 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
         const WQString given(prmArgv[i]);
         WQString argument(given);
         argument.ToLower();
+        const std::vector<std::pair<size_t, size_t>> passwordsV = PasswordRanges(prmArgv[i]);
         for (const ArgumentKey& key : gblArgumentKeys)
         {
             const size_t start = ValueStart(argument, key.keyP);
@@ -71,6 +92,10 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
                         value.SubString(end, WQNPOS);
             }
             settings.*key.fieldP = value;
+            if (key.shownP != nullptr)
+            {
+                settings.shown.*key.shownP = Hidden(value, start, passwordsV);
+            }
         }
     }
 
@@ -81,6 +106,7 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
     }
 
     settings.databaseType.ToUpper();
+    settings.shown.databaseType.ToUpper();
     if (settings.databaseType.Length() == 0 || settings.databaseType.Find("ORACLE", 0) != WQNPOS)
     {
         settings.backendChoice = BackendChoice::OracleCallInterface;
@@ -131,4 +157,33 @@ WQString UserNameForDisplay(const char* prmUserNameP)
         return user;
     }
     return user.SubString(0, begin - 1) + user.SubString(end, WQNPOS);
+}
+
+bool UserValueHoldsPassword(const WQString& prmUserValue)
+{
+    size_t begin = 0;
+    size_t end = 0;
+    return FindUserPassword(prmUserValue, begin, end);
+}
+
+OracleLogonParts OracleLogon(const WQString& prmUserValue, const WQString& prmPassword, bool prmPasswordGiven,
+                             const WQString& prmDataSource)
+{
+    OracleLogonParts logon{prmUserValue, prmPassword, prmDataSource};
+    size_t begin = 0;
+    size_t end = 0;
+    if (!FindUserPassword(prmUserValue, begin, end))
+    {
+        return logon;
+    }
+    logon.user = prmUserValue.SubString(0, begin - 1);
+    if (!prmPasswordGiven)
+    {
+        logon.password = prmUserValue.SubString(begin, end - begin);
+    }
+    if (prmDataSource.Length() == 0 && end < prmUserValue.Length())
+    {
+        logon.host = prmUserValue.SubString(end + 1, WQNPOS);
+    }
+    return logon;
 }

@@ -289,8 +289,42 @@ void DatabaseConnection::ConnectWithSettings(const ConnectionSettings& prmSettin
         }
     }
     SetSessionLimits(prmSettings.limits);
-    Connect(prmSettings.userName.c_str(), prmSettings.password.c_str(), prmSettings.dataSource.c_str(),
-            prmSettings.database.c_str());
+    const ShownSettings& shown = prmSettings.shown;
+    if (backendIndex_ != SQL_BACKEND_ORACLE)
+    {
+        ShowLogonAs(UserNameForDisplay(shown.userName.c_str()), shown.dataSource, shown.database);
+        Connect(prmSettings.userName.c_str(), prmSettings.password.c_str(), prmSettings.dataSource.c_str(),
+                prmSettings.database.c_str());
+        return;
+    }
+    // The call interface takes the user, the password and the host apart; the user's password
+    // never goes into the user argument, nor the user value as the password.
+    const bool passwordGiven = !prmSettings.passwordFromUserName;
+    const OracleLogonParts logon =
+        OracleLogon(prmSettings.userName, prmSettings.password, passwordGiven, prmSettings.dataSource);
+    const OracleLogonParts shownLogon =
+        OracleLogon(shown.userName, WQString(), passwordGiven, shown.dataSource);
+    ShowLogonAs(UserNameForDisplay(shown.userName.c_str()), shownLogon.host, shown.database);
+    Connect(logon.user.c_str(), logon.password.c_str(), logon.host.c_str(), prmSettings.database.c_str());
+}
+
+void DatabaseConnection::ShowLogonAs(const WQString& prmUserName, const WQString& prmDataSource,
+                                     const WQString& prmDatabase)
+{
+    shownLogon_ = ShownLogon{true, prmUserName, prmDataSource, prmDatabase};
+}
+
+DatabaseConnection::ShownLogon DatabaseConnection::LogonAsShown(const char* prmUserNameP,
+                                                                const char* prmDataSourceNameP,
+                                                                const char* prmDatabaseP) const
+{
+    if (shownLogon_.given)
+    {
+        return shownLogon_;
+    }
+    return ShownLogon{false, UserNameForDisplay(prmUserNameP),
+                      WQString(prmDataSourceNameP != nullptr ? prmDataSourceNameP : ""),
+                      WQString(prmDatabaseP != nullptr ? prmDatabaseP : "")};
 }
 
 void DatabaseConnection::SetSessionLimits(const SQLSessionLimits& prmLimits)
@@ -327,6 +361,7 @@ void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prm
         {
             seqConnectionP_->SetBackendIndex(backendIndex_);
             seqConnectionP_->limits_ = limits_;
+            seqConnectionP_->shownLogon_ = shownLogon_;
             const char* databaseP = backendIndex_ == SQL_BACKEND_ODBC ? prmDatabaseP : "";
             seqConnectionP_->Connect(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
             seqConnectionP_->seqSelectP_ = new SQLSelect(seqConnectionP_);

@@ -99,6 +99,68 @@ TEST(ConnectionSettingsTest, SaysWhenThePasswordIsTheUserName)
     EXPECT_FALSE(Parse({"user:a", "psw:a"}).passwordFromUserName);
 }
 
+// A password may stand inside another key's value: what is shown of every value hides the bytes
+// any password was read from, and nothing else.
+TEST(ConnectionSettingsTest, ShownValuesHideEveryPasswordText)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* password;
+        ShownSettings shown;
+    };
+    const Case cases[] = {
+        {{"dbtype:xpsw:Secret99"}, "Secret99", {"", "", "", "XPSW:********"}},
+        {{"user:a,psw:b"}, "b", {"a,psw:*", "", "", ""}},
+        {{"user:u", "dsn:wq_x psw:Secret"}, "Secret", {"u", "wq_x psw:******", "", ""}},
+        // The data source lies inside the password.
+        {{"user:u", "psw:xdsn:foo"}, "xdsn:foo", {"u", "***", "", ""}},
+        {{"user:a/b@c,psw:d"}, "d", {"a/*@c,psw:*", "", "", ""}},
+        {{"dsn:h user:u/Pw@h2"}, "u/Pw@h2", {"u/**@h2", "h user:u/**@h2", "", ""}},
+        {{"user:U", "dsn:S", "db:Sales", "dbtype:Informix"}, "u", {"u", "s", "sales", "INFORMIX"}},
+        // A password replaced by a later one still hides where it was written.
+        {{"db:dpsw:First", "psw:second"}, "second", {"", "", "dpsw:*****", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        const ConnectionSettings s = Parse(c.arguments);
+        SCOPED_TRACE(c.arguments.front());
+        EXPECT_EQ(s.password, c.password);
+        EXPECT_EQ(s.shown.userName, c.shown.userName);
+        EXPECT_EQ(s.shown.dataSource, c.shown.dataSource);
+        EXPECT_EQ(s.shown.database, c.shown.database);
+        EXPECT_EQ(s.shown.databaseType, c.shown.databaseType);
+    }
+}
+
+TEST(OracleLogonTest, TakesAUserValueApartUnlessTheOtherSettingsGiveThePart)
+{
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        bool passwordGiven;
+        const char* dataSource;
+        OracleLogonParts logon;
+    };
+    const Case cases[] = {
+        {"scott/TiGer@prod", "scott/TiGer@prod", false, "", {"scott", "TiGer", "prod"}},
+        {"scott/TiGer", "scott/TiGer", false, "prod", {"scott", "TiGer", "prod"}},
+        {"scott/TiGer@prod", "scott/TiGer@prod", false, "test", {"scott", "TiGer", "test"}},
+        {"scott/TiGer@prod", "Other", true, "", {"scott", "Other", "prod"}},
+        {"scott/@prod", "scott/@prod", false, "", {"scott", "", "prod"}},
+        {"scott", "scott", false, "prod", {"scott", "scott", "prod"}},
+        {"scott@prod", "scott@prod", false, "", {"scott@prod", "scott@prod", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        const OracleLogonParts logon = OracleLogon(c.user, c.password, c.passwordGiven, c.dataSource);
+        EXPECT_EQ(logon.user, c.logon.user) << c.user;
+        EXPECT_EQ(logon.password, c.logon.password) << c.user;
+        EXPECT_EQ(logon.host, c.logon.host) << c.user;
+    }
+}
+
 TEST(UserNameForDisplayTest, DropsThePasswordOfANamePasswordHostValue)
 {
     const std::pair<const char*, const char*> cases[] = {

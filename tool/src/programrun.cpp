@@ -55,10 +55,32 @@ void WriteToolLines(const std::string& prmText)
     std::cerr.flush();
 }
 
-void ReportConnectFailure(const SQLException& prmError)
+// A product's text may repeat a value it was given (a data source that names a file, say): where
+// that value holds a password, the text shows it as the connection messages do.
+std::string WithSettingsShown(std::string prmText, const ConnectionSettings& prmSettings)
+{
+    const std::pair<const WQString*, const WQString*> valuesV[] = {
+        {&prmSettings.dataSource, &prmSettings.shown.dataSource},
+        {&prmSettings.database, &prmSettings.shown.database},
+        {&prmSettings.userName, &prmSettings.shown.userName},
+    };
+    for (const auto& [valueP, shownP] : valuesV)
+    {
+        const std::string value = valueP->c_str();
+        const std::string shown = shownP->c_str();
+        for (std::size_t at = value.empty() || value == shown ? std::string::npos : prmText.find(value);
+             at != std::string::npos; at = prmText.find(value, at + shown.size()))
+        {
+            prmText.replace(at, value.size(), shown);
+        }
+    }
+    return prmText;
+}
+
+void ReportConnectFailure(const SQLException& prmError, const ConnectionSettings& prmSettings)
 {
     std::cout.flush();
-    WriteToolLines(prmError.GetText());
+    WriteToolLines(WithSettingsShown(prmError.GetText(), prmSettings));
 }
 
 // An error of another kind than a database error (a failed assertion, say) ends the run with its own
@@ -420,7 +442,7 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
     }
     catch (const SQLException& e)
     {
-        ReportConnectFailure(e);
+        ReportConnectFailure(e, prmSettings);
         status = TOOL_CONNECT_FAILED;
     }
 
@@ -445,7 +467,7 @@ void WarnAboutDatabaseType(const ConnectionSettings& prmSettings)
         return;
     }
     std::cerr
-        << "enableconstraints: warning: dbtype:" << prmSettings.databaseType
+        << "enableconstraints: warning: dbtype:" << prmSettings.shown.databaseType
         << " selects no backend (oracle, sqlserver, informix or postgresql); the default, the Oracle call "
            "interface backend, is used"
         << std::endl;
@@ -485,8 +507,12 @@ bool TakePassword(const ToolOptions& prmOptions, ConnectionSettings& prmSettings
         prmSettings.passwordFromUserName = false;
         return true;
     }
+    // On the Oracle call interface a user value name/password@host gives the command line's password.
+    const bool userGivesPassword =
+        prmSettings.backendChoice != BackendChoice::Odbc && UserValueHoldsPassword(prmSettings.userName);
     const char* environmentP = std::getenv("ENABLECONSTRAINTS_PASSWORD");
-    if (prmSettings.passwordFromUserName && environmentP != nullptr && *environmentP != '\0')
+    if (prmSettings.passwordFromUserName && !userGivesPassword && environmentP != nullptr &&
+        *environmentP != '\0')
     {
         prmSettings.password = environmentP;
         prmSettings.passwordFromUserName = false;

@@ -670,6 +670,114 @@ const Texts kOracleSchema = {
     "ALTER TABLE orders DISABLE CONSTRAINT fk_customer",
     "ALTER TABLE customers DISABLE CONSTRAINT ck_age"};
 
+TEST_F(ToolRunTest, OracleUserValueWithPasswordAndHostLogsOnWithItsParts)
+{
+    Create("oracle", kOracleSchema);
+    AddLogin("S3cret");
+    const std::string host = itsDatabase;
+    struct Case
+    {
+        Texts arguments;
+        const char* variable; // ENABLECONSTRAINTS_PASSWORD, null for unset
+        int status;
+    };
+    const Case cases[] = {
+        {{"user:u/S3cret@" + host}, nullptr, 0},
+        {{"user:U/S3cret", "dsn:" + host}, nullptr, 0},
+        // The command line's password wins over the variable; psw: over the user value's.
+        {{"user:u/S3cret@" + host}, "wrong", 0},
+        {{"user:u/wrong@" + host, "psw:S3cret"}, nullptr, 0},
+        // The password is checked: a wrong one is refused.
+        {{"user:u/wrong@" + host}, nullptr, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::pair<std::string, std::string>> env{{"LD_LIBRARY_PATH", WQ_OCI_DIR}};
+        if (c.variable != nullptr)
+        {
+            env.push_back({"ENABLECONSTRAINTS_PASSWORD", c.variable});
+        }
+        wqstandin::ClearJournal(itsDatabase);
+        RunResult run = RunTool(c.arguments, env, itsDirectory.Path());
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(run.out.find("ecret"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("ecret"), std::string::npos) << run.err;
+        if (c.status == 0)
+        {
+            EXPECT_NE(run.out.find("Connecting to Oracle host " + host + " as user u"), std::string::npos)
+                << run.out;
+        }
+    }
+    EXPECT_EQ(Column("select constraint_name from user_constraints where status = 'DISABLED'"), Texts{});
+}
+
+// Whether the tool's arguments, as the process list shows them, hold the text.
+bool CommandLineHolds(pid_t prmProcess, const std::string& prmText)
+{
+    std::string line = ReadWholeFile("/proc/" + std::to_string(prmProcess) + "/cmdline");
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    return line.find(prmText) != std::string::npos;
+}
+
+TEST_F(ToolRunTest, PasswordInsideAnotherValueIsNeverShown)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    // In the database type, on the Oracle call interface (the type selects no backend: a warning).
+    Create("oracle", kOracleSchema);
+    AddLogin("S3cret");
+    RunResult typed = RunTool({"user:u", "dsn:" + itsDatabase, "dbtype:xpsw:S3cret"},
+                              {{"LD_LIBRARY_PATH", WQ_OCI_DIR}}, itsDirectory.Path());
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(typed.err.rfind("enableconstraints: warning: dbtype:XPSW:****** selects no backend", 0), 0u)
+        << typed.err;
+    EXPECT_EQ((typed.out + typed.err).find("3CRET"), std::string::npos) << typed.out << typed.err;
+    // The product's own text repeats the host it could not find.
+    RunResult lost = RunTool({"user:u", "dsn:" + itsDirectory.Path() + "/none.db,psw:S3cret"},
+                             {{"LD_LIBRARY_PATH", WQ_OCI_DIR}}, itsDirectory.Path());
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("none.db,psw:******"), std::string::npos) << lost.err;
+    EXPECT_EQ((lost.out + lost.err).find("3cret"), std::string::npos) << lost.out << lost.err;
+
+    // In the user name, on a run that the test holds in a lock wait while it reads the process list.
+    Create("sqlserver", kSqlServerSchema);
+    auto holderP = wqstandin::Session::Open(itsDatabase, "h", "p");
+    holderP->SetAutoCommit(false);
+    holderP->Run("update orders set cust_id = cust_id");
+    const pid_t child =
+        StartTool({"user:upsw:S3cret", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {},
+                  itsDirectory.Path());
+    bool waiting = false;
+    for (int i = 0; i < 1000 && !waiting; ++i)
+    {
+        for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
+        {
+            waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+        }
+        if (!waiting)
+        {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(waiting) << "the tool never reached the locked table";
+    EXPECT_TRUE(CommandLineHolds(child, "user:upsw:****** "));
+    EXPECT_FALSE(CommandLineHolds(child, "3cret")) << "case-insensitively";
+    EXPECT_FALSE(CommandLineHolds(child, "3Cret"));
+    holderP->Rollback();
+    RunResult held = FinishTool(child, itsDirectory.Path());
+    EXPECT_EQ(held.status, 0) << held.err;
+    EXPECT_NE(held.out.find(" as user upsw:****** ... connected\n"), std::string::npos) << held.out;
+    EXPECT_EQ(held.out.find("3cret"), std::string::npos) << held.out;
+
+    // In the data source, which then names none: the failure shows no password either.
+    RunResult named =
+        RunTool({"user:u", "dsn:wq_sqlserver,psw:S3cret", "dbtype:sqlserver"}, {}, itsDirectory.Path());
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.out.find("through data source wq_sqlserver,psw:****** as user u"), std::string::npos)
+        << named.out;
+    EXPECT_EQ((named.out + named.err).find("3cret"), std::string::npos) << named.out << named.err;
+}
+
 TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
 {
     WQ_REQUIRE_TOOL_ODBC();

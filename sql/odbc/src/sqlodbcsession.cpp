@@ -292,8 +292,9 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
     {
         return;
     }
-    std::cout << CatalogueText(SQL_MSG_CONNECTING_ODBC, databaseP, prmDataSourceNameP,
-                               UserNameForDisplay(prmUserNameP).c_str())
+    const ShownLogon shown = LogonAsShown(prmUserNameP, prmDataSourceNameP, databaseP);
+    std::cout << CatalogueText(SQL_MSG_CONNECTING_ODBC, shown.database.c_str(), shown.dataSource.c_str(),
+                               shown.userName.c_str())
               << std::flush;
 
     OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);

@@ -82,8 +82,8 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
     {
         return;
     }
-    std::cout << CatalogueText(SQL_MSG_CONNECTING_ORACLE, prmHostNameP,
-                               UserNameForDisplay(prmUserNameP).c_str())
+    const ShownLogon shown = LogonAsShown(prmUserNameP, prmHostNameP, nullptr);
+    std::cout << CatalogueText(SQL_MSG_CONNECTING_ORACLE, shown.dataSource.c_str(), shown.userName.c_str())
               << std::flush;
 
     if (handlesP_ == nullptr)
