@@ -559,3 +559,33 @@ TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
     EXPECT_NE(run.err.find("5 constraints stay disabled"), std::string::npos) << run.err;
     EXPECT_EQ(itsDatabaseP->Column("SELECT conname FROM pg_constraint WHERE NOT convalidated"), Texts{});
 }
+
+TEST_F(StandInRunTest, SqlServerConstraintsOfEverySchemaThatStayOffOrUntrustedAreListed)
+{
+    // An order schema beside dbo: the rows of one of its orders name a customer that does not exist.
+    Create("sqlserver",
+           {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+            "create schema sales",
+            "create table sales.orders (id int primary key, cust_id int constraint fk_sales_cust references "
+            "customer(id), qty int constraint ck_sales_qty check (qty > 0))",
+            "insert into customer values (1, 5)", "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
+            "ALTER TABLE sales.orders NOCHECK CONSTRAINT ALL",
+            "insert into sales.orders values (10, 99, 1)"});
+    const char* const notTrusted =
+        "select s.name + '.' + t.name + ' ' + o.name from sys.foreign_keys o, sys.tables t, sys.schemas s "
+        "where "
+        "o.parent_object_id = t.object_id and t.schema_id = s.schema_id and o.is_not_trusted = 1 union all "
+        "select s.name + '.' + t.name + ' ' + o.name from sys.check_constraints o, sys.tables t, sys.schemas "
+        "s "
+        "where o.parent_object_id = t.object_id and t.schema_id = s.schema_id and o.is_not_trusted = 1 order "
+        "by 1";
+
+    // Checking the rows, the orders' table fails: its constraints stay off, and are listed by schema.
+    const tooltest::ToolProcess run = Run({"--validate", "--verbose", "--strict"});
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(Column(notTrusted), (Texts{"sales.orders ck_sales_qty", "sales.orders fk_sales_cust"}));
+    EXPECT_EQ(Lines(run.out, "disabled"),
+              (Texts{"disabled\tsales.orders\tck_sales_qty", "disabled\tsales.orders\tfk_sales_cust"}))
+        << run.out;
+    EXPECT_NE(run.err.find("; 2 constraints stay disabled"), std::string::npos) << run.err;
+}

@@ -494,21 +494,25 @@ bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
 namespace
 {
 // SQL Server: the foreign keys and check constraints of every schema that are disabled (or, with
-// prmUntrusted, enabled without their rows checked), from one catalogue view.
+// prmUntrusted, enabled without their rows checked), from one catalogue view. A table outside dbo is
+// named schema.table, as the operation's steps name it.
 void ReadSqlServerDisabled(DatabaseConnection* prmConnectionP, const char* prmViewP, bool prmUntrusted,
                            std::vector<SQLDisabledConstraint>& prmDisabledV)
 {
     OdbcCatalogueQuery query(prmConnectionP);
-    query.BindNames({"t.name", "o.name"});
+    query.BindNames({"s.name", "t.name", "o.name"});
     query.AddTable(WQString(prmViewP) + " o");
     query.AddTable(WQString("sys.tables t"));
-    query.WhereClause() << "o.parent_object_id = t.object_id AND "
+    query.AddTable(WQString("sys.schemas s"));
+    query.WhereClause() << "o.parent_object_id = t.object_id AND t.schema_id = s.schema_id AND "
                         << (prmUntrusted ? "(o.is_disabled = 1 OR o.is_not_trusted = 1)"
                                          : "o.is_disabled = 1");
     query.Execute();
     while (query.Fetch())
     {
-        prmDisabledV.push_back({WQString(query.Name(0)), WQString(query.Name(1))});
+        const WQString schema(query.Name(0));
+        const WQString table = schema == "dbo" ? WQString(query.Name(1)) : schema + "." + query.Name(1);
+        prmDisabledV.push_back({table, WQString(query.Name(2))});
     }
 }
 
