@@ -53,7 +53,8 @@ bool IsDriverStatement(const std::string& prmText)
     for (const char* prefixP : {"SET DateStyle", "select oid, typbasetype from pg_type", "BEGIN", "COMMIT",
                                 "ROLLBACK", "SAVEPOINT _EXEC_SVP_", "RELEASE _EXEC_SVP_"})
     {
-        if (prmText.rfind(prefixP, 0) == 0)
+        // The library's own savepoints are the library's statements.
+        if (prmText.rfind(prefixP, 0) == 0 && prmText.rfind("ROLLBACK TO SAVEPOINT wq_", 0) != 0)
         {
             return true;
         }

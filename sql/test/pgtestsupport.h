@@ -40,6 +40,15 @@ private:
     bool owned_ = true;
 };
 
+// Per constraint, "NAME STATES": the distinct states (tgenabled) of all its internal triggers and
+// those of its partitions' copies, so that a key half on reads "DO" (or "OD").
+constexpr const char* KEY_TRIGGER_STATES =
+    "SELECT t.conname || ' ' || string_agg(DISTINCT g.tgenabled::text, '' ORDER BY g.tgenabled::text) "
+    "FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint, LATERAL (WITH RECURSIVE up(oid, "
+    "parent) AS (SELECT c.oid, c.conparentid UNION ALL SELECT p.oid, p.conparentid FROM pg_constraint p, up "
+    "WHERE p.oid = up.parent) SELECT oid FROM up WHERE parent = 0) top(oid) JOIN pg_constraint t ON t.oid = "
+    "top.oid WHERE g.tgisinternal GROUP BY t.conname ORDER BY 1";
+
 // Whether the text is the pattern, where each "#" of the pattern stands for one or more digits (the
 // object identifiers in the names of internal triggers).
 bool MatchesWithNumbers(const std::string& prmText, const std::string& prmPattern);

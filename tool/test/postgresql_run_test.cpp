@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ TEST_F(PostgreSqlToolTest, ListsThenEnablesTheTriggersAndValidatesAndTheWorkLast
     const Texts planned = Lines(listed.out, "planned");
     ASSERT_EQ(planned.size(), 3u) << listed.out;
     EXPECT_TRUE(pgtest::MatchesWithNumbers(planned[0],
-                                           "planned\torders\tfk_line_orders\tALTER TABLE public.orders "
+                                           "planned\tline\tfk_line_orders\tALTER TABLE public.orders "
                                            "ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER "
                                            "\"RI_ConstraintTrigger_a_#\""))
         << planned[0];
@@ -179,7 +180,7 @@ TEST_F(PostgreSqlToolTest, OrdinaryOwnerValidatesButIsToldForEachForeignKeyThatI
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
     const Texts failed = Lines(run.out, "failed");
     ASSERT_EQ(failed.size(), 2u) << run.out;
-    EXPECT_EQ(failed[0].rfind("failed\torders\tfk_line_orders\tALTER TABLE public.orders ENABLE TRIGGER", 0),
+    EXPECT_EQ(failed[0].rfind("failed\tline\tfk_line_orders\tALTER TABLE public.orders ENABLE TRIGGER", 0),
               0u);
     EXPECT_EQ(
         failed[1].rfind("failed\torders\tfk_orders_customer\tALTER TABLE public.orders ENABLE TRIGGER", 0),
@@ -198,26 +199,100 @@ TEST_F(PostgreSqlToolTest, OrdinaryOwnerValidatesButIsToldForEachForeignKeyThatI
     EXPECT_EQ(Column(kUnvalidated), Texts{});
 }
 
-TEST_F(PostgreSqlToolTest, ValidateCountsTheRowsThatTheDisabledTriggersLetThrough)
+TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsAndNamesTheKeyOnTheTableThatHoldsThem)
 {
-    // An order of a customer that does not exist, written while the triggers were off.
-    SwitchTriggersOff({"INSERT INTO orders VALUES (11, 99, 2)"});
+    // Both tables of fk_line_orders had their triggers off while a line of an order that does not
+    // exist was written.
+    SwitchTriggersOff({"ALTER TABLE line DISABLE TRIGGER ALL", "INSERT INTO line VALUES (1, 77)"});
     const ToolRun run = Run(true, {"--validate", "--verbose"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
     const Texts failed = Lines(run.out, "failed");
     ASSERT_EQ(failed.size(), 1u) << run.out;
-    EXPECT_EQ(
-        failed[0].rfind("failed\torders\tfk_orders_customer\tALTER TABLE public.orders ENABLE TRIGGER", 0),
-        0u)
+    EXPECT_TRUE(pgtest::MatchesWithNumbers(
+        failed[0].substr(0, failed[0].find("\tERROR")),
+        "failed\tline\tfk_line_orders\tALTER TABLE public.line ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\", "
+        "ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\"; ALTER TABLE public.orders ENABLE TRIGGER "
+        "\"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\"; UPDATE "
+        "pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#); ALTER TABLE public.line "
+        "VALIDATE "
+        "CONSTRAINT fk_line_orders\t23503"))
         << failed[0];
-    EXPECT_NE(failed[0].find("\t0\tthe constraint is enforced again, but 1 row violates it"),
-              std::string::npos)
+    EXPECT_NE(
+        failed[0].find("\tERROR: insert or update on table \"line\" violates foreign key constraint"),
+        std::string::npos)
         << failed[0];
     EXPECT_EQ(Lines(run.out, "enabled").size(), 2u) << run.out;
-    // The triggers are on again, so new rows are checked; the row that violates the key is the DBA's.
-    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
-    EXPECT_EQ(Column("SELECT count(*) FROM orders WHERE cust_id = 99"), Texts{"1"});
+    // The key that its rows violate stays off on both tables, as it was; the other is on.
+    EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"fk_line_orders D", "fk_orders_customer O"}));
+    EXPECT_EQ(Column("SELECT count(*) FROM line WHERE order_id = 77"), Texts{"1"});
+}
+
+// The server's own check decides: a key covers neither the inheritance children of its table nor
+// rows only in children of the referenced table; MATCH FULL refuses a key half NULL; a key or check of
+// a partitioned table covers its partitions and is one constraint, reported once on that table.
+TEST_F(PostgreSqlToolTest, ValidateGivesTheServersVerdictOncePerConstraintOfInheritedAndPartitionedTables)
+{
+    itsDatabaseP->Run(
+        false,
+        {"CREATE TABLE region (id int PRIMARY KEY, name text)",
+         "CREATE TABLE region_archive () INHERITS (region)",
+         "CREATE TABLE account (id int PRIMARY KEY, region_id int CONSTRAINT fk_account_region REFERENCES "
+         "region(id))",
+         "CREATE TABLE account_old () INHERITS (account)",
+         "CREATE TABLE branch (id int, region_id int CONSTRAINT fk_branch_region REFERENCES region(id))",
+         "CREATE TABLE shipment (order_id int, line_no int, PRIMARY KEY (order_id, line_no))",
+         "CREATE TABLE tracking (id int, order_id int, line_no int, CONSTRAINT fk_tracking_shipment FOREIGN "
+         "KEY "
+         "(order_id, line_no) REFERENCES shipment MATCH FULL)",
+         "CREATE TABLE invoice (id int, account_id int CONSTRAINT fk_invoice_account REFERENCES account(id), "
+         "region_id int CONSTRAINT fk_invoice_region REFERENCES region(id), year int, amount int) PARTITION "
+         "BY "
+         "RANGE (year)",
+         "CREATE TABLE invoice_2023 PARTITION OF invoice FOR VALUES FROM (2023) TO (2024)",
+         "CREATE TABLE invoice_2024 PARTITION OF invoice FOR VALUES FROM (2024) TO (2025)",
+         "INSERT INTO region VALUES (1, 'north')", "INSERT INTO account VALUES (5, 1)",
+         "INSERT INTO shipment VALUES (1, 1)", "INSERT INTO invoice VALUES (1, 5, 1, 2023, 10)",
+         "ALTER TABLE invoice ADD CONSTRAINT ck_invoice_amount CHECK (amount >= 0) NOT VALID"});
+    itsDatabaseP->Run(true,
+                      {"ALTER TABLE region DISABLE TRIGGER ALL", "ALTER TABLE account DISABLE TRIGGER ALL",
+                       "ALTER TABLE branch DISABLE TRIGGER ALL", "ALTER TABLE shipment DISABLE TRIGGER ALL",
+                       "ALTER TABLE tracking DISABLE TRIGGER ALL", "ALTER TABLE invoice DISABLE TRIGGER ALL",
+                       // Not covered by fk_account_region: a row of a child of its table.
+                       "INSERT INTO account_old VALUES (10, 99)",
+                       // A region that only a child of the referenced table holds.
+                       "INSERT INTO region_archive VALUES (2, 'west')", "INSERT INTO branch VALUES (1, 2)",
+                       "INSERT INTO tracking VALUES (1, 1, NULL)",
+                       "INSERT INTO invoice VALUES (2, 5, 77, 2024, 20)"});
+    const ToolRun run = Run(true, {"--validate", "--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Texts verdicts;
+    for (const char* kind : {"enabled", "failed"})
+    {
+        for (const std::string& line : Lines(run.out, kind))
+        {
+            std::istringstream fields(line);
+            std::string status, table, constraint, statement, code;
+            std::getline(fields, status, '\t');
+            std::getline(fields, table, '\t');
+            std::getline(fields, constraint, '\t');
+            std::getline(fields, statement, '\t');
+            std::getline(fields, code, '\t');
+            verdicts.push_back(status + " " + table + " " + constraint + (code.empty() ? "" : " " + code));
+        }
+    }
+    std::sort(verdicts.begin(), verdicts.end());
+    EXPECT_EQ(verdicts,
+              (Texts{"enabled account fk_account_region", "enabled invoice ck_invoice_amount",
+                     "enabled invoice fk_invoice_account", "enabled orders ck_orders_qty",
+                     "failed branch fk_branch_region 23503", "failed invoice fk_invoice_region 23503",
+                     "failed tracking fk_tracking_shipment 23503"}))
+        << run.out;
+    EXPECT_EQ(
+        Column(pgtest::KEY_TRIGGER_STATES),
+        (Texts{"fk_account_region O", "fk_branch_region D", "fk_invoice_account O", "fk_invoice_region D",
+               "fk_line_orders O", "fk_orders_customer O", "fk_tracking_shipment D"}));
+    EXPECT_EQ(Column("SELECT DISTINCT conname FROM pg_constraint WHERE NOT convalidated"), Texts{});
 }
 
 TEST_F(PostgreSqlToolTest, WorksOnTheDatabaseThatDbNamesOrElseOnTheDataSourcesOwn)

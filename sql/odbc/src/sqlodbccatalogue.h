@@ -144,10 +144,9 @@ struct OdbcDDLEntry
     SQLSchemaStep Step() const { return SQLSchemaStep{table, constraint, text}; }
     WQString table;
     WQString constraint;
-    // After the statement succeeded: the rows that violate the constraint, counted as
-    // SELECT count(*) FROM violationsFrom WHERE violationsWhere; any such row fails the step.
-    WQString violationsFrom;
-    WQString violationsWhere;
+    // PostgreSQL: the statements of one constraint, which run in order inside a savepoint of the
+    // library's own and are undone together when one fails; the text shows them joined by "; ".
+    std::vector<WQString> unitV;
     // Added to the product's text when the statement was refused for lack of a privilege.
     const char* deniedHintP = nullptr;
 };
@@ -163,6 +162,10 @@ void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry);
 // run goes on with the next one; with prmStopAtFailure its exception leaves instead.
 bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDDLEntry>& prmEntriesV,
                     bool prmStopAtFailure);
+
+// PostgreSQL: runs a constraint's statements inside a savepoint, rolled back to when one of them
+// fails (that failure is raised).
+void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& prmStatementsV);
 
 // PostgreSQL: enables (with a check of the rows written meanwhile, where the schema observer asks
 // for it, and validation of what was added unchecked) or disables the constraints of the current

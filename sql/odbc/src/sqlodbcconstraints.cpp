@@ -55,30 +55,6 @@ OdbcProduct ProductOf(const DatabaseConnection* prmConnectionP)
     return OdbcProduct::Other;
 }
 
-// The rows that violate the entry's constraint, where it asks for that count.
-void CountViolations(DatabaseConnection* prmConnectionP, const OdbcDDLEntry& prmEntry)
-{
-    if (prmEntry.violationsFrom.empty())
-    {
-        return;
-    }
-    int violations = 0;
-    const int violationsIfNull = 0;
-    SQLSelect count(prmConnectionP);
-    count.BindColumn("count(*)", &violations, &violationsIfNull);
-    count.AddTable(prmEntry.violationsFrom);
-    count.WhereClause() << prmEntry.violationsWhere;
-    count.Execute();
-    (void)count.Fetch();
-    if (violations > 0)
-    {
-        WQString message("the constraint is enforced again, but ");
-        message << violations << (violations == 1 ? " row violates it" : " rows violate it")
-                << ": the product does not check the rows already there when it enables the triggers";
-        throw SQLException(message.c_str(), nullptr, 0, prmEntry.text);
-    }
-}
-
 // The product's text of a failure, with the entry's hint when the product refused it for lack of a
 // privilege.
 WQString FailureText(const OdbcDDLEntry& prmEntry, const WQString& prmMessage)
@@ -342,9 +318,15 @@ void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry)
     prmDDL.Reset();
     try
     {
-        prmDDL << prmEntry.text;
-        prmDDL.Execute();
-        CountViolations(prmDDL.GetDatabaseConnectionP(), prmEntry);
+        if (prmEntry.unitV.empty())
+        {
+            prmDDL << prmEntry.text;
+            prmDDL.Execute();
+        }
+        else
+        {
+            OdbcPostgreSqlRunUnit(prmDDL, prmEntry.unitV);
+        }
     }
     catch (const SQLException& e)
     {

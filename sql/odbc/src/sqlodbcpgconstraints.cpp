@@ -1,10 +1,19 @@
 // Constraint enabling and disabling on PostgreSQL behind ODBC.
 //
-// A foreign key is enforced by internal triggers, linked to it through pg_trigger.tgconstraint;
-// switching them off (tgenabled 'D') stops the checks, and switching them on again checks nothing of
-// what was written meanwhile. A foreign key or check constraint added NOT VALID is enforced for new
-// rows but its old rows were never checked (convalidated false) until VALIDATE CONSTRAINT runs. User
-// triggers are not constraints and are never touched.
+// A foreign key is enforced by internal triggers, linked to it through pg_trigger.tgconstraint, on
+// the referencing table (checks of its inserts and updates) and on the referenced table (checks of
+// its deletes and updates); switching them off (tgenabled 'D') stops the checks, and switching them
+// on again checks nothing of what was written meanwhile. A foreign key or check constraint added NOT
+// VALID is enforced for new rows but its old rows were never checked (convalidated false) until
+// VALIDATE CONSTRAINT runs. User triggers are not constraints and are never touched.
+//
+// A foreign key of a partitioned table has a copy in the catalogue for each partition, and one of a
+// partitioned referenced table for each of its partitions; each copy names its parent (conparentid)
+// and carries triggers of its own. The operations treat the key and its copies as one constraint,
+// reported under the key's name on its own table.
+//
+// Each constraint is one unit: its statements run inside a savepoint of the library's own and are
+// undone together when one of them fails, so that no key is left half switched.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -27,21 +36,32 @@ constexpr unsigned ODBC_POSTGRESQL_RETRY_PAUSE_MS = 5000;
 constexpr const char* PG_TRIGGERS_NEED_SUPERUSER =
     "switching a constraint's internal triggers needs a superuser of the product";
 
-// The constraints that a catalogue read covers: those of the current schema, or, for a table named by
-// the caller (as written into a statement, so read as the product reads it there), the table's own
-// foreign keys and, with prmReferring, also those of other tables that refer to it.
-WQString PgConstraintScope(const WQString* prmTableP, bool prmReferring)
+// The savepoint around the statements of one constraint.
+constexpr const char* PG_UNIT_SAVEPOINT = "wq_constraint";
+
+// The root of the catalogue row c: the foreign key whose copy it is, or c itself.
+constexpr const char* PG_ROOT_OF_C =
+    "LATERAL (WITH RECURSIVE up(oid, parent) AS (SELECT c.oid, c.conparentid UNION ALL SELECT p.oid, "
+    "p.conparentid FROM pg_constraint p, up WHERE p.oid = up.parent) SELECT oid FROM up WHERE parent = 0) "
+    "top(oid)";
+
+// The constraints that a catalogue read covers, for the constraint alias prmAliasP: those of the
+// current schema, or, for a table named by the caller (as written into a statement, so read as the
+// product reads it there), the table's own and, with prmReferring, also those of other tables that
+// refer to it.
+WQString PgConstraintScope(const char* prmAliasP, const WQString* prmTableP, bool prmReferring)
 {
+    const WQString alias(prmAliasP);
     if (prmTableP == nullptr)
     {
-        return WQString("c.connamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+        return alias + ".connamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())";
     }
     const WQString table = "to_regclass(" + OdbcPostgreSqlLiteral(*prmTableP) + ")";
     if (prmReferring)
     {
-        return "(c.conrelid = " + table + " OR c.confrelid = " + table + ")";
+        return "(" + alias + ".conrelid = " + table + " OR " + alias + ".confrelid = " + table + ")";
     }
-    return "c.conrelid = " + table;
+    return alias + ".conrelid = " + table;
 }
 
 // "schema.table" of a catalogue row, each name as the product reads it back exactly.
@@ -61,251 +81,356 @@ OdbcDDLText PgQualifiedName(const OdbcCatalogueQuery& prmQuery, int prmSchemaCol
     return schema;
 }
 
-// The internal triggers to switch, one statement per constraint and table that names each of them:
-// ALTER TABLE s.t ENABLE TRIGGER "a", ENABLE TRIGGER "b". Enabling takes the disabled triggers of
-// every kind of constraint (prmForeignKeysOnly false), disabling those of foreign keys. With
-// prmCheckedFks, the validated foreign keys whose triggers are enabled collect the keys of their
-// entries (constraint oid), for the count of the rows written while they were off.
-std::vector<OdbcDDLEntry> PgTriggerEntries(DatabaseConnection* prmConnectionP, const WQString& prmScope,
-                                           bool prmEnable, bool prmForeignKeysOnly,
-                                           std::vector<std::pair<std::string, std::size_t>>* prmCheckedFksP)
+// One constraint's entry under construction: its statements, or the refusal of a name one of them
+// needed (then none of them is sent).
+class PgUnit
 {
-    std::vector<OdbcDDLEntry> entriesV;
-    char checked[2] = {};
-    OdbcCatalogueQuery query(prmConnectionP);
-    query.BindNames({"c.oid", "c.conname", "n.nspname", "r.relname", "g.tgname"});
-    const char* oid = query.Name(0);
-    const char* constraint = query.Name(1);
-    const char* schema = query.Name(2);
-    const char* table = query.Name(3);
-    query.BindColumn("CASE WHEN c.contype = 'f' AND c.convalidated THEN 'y' ELSE 'n' END", checked,
-                     sizeof(checked));
-    query.AddTable(WQString("pg_constraint c"));
-    query.AddTable(WQString("pg_trigger g"));
-    query.AddTable(WQString("pg_class r"));
-    query.AddTable(WQString("pg_namespace n"));
-    query.WhereClause() << "g.tgconstraint = c.oid AND g.tgisinternal AND g.tgrelid = r.oid AND "
-                           "r.relnamespace = n.oid AND "
-                        << prmScope << (prmForeignKeysOnly ? " AND c.contype = 'f'" : "")
-                        << (prmEnable ? " AND g.tgenabled = 'D'" : " AND g.tgenabled <> 'D'");
-    query.AddOrder(WQString("ORDER BY c.conname, c.oid, n.nspname, r.relname, g.tgname"));
-    query.Execute();
-    const char* actionP = prmEnable ? " ENABLE TRIGGER " : " DISABLE TRIGGER ";
-    std::string lastKey;
-    while (query.Fetch())
+public:
+    PgUnit(const WQString& prmTable, const WQString& prmConstraint)
     {
-        const std::string key = std::string(oid) + "/" + schema + "." + table;
-        const OdbcDDLText triggerName = query.DDLName(5, OdbcPostgreSqlCatalogueName);
-        if (key != lastKey || entriesV.back().refusal)
-        {
-            entriesV.push_back(OdbcMakeEntry("ALTER TABLE ", PgQualifiedName(query, 3, 4), actionP));
-            entriesV.back().table = table;
-            entriesV.back().constraint = constraint;
-            entriesV.back().deniedHintP = PG_TRIGGERS_NEED_SUPERUSER;
-            if (prmCheckedFksP != nullptr && checked[0] == 'y')
-            {
-                prmCheckedFksP->emplace_back(oid, entriesV.size() - 1);
-            }
-        }
-        else if (!triggerName.refusal)
-        {
-            entriesV.back().text << "," << actionP;
-        }
-        OdbcDDLEntry& entry = entriesV.back();
-        if (triggerName.refusal && !entry.refusal)
-        {
-            entry.refusal = triggerName.refusal;
-            entry.text.clear();
-        }
-        if (!entry.refusal)
-        {
-            entry.text << triggerName.text;
-        }
-        lastKey = key;
+        entry_.table = prmTable;
+        entry_.constraint = prmConstraint;
     }
-    return entriesV;
+
+    // Starts a statement: prmBeforeP, the name and prmAfterP.
+    void Start(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP)
+    {
+        Refuse(prmName);
+        current_.clear();
+        if (!prmName.refusal)
+        {
+            current_ << prmBeforeP << prmName.text << prmAfterP;
+        }
+        statementsV_.push_back(WQString());
+        Flush();
+    }
+
+    // Continues the statement just started.
+    void Append(const WQString& prmText)
+    {
+        current_ << prmText;
+        Flush();
+    }
+    void Append(const OdbcDDLText& prmName)
+    {
+        Refuse(prmName);
+        if (!prmName.refusal)
+        {
+            Append(prmName.text);
+        }
+    }
+
+    void DeniedHint(const char* prmHintP) { entry_.deniedHintP = prmHintP; }
+    bool Empty() const { return statementsV_.empty(); }
+
+    // The entry: its statements as one unit, shown joined by "; ".
+    OdbcDDLEntry Entry() const
+    {
+        OdbcDDLEntry entry = entry_;
+        if (entry.refusal)
+        {
+            return entry;
+        }
+        entry.unitV = statementsV_;
+        for (const WQString& statement : statementsV_)
+        {
+            if (!entry.text.empty())
+            {
+                entry.text << "; ";
+            }
+            entry.text << statement;
+        }
+        return entry;
+    }
+
+private:
+    void Refuse(const OdbcDDLText& prmName)
+    {
+        if (prmName.refusal && !entry_.refusal)
+        {
+            entry_.refusal = prmName.refusal;
+        }
+    }
+    void Flush() { statementsV_.back() = current_; }
+
+    OdbcDDLEntry entry_;
+    std::vector<WQString> statementsV_;
+    WQString current_;
+};
+
+// The units in the order they were first met, by the key of their constraint.
+struct PgUnits
+{
+    std::vector<std::string> orderV;
+    std::map<std::string, PgUnit> units;
+
+    PgUnit& Of(const std::string& prmKey, const WQString& prmTable, const WQString& prmConstraint)
+    {
+        auto found = units.find(prmKey);
+        if (found == units.end())
+        {
+            orderV.push_back(prmKey);
+            found = units.emplace(prmKey, PgUnit(prmTable, prmConstraint)).first;
+        }
+        return found->second;
+    }
+
+    std::vector<OdbcDDLEntry> Entries() const
+    {
+        std::vector<OdbcDDLEntry> entriesV;
+        for (const std::string& key : orderV)
+        {
+            entriesV.push_back(units.at(key).Entry());
+        }
+        return entriesV;
+    }
+};
+
+// An object identifier as read from the catalogue: digits only, or it never goes into a statement.
+bool IsObjectId(const std::string& prmText)
+{
+    return !prmText.empty() && prmText.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The constraints not yet validated (foreign keys and check constraints added NOT VALID), one
-// VALIDATE CONSTRAINT statement each.
-std::vector<OdbcDDLEntry> PgValidateEntries(DatabaseConnection* prmConnectionP, const WQString& prmScope,
-                                            bool prmForeignKeysOnly)
+// The internal triggers to switch, by constraint: one statement per table that names each of them,
+// ALTER TABLE s.t ENABLE TRIGGER "a", ENABLE TRIGGER "b", for the constraint and its copies. Enabling
+// takes the disabled triggers of every kind of constraint (prmForeignKeysOnly false), disabling those
+// of foreign keys. The scope applies to the constraint whose copies they are. prmRecheckP collects
+// the validated foreign keys whose triggers are enabled again (their rows written meanwhile were not
+// checked).
+void PgTriggerUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope, bool prmEnable,
+                    bool prmForeignKeysOnly, PgUnits& prmUnits, std::vector<std::string>* prmRecheckP)
 {
-    std::vector<OdbcDDLEntry> entriesV;
+    char checked[2] = {};
     OdbcCatalogueQuery query(prmConnectionP);
-    query.BindNames({"c.conname", "n.nspname", "r.relname"});
+    query.BindNames({"t.oid", "t.conname", "tr.relname", "n.nspname", "r.relname", "g.tgname"});
+    const char* oid = query.Name(0);
+    const char* constraint = query.Name(1);
+    const char* ownTable = query.Name(2);
+    const char* schema = query.Name(3);
+    const char* table = query.Name(4);
+    query.BindColumn("CASE WHEN t.contype = 'f' AND t.convalidated THEN 'y' ELSE 'n' END", checked,
+                     sizeof(checked));
+    query.AddTable(WQString("pg_trigger g"));
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString(PG_ROOT_OF_C));
+    query.AddTable(WQString("pg_constraint t"));
+    query.AddTable(WQString("pg_class tr"));
+    query.AddTable(WQString("pg_class r"));
+    query.AddTable(WQString("pg_namespace n"));
+    query.WhereClause() << "g.tgconstraint = c.oid AND g.tgisinternal AND t.oid = top.oid AND "
+                           "tr.oid = t.conrelid AND g.tgrelid = r.oid AND r.relnamespace = n.oid AND "
+                        << prmScope << (prmForeignKeysOnly ? " AND t.contype = 'f'" : "")
+                        << (prmEnable ? " AND g.tgenabled = 'D'" : " AND g.tgenabled <> 'D'");
+    query.AddOrder(WQString("ORDER BY t.conname, t.oid, n.nspname, r.relname, g.tgname"));
+    query.Execute();
+    const char* actionP = prmEnable ? " ENABLE TRIGGER " : " DISABLE TRIGGER ";
+    std::string lastTable;
+    while (query.Fetch())
+    {
+        const bool first = prmUnits.units.count(oid) == 0;
+        PgUnit& unit = prmUnits.Of(oid, WQString(ownTable), WQString(constraint));
+        unit.DeniedHint(PG_TRIGGERS_NEED_SUPERUSER);
+        if (first && prmRecheckP != nullptr && checked[0] == 'y' && IsObjectId(oid))
+        {
+            prmRecheckP->push_back(oid);
+        }
+        const std::string tableKey = std::string(oid) + "/" + schema + "." + table;
+        if (first || tableKey != lastTable)
+        {
+            unit.Start("ALTER TABLE ", PgQualifiedName(query, 4, 5), actionP);
+        }
+        else
+        {
+            unit.Append(WQString(",") + actionP);
+        }
+        unit.Append(query.DDLName(6, OdbcPostgreSqlCatalogueName));
+        lastTable = tableKey;
+    }
+}
+
+// With the rows checked: for the validated foreign keys whose triggers are enabled again, the server
+// checks their rows as VALIDATE CONSTRAINT does, exactly as the key covers them (ONLY the tables
+// themselves with table inheritance, every partition of a partitioned table, the key's match type).
+// The key is marked not validated and validated again, on each table that holds its rows: the key's
+// own table, or the partitions' copies when its table is partitioned. A row that violates it fails
+// the constraint with the product's own message; the savepoint then undoes the whole unit.
+void PgRecheckUnits(DatabaseConnection* prmConnectionP, const std::vector<std::string>& prmKeysV,
+                    PgUnits& prmUnits)
+{
+    if (prmKeysV.empty())
+    {
+        return;
+    }
+    WQString oids;
+    for (const std::string& key : prmKeysV)
+    {
+        AppendToList(oids, WQString(key.c_str()));
+    }
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames({"t.oid", "c.oid", "n.nspname", "r.relname", "c.conname"});
+    const char* root = query.Name(0);
+    const char* copy = query.Name(1);
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString(PG_ROOT_OF_C));
+    query.AddTable(WQString("pg_constraint t"));
+    query.AddTable(WQString("pg_class r"));
+    query.AddTable(WQString("pg_namespace n"));
+    query.WhereClause() << "t.oid = top.oid AND t.oid IN (" << oids
+                        << ") AND c.contype = 'f' AND c.confrelid = t.confrelid AND r.oid = c.conrelid AND "
+                           "r.relkind = 'r' AND n.oid = r.relnamespace";
+    query.AddOrder(WQString("ORDER BY t.oid, n.nspname, r.relname, c.oid"));
+    query.Execute();
+    std::map<std::string, std::vector<std::pair<std::string, std::pair<OdbcDDLText, OdbcDDLText>>>> tablesOf;
+    while (query.Fetch())
+    {
+        if (!IsObjectId(copy))
+        {
+            continue;
+        }
+        tablesOf[root].emplace_back(copy, std::make_pair(PgQualifiedName(query, 3, 4),
+                                                         query.DDLName(5, OdbcPostgreSqlCatalogueName)));
+    }
+    for (const auto& keyTables : tablesOf)
+    {
+        auto found = prmUnits.units.find(keyTables.first);
+        if (found == prmUnits.units.end())
+        {
+            continue;
+        }
+        PgUnit& unit = found->second;
+        WQString copies;
+        for (const auto& tableOf : keyTables.second)
+        {
+            AppendToList(copies, WQString(tableOf.first.c_str()));
+        }
+        unit.Start("UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (",
+                   OdbcDDLText{copies, {}}, ")");
+        for (const auto& tableOf : keyTables.second)
+        {
+            unit.Start("ALTER TABLE ", tableOf.second.first, " VALIDATE CONSTRAINT ");
+            unit.Append(tableOf.second.second);
+        }
+    }
+}
+
+// The constraints not yet validated (foreign keys and check constraints added NOT VALID): a VALIDATE
+// CONSTRAINT statement each, added to the constraint's unit of trigger statements where it has one.
+// A check constraint that a partition or child table inherits is validated with its parent's.
+void PgValidateUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope,
+                     const WQString& prmParentScope, bool prmForeignKeysOnly, PgUnits& prmUnits)
+{
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames({"c.oid", "c.conname", "n.nspname", "r.relname"});
+    const char* oid = query.Name(0);
     query.AddTable(WQString("pg_constraint c"));
     query.AddTable(WQString("pg_class r"));
     query.AddTable(WQString("pg_namespace n"));
     query.WhereClause() << "c.conrelid = r.oid AND r.relnamespace = n.oid AND NOT c.convalidated AND "
-                        << prmScope
-                        << (prmForeignKeysOnly ? " AND c.contype = 'f'" : " AND c.contype IN ('c','f')");
+                           "c.conparentid = 0 AND "
+                        << prmScope;
+    if (prmForeignKeysOnly)
+    {
+        query.WhereClause() << " AND c.contype = 'f'";
+    }
+    else
+    {
+        query.WhereClause()
+            << " AND c.contype IN ('c','f') AND NOT (c.contype = 'c' AND NOT c.conislocal AND "
+               "EXISTS (SELECT 1 FROM pg_inherits i, pg_constraint p WHERE i.inhrelid = "
+               "c.conrelid AND p.conrelid = i.inhparent AND p.conname = c.conname AND "
+               "p.contype = 'c' AND NOT p.convalidated AND "
+            << prmParentScope << "))";
+    }
     query.AddOrder(WQString("ORDER BY n.nspname, r.relname, c.conname"));
     query.Execute();
     while (query.Fetch())
     {
-        const OdbcDDLText name = query.DDLName(1, OdbcPostgreSqlCatalogueName);
-        OdbcDDLText start =
-            OdbcDDLAround("ALTER TABLE ", PgQualifiedName(query, 2, 3), " VALIDATE CONSTRAINT ");
-        if (!start.refusal && name.refusal)
-        {
-            start.refusal = name.refusal;
-        }
-        entriesV.push_back(OdbcMakeEntry("", start, ""));
-        if (!entriesV.back().refusal)
-        {
-            entriesV.back().text << name.text;
-        }
-        entriesV.back().table = query.Name(2);
-        entriesV.back().constraint = query.Name(0);
-    }
-    return entriesV;
-}
-
-// The condition pieces of a foreign key's violation count: the referencing table, the test that all
-// of its key columns are set, and the match in the referenced table. A key with a name that cannot be
-// written is refused.
-struct PgKeyCheck
-{
-    WQString from;
-    WQString keysSet;
-    WQString matches;
-    bool refused = false;
-};
-
-// The checks of the foreign keys with these object identifiers, one per key, read column by column.
-std::map<std::string, PgKeyCheck> PgReadKeyChecks(DatabaseConnection* prmConnectionP, const WQString& prmOids)
-{
-    std::map<std::string, PgKeyCheck> checks;
-    OdbcCatalogueQuery query(prmConnectionP);
-    query.BindNames(
-        {"c.oid", "cn.nspname", "cr.relname", "fn.nspname", "fr.relname", "ca.attname", "fa.attname"});
-    query.AddTable(WQString("pg_constraint c"));
-    query.AddTable(WQString("unnest(c.conkey, c.confkey) WITH ORDINALITY k(ck, fk, i)"));
-    query.AddTable(WQString("pg_class cr"));
-    query.AddTable(WQString("pg_namespace cn"));
-    query.AddTable(WQString("pg_class fr"));
-    query.AddTable(WQString("pg_namespace fn"));
-    query.AddTable(WQString("pg_attribute ca"));
-    query.AddTable(WQString("pg_attribute fa"));
-    query.WhereClause()
-        << "c.oid IN (" << prmOids << ") AND cr.oid = c.conrelid AND cn.oid = cr.relnamespace "
-        << "AND fr.oid = c.confrelid AND fn.oid = fr.relnamespace AND ca.attrelid = c.conrelid "
-        << "AND ca.attnum = k.ck AND fa.attrelid = c.confrelid AND fa.attnum = k.fk";
-    query.AddOrder(WQString("ORDER BY c.oid, k.i"));
-    query.Execute();
-    while (query.Fetch())
-    {
-        PgKeyCheck& check = checks[query.Name(0)];
-        const OdbcDDLText child = PgQualifiedName(query, 2, 3);
-        const OdbcDDLText parent = PgQualifiedName(query, 4, 5);
-        const OdbcDDLText column = query.DDLName(6, OdbcPostgreSqlCatalogueName);
-        const OdbcDDLText referenced = query.DDLName(7, OdbcPostgreSqlCatalogueName);
-        if (child.refusal || parent.refusal || column.refusal || referenced.refusal)
-        {
-            check.refused = true;
-            continue;
-        }
-        if (check.from.empty())
-        {
-            check.from = child.text + " x";
-        }
-        else
-        {
-            check.keysSet << " AND ";
-        }
-        check.keysSet << "x." << column.text << " IS NOT NULL";
-        if (check.matches.empty())
-        {
-            check.matches << "SELECT 1 FROM " << parent.text << " y WHERE ";
-        }
-        else
-        {
-            check.matches << " AND ";
-        }
-        check.matches << "y." << referenced.text << " = x." << column.text;
-    }
-    return checks;
-}
-
-// For the foreign keys whose triggers are enabled again: the rows of the referencing table whose key
-// (all of its columns set) has no row in the referenced table, attached to the last entry of each key.
-void PgAttachViolationCounts(DatabaseConnection* prmConnectionP,
-                             const std::vector<std::pair<std::string, std::size_t>>& prmCheckedFksV,
-                             std::vector<OdbcDDLEntry>& prmEntriesV)
-{
-    if (prmCheckedFksV.empty())
-    {
-        return;
-    }
-    std::map<std::string, std::size_t> lastEntryOf;
-    WQString oids;
-    for (const auto& fk : prmCheckedFksV)
-    {
-        // An object identifier is a number; anything else never goes into the query.
-        if (fk.first.empty() || fk.first.find_first_not_of("0123456789") != std::string::npos)
-        {
-            continue;
-        }
-        if (lastEntryOf.count(fk.first) == 0)
-        {
-            AppendToList(oids, WQString(fk.first.c_str()));
-        }
-        lastEntryOf[fk.first] = fk.second;
-    }
-    if (oids.empty())
-    {
-        return;
-    }
-    const std::map<std::string, PgKeyCheck> checks = PgReadKeyChecks(prmConnectionP, oids);
-    for (const auto& last : lastEntryOf)
-    {
-        auto found = checks.find(last.first);
-        // A key whose names cannot be written is not counted: its statement stands on its own.
-        if (found == checks.end() || found->second.refused || found->second.from.empty())
-        {
-            continue;
-        }
-        OdbcDDLEntry& entry = prmEntriesV.at(last.second);
-        entry.violationsFrom = found->second.from;
-        entry.violationsWhere = found->second.keysSet + " AND NOT EXISTS (" + found->second.matches + ")";
+        PgUnit& unit = prmUnits.Of(oid, WQString(query.Name(3)), WQString(query.Name(1)));
+        unit.Start("ALTER TABLE ", PgQualifiedName(query, 3, 4), " VALIDATE CONSTRAINT ");
+        unit.Append(query.DDLName(2, OdbcPostgreSqlCatalogueName));
     }
 }
 
-// Whether enabling counts the rows that the foreign keys' triggers missed while they were off.
-bool PgCountsViolations()
+// Whether enabling has the server check the rows that the foreign keys' triggers missed while off.
+bool PgChecksExistingRows()
 {
     const SQLSchemaObserver* observerP = SQLGetSchemaObserver();
     return observerP != nullptr && observerP->ChecksExistingRows();
 }
 
-// Enables the disabled internal triggers of the constraints in scope, then validates the constraints
-// that are not validated. The whole catalogue is read before the first statement runs.
+// Enables the disabled internal triggers of the constraints in scope and validates the constraints
+// that are not validated, one unit per constraint. The whole catalogue is read before the first
+// statement runs.
 bool PgEnableOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP)
 {
-    const WQString scope = PgConstraintScope(prmTableP, false);
-    std::vector<std::pair<std::string, std::size_t>> checkedFksV;
-    std::vector<OdbcDDLEntry> entriesV = PgTriggerEntries(prmConnectionP, scope, true, prmTableP != nullptr,
-                                                          PgCountsViolations() ? &checkedFksV : nullptr);
-    PgAttachViolationCounts(prmConnectionP, checkedFksV, entriesV);
-    std::vector<OdbcDDLEntry> validateV = PgValidateEntries(prmConnectionP, scope, prmTableP != nullptr);
-    entriesV.insert(entriesV.end(), validateV.begin(), validateV.end());
-    return OdbcRunEntries(prmConnectionP, entriesV, false);
+    PgUnits units;
+    std::vector<std::string> recheckV;
+    PgTriggerUnits(prmConnectionP, PgConstraintScope("t", prmTableP, false), true, prmTableP != nullptr,
+                   units, PgChecksExistingRows() ? &recheckV : nullptr);
+    PgRecheckUnits(prmConnectionP, recheckV, units);
+    PgValidateUnits(prmConnectionP, PgConstraintScope("c", prmTableP, false),
+                    PgConstraintScope("p", prmTableP, false), prmTableP != nullptr, units);
+    return OdbcRunEntries(prmConnectionP, units.Entries(), false);
 }
 
-bool PgDisableOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP)
+std::vector<OdbcDDLEntry> PgDisableEntries(DatabaseConnection* prmConnectionP, const WQString* prmTableP,
+                                           bool prmReferring)
 {
-    return OdbcRunEntries(
-        prmConnectionP,
-        PgTriggerEntries(prmConnectionP, PgConstraintScope(prmTableP, false), false, true, nullptr), false);
+    PgUnits units;
+    PgTriggerUnits(prmConnectionP, PgConstraintScope("t", prmTableP, prmReferring), false, true, units,
+                   nullptr);
+    return units.Entries();
+}
+
+// Runs one statement of a unit on the DDL statement.
+void PgExecute(SQLStatement& prmDDL, const WQString& prmText)
+{
+    prmDDL.Reset();
+    prmDDL << prmText;
+    prmDDL.Execute();
+    prmDDL.Reset();
 }
 } // namespace
+
+void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& prmStatementsV)
+{
+    const WQString savepoint(PG_UNIT_SAVEPOINT);
+    PgExecute(prmDDL, "SAVEPOINT " + savepoint);
+    try
+    {
+        for (const WQString& statement : prmStatementsV)
+        {
+            PgExecute(prmDDL, statement);
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            SQLExceptionHookSilencer silence;
+            PgExecute(prmDDL, "ROLLBACK TO SAVEPOINT " + savepoint);
+            PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+        }
+        catch (const SQLException&)
+        {
+            // Absorbed: the session or its transaction is lost, and nothing of the unit lasts; the
+            // statement's own failure is the one reported.
+            prmDDL.Reset();
+        }
+        throw;
+    }
+    PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+}
 
 bool OdbcPostgreSqlConstraintOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP,
                                        bool prmEnable)
 {
-    return prmEnable ? PgEnableOperation(prmConnectionP, prmTableP)
-                     : PgDisableOperation(prmConnectionP, prmTableP);
+    if (prmEnable)
+    {
+        return PgEnableOperation(prmConnectionP, prmTableP);
+    }
+    return OdbcRunEntries(prmConnectionP, PgDisableEntries(prmConnectionP, prmTableP, false), false);
 }
 
 // A table operation on a name that the caller passes: written as a statement would name it, so that
@@ -332,7 +457,7 @@ bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, c
     std::vector<OdbcDDLEntry> entriesV;
     try
     {
-        entriesV = PgTriggerEntries(prmConnectionP, PgConstraintScope(&table, true), false, true, nullptr);
+        entriesV = PgDisableEntries(prmConnectionP, &table, true);
     }
     catch (const SQLException& prmException)
     {

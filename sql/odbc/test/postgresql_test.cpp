@@ -77,20 +77,29 @@ const char* const kUserTriggerStates =
     "SELECT tgname || ' ' || tgenabled::text FROM pg_trigger WHERE NOT tgisinternal ORDER BY 1";
 const char* const kUnvalidated = "SELECT conname FROM pg_constraint WHERE NOT convalidated ORDER BY 1";
 
+// The root of each catalogue row: the foreign key whose partition copy it is, or the row itself.
+#define ROOT_OF_C                                                                                            \
+    "LATERAL (WITH RECURSIVE up(oid, parent) AS (SELECT c.oid, c.conparentid UNION ALL SELECT p.oid, "       \
+    "p.conparentid FROM pg_constraint p, up WHERE p.oid = up.parent) SELECT oid FROM up WHERE parent = 0) "  \
+    "top(oid)"
+#define CURRENT_SCHEMA "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"
+
 const char* const kEnableTriggerQuery =
-    "SELECT c.oid,c.conname,n.nspname,r.relname,g.tgname,CASE WHEN c.contype = 'f' AND c.convalidated THEN "
-    "'y' "
-    "ELSE 'n' END FROM pg_constraint c,pg_trigger g,pg_class r,pg_namespace n WHERE g.tgconstraint = c.oid "
-    "AND "
-    "g.tgisinternal AND g.tgrelid = r.oid AND r.relnamespace = n.oid AND c.connamespace = (SELECT oid FROM "
-    "pg_namespace WHERE nspname = current_schema()) AND g.tgenabled = 'D' ORDER BY 2 ASC, 1 ASC, 3 ASC, 4 "
-    "ASC, 5 "
-    "ASC";
+    "SELECT t.oid,t.conname,tr.relname,n.nspname,r.relname,g.tgname,CASE WHEN t.contype = 'f' AND "
+    "t.convalidated THEN 'y' ELSE 'n' END FROM pg_trigger g,pg_constraint c," ROOT_OF_C
+    ",pg_constraint t,pg_class tr,pg_class r,pg_namespace n WHERE g.tgconstraint = c.oid AND g.tgisinternal "
+    "AND t.oid = top.oid AND tr.oid = t.conrelid AND g.tgrelid = r.oid AND r.relnamespace = n.oid AND "
+    "t.connamespace = " CURRENT_SCHEMA " AND g.tgenabled = 'D' ORDER BY 2 ASC, 1 ASC, 4 ASC, 5 ASC, 6 ASC";
 const char* const kValidateQuery =
-    "SELECT c.conname,n.nspname,r.relname FROM pg_constraint c,pg_class r,pg_namespace n WHERE c.conrelid = "
-    "r.oid AND r.relnamespace = n.oid AND NOT c.convalidated AND c.connamespace = (SELECT oid FROM "
-    "pg_namespace "
-    "WHERE nspname = current_schema()) AND c.contype IN ('c','f') ORDER BY 2 ASC, 3 ASC, 1 ASC";
+    "SELECT c.oid,c.conname,n.nspname,r.relname FROM pg_constraint c,pg_class r,pg_namespace n WHERE "
+    "c.conrelid = r.oid AND r.relnamespace = n.oid AND NOT c.convalidated AND c.conparentid = 0 AND "
+    "c.connamespace = " CURRENT_SCHEMA " AND c.contype IN ('c','f') AND NOT (c.contype = 'c' AND NOT "
+    "c.conislocal AND EXISTS (SELECT 1 FROM pg_inherits i, pg_constraint p WHERE i.inhrelid = c.conrelid AND "
+    "p.conrelid = i.inhparent AND p.conname = c.conname AND p.contype = 'c' AND NOT p.convalidated AND "
+    "p.connamespace = " CURRENT_SCHEMA ")) ORDER BY 3 ASC, 4 ASC, 2 ASC";
+const std::string kSavepoint = "SAVEPOINT wq_constraint";
+const std::string kRelease = "RELEASE SAVEPOINT wq_constraint";
+const std::string kRollback = "ROLLBACK TO SAVEPOINT wq_constraint";
 
 // Two internal triggers of one constraint on one table, switched by one statement.
 std::string TwoTriggers(const std::string& prmTable, const char* prmActionP, char prmKind)
@@ -181,9 +190,11 @@ TEST_F(PostgreSqlTest, EnableAllAsSuperuserEnablesTheConstraintTriggersAndValida
     EXPECT_TRUE(statement.EnableAllConstraints());
     // The catalogue is read whole first; the foreign keys in name order ("F" before "f"), each with
     // one statement for its two triggers on orders; then the check constraint is validated.
-    ExpectMatches(Sent(), {kEnableTriggerQuery, kValidateQuery, TwoTriggers("orders", "ENABLE", 'a'),
-                           TwoTriggers("orders", "ENABLE", 'c'),
-                           "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty"});
+    // Each constraint's statements run inside a savepoint.
+    ExpectMatches(Sent(),
+                  {kEnableTriggerQuery, kValidateQuery, kSavepoint, TwoTriggers("orders", "ENABLE", 'a'),
+                   kRelease, kSavepoint, TwoTriggers("orders", "ENABLE", 'c'), kRelease, kSavepoint,
+                   "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty", kRelease});
     Commit();
     EXPECT_EQ(Column(kTriggerStates),
               (Texts{"Fk Line Line Item O", "Fk Line Line Item O", "Fk Line orders O", "Fk Line orders O",
@@ -209,7 +220,7 @@ TEST_F(PostgreSqlTest, EnableAllAsOwnerReportsEachConstraintItCannotSwitchAndVal
     for (std::size_t i : {0, 1})
     {
         EXPECT_EQ(recorder.outcomes[i].rfind(
-                      i == 0 ? "failed orders Fk Line: " : "failed orders fk_orders_customer: ", 0),
+                      i == 0 ? "failed Line Item Fk Line: " : "failed orders fk_orders_customer: ", 0),
                   0u)
             << recorder.outcomes[i];
         EXPECT_NE(recorder.outcomes[i].find("permission denied"), std::string::npos) << recorder.outcomes[i];
@@ -221,7 +232,7 @@ TEST_F(PostgreSqlTest, EnableAllAsOwnerReportsEachConstraintItCannotSwitchAndVal
     EXPECT_EQ(Column(kUnvalidated), Texts{});
 }
 
-TEST_F(PostgreSqlTest, EnableAllWithRowCheckCountsTheRowsWrittenWhileTheTriggersWereOff)
+TEST_F(PostgreSqlTest, EnableAllWithRowCheckHasTheServerValidateTheKeysWhoseTriggersWereOff)
 {
     // Written while the triggers were off: an order of a customer that does not exist.
     itsDatabaseP->Run(true,
@@ -234,27 +245,37 @@ TEST_F(PostgreSqlTest, EnableAllWithRowCheckCountsTheRowsWrittenWhileTheTriggers
         EXPECT_FALSE(statement.EnableAllConstraints());
     }
     const Texts sent = Sent();
-    ASSERT_EQ(sent.size(), 8u) << ::testing::PrintToString(sent);
-    // The keys' columns are read with the rest of the catalogue, before the first statement.
-    EXPECT_NE(sent[1].find("FROM pg_constraint c,unnest(c.conkey, c.confkey) WITH ORDINALITY k(ck, fk, i)"),
+    ASSERT_EQ(sent.size(), 17u) << ::testing::PrintToString(sent);
+    // The tables that hold each key's rows are read with the rest of the catalogue.
+    EXPECT_NE(sent[1].find("c.contype = 'f' AND c.confrelid = t.confrelid AND r.oid = c.conrelid AND "
+                           "r.relkind = 'r'"),
               std::string::npos)
         << sent[1];
-    // After the statement of each foreign key, one anti-join over its key; a NULL key is no violation.
-    EXPECT_EQ(sent[4],
-              "SELECT count(*) FROM public.\"Line Item\" x WHERE x.order_id IS NOT NULL AND NOT EXISTS "
-              "(SELECT 1 FROM public.orders y WHERE y.id = x.order_id)");
-    EXPECT_EQ(sent[6],
-              "SELECT count(*) FROM public.orders x WHERE x.cust_id IS NOT NULL AND NOT EXISTS (SELECT 1 "
-              "FROM public.customer y WHERE y.id = x.cust_id)");
+    // In each key's savepoint: its triggers, then the server validates its rows again.
+    ExpectMatches(Texts(sent.begin() + 3, sent.end()),
+                  {kSavepoint, TwoTriggers("orders", "ENABLE", 'a'),
+                   "UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#)",
+                   "ALTER TABLE public.\"Line Item\" VALIDATE CONSTRAINT \"Fk Line\"", kRelease, kSavepoint,
+                   TwoTriggers("orders", "ENABLE", 'c'),
+                   "UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#)",
+                   "ALTER TABLE public.orders VALIDATE CONSTRAINT fk_orders_customer", kRollback, kRelease,
+                   kSavepoint, "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty", kRelease});
     ASSERT_EQ(recorder.outcomes.size(), 3u);
-    EXPECT_EQ(recorder.outcomes[0], "done orders Fk Line: ");
-    EXPECT_EQ(recorder.outcomes[1].rfind(
-                  "failed orders fk_orders_customer: the constraint is enforced again, but 1 "
-                  "row violates it",
-                  0),
+    EXPECT_EQ(recorder.outcomes[0], "done Line Item Fk Line: ");
+    EXPECT_EQ(recorder.outcomes[1].rfind("failed orders fk_orders_customer: ERROR: insert or update on table "
+                                         "\"orders\" violates foreign key constraint \"fk_orders_customer\"",
+                                         0),
               0u)
         << recorder.outcomes[1];
     EXPECT_EQ(recorder.outcomes[2], "done orders ck_orders_qty: ");
+    Commit();
+    // The key that its rows violate is left as it was, triggers off on orders and marked validated.
+    EXPECT_EQ(Column("SELECT g.tgenabled::text FROM pg_trigger g JOIN pg_constraint c ON c.oid = "
+                     "g.tgconstraint WHERE c.conname = 'fk_orders_customer' ORDER BY g.tgrelid = "
+                     "'orders'::regclass, 1"),
+              (Texts{"O", "O", "D", "D"}));
+    EXPECT_EQ(Column("SELECT conname FROM pg_constraint WHERE contype = 'f' AND convalidated ORDER BY 1"),
+              (Texts{"Fk Line", "fk_orders_customer"}));
 }
 
 TEST_F(PostgreSqlTest, DisableAllSwitchesOffTheForeignKeysTriggersOnly)
@@ -264,11 +285,13 @@ TEST_F(PostgreSqlTest, DisableAllSwitchesOffTheForeignKeysTriggersOnly)
     SQLStatement& statement = Open(true);
     EXPECT_TRUE(statement.DisableAllConstraints());
     const Texts sent = Sent();
-    ASSERT_EQ(sent.size(), 5u) << ::testing::PrintToString(sent);
-    EXPECT_NE(sent[0].find("c.contype = 'f' AND g.tgenabled <> 'D' ORDER BY"), std::string::npos) << sent[0];
+    ASSERT_EQ(sent.size(), 9u) << ::testing::PrintToString(sent);
+    EXPECT_NE(sent[0].find("t.contype = 'f' AND g.tgenabled <> 'D' ORDER BY"), std::string::npos) << sent[0];
+    // Both tables of a key in one savepoint.
     ExpectMatches(Texts(sent.begin() + 1, sent.end()),
-                  {TwoTriggers("\"Line Item\"", "DISABLE", 'c'), TwoTriggers("orders", "DISABLE", 'a'),
-                   TwoTriggers("customer", "DISABLE", 'a'), TwoTriggers("orders", "DISABLE", 'c')});
+                  {kSavepoint, TwoTriggers("\"Line Item\"", "DISABLE", 'c'),
+                   TwoTriggers("orders", "DISABLE", 'a'), kRelease, kSavepoint,
+                   TwoTriggers("customer", "DISABLE", 'a'), TwoTriggers("orders", "DISABLE", 'c'), kRelease});
     Commit();
     EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled <> 'D'"), Texts{"0"});
     EXPECT_EQ(Column(kUserTriggerStates), (Texts{"trg_off D", "trg_on O"}));
@@ -282,12 +305,13 @@ TEST_F(PostgreSqlTest, TableOperationsConcernOnlyThatTablesForeignKeysReadAsASta
     // Upper case folds to the table orders, whose own foreign key is fk_orders_customer.
     EXPECT_TRUE(statement.EnableTableForeignKeys("ORDERS"));
     const Texts sent = Sent();
-    ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(sent);
+    ASSERT_EQ(sent.size(), 5u) << ::testing::PrintToString(sent);
     EXPECT_NE(
-        sent[0].find("c.conrelid = to_regclass($wq$ORDERS$wq$) AND c.contype = 'f' AND g.tgenabled = 'D'"),
+        sent[0].find("t.conrelid = to_regclass($wq$ORDERS$wq$) AND t.contype = 'f' AND g.tgenabled = 'D'"),
         std::string::npos)
         << sent[0];
-    ExpectMatches({sent[2]}, {TwoTriggers("orders", "ENABLE", 'c')});
+    ExpectMatches(Texts(sent.begin() + 2, sent.end()),
+                  {kSavepoint, TwoTriggers("orders", "ENABLE", 'c'), kRelease});
     Commit();
     EXPECT_EQ(
         Column("SELECT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
@@ -299,10 +323,11 @@ TEST_F(PostgreSqlTest, TableOperationsConcernOnlyThatTablesForeignKeysReadAsASta
     // A name that is not an ordinary identifier is quoted, so it names the table "Line Item".
     EXPECT_TRUE(statement.DisableTableForeignKeys("Line Item"));
     const Texts disabled = Sent();
-    ASSERT_EQ(disabled.size(), 2u) << ::testing::PrintToString(disabled);
-    EXPECT_NE(disabled[0].find("c.conrelid = to_regclass($wq$\"Line Item\"$wq$)"), std::string::npos)
+    ASSERT_EQ(disabled.size(), 4u) << ::testing::PrintToString(disabled);
+    EXPECT_NE(disabled[0].find("t.conrelid = to_regclass($wq$\"Line Item\"$wq$)"), std::string::npos)
         << disabled[0];
-    ExpectMatches({disabled[1]}, {TwoTriggers("\"Line Item\"", "DISABLE", 'c')});
+    ExpectMatches(Texts(disabled.begin() + 1, disabled.end()),
+                  {kSavepoint, TwoTriggers("\"Line Item\"", "DISABLE", 'c'), kRelease});
     // A table that does not exist has no foreign keys; an empty name is refused before any query.
     EXPECT_TRUE(statement.DisableTableForeignKeys("nosuch"));
     EXPECT_FALSE(statement.EnableTableForeignKeys(""));
@@ -319,11 +344,14 @@ TEST_F(PostgreSqlTest, RetryingDisableTakesTheReferringKeysTooAndTriesEachStatem
         const Texts sent = Sent();
         EXPECT_NE(
             sent.at(0).find(
-                "(c.conrelid = to_regclass($wq$orders$wq$) OR c.confrelid = to_regclass($wq$orders$wq$))"),
+                "(t.conrelid = to_regclass($wq$orders$wq$) OR t.confrelid = to_regclass($wq$orders$wq$))"),
             std::string::npos)
             << sent[0];
-        EXPECT_EQ(sent.size(), 1u + 4u * 2u) << ::testing::PrintToString(sent);
-        EXPECT_EQ(gblPausesV, std::vector<unsigned>(8, 5000u));
+        // Each key's unit is tried twice; its first statement fails and the savepoint undoes it.
+        ASSERT_EQ(sent.size(), 1u + 2u * 2u * 4u) << ::testing::PrintToString(sent);
+        ExpectMatches(Texts(sent.begin() + 1, sent.begin() + 5),
+                      {kSavepoint, TwoTriggers("\"Line Item\"", "DISABLE", 'c'), kRollback, kRelease});
+        EXPECT_EQ(gblPausesV, std::vector<unsigned>(4, 5000u));
         EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 0));
         // A catalogue read that the product refuses (too many dotted names) is shown and answers false.
         (void)Sent();
@@ -333,7 +361,7 @@ TEST_F(PostgreSqlTest, RetryingDisableTakesTheReferringKeysTooAndTriesEachStatem
     gblPausesV.clear();
     SQLStatement& statement = Open(true);
     EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(Sent().size(), 1u + 4u);
+    EXPECT_EQ(Sent().size(), 1u + 2u * 4u);
     EXPECT_TRUE(gblPausesV.empty());
     Commit();
     EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled <> 'D'"), Texts{"0"});
