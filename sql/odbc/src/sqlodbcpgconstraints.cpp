@@ -497,7 +497,8 @@ std::vector<SQLDisabledConstraint> OdbcPostgreSqlDisabledConstraints(DatabaseCon
     query.AddTable(WQString(kLeft));
     query.AddTable(WQString("pg_constraint c"));
     query.AddTable(WQString("pg_class r"));
-    query.WhereClause() << "c.oid = d.root AND r.oid = c.conrelid AND " << PgConstraintScope(nullptr, false);
+    query.WhereClause() << "c.oid = d.root AND r.oid = c.conrelid AND "
+                        << PgConstraintScope("c", nullptr, false);
     query.AddOrder(WQString("ORDER BY r.relname, c.conname"));
     query.Execute();
     std::vector<SQLDisabledConstraint> disabledV;
