@@ -38,9 +38,11 @@ bool SQLTryDDLName(const WQString& prmName, SQLDDLDialect prmDialect, WQString& 
 // other in the product's quoted form. Informix refuses what it cannot write unquoted, as SQLDDLName does.
 WQString SQLCatalogueDDLName(const WQString& prmName, SQLDDLDialect prmDialect);
 
-// A catalogue name between double quotes, for the one SQL Server text that always quotes its table
-// name; a name that is not ordinary gets the bracket form instead, so it cannot end the quotes early.
-WQString SQLDoubleQuotedDDLName(const WQString& prmName);
+// A table of the catalogue behind its schema, both names exact: on SQL Server always "[schema].[table]"
+// (each with "]" doubled), elsewhere each part as SQLCatalogueDDLName writes it, joined by ".". An empty
+// part, or one holding a zero byte, is refused.
+WQString SQLCatalogueQualifiedDDLName(const WQString& prmSchema, const WQString& prmName,
+                                      SQLDDLDialect prmDialect);
 
 // The SQLException that refuses to write a name into a statement, saying why.
 SQLException SQLNameRefusal(const WQString& prmName, const char* prmWhyP);

@@ -302,11 +302,19 @@ WQString SQLCatalogueDDLName(const WQString& prmName, SQLDDLDialect prmDialect)
     return written;
 }
 
-WQString SQLDoubleQuotedDDLName(const WQString& prmName)
+WQString SQLCatalogueQualifiedDDLName(const WQString& prmSchema, const WQString& prmName,
+                                      SQLDDLDialect prmDialect)
 {
-    if (!prmName.empty() && SQLIsPlainName(prmName, SQLDDLDialect::SqlServer))
+    if (prmDialect != SQLDDLDialect::SqlServer)
     {
-        return Quoted(prmName, '"', '"');
+        return SQLCatalogueDDLName(prmSchema, prmDialect) + "." + SQLCatalogueDDLName(prmName, prmDialect);
     }
-    return SQLCatalogueDDLName(prmName, SQLDDLDialect::SqlServer);
+    for (const WQString* partP : {&prmSchema, &prmName})
+    {
+        if (const char* whyP = RefusedEverywhere(*partP))
+        {
+            throw SQLNameRefusal(prmSchema + "." + prmName, whyP);
+        }
+    }
+    return Quoted(prmSchema, '[', ']') + "." + Quoted(prmName, '[', ']');
 }

@@ -131,13 +131,38 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ck_\xc3\xa9", "[ck_\xc3\xa9]", "ck_\xc3\xa9", "\"ck_\xc3\xa9\"", "\"ck_\xc3\xa9\""},
         NameCase{"", nullptr, nullptr, nullptr, nullptr}));
 
-TEST(DDLNameTest, DoubleQuotedFormFallsBackToBracketsForNamesThatAreNotOrdinary)
+TEST(DDLNameTest, QualifiedCatalogueNameQuotesEachPartAsItsProductReadsIt)
 {
-    EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("orders")), "\"orders\"");
-    EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("a\" CHECK CONSTRAINT ALL; --")),
-              "[a\" CHECK CONSTRAINT ALL; --]");
-    // A catalogue name is exact: brackets in it are part of the name.
-    EXPECT_EQ(SQLDoubleQuotedDDLName(WQString("[x]")), "[[x]]]");
-    EXPECT_THROW(SQLDoubleQuotedDDLName(WQString("")), SQLException);
+    struct Case
+    {
+        const char* schema;
+        const char* name;
+        SQLDDLDialect dialect;
+        const char* written; // null: refused
+    };
+    const Case cases[] = {
+        {"dbo", "orders", SQLDDLDialect::SqlServer, "[dbo].[orders]"},
+        {"Sales", "Order Details", SQLDDLDialect::SqlServer, "[Sales].[Order Details]"},
+        // A catalogue name is exact: brackets and dots in it are part of the name.
+        {"x]y", "a.b", SQLDDLDialect::SqlServer, "[x]]y].[a.b]"},
+        {"hr", "a] CHECK CONSTRAINT ALL; --", SQLDDLDialect::SqlServer,
+         "[hr].[a]] CHECK CONSTRAINT ALL; --]"},
+        {"", "orders", SQLDDLDialect::SqlServer, nullptr},
+        {"dbo", "", SQLDDLDialect::SqlServer, nullptr},
+        {"public", "Orders", SQLDDLDialect::PostgreSql, "public.\"Orders\""},
+        {"SCOTT", "EMP", SQLDDLDialect::Oracle, "SCOTT.EMP"},
+        {"informix", "a b", SQLDDLDialect::Informix, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.schema) + "." + c.name);
+        if (c.written == nullptr)
+        {
+            EXPECT_THROW(SQLCatalogueQualifiedDDLName(WQString(c.schema), WQString(c.name), c.dialect),
+                         SQLException);
+            continue;
+        }
+        EXPECT_EQ(SQLCatalogueQualifiedDDLName(WQString(c.schema), WQString(c.name), c.dialect), c.written);
+    }
 }
 } // namespace

@@ -367,7 +367,18 @@ std::string Schema::DefaultName(const Constraint& c, long prmId, long prmTabid) 
         break;
     }
     const char* prefix = c.type == 'P' ? "PK" : c.type == 'U' ? "UQ" : c.type == 'R' ? "FK" : "CK";
-    std::string middle = "__" + c.table;
+    // The table's own name, without the schema a table outside dbo has in the engine's name.
+    std::string table = c.table;
+    const auto schema =
+        Query(db_,
+              "SELECT s.name FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id "
+              "WHERE t.name = ?1 AND t.schema_id <> 1",
+              {c.table});
+    if (!schema.empty())
+    {
+        table = c.table.substr(schema[0][0].size() + 1);
+    }
+    std::string middle = "__" + table;
     if ((c.type == 'R' || c.type == 'C') && !c.columns.empty())
     {
         middle += "__" + c.columns[0];

@@ -92,7 +92,7 @@ const ProductSchema kSchemas[] = {
       "insert into customer values (1, 10)", "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
       "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
      "update orders set cust_id = cust_id",
-     "ALTER TABLE \"orders\"",
+     "ALTER TABLE [dbo].[orders]",
      "select name from sys.foreign_keys where is_disabled = 1 union all "
      "select name from sys.check_constraints where is_disabled = 1 order by 1"},
     {"informix",

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -148,7 +149,104 @@ const Texts kStoresSchema = {
     // Rows that break constraints while they are off: a second stock row of one key, an item of no
     // quantity.
     "insert into stock values (1, 'HRO', 260.00)", "insert into items values (2, 1001, 1, 'HRO', 0)"};
+
+// A trading company as SQL Server users know it from the sample databases: customers and orders in dbo
+// (order lines under a two-column key), a sales schema with its own Orders beside dbo's, a human
+// resources schema whose employees report to employees; foreign keys across schemas, checks, named and
+// unnamed constraints.
+const Texts kTradersSchema = {
+    "CREATE SCHEMA sales", "CREATE SCHEMA hr AUTHORIZATION dbo",
+    "create table dbo.Customers (CustomerID nchar(5) primary key, CompanyName nvarchar(40) not null)",
+    "create table dbo.Products (ProductID int primary key, UnitPrice money constraint CK_Products_UnitPrice "
+    "check (UnitPrice >= 0))",
+    "create table dbo.Orders (OrderID int primary key, CustomerID nchar(5) constraint FK_Orders_Customers "
+    "references dbo.Customers(CustomerID), Freight money check (Freight >= 0))",
+    "create table [dbo].[Order Details] (OrderID int, ProductID int, Quantity smallint constraint "
+    "CK_Quantity check (Quantity > 0), constraint PK_Order_Details primary key (OrderID, ProductID), "
+    "constraint FK_Order_Details_Orders foreign key (OrderID) references dbo.Orders(OrderID), foreign key "
+    "(ProductID) references Products(ProductID))",
+    "create table hr.Department (DepartmentID smallint primary key, Name nvarchar(50) not null)",
+    "create table hr.Employee (BusinessEntityID int primary key, ManagerID int constraint "
+    "FK_Employee_Manager "
+    "references hr.Employee(BusinessEntityID), DepartmentID smallint references hr.Department(DepartmentID), "
+    "VacationHours smallint constraint CK_Employee_VacationHours check (VacationHours >= -40))",
+    "create table sales.Orders (SalesOrderID int primary key, CustomerID nchar(5) constraint "
+    "FK_SalesOrders_Customers references dbo.Customers(CustomerID), SalesPersonID int constraint "
+    "FK_SalesOrders_Employee references hr.Employee(BusinessEntityID), SubTotal money constraint "
+    "CK_SalesOrders_SubTotal check (SubTotal >= 0))",
+    "create table sales.OrderLines (SalesOrderID int, LineNumber int, ProductID int references "
+    "dbo.Products(ProductID), primary key (SalesOrderID, LineNumber), constraint FK_OrderLines_Orders "
+    "foreign key (SalesOrderID) references sales.Orders(SalesOrderID))",
+    "insert into dbo.Customers values ('ALFKI', 'Alfreds')", "insert into Products values (1, 18)",
+    "insert into hr.Department values (1, 'Sales')", "insert into hr.Employee values (1, NULL, 1, 10)",
+    "insert into hr.Employee values (2, 1, 1, 20)", "insert into sales.Orders values (43659, 'ALFKI', 2, 10)",
+    // Switched off table by table, as a DBA does before a load.
+    "ALTER TABLE dbo.Products NOCHECK CONSTRAINT ALL", "ALTER TABLE dbo.Orders NOCHECK CONSTRAINT ALL",
+    "ALTER TABLE [dbo].[Order Details] NOCHECK CONSTRAINT ALL",
+    "ALTER TABLE hr.Employee NOCHECK CONSTRAINT ALL", "ALTER TABLE [sales].[Orders] NOCHECK CONSTRAINT ALL",
+    "ALTER TABLE sales.OrderLines NOCHECK CONSTRAINT ALL",
+    // Rows that break them meanwhile: a sales order of an employee that does not exist, a line of an
+    // order that does not exist.
+    "insert into sales.Orders values (43660, 'ALFKI', 99, 5)",
+    "insert into sales.OrderLines values (1, 1, 1)"};
+
+const char* const kDisabled =
+    "select SCHEMA_NAME(schema_id) + '.' + name from sys.foreign_keys where is_disabled "
+    "= 1 union all select SCHEMA_NAME(schema_id) + '.' + name from "
+    "sys.check_constraints where is_disabled = 1 order by 1";
+const char* const kNotTrusted =
+    "select SCHEMA_NAME(schema_id) + '.' + name from sys.foreign_keys where "
+    "is_not_trusted = 1 union all select SCHEMA_NAME(schema_id) + '.' + name from "
+    "sys.check_constraints where is_not_trusted = 1 order by 1";
 } // namespace
+
+TEST_F(ProductSchemaRunTest, SqlServerTablesOfEverySchemaAreEnabled)
+{
+    WQ_REQUIRE_SCHEMA_ODBC();
+    Create("sqlserver", kTradersSchema);
+    ASSERT_EQ(Rows(kDisabled).size(), 14u) << ::testing::PrintToString(Rows(kDisabled));
+
+    // A plain run enables every table's constraints, in every schema, without checking the rows.
+    const tooltest::ToolProcess run = Run({"--verbose"});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(OutcomeLines(run.out, "failed"), Texts{}) << run.out;
+    const Texts enabled = OutcomeLines(run.out, "enabled");
+    EXPECT_NE(std::find(enabled.begin(), enabled.end(),
+                        "enabled\tsales.Orders\t\tALTER TABLE [sales].[Orders] CHECK CONSTRAINT ALL"),
+              enabled.end())
+        << run.out;
+    EXPECT_NE(std::find(enabled.begin(), enabled.end(),
+                        "enabled\tOrders\t\tALTER TABLE [dbo].[Orders] CHECK CONSTRAINT ALL"),
+              enabled.end())
+        << run.out;
+    EXPECT_EQ(Rows(kDisabled), Texts{});
+
+    // With --validate each table is checked again: the two tables whose rows break a foreign key fail,
+    // each reported under its schema, and stay enabled but not trusted; every other one is trusted.
+    const tooltest::ToolProcess validated = Run({"--validate", "--verbose"});
+    EXPECT_EQ(validated.status, 0) << validated.err;
+    const Texts failed = OutcomeLines(validated.out, "failed");
+    ASSERT_EQ(failed.size(), 2u) << validated.out;
+    EXPECT_EQ(failed[0].rfind("failed\tsales.Orders\t\tALTER TABLE [sales].[Orders] WITH CHECK CHECK "
+                              "CONSTRAINT ALL\t547\t",
+                              0),
+              0u)
+        << failed[0];
+    EXPECT_EQ(failed[1].rfind("failed\tsales.OrderLines\t\tALTER TABLE [sales].[OrderLines] WITH CHECK CHECK "
+                              "CONSTRAINT ALL\t547\t",
+                              0),
+              0u)
+        << failed[1];
+    EXPECT_EQ(Rows(kDisabled), Texts{});
+    EXPECT_EQ(Rows(kNotTrusted), (Texts{"sales.CK_SalesOrders_SubTotal", "sales.FK_OrderLines_Orders",
+                                        "sales.FK_SalesOrders_Customers", "sales.FK_SalesOrders_Employee",
+                                        Rows("select SCHEMA_NAME(schema_id) + '.' + name from "
+                                             "sys.foreign_keys where parent_object_id = "
+                                             "object_id('sales.OrderLines') and name like 'FK__%'")
+                                            .at(0)}));
+}
 
 TEST_F(ProductSchemaRunTest, InformixPrimaryKeysComeBackBeforeTheirForeignKeys)
 {

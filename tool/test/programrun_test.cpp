@@ -314,7 +314,7 @@ TEST_F(ToolRunTest, SqlServerRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(SqlServerDisabled(), Texts{});
-    EXPECT_EQ(SessionEnd("ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"), kCommitted);
+    EXPECT_EQ(SessionEnd("ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"), kCommitted);
 }
 
 TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
@@ -383,7 +383,7 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
         // The log-off rolled the run back: a second connection finds the constraints as they were.
         EXPECT_EQ(itsProduct == "sqlserver" ? SqlServerDisabled() : InformixNotEnabled(), c.disabledBefore);
         // The commit was tried; with it failed there is nothing to read again.
-        EXPECT_EQ(SessionEnd(itsProduct == "sqlserver" ? "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"
+        EXPECT_EQ(SessionEnd(itsProduct == "sqlserver" ? "ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"
                                                        : "set constraints nn_qty enabled"),
                   (Texts{"commit", "rollback", "disconnect"}));
     }
@@ -393,7 +393,7 @@ TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
 {
     WQ_REQUIRE_TOOL_ODBC();
     Create("sqlserver", kSqlServerSchema);
-    AddFault("statement", "ALTER TABLE \"orders\"", 1222, "Lock request time out period exceeded.");
+    AddFault("statement", "ALTER TABLE [dbo].[orders]", 1222, "Lock request time out period exceeded.");
     RunResult run = Run();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, ConnectMessages());
@@ -403,7 +403,7 @@ TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
             "run again with --verbose to see which statements failed and why; 1 constraint stays disabled\n");
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
     Texts journal = wqstandin::JournalStatements(itsDatabase);
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"),
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"),
               journal.end());
 }
 
@@ -442,7 +442,8 @@ TEST_F(ToolRunTest, DatabaseErrorOfTheOperationIsPrintedWithoutLineEnd)
     EXPECT_EQ(run.err,
               std::string(kNotice) + "3 constraints stay disabled; run again with --verbose to see which\n");
     const std::string statementLine =
-        "\nSQLStatement: SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  "
+        "\nSQLStatement: SELECT table_schema, table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = "
+        "'BASE TABLE'  "
         "AND  "
         "table_schema != 'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
     ASSERT_EQ(run.out.rfind(ConnectMessages(), 0), 0u) << run.out;
@@ -752,7 +753,7 @@ TEST_F(ToolRunTest, PasswordInsideAnotherValueIsNeverShown)
     {
         for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
         {
-            waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+            waiting = waiting || text == "ALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL";
         }
         if (!waiting)
         {
@@ -872,10 +873,10 @@ TEST_F(ToolRunTest, ListShowsEachStatementAndSendsOnlyCatalogueReads)
     const Case cases[] = {
         {"sqlserver",
          kSqlServerSchema,
-         {"planned\tm_dummy\t\tALTER TABLE \"m_dummy\" CHECK CONSTRAINT ALL",
-          "planned\tcustomer\t\tALTER TABLE \"customer\" CHECK CONSTRAINT ALL",
-          "planned\torders\t\tALTER TABLE \"orders\" CHECK CONSTRAINT ALL",
-          "planned\tinvoice\t\tALTER TABLE \"invoice\" CHECK CONSTRAINT ALL"}},
+         {"planned\tm_dummy\t\tALTER TABLE [dbo].[m_dummy] CHECK CONSTRAINT ALL",
+          "planned\tcustomer\t\tALTER TABLE [dbo].[customer] CHECK CONSTRAINT ALL",
+          "planned\torders\t\tALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL",
+          "planned\tinvoice\t\tALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"}},
         {"informix",
          kInformixSchema,
          {"planned\tcustomer\tck_credit\tset constraints ck_credit enabled",
@@ -944,17 +945,18 @@ TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)
     WQ_REQUIRE_TOOL_ODBC();
     Create("sqlserver", kSqlServerSchema);
     // A product text holding a line break and a tab, which the lines escape.
-    AddFault("statement", "ALTER TABLE \"orders\"", 1222, "Lock request time out\nperiod\texceeded.");
+    AddFault("statement", "ALTER TABLE [dbo].[orders]", 1222, "Lock request time out\nperiod\texceeded.");
     RunResult run = RunWith({"-v", "--strict"});
     EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_EQ(LinesAfter(run.out, ConnectMessages()),
-              (Texts{"enabled\tm_dummy\t\tALTER TABLE \"m_dummy\" CHECK CONSTRAINT ALL",
-                     "enabled\tcustomer\t\tALTER TABLE \"customer\" CHECK CONSTRAINT ALL",
-                     "failed\torders\t\tALTER TABLE \"orders\" CHECK CONSTRAINT ALL\t1222\tLock request time "
-                     "out\\nperiod\\texceeded.(Error: 1222)",
-                     "enabled\tinvoice\t\tALTER TABLE \"invoice\" CHECK CONSTRAINT ALL",
-                     "disabled\torders\tfk_order_cust",
-                     "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"}));
+    EXPECT_EQ(
+        LinesAfter(run.out, ConnectMessages()),
+        (Texts{"enabled\tm_dummy\t\tALTER TABLE [dbo].[m_dummy] CHECK CONSTRAINT ALL",
+               "enabled\tcustomer\t\tALTER TABLE [dbo].[customer] CHECK CONSTRAINT ALL",
+               "failed\torders\t\tALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL\t1222\tLock request time "
+               "out\\nperiod\\texceeded.(Error: 1222)",
+               "enabled\tinvoice\t\tALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL",
+               "disabled\torders\tfk_order_cust",
+               "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"}));
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
 
@@ -1012,13 +1014,13 @@ TEST_F(ToolRunTest, ValidateLeavesSqlServerConstraintsTrustedAndReportsTheViolat
     EXPECT_EQ(run.status, 0) << run.err;
     const Texts lines = LinesAfter(run.out, ConnectMessages());
     ASSERT_EQ(lines.size(), 6u) << run.out;
-    EXPECT_EQ(lines[1], "enabled\tcustomer\t\tALTER TABLE \"customer\" WITH CHECK CHECK CONSTRAINT ALL");
+    EXPECT_EQ(lines[1], "enabled\tcustomer\t\tALTER TABLE [dbo].[customer] WITH CHECK CHECK CONSTRAINT ALL");
     EXPECT_EQ(lines[4], "disabled\torders\tfk_order_cust");
-    EXPECT_EQ(
-        lines[2].rfind("failed\torders\t\tALTER TABLE \"orders\" WITH CHECK CHECK CONSTRAINT ALL\t547\t", 0),
-        0u)
+    EXPECT_EQ(lines[2].rfind(
+                  "failed\torders\t\tALTER TABLE [dbo].[orders] WITH CHECK CHECK CONSTRAINT ALL\t547\t", 0),
+              0u)
         << lines[2];
-    EXPECT_EQ(lines[3], "enabled\tinvoice\t\tALTER TABLE \"invoice\" WITH CHECK CHECK CONSTRAINT ALL");
+    EXPECT_EQ(lines[3], "enabled\tinvoice\t\tALTER TABLE [dbo].[invoice] WITH CHECK CHECK CONSTRAINT ALL");
     EXPECT_EQ(
         Column("select name from sys.foreign_keys where is_disabled = 0 and is_not_trusted = 0 union all "
                "select name from sys.check_constraints where is_disabled = 0 and is_not_trusted = 0 "
@@ -1093,7 +1095,7 @@ TEST_F(ToolRunTest, InterruptDuringALockWaitStopsAfterThatStatementAndKeepsWhatS
         {
             for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
             {
-                waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+                waiting = waiting || text == "ALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL";
             }
             if (!waiting)
             {
@@ -1158,7 +1160,7 @@ TEST_F(ToolRunTest, SecondSignalOfEitherKindEndsTheProcessAtOnce)
         {
             for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
             {
-                waiting = waiting || text == "ALTER TABLE \"orders\" CHECK CONSTRAINT ALL";
+                waiting = waiting || text == "ALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL";
             }
             if (!waiting)
             {

@@ -74,6 +74,29 @@ public:
         return OdbcWriteName(fetched, prmWriteP);
     }
 
+    // A table behind its schema, from result columns prmSchemaColumn and prmNameColumn (1-based, bound
+    // to character buffers) of the row just fetched, as SQLCatalogueQualifiedDDLName writes it; a name
+    // that its buffer cut, or that the writer refuses, is a refusal instead.
+    OdbcDDLText QualifiedDDLName(int prmSchemaColumn, int prmNameColumn, SQLDDLDialect prmDialect) const
+    {
+        const OdbcDDLText schema = DDLName(prmSchemaColumn, [](const WQString& prmName) { return prmName; });
+        const OdbcDDLText name = DDLName(prmNameColumn, [](const WQString& prmName) { return prmName; });
+        if (schema.refusal || name.refusal)
+        {
+            return schema.refusal ? schema : name;
+        }
+        OdbcDDLText qualified;
+        try
+        {
+            qualified.text = SQLCatalogueQualifiedDDLName(schema.text, name.text, prmDialect);
+        }
+        catch (const SQLException& prmRefusal)
+        {
+            qualified.refusal = prmRefusal;
+        }
+        return qualified;
+    }
+
 private:
     // A deque: a buffer keeps its address while more are added.
     std::deque<std::array<char, SQL_CATALOGUE_NAME_BYTES>> namesV_;
@@ -134,6 +157,21 @@ inline WQString OdbcPostgreSqlLiteral(const WQString& prmText)
         }
     }
 }
+
+// A base table of a SQL Server database as the catalogue lists it: its schema and name, the name that
+// reports show (the table's own name in dbo, "schema.table" in any other schema), and the name as a
+// statement writes it, [schema].[table], or its refusal.
+struct OdbcSqlServerTable
+{
+    WQString schema;
+    WQString name;
+    WQString shown;
+    OdbcDDLText ddlName;
+};
+
+// Every base table of every schema of the connected SQL Server database, in the catalogue's order; a
+// failure of the catalogue read raises.
+std::vector<OdbcSqlServerTable> OdbcSqlServerTables(DatabaseConnection* prmConnectionP);
 
 // One entry of the statement list: its DDL text, or the refusal of a name that cannot go into one,
 // with the table and constraint it concerns.

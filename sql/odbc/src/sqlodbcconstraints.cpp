@@ -249,36 +249,16 @@ bool InformixTableOperation(DatabaseConnection* prmConnectionP, const WQString& 
     return OdbcRunEntries(prmConnectionP, entriesV, prmStopAtFailure);
 }
 
-// SQL Server schema-wide operations: one statement per base table of the schema.
+// SQL Server schema-wide operations: one statement per base table, of every schema, each table named
+// behind its schema (an unqualified name would find only the table of the user's default schema).
 bool SqlServerSchemaOperation(DatabaseConnection* prmConnectionP, bool prmEnable)
 {
     std::vector<OdbcDDLEntry> entriesV;
+    for (const OdbcSqlServerTable& table : OdbcSqlServerTables(prmConnectionP))
     {
-        char table[SQL_CATALOGUE_NAME_BYTES] = {};
-        OdbcCatalogueQuery query(prmConnectionP);
-        query.BindColumn("table_name", table, SQL_CATALOGUE_NAME_BYTES);
-        query.AddTable(WQString("INFORMATION_SCHEMA.TABLES"));
-        query.WhereClause() << " table_type = 'BASE TABLE' "
-                            << " AND "
-                            << " table_schema != 'INFORMATION_SCHEMA' "
-                            << " AND "
-                            << " table_name != 'dtproperties' ";
-        query.Execute();
-        while (query.Fetch())
-        {
-            // Enabling writes the table name as a quoted identifier, disabling as it is.
-            if (prmEnable)
-            {
-                entriesV.push_back(OdbcMakeEntry("ALTER TABLE ", query.DDLName(1, SQLDoubleQuotedDDLName),
-                                                 SqlServerEnableSuffix()));
-            }
-            else
-            {
-                entriesV.push_back(OdbcMakeEntry("ALTER TABLE ", query.DDLName(1, OdbcSqlServerCatalogueName),
-                                                 " NOCHECK CONSTRAINT ALL"));
-            }
-            entriesV.back().table = table;
-        }
+        entriesV.push_back(OdbcMakeEntry("ALTER TABLE ", table.ddlName,
+                                         prmEnable ? SqlServerEnableSuffix() : " NOCHECK CONSTRAINT ALL"));
+        entriesV.back().table = table.shown;
     }
     return OdbcRunEntries(prmConnectionP, entriesV, false);
 }
@@ -294,6 +274,33 @@ bool SqlServerTableOperation(DatabaseConnection* prmConnectionP, const WQString&
 }
 
 } // namespace
+
+std::vector<OdbcSqlServerTable> OdbcSqlServerTables(DatabaseConnection* prmConnectionP)
+{
+    std::vector<OdbcSqlServerTable> tablesV;
+    char schema[SQL_CATALOGUE_NAME_BYTES] = {};
+    char table[SQL_CATALOGUE_NAME_BYTES] = {};
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindColumn("table_schema", schema, SQL_CATALOGUE_NAME_BYTES);
+    query.BindColumn("table_name", table, SQL_CATALOGUE_NAME_BYTES);
+    query.AddTable(WQString("INFORMATION_SCHEMA.TABLES"));
+    query.WhereClause() << " table_type = 'BASE TABLE' "
+                        << " AND "
+                        << " table_schema != 'INFORMATION_SCHEMA' "
+                        << " AND "
+                        << " table_name != 'dtproperties' ";
+    query.Execute();
+    while (query.Fetch())
+    {
+        OdbcSqlServerTable entry;
+        entry.schema = schema;
+        entry.name = table;
+        entry.shown = entry.schema == "dbo" ? entry.name : entry.schema + "." + entry.name;
+        entry.ddlName = query.QualifiedDDLName(1, 2, SQLDDLDialect::SqlServer);
+        tablesV.push_back(entry);
+    }
+    return tablesV;
+}
 
 // Builds an entry from pieces around one name, as written or refused.
 OdbcDDLEntry OdbcMakeEntry(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP)

@@ -28,9 +28,9 @@ void RecordPause(unsigned prmMilliseconds)
     gblPausesV.push_back(prmMilliseconds);
 }
 
-const char* const SQLSERVER_TABLES_QUERY =
-    "SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = 'BASE TABLE'  AND  table_schema != "
-    "'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
+const char* const SQLSERVER_TABLES_QUERY = "SELECT table_schema,table_name FROM INFORMATION_SCHEMA.TABLES "
+                                           "WHERE  table_type = 'BASE TABLE'  AND  table_schema != "
+                                           "'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
 const char* const INFORMIX_ENABLE_QUERY =
     "SELECT constrname,constrtype FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND "
     "c.constrtype in ('C','N','P','R','U') AND os.state in ('D','F')";
@@ -152,22 +152,23 @@ TEST_F(ConstraintsTest, SqlServerEnableAllChecksEveryBaseTable)
     WQ_REQUIRE_ODBC();
     Open("sqlserver", kSqlServerSchema);
     EXPECT_TRUE(Statement().EnableAllConstraints());
-    EXPECT_EQ(Journal(),
-              (Texts{SQLSERVER_TABLES_QUERY, "ALTER TABLE \"m_dummy\" CHECK CONSTRAINT ALL",
-                     "ALTER TABLE \"p\" CHECK CONSTRAINT ALL", "ALTER TABLE \"a\" CHECK CONSTRAINT ALL",
-                     "ALTER TABLE \"b\" CHECK CONSTRAINT ALL", "ALTER TABLE \"c\" CHECK CONSTRAINT ALL"}));
+    EXPECT_EQ(
+        Journal(),
+        (Texts{SQLSERVER_TABLES_QUERY, "ALTER TABLE [dbo].[m_dummy] CHECK CONSTRAINT ALL",
+               "ALTER TABLE [dbo].[p] CHECK CONSTRAINT ALL", "ALTER TABLE [dbo].[a] CHECK CONSTRAINT ALL",
+               "ALTER TABLE [dbo].[b] CHECK CONSTRAINT ALL", "ALTER TABLE [dbo].[c] CHECK CONSTRAINT ALL"}));
     EXPECT_EQ(SqlServerDisabled(), Texts{});
 }
 
-TEST_F(ConstraintsTest, SqlServerDisableAllWritesTheNamesAsTheyAre)
+TEST_F(ConstraintsTest, SqlServerDisableAllNamesEachTableBehindItsSchema)
 {
     WQ_REQUIRE_ODBC();
     Open("sqlserver", {"create table p (id int primary key, n int constraint ck_n check (n > 0))",
                        "create table a (id int, pid int constraint fk_a references p(id))"});
     EXPECT_TRUE(Statement().DisableAllConstraints());
-    EXPECT_EQ(Journal(),
-              (Texts{SQLSERVER_TABLES_QUERY, "ALTER TABLE m_dummy NOCHECK CONSTRAINT ALL",
-                     "ALTER TABLE p NOCHECK CONSTRAINT ALL", "ALTER TABLE a NOCHECK CONSTRAINT ALL"}));
+    EXPECT_EQ(Journal(), (Texts{SQLSERVER_TABLES_QUERY, "ALTER TABLE [dbo].[m_dummy] NOCHECK CONSTRAINT ALL",
+                                "ALTER TABLE [dbo].[p] NOCHECK CONSTRAINT ALL",
+                                "ALTER TABLE [dbo].[a] NOCHECK CONSTRAINT ALL"}));
     EXPECT_EQ(SqlServerDisabled(), (Texts{"ck_n", "fk_a"}));
 }
 
@@ -188,11 +189,11 @@ TEST_F(ConstraintsTest, SqlServerFailingTableLeavesTheOthersProcessed)
 {
     WQ_REQUIRE_ODBC();
     Open("sqlserver", kSqlServerSchema);
-    AddFault("statement", "ALTER TABLE \"b\"", 1222);
+    AddFault("statement", "ALTER TABLE [dbo].[b]", 1222);
     EXPECT_FALSE(Statement().EnableAllConstraints());
     Texts journal = Journal();
     EXPECT_EQ(journal.size(), 6u);
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE \"c\" CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[c] CHECK CONSTRAINT ALL"));
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_b"});
 }
 
@@ -229,16 +230,16 @@ TEST_F(ConstraintsTest, SqlServerNamesThatAreNotOrdinaryCannotChangeTheStatement
     EXPECT_TRUE(Statement().EnableAllConstraints());
     Texts journal = Journal();
     // A closing bracket in a catalogue name is doubled inside the brackets.
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [x]]y] CHECK CONSTRAINT ALL"));
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [a b] CHECK CONSTRAINT ALL"));
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [o\"k] CHECK CONSTRAINT ALL"));
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [" + evil + "] CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[x]]y] CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[a b] CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[o\"k] CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[" + evil + "] CHECK CONSTRAINT ALL"));
     EXPECT_EQ(SqlServerDisabled(), Texts{});
     EXPECT_EQ(Column("select count(*) from sys.tables where name = 'p'"), Texts{"1"});
 
     sqltest::ClearJournal(itsDatabase);
     EXPECT_TRUE(Statement().DisableAllConstraints());
-    EXPECT_TRUE(sqltest::Contains(Journal(), "ALTER TABLE [" + evil + "] NOCHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(Journal(), "ALTER TABLE [dbo].[" + evil + "] NOCHECK CONSTRAINT ALL"));
     EXPECT_EQ(SqlServerDisabled(), (Texts{"fk_ab", "fk_bracket", "fk_evil", "fk_ok"}));
 
     // A name passed by the caller is written the same way; a closing bracket in it is doubled.
@@ -288,8 +289,8 @@ TEST_F(ConstraintsTest, SqlServerCatalogueNamesArriveWholeAndCutOnesAreNeverSent
     // The cut name counts as a failed table; every other table is still done.
     EXPECT_FALSE(Statement().DisableAllConstraints());
     Texts journal = Journal();
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE " + longest + " NOCHECK CONSTRAINT ALL"));
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [a.b] NOCHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[" + longest + "] NOCHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[a.b] NOCHECK CONSTRAINT ALL"));
     EXPECT_EQ(journal.size(), 5u) << "the query, m_dummy, p and the two tables whose names arrived whole";
     EXPECT_EQ(SqlServerDisabled(), (Texts{"fk_dot", "fk_long"}));
 
@@ -297,8 +298,8 @@ TEST_F(ConstraintsTest, SqlServerCatalogueNamesArriveWholeAndCutOnesAreNeverSent
     sqltest::ClearJournal(itsDatabase);
     EXPECT_FALSE(Statement().EnableAllConstraints());
     journal = Journal();
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE \"" + longest + "\" CHECK CONSTRAINT ALL"));
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE \"a.b\" CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[" + longest + "] CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[a.b] CHECK CONSTRAINT ALL"));
     EXPECT_EQ(journal.size(), 5u);
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_wide"});
 }
