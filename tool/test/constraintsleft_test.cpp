@@ -335,7 +335,7 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
           "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
          "select name from sys.foreign_keys where is_disabled = 1 union all select name from "
          "sys.check_constraints where is_disabled = 1 order by 1",
-         "ALTER TABLE \"orders\""},
+         "ALTER TABLE [dbo].[orders]"},
         {"informix",
          {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
           "ck_credit)",

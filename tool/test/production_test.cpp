@@ -396,7 +396,7 @@ TEST_F(ProductionRunTest, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName
                   emptyDirectory}},
     };
     wqstandin::Fault fault;
-    fault.pattern = "ALTER TABLE \"orders\"";
+    fault.pattern = "ALTER TABLE [dbo].[orders]";
     fault.native = 1222;
     fault.message = "Lock request time out period exceeded.";
     fault.times = 100;
