@@ -451,19 +451,10 @@ TEST(WQMemoryPool, ThreadsAllocateAndReleaseAcrossEachOther)
 // child must come to its end.
 TEST(WQMemoryPool, ChildrenForkedWhileThreadsAllocateDoNotHang)
 {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || WQ_HAS_ADDRESS_SANITIZER
     // Their allocators take the C heap's place and are not safe across fork: a child of a process
     // whose threads allocate through them hangs with the pool switched off as well.
     GTEST_SKIP() << "the sanitizer's own allocator hangs children forked while threads allocate";
-#endif
-#if defined(__SANITIZE_ADDRESS__) || WQ_HAS_ADDRESS_SANITIZER
-    // With the pool or its factories off, the blocks come from the address sanitizer's allocator,
-    // whose own locks stay taken in a child forked while threads allocate.
-    const char* modeP = std::getenv("WQTEST_POOL_MODE");
-    if (modeP == nullptr || std::strcmp(modeP, "Pool") != 0)
-    {
-        GTEST_SKIP() << "the address sanitizer's allocator hangs children forked while threads allocate";
-    }
 #endif
     constexpr int THREADS = 4;
     constexpr int CHILDREN = 100;
