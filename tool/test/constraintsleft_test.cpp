@@ -589,3 +589,32 @@ TEST_F(StandInRunTest, SqlServerConstraintsOfEverySchemaThatStayOffOrUntrustedAr
         << run.out;
     EXPECT_NE(run.err.find("; 2 constraints stay disabled"), std::string::npos) << run.err;
 }
+
+TEST_F(PostgreSqlLeftTest, KeyOfAPartitionedTableThatStaysDisabledIsCountedOnce)
+{
+    // The orders of each year in a partition of their own; the key's copies on the partitions carry its
+    // identity.
+    itsDatabaseP->Run(false,
+                      {"CREATE TABLE orders (order_id int, employee_id int CONSTRAINT ord_emp_fk "
+                       "REFERENCES employees, order_date date) PARTITION BY RANGE (order_date)",
+                       "CREATE TABLE orders_2024 PARTITION OF orders FOR VALUES FROM ('2024-01-01') TO "
+                       "('2025-01-01')",
+                       "CREATE TABLE orders_2025 PARTITION OF orders FOR VALUES FROM ('2025-01-01') TO "
+                       "('2026-01-01')"});
+    itsDatabaseP->Run(
+        true, {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE employees DISABLE TRIGGER ALL"});
+    ASSERT_EQ(itsDatabaseP->Column("SELECT count(*)::text FROM pg_constraint WHERE conname = 'ord_emp_fk'"),
+              Texts{"3"});
+    Texts arguments = Arguments({"--verbose"});
+    arguments[1] = "user:u";
+    const tooltest::ToolProcess run =
+        tooltest::RunToolProgram(arguments, {}, itsScratch + "/out", itsScratch + "/err");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Texts disabled = Lines(run.out, "disabled");
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "disabled\torders\tord_emp_fk"), 1) << run.out;
+    for (const std::string& line : disabled)
+    {
+        EXPECT_EQ(line.find("orders_20"), std::string::npos) << line;
+    }
+    EXPECT_EQ(disabled.size(), itsDatabaseP->Column(kPgDisabledKeys).size()) << run.out;
+}
