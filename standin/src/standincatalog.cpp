@@ -380,8 +380,17 @@ CREATE VIEW sysindexes AS
   LEFT JOIN _wq_constraints c ON c.name = i.constraint_name;
 CREATE VIEW sysfilegroups AS SELECT 1 AS groupid, 'PRIMARY' AS groupname;
 CREATE VIEW sysusers AS SELECT 0 AS uid, 'public' AS name UNION ALL SELECT 1, 'dbo';
-CREATE VIEW sysobjects AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS id, 'U' AS xtype, 'U' AS type,
-         t.schema_id AS uid FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id;
+CREATE VIEW sys_objects AS
+  SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS object_id, t.schema_id AS schema_id, 0 AS parent_object_id,
+         'U' AS type, 'USER_TABLE' AS type_desc FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id
+  UNION ALL SELECT name COLLATE NOCASE, 1000000000 + rowid, 1, 0, 'V', 'VIEW' FROM _wq_views
+  UNION ALL SELECT c.name COLLATE NOCASE, 2000000000 + c.constrid, pt.schema_id, pt.tabid,
+         CASE c.type WHEN 'P' THEN 'PK' WHEN 'U' THEN 'UQ' WHEN 'R' THEN 'F' ELSE 'C' END,
+         CASE c.type WHEN 'P' THEN 'PRIMARY_KEY_CONSTRAINT' WHEN 'U' THEN 'UNIQUE_CONSTRAINT'
+           WHEN 'R' THEN 'FOREIGN_KEY_CONSTRAINT' ELSE 'CHECK_CONSTRAINT' END
+  FROM _wq_constraints c JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type IN ('P', 'U', 'R', 'C');
+CREATE VIEW sysobjects AS SELECT name, object_id AS id, type AS xtype, type, schema_id AS uid,
+         parent_object_id AS parent_obj FROM sys_objects;
 CREATE VIEW sys_foreign_keys AS
   SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.schema_id AS schema_id,
          pt.tabid AS parent_object_id, rt.tabid AS referenced_object_id, 'F' AS type,
@@ -400,7 +409,7 @@ CREATE VIEW sys_tables AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS obj
 CREATE VIEW sys_schemas AS SELECT name COLLATE NOCASE AS name, schema_id, principal_id FROM _wq_schemas;
 INSERT OR IGNORE INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
   ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables'),
-  ('sys_schemas');
+  ('sys_schemas'), ('sys_objects');
 )SQL";
 
 // The names of the views above, dropped before a file of an earlier format gets them anew.
@@ -410,6 +419,7 @@ const char* const kSqlServerViewNames[] = {"INFORMATION_SCHEMA_TABLES",
                                            "sysfilegroups",
                                            "sysusers",
                                            "sysobjects",
+                                           "sys_objects",
                                            "sys_foreign_keys",
                                            "sys_check_constraints",
                                            "sys_tables",

@@ -68,7 +68,8 @@ bool Schema::Run(const Tokens& t)
     {
         return CreateTable(2), true;
     }
-    if (Is(0, "CREATE") && (Is(1, "INDEX") || Is(1, "UNIQUE") || Is(1, "CLUSTERED") || Is(1, "NONCLUSTERED")))
+    if (Is(0, "CREATE") && (Is(1, "INDEX") || Is(1, "UNIQUE") || Is(1, "CLUSTERED") ||
+                            Is(1, "NONCLUSTERED") || Is(1, "DISTINCT")))
     {
         return CreateIndex(), true;
     }
@@ -298,6 +299,12 @@ void Schema::DropTable()
     size_t i = 2;
     const TableRef ref = TableNameAt(i);
     const std::string table = TableName(ref.key);
+    if (table.empty() && product_ == Product::SqlServer)
+    {
+        throw Error(3701, "42S02",
+                    "Cannot drop the table '" + ref.written +
+                        "', because it does not exist or you do not have permission.");
+    }
     if (table.empty())
     {
         throw NoSuchTable(product_, ref.written);

@@ -1373,7 +1373,13 @@ void StatementImpl::RunSchema()
                              {
                                  try
                                  {
-                                     (void)ExecuteSchemaStatement(context, tokens_);
+                                     // A statement classed as schema work that no schema
+                                     // statement reads is not one the product has.
+                                     if (!ExecuteSchemaStatement(context, tokens_))
+                                     {
+                                         throw SyntaxError(product, tokens_.size() > 1 ? tokens_[1].text
+                                                                                       : tokens_[0].text);
+                                     }
                                  }
                                  catch (const Error&)
                                  {
