@@ -304,6 +304,40 @@ TEST_F(ConstraintsTest, SqlServerCatalogueNamesArriveWholeAndCutOnesAreNeverSent
     EXPECT_EQ(SqlServerDisabled(), Texts{"fk_wide"});
 }
 
+TEST_F(ConstraintsTest, SqlServerTablesOfOneNameInTwoSchemasAreEachEnabledAndTheCallerNamesOneBehindItsSchema)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver",
+         {"CREATE SCHEMA sales", "create table customer (id int primary key)",
+          "create table orders (id int primary key, cust_id int constraint fk_orders references "
+          "customer(id))",
+          "create table sales.orders (id int primary key, cust_id int constraint fk_sales_orders "
+          "references dbo.customer(id), qty int)",
+          "create index ix_qty on sales.orders (qty)", "insert into customer values (1)",
+          "insert into sales.orders values (1, 1, 5)", "ALTER TABLE orders NOCHECK CONSTRAINT ALL",
+          "ALTER TABLE sales.orders NOCHECK CONSTRAINT ALL"});
+    EXPECT_TRUE(Statement().EnableAllConstraints());
+    const Texts journal = Journal();
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL"));
+    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [sales].[orders] CHECK CONSTRAINT ALL"));
+    EXPECT_EQ(SqlServerDisabled(), Texts{});
+
+    // The table operations take the table as the caller names it, behind its schema.
+    EXPECT_TRUE(Statement().DisableTableForeignKeysRetry(WQString("sales.orders"), 1));
+    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_sales_orders"});
+    EXPECT_TRUE(Statement().EnableTableForeignKeys(WQString("sales.orders")));
+    EXPECT_TRUE(Statement().LockTable(WQString("sales.orders")));
+    const WQString definition = Statement().DropIndex(WQString("ix_qty"), WQString("sales.orders"));
+    EXPECT_EQ(definition, "create index ix_qty on sales.orders(qty) on PRIMARY");
+    EXPECT_EQ(Column("select count(*) from sysindexes where name = 'ix_qty'"), Texts{"0"});
+    Statement().RecreateIndex(WQString("ix_qty"), definition);
+    EXPECT_EQ(Column("select index_col('sales.orders', indid, 1) from sysindexes where name = 'ix_qty'"),
+              Texts{"qty"});
+    EXPECT_TRUE(Statement().EmptyTable(WQString("sales.orders")));
+    EXPECT_EQ(Column("select count(*) from sales.orders"), Texts{"0"});
+    EXPECT_EQ(SqlServerDisabled(), Texts{});
+}
+
 TEST_F(ConstraintsTest, InformixEnableAllNamesEveryDisabledOrFilteringConstraintKeysFirst)
 {
     WQ_REQUIRE_ODBC();
