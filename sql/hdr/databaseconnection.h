@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sqloptable.h"
@@ -16,6 +17,7 @@ struct ConnectionSettings;
 class SQLSelect;
 class SQLUpdate;
 class WQDateTime;
+struct SQLCancelState;
 
 // What a log-on used; copied into the registry. Two records match on user name and data source.
 struct ConnectionRecord
@@ -69,6 +71,13 @@ public:
     // and connects; on the Oracle call interface a user value name/password@host is logged on with as
     // its three parts. The messages show the settings' shown values.
     void ConnectWithSettings(const ConnectionSettings& prmSettings);
+    // Cancelling from another thread (a signal's watcher), the only calls that may come from one: the
+    // statement running on the connection is cancelled (SQLCancel; the call interface's break call,
+    // where the client library has one) and fails with the product's cancel error, and until
+    // WithdrawCancel every statement that would start fails at once. Commit and rollback still run.
+    void RequestCancel();
+    void WithdrawCancel();
+
     // The limits the next log-on applies, for the sequence connection too.
     void SetSessionLimits(const SQLSessionLimits& prmLimits);
     const SQLSessionLimits& GetSessionLimits() const { return limits_; }
@@ -197,7 +206,9 @@ private:
     SQLUpdate* seqUpdateP_;
     SQLSessionLimits limits_;
     ShownLogon shownLogon_;
+    std::unique_ptr<SQLCancelState> cancelP_;
 
     friend class SQLStatement;
     friend class SQLTransaction;
+    friend class SQLCancellable;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "connectionsettings.h"
+#include "sqlcancel.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "wqcoredate.h"
@@ -60,7 +61,7 @@ bool ReleaseRegistryIfEmpty()
 DatabaseConnection::DatabaseConnection(bool prmMakeDefault, int prmBackendIndex, bool prmWithoutSeqConnection)
     : backendIndex_(prmBackendIndex), withoutSeqConnection_(prmWithoutSeqConnection),
       seqConnectionP_(nullptr), handlesP_(nullptr), autoCommit_(false), connected_(false),
-      isSeqConnection_(false), seqSelectP_(nullptr), seqUpdateP_(nullptr)
+      isSeqConnection_(false), seqSelectP_(nullptr), seqUpdateP_(nullptr), cancelP_(new SQLCancelState())
 {
     FillOperationTable();
     if (gblRegistryP == nullptr)
@@ -89,7 +90,7 @@ DatabaseConnection::DatabaseConnection(bool prmMakeDefault, int prmBackendIndex,
 DatabaseConnection::DatabaseConnection(int prmBackendIndex)
     : backendIndex_(prmBackendIndex), withoutSeqConnection_(true), seqConnectionP_(nullptr),
       handlesP_(nullptr), autoCommit_(false), connected_(false), isSeqConnection_(true), seqSelectP_(nullptr),
-      seqUpdateP_(nullptr)
+      seqUpdateP_(nullptr), cancelP_(new SQLCancelState())
 {
     FillOperationTable();
 }
@@ -325,6 +326,51 @@ DatabaseConnection::ShownLogon DatabaseConnection::LogonAsShown(const char* prmU
     return ShownLogon{false, UserNameForDisplay(prmUserNameP),
                       WQString(prmDataSourceNameP != nullptr ? prmDataSourceNameP : ""),
                       WQString(prmDatabaseP != nullptr ? prmDatabaseP : "")};
+}
+
+void DatabaseConnection::RequestCancel()
+{
+    std::lock_guard<std::mutex> lock(cancelP_->mutex);
+    cancelP_->requested = true;
+    if (cancelP_->cancelP != nullptr)
+    {
+        cancelP_->cancelP(cancelP_->targetP);
+    }
+}
+
+void DatabaseConnection::WithdrawCancel()
+{
+    std::lock_guard<std::mutex> lock(cancelP_->mutex);
+    cancelP_->requested = false;
+}
+
+SQLCancellable::SQLCancellable(DatabaseConnection* prmConnectionP, void (*prmCancelP)(void*),
+                               void* prmTargetP)
+    : stateP_(prmConnectionP != nullptr ? prmConnectionP->cancelP_.get() : nullptr)
+{
+    if (stateP_ == nullptr)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(stateP_->mutex);
+    if (stateP_->requested)
+    {
+        refused_ = true;
+        stateP_ = nullptr;
+        return;
+    }
+    stateP_->cancelP = prmCancelP;
+    stateP_->targetP = prmTargetP;
+}
+
+SQLCancellable::~SQLCancellable()
+{
+    if (stateP_ != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(stateP_->mutex);
+        stateP_->cancelP = nullptr;
+        stateP_->targetP = nullptr;
+    }
 }
 
 void DatabaseConnection::SetSessionLimits(const SQLSessionLimits& prmLimits)

@@ -181,6 +181,10 @@ public:
     // Lock wait for this session in milliseconds, -1 waiting without a limit of the product's own.
     virtual void SetLockTimeout(int prmMilliseconds) = 0;
     virtual int LockTimeout() const = 0;
+    // Cancels the statement this session is running, from another thread: its lock wait or its work
+    // ends within milliseconds with the product's cancel error. Without a running statement nothing
+    // happens.
+    virtual void Cancel() = 0;
 };
 
 } // namespace wqstandin

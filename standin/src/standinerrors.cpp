@@ -280,6 +280,20 @@ Error NameInUse(Product prmProduct, const std::string& prmName)
     return Error(0, "42S01", "name in use");
 }
 
+Error CancelledError(Product prmProduct)
+{
+    switch (prmProduct)
+    {
+    case Product::SqlServer:
+        return Error(0, "HY008", "Operation canceled");
+    case Product::Informix:
+        return Error(-213, "HY008", "Statement interrupted by user.");
+    case Product::Oracle:
+        return Error(1013, "HY008", "ORA-01013: user requested cancel of current operation");
+    }
+    return Error(0, "HY008", "Operation canceled");
+}
+
 Error LockError(Product prmProduct, bool prmTableLock, const std::string& prmTable)
 {
     switch (prmProduct)

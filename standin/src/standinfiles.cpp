@@ -483,7 +483,7 @@ bool LockFile::Acquire(const std::string& prmName, LockMode prmMode, int prmWait
         {
             return true; // no lock support on this file system: behave as if uncontended
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline || (stopP_ != nullptr && stopP_->load()))
         {
             return false;
         }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -164,6 +165,8 @@ Error DateTextMismatch(Product prmProduct);
 Error NoSuchTable(Product prmProduct, const std::string& prmTable);
 Error NameInUse(Product prmProduct, const std::string& prmName);
 Error LockError(Product prmProduct, bool prmTable, const std::string& prmTable2);
+// A statement cancelled while it ran (SQLCancel, the break call).
+Error CancelledError(Product prmProduct);
 // Maps an SQLite failure (code and message) onto the product's error.
 Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMessage);
 
@@ -187,8 +190,10 @@ public:
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
-    // Waits up to prmWaitMs (-1: without limit) for the lock; false when it stays taken.
+    // Waits up to prmWaitMs (-1: without limit) for the lock; false when it stays taken, or when the
+    // flag set by StopWaitingWhen is raised meanwhile.
     bool Acquire(const std::string& prmName, LockMode prmMode, int prmWaitMs);
+    void StopWaitingWhen(const std::atomic<bool>* prmStopP) { stopP_ = prmStopP; }
     void ReleaseAll();
     // Releases every lock but those named (upper case).
     void ReleaseAllBut(const std::set<std::string>& prmKept);
@@ -210,6 +215,7 @@ private:
     int fds_[kLockFiles];
     int slotFd_ = -1;
     std::map<std::string, LockMode> held_;
+    const std::atomic<bool>* stopP_ = nullptr;
 };
 
 // ---- table files ---------------------------------------------------------------------------------

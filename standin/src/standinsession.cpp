@@ -289,6 +289,7 @@ public:
     SessionImpl(const std::string& prmPath, const std::string& prmUser, const std::string& prmPassword)
         : path_(prmPath), user_(prmUser), id_(NewSessionId()), locks_(prmPath)
     {
+        locks_.StopWaitingWhen(&cancelled_);
         struct stat st;
         if (::stat(prmPath.c_str(), &st) != 0)
         {
@@ -414,6 +415,23 @@ public:
     int Isolation() const override { return isolation_; }
     void SetLockTimeout(int prmMilliseconds) override { lockTimeout_ = prmMilliseconds; }
     int LockTimeout() const override { return lockTimeout_; }
+    // A lock wait ends at once; the engine's own work is short, and runs to its end.
+    void Cancel() override
+    {
+        if (running_.load())
+        {
+            cancelled_.store(true);
+        }
+    }
+    // The frame of one statement's execution, which Cancel may end: any failure after a cancel is
+    // the product's cancel error.
+    void BeginRunning()
+    {
+        cancelled_.store(false);
+        running_.store(true);
+    }
+    void EndRunning() { running_.store(false); }
+    bool Cancelled() const { return cancelled_.load(); }
     // Oracle: how long a schema statement waits for a table lock (DDL_LOCK_TIMEOUT; 0, not at all, by
     // default).
     void SetDdlLockTimeout(int prmMilliseconds) { ddlLockTimeout_ = prmMilliseconds; }
@@ -890,6 +908,9 @@ private:
     int isolation_ = 2;
     int lockTimeout_ = -1;
     int ddlLockTimeout_ = 0;
+    // Set from another thread by Cancel while a statement runs.
+    std::atomic<bool> running_{false};
+    std::atomic<bool> cancelled_{false};
     LockFile locks_;
 };
 
@@ -1028,6 +1049,12 @@ void StatementImpl::Execute()
     {
         std::rethrow_exception(tokenError_);
     }
+    struct Running
+    {
+        explicit Running(SessionImpl& prmSession) : session(prmSession) { session.BeginRunning(); }
+        ~Running() { session.EndRunning(); }
+        SessionImpl& session;
+    } running(session_);
     try
     {
         try
@@ -1052,6 +1079,11 @@ void StatementImpl::Execute()
             {
                 // The statement's own failure is the one reported.
             }
+        }
+        // A cancelled statement fails with the cancel, whatever its lock wait or its work then said.
+        if (session_.Cancelled())
+        {
+            throw CancelledError(session_.GetProduct());
         }
         throw;
     }

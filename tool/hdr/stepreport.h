@@ -49,6 +49,8 @@ public:
     int Enabled() const { return enabled_; }
     int Failed() const { return failed_; }
     int Skipped() const { return skipped_; }
+    // Of the skipped: the statements that an interruption cancelled while they ran.
+    int Cancelled() const { return cancelled_; }
 
 private:
     void Add(const char* prmStatusP, const SQLSchemaStep& prmStep, std::vector<std::string> prmDetailsV);
@@ -65,4 +67,5 @@ private:
     int enabled_ = 0;
     int failed_ = 0;
     int skipped_ = 0;
+    int cancelled_ = 0;
 };

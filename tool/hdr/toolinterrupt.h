@@ -9,3 +9,7 @@ void InstallInterruptHandlers();
 
 // The first signal received (SIGINT or SIGTERM), 0 when none.
 int InterruptSignal();
+
+// A descriptor that becomes readable when the first signal comes (the handler writes to a pipe), for
+// a thread that acts on it; -1 before the handlers are installed.
+int InterruptWakeDescriptor();

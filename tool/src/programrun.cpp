@@ -3,6 +3,7 @@
 #include "programrun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "sqlschemaobserver.h"
 #include "sqlstatement.h"
 #include "stepreport.h"
+#include "toolcancel.h"
 #include "toolinterrupt.h"
 #include "tooloptions.h"
 #include "wqcoredebug.h"
@@ -281,9 +283,16 @@ void ReportInterruption(int prmSignal, const StepReport& prmReport, bool prmComm
     }
     else
     {
-        std::cerr << " after " << prmReport.Enabled() + prmReport.Failed() << " of " << prmReport.Statements()
-                  << " statements (" << prmReport.Enabled() << " enabled, " << prmReport.Failed()
-                  << " failed, " << prmReport.Skipped() << " not sent)";
+        // A statement cancelled while it ran was sent, and did nothing.
+        const int cancelled = prmReport.Cancelled();
+        std::cerr << " after " << prmReport.Enabled() + prmReport.Failed() + cancelled << " of "
+                  << prmReport.Statements() << " statements (" << prmReport.Enabled() << " enabled, "
+                  << prmReport.Failed() << " failed, ";
+        if (cancelled > 0)
+        {
+            std::cerr << cancelled << " cancelled, ";
+        }
+        std::cerr << prmReport.Skipped() - cancelled << " not sent)";
     }
     if (prmReport.Enabled() > 0)
     {
@@ -318,9 +327,14 @@ OperationOutcome SendOperation(SQLStatement& prmStatement, const ToolOptions& pr
     }
     catch (const SQLException& e)
     {
+        outcome.raised = true;
+        // The statement a signal cancelled: the interruption's report says how far the run got.
+        if (InterruptSignal() != 0)
+        {
+            return outcome;
+        }
         // The one report of a failed operation: its full text, no line end (the lines of the
         // options begin on a line of their own).
-        outcome.raised = true;
         std::cout << e.GetText();
         if (prmOptions.list || prmOptions.verbose)
         {
@@ -333,6 +347,20 @@ OperationOutcome SendOperation(SQLStatement& prmStatement, const ToolOptions& pr
         ReportUnexpectedFailure(e.what());
         outcome.status = TOOL_UNEXPECTED_ERROR;
     }
+    return outcome;
+}
+
+// The operation, whose statement in progress the first signal cancels; afterwards the connection
+// runs statements again (the commit, the reads after the run).
+OperationOutcome SendWithCancelOnSignal(DatabaseConnection& prmConnection, SQLStatement& prmStatement,
+                                        const ToolOptions& prmOptions, StepReport& prmReport)
+{
+    OperationOutcome outcome;
+    {
+        InterruptCanceller canceller([&prmConnection]() { prmConnection.RequestCancel(); });
+        outcome = SendOperation(prmStatement, prmOptions, prmReport);
+    }
+    prmConnection.WithdrawCancel();
     return outcome;
 }
 
@@ -362,7 +390,7 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
                       prmOptions.list || prmOptions.verbose, prmOptions.validate,
                       []() { return InterruptSignal() != 0; });
     report.SetKeepGoing(prmOptions.keepGoing);
-    OperationOutcome outcome = SendOperation(prmStatement, prmOptions, report);
+    OperationOutcome outcome = SendWithCancelOnSignal(prmConnection, prmStatement, prmOptions, report);
     const bool served = SQLConstraintOperationsServe(prmConnection);
     if (prmOptions.list)
     {
@@ -417,6 +445,18 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     return outcome.status;
 }
 
+// A log-on that failed once its time was up: the server did not answer, and the user is told which
+// limit ended the wait.
+void ReportConnectTimeOut(const SQLSessionLimits& prmLimits, std::chrono::steady_clock::duration prmTook)
+{
+    const int seconds = prmLimits.connectTimeoutSeconds;
+    if (seconds > 0 && prmTook >= std::chrono::seconds(seconds) - std::chrono::milliseconds(200))
+    {
+        std::cerr << "enableconstraints: the server did not answer within " << seconds
+                  << (seconds == 1 ? " second" : " seconds") << " (--connect-timeout)" << std::endl;
+    }
+}
+
 // Releases the message library's default instance on every way out of the run.
 struct MessageLibRelease
 {
@@ -435,6 +475,7 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
     // frees its own memory.
     std::optional<SQLStatement> statement;
     int status = TOOL_OPERATION_RAN;
+    const auto connectStart = std::chrono::steady_clock::now();
     try
     {
         connectionP->ConnectWithSettings(prmSettings);
@@ -443,6 +484,7 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
     catch (const SQLException& e)
     {
         ReportConnectFailure(e, prmSettings);
+        ReportConnectTimeOut(prmSettings.limits, std::chrono::steady_clock::now() - connectStart);
         status = TOOL_CONNECT_FAILED;
     }
 

@@ -47,6 +47,14 @@ void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutco
         ++enabled_;
         break;
     case SQLSchemaOutcome::Failed:
+        // A failure after the signal is the cancel of the statement in progress: it did nothing.
+        if (interruptedP_ && interruptedP_())
+        {
+            Add("skipped", prmStep, {"interrupted"});
+            ++skipped_;
+            ++cancelled_;
+            break;
+        }
         Add("failed", prmStep, {Escaped(prmCode), Escaped(prmMessage)});
         ++failed_;
         break;

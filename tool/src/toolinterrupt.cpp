@@ -2,11 +2,18 @@
 // one of either kind ends the process at once.
 #include "toolinterrupt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 
 namespace
 {
 volatile std::sig_atomic_t gblInterruptSignal = 0;
+// The pipe through which the handler wakes the thread that cancels the statement in progress:
+// read end, write end (-1 before the handlers are installed).
+int gblWakeV[2] = {-1, -1};
 
 // Async-signal-safe: it only stores, resets a handler and raises.
 void RememberSignal(int prmSignal)
@@ -14,6 +21,13 @@ void RememberSignal(int prmSignal)
     if (gblInterruptSignal == 0)
     {
         gblInterruptSignal = prmSignal;
+        // write is async-signal-safe; the pipe does not block, and errno is the interrupted code's.
+        const int savedErrno = errno;
+        if (gblWakeV[1] >= 0)
+        {
+            (void)!::write(gblWakeV[1], "s", 1);
+        }
+        errno = savedErrno;
         return;
     }
     // A second signal, whichever of the two: its default action ends the process as soon as this
@@ -28,6 +42,10 @@ void RememberSignal(int prmSignal)
 
 void InstallInterruptHandlers()
 {
+    if (gblWakeV[0] < 0 && ::pipe2(gblWakeV, O_CLOEXEC | O_NONBLOCK) != 0)
+    {
+        gblWakeV[0] = gblWakeV[1] = -1;
+    }
     struct sigaction action = {};
     action.sa_handler = RememberSignal;
     // Each signal is held back while the handler runs for the other, so that the two never race
@@ -43,4 +61,9 @@ void InstallInterruptHandlers()
 int InterruptSignal()
 {
     return gblInterruptSignal;
+}
+
+int InterruptWakeDescriptor()
+{
+    return gblWakeV[0];
 }

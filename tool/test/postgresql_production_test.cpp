@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -190,4 +191,88 @@ TEST_F(PostgreSqlProductionTest, LockWaitIsTwoSecondsByDefaultOrAsTheOptionSaysA
         itsDatabaseP->Run(
             true, {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE customer DISABLE TRIGGER ALL"});
     }
+}
+
+TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALockWaitOrALongValidationWithinASecond)
+{
+    // A check constraint whose validation takes about ten seconds (10 ms a row), on a table of its own.
+    itsDatabaseP->Run(true, {"CREATE FUNCTION slow_ok(int) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
+                             "'SELECT pg_sleep(0.01) IS NOT NULL'",
+                             "CREATE TABLE big (id int)", "INSERT INTO big SELECT generate_series(1, 1000)",
+                             "ALTER TABLE big OWNER TO u",
+                             "ALTER TABLE big ADD CONSTRAINT ck_slow CHECK (slow_ok(id)) NOT VALID"});
+    struct Case
+    {
+        const char* name;
+        Texts holder;            // what a second session holds meanwhile
+        const char* runningLike; // the statement the server runs when the signal comes
+        int signal;
+        int status;
+    };
+    const Case cases[] = {
+        {"lock wait", {"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"}, "%ENABLE TRIGGER%", SIGTERM, 143},
+        {"long validation", {}, "%VALIDATE CONSTRAINT ck_slow%", SIGINT, 130},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        itsDatabaseP->Run(true,
+                          {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
+                           "ALTER TABLE customer DISABLE TRIGGER ALL"});
+        if (!c.holder.empty())
+        {
+            Hold(c.holder);
+        }
+        const pid_t child = Start({"--lock-timeout=30", "--verbose"});
+        const std::string running =
+            std::string("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                        "query LIKE '") +
+            c.runningLike + "' AND query NOT LIKE '%pg_stat_activity%'";
+        bool started = false;
+        for (int i = 0; i < 500 && !started; ++i)
+        {
+            started = Column(running.c_str()) != Texts{"0"};
+            if (!started)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ASSERT_TRUE(started);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto signalled = Clock::now();
+        ::kill(child, c.signal);
+        const tooltest::ToolProcess run = Finish(child);
+        const double took = SecondsSince(signalled);
+        EndHolder();
+
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_LT(took, 3.0) << "the statement in progress was not cancelled";
+        EXPECT_EQ(Lines(run.out, "failed"), Texts{}) << run.out;
+        const Texts skipped = Lines(run.out, "skipped");
+        ASSERT_FALSE(skipped.empty()) << run.out;
+        EXPECT_NE(skipped[0].find("\tinterrupted"), std::string::npos) << skipped[0];
+        EXPECT_NE(run.err.find(" 1 cancelled, "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the constraints enabled were kept"), std::string::npos) << run.err;
+        // fk_line_orders came first and was enabled; what the signal stopped stays as it was.
+        const Texts disabled = Column(kDisabledConstraintTriggers);
+        EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "fk_line_orders"), 0);
+        EXPECT_EQ(Column("SELECT conname FROM pg_constraint WHERE NOT convalidated"), Texts{"ck_slow"});
+    }
+}
+
+TEST_F(PostgreSqlProductionTest, ServerThatDoesNotAnswerEndsTheRunWithinTheConnectTimeOut)
+{
+    tooltest::SilentServer silent(itsScratch);
+    ASSERT_TRUE(silent.Ready());
+    const auto start = Clock::now();
+    const tooltest::ToolProcess run = Finish(Start({"--connect-timeout=1"}, silent.Variables(), "wq_silent"));
+    const double took = SecondsSince(start);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_GE(took, 1.0);
+    EXPECT_LT(took, 6.0) << "the log-on was not bounded";
+    EXPECT_NE(run.err.find("timeout expired"), std::string::npos) << run.err;
+    EXPECT_NE(
+        run.err.find("\nenableconstraints: the server did not answer within 1 second (--connect-timeout)\n"),
+        std::string::npos)
+        << run.err;
 }

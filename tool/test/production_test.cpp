@@ -418,3 +418,52 @@ TEST_F(ProductionRunTest, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName
         }
     }
 }
+
+TEST_F(ProductionRunTest, FirstSignalCancelsTheStatementThatWaitsForALockAndKeepsWhatSucceeded)
+{
+    struct Case
+    {
+        const char* product;
+        int signal;
+        int status;
+    };
+    const Case cases[] = {{"sqlserver", SIGINT, 130},
+                          {"informix", SIGTERM, 143},
+                          {"oracle", SIGINT, 130},
+                          {"sqlserver", SIGTERM, 143}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.signal));
+        Create(c.product);
+        if (IsSkipped())
+        {
+            return;
+        }
+        HoldOrders();
+        // The statement on orders would wait half a minute for the lock.
+        const pid_t child = Start({"--lock-timeout=30", "--verbose"});
+        ASSERT_TRUE(WaitForStatement(SchemaOf(c.product).ordersPattern));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto signalled = Clock::now();
+        ::kill(child, c.signal);
+        const tooltest::ToolProcess run = Finish(child);
+        const double took = SecondsSince(signalled);
+        // The holder keeps its lock until the tool has ended.
+        ReleaseOrders();
+
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_LT(took, 5.0) << "the statement waiting for the lock was not cancelled";
+        EXPECT_NE(OrdersLine(run.out, "skipped", SchemaOf(c.product).ordersPattern).find("\tinterrupted"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(Report(run.out, "failed"), Texts{}) << run.out;
+        const std::string name = c.signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_EQ(run.err.rfind("enableconstraints: interrupted by " + name + " after ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(" 1 cancelled, "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("; the constraints enabled were kept\n"), std::string::npos) << run.err;
+        // What was enabled before the signal lasts; the locked table's constraint stays disabled.
+        const Texts disabled = Disabled();
+        EXPECT_FALSE(Contains(disabled, "ck_credit")) << ::testing::PrintToString(disabled);
+        EXPECT_TRUE(Contains(disabled, "fk_order_cust")) << ::testing::PrintToString(disabled);
+    }
+}

@@ -1144,30 +1144,30 @@ bool SignalPending(pid_t prmProcess, int prmSignal)
 TEST_F(ToolRunTest, SecondSignalOfEitherKindEndsTheProcessAtOnce)
 {
     WQ_REQUIRE_TOOL_ODBC();
+    // The first signal cancels a statement in progress; a log-on cannot be cancelled, so the tool
+    // still waits there when the second signal comes: it logs on to a server that never answers.
+    tooltest::SilentServer silent(itsDirectory.Path());
+    ASSERT_TRUE(silent.Ready());
     const std::pair<int, int> orders[] = {{SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGINT}};
     for (const auto& [first, second] : orders)
     {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
-        Create("sqlserver", kSqlServerSchema);
-        // Another session holds a lock on orders: the tool waits in that statement.
-        auto holderP = wqstandin::Session::Open(itsDatabase, "h", "p");
-        holderP->SetAutoCommit(false);
-        holderP->Run("update orders set cust_id = cust_id");
-
-        const pid_t child = StartTool(ConnectionArguments(), {}, itsDirectory.Path());
-        bool waiting = false;
-        for (int i = 0; i < 1000 && !waiting; ++i)
+        // The previous run's output must not be taken for this one's.
+        std::filesystem::remove(itsDirectory.Path() + "/stdout");
+        const pid_t child =
+            StartTool({"--connect-timeout=30", "user:u", "psw:p", "dsn:wq_silent", "dbtype:postgresql"},
+                      silent.Variables(), itsDirectory.Path());
+        bool connecting = false;
+        for (int i = 0; i < 1000 && !connecting; ++i)
         {
-            for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
-            {
-                waiting = waiting || text == "ALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL";
-            }
-            if (!waiting)
+            connecting =
+                ReadWholeFile(itsDirectory.Path() + "/stdout").find("Connecting to") != std::string::npos;
+            if (!connecting)
             {
                 ::usleep(10000);
             }
         }
-        ASSERT_TRUE(waiting) << "the tool never reached the locked table";
+        ASSERT_TRUE(connecting) << "the tool never began to log on";
         ::kill(child, first);
         // The second is sent once the first has been taken: two pending signals of one kind would
         // be one, and of two kinds would be taken in the order of their numbers.
@@ -1175,9 +1175,8 @@ TEST_F(ToolRunTest, SecondSignalOfEitherKindEndsTheProcessAtOnce)
         {
             ::usleep(1000);
         }
+        ::usleep(100000);
         ::kill(child, second);
-        // The lock is held until the tool has ended, or for long enough that its own lock time-out
-        // would have let it run on to its end.
         int status = 0;
         pid_t ended = 0;
         for (int i = 0; i < 1000 && ended == 0; ++i)
@@ -1188,16 +1187,15 @@ TEST_F(ToolRunTest, SecondSignalOfEitherKindEndsTheProcessAtOnce)
                 ::usleep(10000);
             }
         }
-        holderP->Rollback();
         if (ended == 0)
         {
+            ::kill(child, SIGKILL);
             ASSERT_EQ(::waitpid(child, &status, 0), child);
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second)
-            << "exited " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ": "
+            << "exited " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " signal "
+            << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": "
             << ReadWholeFile(itsDirectory.Path() + "/stderr");
-        // Nothing was committed: the statement sent before the signals is undone with the session.
-        EXPECT_EQ(SqlServerDisabled(), (Texts{"ck_credit", "fk_invoice_order", "fk_order_cust"}));
     }
 }
 

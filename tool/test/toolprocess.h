@@ -2,7 +2,10 @@
 // there (beside the MsgFile.ini the build wrote), for the tests of the real executable.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +62,47 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
     ::execv(argv[0], argv.data());
     ::_exit(127);
 }
+
+// A server that never answers: a socket on 127.0.0.1 that listens (so connecting succeeds) and
+// never reads or writes, and a PostgreSQL data source "wq_silent" on its port in an odbc.ini of its
+// own, for a run started with Environment() (the drivers of the test configuration stay).
+class SilentServer
+{
+public:
+    explicit SilentServer(const std::string& prmDirectory)
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(socket_, 8) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        {
+            return;
+        }
+        iniPath_ = prmDirectory + "/silent-odbc.ini";
+        std::ofstream(iniPath_) << "[wq_silent]\nDriver = wq_pg_driver\nServername = 127.0.0.1\nPort = "
+                                << ntohs(address.sin_port) << "\nDatabase = d\n";
+    }
+    ~SilentServer()
+    {
+        if (socket_ >= 0)
+        {
+            ::close(socket_);
+        }
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool Ready() const { return !iniPath_.empty(); }
+    Environment Variables() const { return {{"ODBCINI", iniPath_}}; }
+
+private:
+    int socket_ = -1;
+    std::string iniPath_;
+};
 
 // Starts the program as ExecToolProgram does, standard output going to prmOutPath and standard
 // error to prmErrPath, or with standard output when prmErrPath is empty. Answers the child's id.

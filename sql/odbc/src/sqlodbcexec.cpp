@@ -8,6 +8,7 @@
 #include "sqldate.h"
 #include "sqlbackendsupport.h"
 #include "sqlexception.h"
+#include "sqlcancel.h"
 #include "sqlodbcinternal.h"
 #include "wqcoredebug.h"
 
@@ -230,6 +231,15 @@ void SQLStatement::OdbcPrepareAtDriver()
     BindVariables();
 }
 
+namespace
+{
+// Cancels an execution from another thread, as ODBC allows; the executing call then fails (HY008).
+void OdbcCancelExecution(void* prmStatementP)
+{
+    (void)SQLCancel(static_cast<SQLHSTMT>(prmStatementP));
+}
+} // namespace
+
 void SQLStatement::OdbcExecute()
 {
     if (!isPrepared)
@@ -237,6 +247,11 @@ void SQLStatement::OdbcExecute()
         Prepare();
     }
     SQLHSTMT statement = HandleOf(this);
+    SQLCancellable cancellable(databaseConnectionP, OdbcCancelExecution, statement);
+    if (cancellable.Refused())
+    {
+        throw SQLException("Operation canceled: the statement was not sent(Error: 0)", this, 0);
+    }
     // SQL_NO_DATA: an update or delete that touched no row.
     if (HasBindVariables())
     {

@@ -8,6 +8,7 @@
 #include "sqldate.h"
 #include "sqlbackendsupport.h"
 #include "sqlexception.h"
+#include "sqlcancel.h"
 #include "sqloracleinternal.h"
 #include "wqcoredebug.h"
 #include "wqplatform.h"
@@ -186,6 +187,18 @@ void SQLStatement::OraclePrepare()
     isPrepared = true;
 }
 
+namespace
+{
+// The break call on the logon, from another thread: the call in progress fails with ORA-01013.
+void OracleBreakExecution(void* prmLdaP)
+{
+    if (OracleBreakCall() != nullptr)
+    {
+        (void)OracleBreakCall()(prmLdaP);
+    }
+}
+} // namespace
+
 void SQLStatement::OracleExecute()
 {
     if (!isPrepared)
@@ -193,6 +206,11 @@ void SQLStatement::OracleExecute()
         Prepare();
     }
     RefreshDateVariables();
+    SQLCancellable cancellable(databaseConnectionP, OracleBreakExecution, OracleLdaOf(databaseConnectionP));
+    if (cancellable.Refused())
+    {
+        throw SQLException("ORA-01013: user requested cancel of current operation", this, 1013);
+    }
     if (OracleCheckedCall(*this, "oexec", {ORA_NEXT_PIECE_INSERT, ORA_NEXT_PIECE_FETCH}, Oci().oexec,
                           cursorP_) != 0)
     {

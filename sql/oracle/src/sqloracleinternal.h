@@ -174,6 +174,11 @@ const OracleCalls& Oci();
 // channel, then the statement raises its error (ThrowError).
 [[noreturn]] void OracleRaiseFailedCall(SQLStatement& prmStatement, const char* prmCallP, int prmCode);
 
+// The call interface's break call ("obreak"), which cancels what a logon runs from another thread;
+// optional, null when the client library has none.
+using OracleBreakFunction = OciSword (*)(void*);
+OracleBreakFunction OracleBreakCall();
+
 // The file name the loader picks for a value of SCHEDORAVERSION (null: unset).
 const char* OracleLibraryFileName(const char* prmVersionP);
 

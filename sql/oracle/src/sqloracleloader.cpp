@@ -22,6 +22,8 @@ constexpr const char* ENTRY_NAMES[ORACLE_ENTRY_COUNT] = {
 void* gblOracleLibraryP = nullptr;
 void* gblOracleEntriesV[ORACLE_ENTRY_COUNT] = {};
 bool gblOracleComplete = false;
+// The optional break call, looked up with the others but never required.
+OracleBreakFunction gblOracleBreakP = nullptr;
 
 // Frees the library when the process ends.
 struct OracleLibraryRelease
@@ -33,6 +35,7 @@ struct OracleLibraryRelease
             WQFreeLibrary(gblOracleLibraryP);
             gblOracleLibraryP = nullptr;
             gblOracleComplete = false;
+            gblOracleBreakP = nullptr;
         }
     }
 } gblOracleLibraryRelease;
@@ -96,6 +99,8 @@ bool DatabaseConnection::OracleLoadLibrary()
             gblOracleEntriesV[found] = entryP;
         }
         PublishEntries();
+        gblOracleBreakP =
+            reinterpret_cast<OracleBreakFunction>(WQGetProcAddress(gblOracleLibraryP, "obreak"));
         gblOracleComplete = found == ORACLE_ENTRY_COUNT;
     }
     if (!errorText.empty())
@@ -103,6 +108,11 @@ bool DatabaseConnection::OracleLoadLibrary()
         throw SQLException(errorText.c_str(), nullptr, 0, WQString());
     }
     return true;
+}
+
+OracleBreakFunction OracleBreakCall()
+{
+    return gblOracleComplete ? gblOracleBreakP : nullptr;
 }
 
 bool DatabaseConnection::OracleUnloadLibrary()

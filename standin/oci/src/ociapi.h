@@ -125,6 +125,7 @@ extern "C"
     wqoci::sword ocof(void* lda);
     wqoci::sword ocom(void* lda);
     wqoci::sword orol(void* lda);
+    wqoci::sword obreak(void* lda);
     wqoci::sword oerhms(void* lda, wqoci::sb2 rcode, wqoci::text* buf, wqoci::sword bufsiz);
     wqoci::sword oopen(void* cursor, void* lda, wqoci::text* dbn, wqoci::sword dbnl, wqoci::sword arsize,
                        wqoci::text* uid, wqoci::sword uidl);

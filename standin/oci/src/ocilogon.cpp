@@ -107,6 +107,7 @@ extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sw
                        session->SetAutoCommit(false);
                        LogonState& logon = prmRegistry.AddLogon(lda);
                        logon.session = std::move(session);
+                       prmRegistry.SetBreakTarget(lda, logon.session.get());
                        if (hda)
                        {
                            std::memset(hda, 0, kHostDataAreaSize);
@@ -205,5 +206,20 @@ extern "C" sword oerhms(void* lda, sb2 rcode, text* buf, sword bufsiz)
     {
         buf[0] = 0;
         return 0;
+    }
+}
+
+// The break call: from another thread (or a signal's watcher) while an entry point of the logon runs,
+// it cancels the statement in progress, which then fails with ORA-01013. It does not take the lock
+// of the entry points, which the running call holds.
+extern "C" sword obreak(void* lda)
+{
+    try
+    {
+        return Registry::Instance().Break(lda) ? 0 : kNotLoggedOn;
+    }
+    catch (...)
+    {
+        return kInternalError;
     }
 }

@@ -248,8 +248,35 @@ CursorState& Registry::AddCursor(void* prmArea, LogonState& prmLogon)
     return result;
 }
 
+void Registry::SetBreakTarget(void* prmArea, wqstandin::Session* prmSessionP)
+{
+    std::lock_guard<std::mutex> lock(breakMutex_);
+    if (prmSessionP == nullptr)
+    {
+        breakTargets_.erase(prmArea);
+    }
+    else
+    {
+        breakTargets_[prmArea] = prmSessionP;
+    }
+}
+
+bool Registry::Break(void* prmArea)
+{
+    std::lock_guard<std::mutex> lock(breakMutex_);
+    auto found = breakTargets_.find(prmArea);
+    if (found == breakTargets_.end())
+    {
+        return false;
+    }
+    found->second->Cancel();
+    return true;
+}
+
 void Registry::RemoveLogon(void* prmArea)
 {
+    // The session goes with the logon: the break call must not reach it any more.
+    SetBreakTarget(prmArea, nullptr);
     auto it = logons_.find(prmArea);
     if (it == logons_.end())
     {

@@ -128,6 +128,12 @@ public:
     // The text last recorded for an error number: on the logon when given, else process-wide.
     std::string TextFor(LogonState* prmLogon, int prmCode) const;
 
+    // The break call's side, which runs on another thread while an entry point holds Lock(): the
+    // session of each logged-on area, kept under a lock of its own.
+    void SetBreakTarget(void* prmArea, wqstandin::Session* prmSessionP);
+    // Cancels what the logon's session runs; false when the area is not logged on.
+    bool Break(void* prmArea);
+
 private:
     Registry() = default;
     std::mutex mutex_;
@@ -135,6 +141,8 @@ private:
     std::map<void*, std::unique_ptr<LogonState>> logons_;
     std::map<void*, std::unique_ptr<CursorState>> cursors_;
     std::map<int, std::string> texts_;
+    std::mutex breakMutex_;
+    std::map<void*, wqstandin::Session*> breakTargets_;
 };
 
 // Field access to data areas without assuming their alignment.

@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <new>
@@ -111,6 +112,8 @@ struct Stmt : Handle
     std::map<SQLUSMALLINT, ParamBinding> params;
     std::map<SQLUSMALLINT, ColumnBinding> columns;
     SQLLEN rowCount = -1;
+    // Whether an execution runs: SQLCancel, called from another thread, cancels only then.
+    std::atomic<bool> executing{false};
 
     // Attributes.
     SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;

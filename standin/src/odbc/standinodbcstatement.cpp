@@ -192,10 +192,13 @@ SQLRETURN Execute(Stmt* prmStmt)
         }
         try
         {
+            prmStmt->executing.store(true);
             st.Execute();
+            prmStmt->executing.store(false);
         }
         catch (const wqstandin::Error& e)
         {
+            prmStmt->executing.store(false);
             if (prmStmt->paramStatusPtr)
             {
                 prmStmt->paramStatusPtr[row] = SQL_PARAM_ERROR;
@@ -750,9 +753,21 @@ extern "C"
                                 });
     }
 
+    // Called from another thread while the statement executes (as ODBC allows): the session cancels
+    // the statement, which then fails with the product's cancel error (HY008). The statement's
+    // diagnostics belong to the executing call and are left alone.
     SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle)
     {
-        return EntryFrame<Stmt>(StatementHandle, Kind::Stmt, [&](Stmt*) -> SQLRETURN { return SQL_SUCCESS; });
+        Stmt* stmtP = Cast<Stmt>(StatementHandle, Kind::Stmt);
+        if (stmtP == nullptr)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        if (stmtP->executing.load() && stmtP->dbc != nullptr && stmtP->dbc->session)
+        {
+            stmtP->dbc->session->Cancel();
+        }
+        return SQL_SUCCESS;
     }
 
     SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle)
