@@ -4,6 +4,7 @@
 #include "wqstandin.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -209,4 +210,46 @@ TEST(StandinSqlServerSchemas, TablesOfOneNameInTwoSchemasAreTwoTables)
     session->Run("create schema audit");
     session->Run("drop schema audit");
     EXPECT_EQ(First(*session, "select count(*) from sys.schemas where name = 'audit'"), "0");
+}
+
+TEST(StandinSqlServerSchemas, FileOfTheFormatBeforeSchemasGetsThemWhenOpened)
+{
+    TempDir dir;
+    const std::string path = dir.File("format3.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    {
+        auto session = Session::Open(path, "sa", "pw");
+        session->Run("create table customer (id int primary key)");
+        session->Run("create table orders (id int, cust_id int constraint fk_cust references customer(id))");
+    }
+    // The file as the build before schemas wrote it: no table of schemas, no schema of a table, and
+    // views that know neither.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc =
+        sqlite3_exec(db,
+                     "DROP VIEW INFORMATION_SCHEMA_TABLES; DROP VIEW INFORMATION_SCHEMA_COLUMNS; "
+                     "DROP VIEW sysobjects; DROP VIEW sys_foreign_keys; DROP VIEW sys_check_constraints; "
+                     "DROP VIEW sys_tables; DROP VIEW sys_schemas; DROP VIEW IF EXISTS sys_objects; DROP "
+                     "TABLE _wq_schemas; "
+                     "ALTER TABLE _wq_tables DROP COLUMN schema_id; "
+                     "CREATE VIEW sys_tables AS SELECT name, tabid AS object_id FROM _wq_tables; "
+                     "UPDATE _wq_meta SET value = '3' WHERE key = 'format'",
+                     nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+
+    auto session = Session::Open(path, "sa", "pw");
+    EXPECT_EQ(All(*session, "select s.name, t.name from sys.tables t join sys.schemas s on s.schema_id = "
+                            "t.schema_id where t.name <> 'm_dummy' order by 2"),
+              "dbo|customer dbo|orders");
+    session->Run("create schema sales");
+    session->Run(
+        "create table sales.orders (id int, cust_id int constraint fk_sales references dbo.customer(id))");
+    EXPECT_EQ(All(*session, "select SCHEMA_NAME(schema_id), name from sys.foreign_keys order by 2"),
+              "dbo|fk_cust sales|fk_sales");
+    EXPECT_EQ(First(*session, "select count(*) from INFORMATION_SCHEMA.TABLES where table_name = 'orders'"),
+              "2");
 }
