@@ -618,3 +618,37 @@ TEST_F(PostgreSqlLeftTest, KeyOfAPartitionedTableThatStaysDisabledIsCountedOnce)
     }
     EXPECT_EQ(disabled.size(), itsDatabaseP->Column(kPgDisabledKeys).size()) << run.out;
 }
+
+TEST_F(StandInRunTest, InformixConstraintsThatStayDisabledAreThoseAFreshConnectionFinds)
+{
+    // A stores schema whose customer table a DBA switched off as a whole, primary key included, and
+    // an order row naming a customer that does not exist.
+    Create(
+        "informix",
+        {"create table customer (customer_num serial primary key, lname char(15) not null constraint "
+         "nn_lname, state char(2), check (state <> 'XX') constraint ck_state)",
+         "create table orders (order_num serial primary key, customer_num integer references "
+         "customer(customer_num) constraint fk_orders_cust, ship_weight decimal(8,2), check (ship_weight >= "
+         "0) constraint ck_weight)",
+         "create table items (item_num smallint, order_num integer references orders(order_num) constraint "
+         "fk_items_order, quantity smallint, primary key (item_num, order_num) constraint pk_items)",
+         "insert into customer values (101, 'Pauli', 'CA')", "insert into orders values (1001, 101, 20.40)",
+         "set constraints for customer disabled", "set constraints fk_orders_cust, ck_weight disabled",
+         "insert into orders values (1002, 999, 5.00)"});
+    const char* const disabled =
+        "select t.tabname || ' ' || c.constrname from sysconstraints c, sysobjstate os, systables t where "
+        "c.constrname = os.name and c.tabid = os.tabid and os.objtype = 'C' and c.tabid = t.tabid and "
+        "os.state = 'D' order by 1";
+    const tooltest::ToolProcess run = Run({"--verbose", "--strict"});
+    const Texts left = Column(disabled);
+    // The key with the missing customer cannot be enabled.
+    EXPECT_NE(std::find(left.begin(), left.end(), "orders fk_orders_cust"), left.end());
+    EXPECT_EQ(Named(Lines(run.out, "disabled")), left) << run.out;
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_NE(run.err.find("; " + std::to_string(left.size()) +
+                           (left.size() == 1 ? " constraint stays disabled" : " constraints stay disabled")),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(Lines(run.out, "totals").at(0).find("\tdisabled=" + std::to_string(left.size())),
+              std::string::npos);
+}
