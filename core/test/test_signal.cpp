@@ -332,11 +332,14 @@ void FaultOnManyThreadsAtOnce()
                 while (ready < THREADS)
                 {
                 }
+                // Through a volatile pointer, as the cases above are called: a compiler may take a
+                // direct call of a function without calls for one that cannot throw.
+                void (*volatile faultP)() = WriteThroughNull;
                 for (int i = 0; i < FAULTS; ++i)
                 {
                     try
                     {
-                        WriteThroughNull();
+                        faultP();
                         ++wrong;
                     }
                     catch (const WQSignalException& e)
@@ -460,7 +463,7 @@ void SettingsSurviveAFault()
     _mm_setcsr(_mm_getcsr() | 0x8000u | 0x0040u); // flush-to-zero, denormals-are-zero
     const FloatingPointControl before = ReadFloatingPointControl();
     int differences = 0;
-    for (void (*fault)() : {WriteThroughNull, DivideIntegerByZero, DivideFloatByZero})
+    for (void (*volatile fault)() : {WriteThroughNull, DivideIntegerByZero, DivideFloatByZero})
     {
         try
         {
@@ -492,24 +495,27 @@ void FaultInsideMalloc()
 {
     std::thread idle([] {});
     idle.join();
+    // Called through volatile pointers, so that no compiler drops a pair of allocation and release.
+    void* (*volatile allocateP)(std::size_t) = std::malloc;
+    void (*volatile releaseP)(void*) = std::free;
     constexpr std::size_t SIZE = 24;
     void* blocksP[16];
     for (void*& blockP : blocksP)
     {
-        blockP = std::malloc(SIZE);
+        blockP = allocateP(SIZE);
     }
     // Seven fill the thread's cache of the size; the eighth goes to the fast list.
     for (int i = 0; i < 8; ++i)
     {
-        std::free(blocksP[i]);
+        releaseP(blocksP[i]);
     }
     auto* linkP = static_cast<std::uintptr_t*>(blocksP[7]);
     *linkP = (reinterpret_cast<std::uintptr_t>(linkP) >> 12) ^ std::uintptr_t(0x10);
     for (int i = 0; i < 7; ++i)
     {
-        blocksP[i] = std::malloc(SIZE);
+        blocksP[i] = allocateP(SIZE);
     }
-    gblIntSink = std::malloc(SIZE) != nullptr;
+    gblIntSink = allocateP(SIZE) != nullptr;
     _exit(3);
 }
 
