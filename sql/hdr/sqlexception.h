@@ -49,6 +49,11 @@ public:
     static void TraceWrite(const char* prmPrefixP, const char* prmTextP);
     // The trace file's path once tracing has been asked for ("" before, or when tracing is off).
     static const WQString& TracePath();
+    // Whether the trace holds every line asked for, at least one.
+    static bool TraceWritten();
+    // Why the trace that QUILLDBG asks for could not be opened or lost a line (a full disk, say): the
+    // path and the reason; "" while nothing failed. After a failed write nothing more is written.
+    static const WQString& TraceFailure();
 
 private:
     std::int32_t nativeCode_;

@@ -1,8 +1,10 @@
 // SQLException: the text of a database failure, its hook, its message box and the trace file.
 #include "sqlexception.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
@@ -26,7 +28,9 @@ struct TraceState
     bool openPending = true;
     WQString directory;
     WQString path;
-    int fd = -1; // the trace file, open from the first need to the end of the process
+    int fd = -1;          // the trace file, open from the first need to the end of the process
+    bool written = false; // a line went in whole
+    WQString failure;     // why the wanted trace could not be opened or written; "" while it could
 };
 
 TraceState& Trace()
@@ -37,22 +41,63 @@ TraceState& Trace()
 
 // Opens the trace file for writing, emptied, with permission bits 0644. A symbolic link at its name
 // is never followed (it would let the trace overwrite the link's target), and only a regular file is
-// written: a pipe or device there is left alone. Answers -1 when the file cannot be used.
-int OpenTraceFile(const char* prmPathP)
+// written: a pipe or device there is left alone. Answers -1, with the reason, when the file cannot be
+// used.
+int OpenTraceFile(const char* prmPathP, WQString& prmReason)
 {
     const int fd = ::open(prmPathP, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
     {
+        const int error = errno;
+        struct stat link = {};
+        if (::lstat(prmPathP, &link) == 0 && S_ISLNK(link.st_mode))
+        {
+            prmReason = "it is a symbolic link, which is never followed";
+        }
+        else if (::lstat(prmPathP, &link) == 0 && !S_ISREG(link.st_mode))
+        {
+            prmReason = "it is not a regular file";
+        }
+        else
+        {
+            prmReason = std::strerror(error);
+        }
         return -1;
     }
     struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) != 0 ||
-        ::fcntl(fd, F_SETFL, 0) != 0)
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
+        prmReason = "it is not a regular file";
+        (void)::close(fd);
+        return -1;
+    }
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0)
+    {
+        prmReason = std::strerror(errno);
         (void)::close(fd);
         return -1;
     }
     return fd;
+}
+
+// Writes the whole line; false, with errno set, when the file refuses any of it (a full disk).
+bool WriteTraceLine(int prmFd, const std::string& prmLine)
+{
+    std::size_t done = 0;
+    while (done < prmLine.size())
+    {
+        const ssize_t wrote = ::write(prmFd, prmLine.data() + done, prmLine.size() - done);
+        if (wrote < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (wrote <= 0)
+        {
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
 }
 
 // The debugger channel takes a text in pieces of at most this many characters.
@@ -198,8 +243,13 @@ bool SQLException::TraceEnabled()
     {
         // Without a directory the file goes to the current directory.
         trace.path = trace.directory.empty() ? WQString("QuillDBG.txt") : trace.directory + "/QuillDBG.txt";
-        trace.fd = OpenTraceFile(trace.path.c_str());
+        WQString reason;
+        trace.fd = OpenTraceFile(trace.path.c_str(), reason);
         trace.openPending = false;
+        if (trace.fd < 0)
+        {
+            trace.failure = trace.path + " could not be opened: " + reason;
+        }
     }
     return trace.fd >= 0;
 }
@@ -217,7 +267,27 @@ void SQLException::TraceWrite(const WQString& prmPrefix, const WQString& prmText
     std::strftime(timeText, sizeof(timeText), "%c", &local);
     std::string line(timeText);
     line.append(" ").append(prmPrefix).append(prmText).append("\n");
-    WQWriteAll(Trace().fd, line.data(), line.size());
+    TraceState& trace = Trace();
+    if (WriteTraceLine(trace.fd, line))
+    {
+        trace.written = true;
+        return;
+    }
+    // A trace that lost a line is incomplete: it is not written to again, and the failure is kept
+    // for the program to report.
+    trace.failure = trace.path + " could not be written: " + std::strerror(errno);
+    (void)::close(trace.fd);
+    trace.fd = -1;
+}
+
+bool SQLException::TraceWritten()
+{
+    return Trace().written && Trace().failure.empty();
+}
+
+const WQString& SQLException::TraceFailure()
+{
+    return Trace().failure;
 }
 
 void SQLException::TraceWrite(const char* prmPrefixP, const char* prmTextP)

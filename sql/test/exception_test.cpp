@@ -1,9 +1,11 @@
 // SQLException: its full text, copies, the hook, and what Connect's checks raise.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,4 +189,53 @@ TEST(TraceFileTest, ReplacesARegularFileButNeverFollowsALinkOrOpensAPipe)
     const std::string written = FileText(trace);
     EXPECT_EQ(written.find('x'), std::string::npos) << written;
     EXPECT_NE(written.find(" P: traced line\n"), std::string::npos) << written;
+}
+
+// A trace that cannot take its lines (a full disk: here a file size limit of prmLimit bytes) is
+// never said to be written; its failure is kept once, and nothing more is written after it.
+TEST(TraceFileTest, FailedWriteIsKeptOnceAndTheTraceIsNotCountedAsWritten)
+{
+    struct Case
+    {
+        rlim_t limit;
+        const char* failure; // after the path
+        bool written;
+    };
+    const Case cases[] = {
+        {0, " could not be written: File too large", false},
+        {10, " could not be written: File too large", false},
+        {RLIM_INFINITY, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string directory = sqltest::TestDirectory();
+        const std::string result = directory + "/result.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::alarm(10);
+            setenv("QUILLDBG", "1", 1);
+            setenv("SCHEDULERLOGFILES", directory.c_str(), 1);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {c.limit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            SQLException::TraceWrite("P: ", "first line");
+            const std::string first = SQLException::TraceFailure().c_str();
+            SQLException::TraceWrite("P: ", "second line");
+            const bool once = first == SQLException::TraceFailure().c_str();
+            const rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+            std::ofstream(result) << (SQLException::TraceWritten() ? "written" : "not written") << "|"
+                                  << (once ? "once" : "changed") << "|" << first;
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        const std::string trace = directory + "/QuillDBG.txt";
+        EXPECT_EQ(FileText(result), std::string(c.written ? "written" : "not written") + "|once|" +
+                                        (*c.failure != '\0' ? trace + c.failure : std::string()))
+            << c.limit;
+        EXPECT_EQ(FileText(trace).find("second line") != std::string::npos, c.written) << FileText(trace);
+    }
 }

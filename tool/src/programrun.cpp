@@ -117,7 +117,7 @@ void ReportConstraintsLeftDisabled(bool prmStatementsFailed, int prmStillDisable
                   << (prmVerbose ? "the disabled lines of --verbose name them"
                                  : "run again with --verbose to see which");
     }
-    if (SQLException::TraceEnabled())
+    if (SQLException::TraceWritten())
     {
         std::cerr << " (they are also traced in " << SQLException::TracePath() << ")";
     }
@@ -457,6 +457,18 @@ void ReportConnectTimeOut(const SQLSessionLimits& prmLimits, std::chrono::steady
     }
 }
 
+// A trace that QUILLDBG asked for and that could not be opened or written, said once at the end.
+void ReportTraceFailure()
+{
+    const WQString& failure = SQLException::TraceFailure();
+    if (!failure.empty())
+    {
+        std::cout.flush();
+        std::cerr << "enableconstraints: the trace of the failed statements is missing or incomplete: "
+                  << failure << std::endl;
+    }
+}
+
 // Releases the message library's default instance on every way out of the run.
 struct MessageLibRelease
 {
@@ -498,6 +510,7 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
     }
 
     connectionP.reset();
+    ReportTraceFailure();
     return status;
 }
 
