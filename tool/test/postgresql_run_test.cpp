@@ -410,3 +410,27 @@ TEST_F(PostgreSqlToolTest, WorksOnTheDatabaseThatDbNamesOrElseOnTheDataSourcesOw
     EXPECT_EQ(namesake.Column(kDisabledConstraintTriggers), disabled);
     EXPECT_EQ(namesake.Column(kUnvalidated), Texts{"ck_orders_qty"});
 }
+
+TEST_F(PostgreSqlToolTest, CheckOfAPartitionedTableThatItsRowsViolateIsReportedOnceOnThatTable)
+{
+    itsDatabaseP->Run(false,
+                      {"CREATE TABLE payment (id int, amount int, year int) PARTITION BY RANGE (year)",
+                       "CREATE TABLE payment_2023 PARTITION OF payment FOR VALUES FROM (2023) TO (2024)",
+                       "CREATE TABLE payment_2024 PARTITION OF payment FOR VALUES FROM (2024) TO (2025)",
+                       "INSERT INTO payment VALUES (1, 5, 2023), (2, -5, 2024)",
+                       "ALTER TABLE payment ADD CONSTRAINT ck_payment_amount CHECK (amount > 0) NOT VALID"});
+    const ToolRun run = Run(true, {"--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Texts failed = Lines(run.out, "failed");
+    ASSERT_EQ(failed.size(), 1u) << run.out;
+    EXPECT_EQ(
+        failed[0].rfind("failed\tpayment\tck_payment_amount\tALTER TABLE public.payment VALIDATE CONSTRAINT "
+                        "ck_payment_amount\t23514\tERROR: check constraint \"ck_payment_amount\" of relation "
+                        "\"payment_2024\" is violated",
+                        0),
+        0u)
+        << failed[0];
+    EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tpayment\tck_payment_amount"}) << run.out;
+    EXPECT_EQ(Column("SELECT conrelid::regclass::text FROM pg_constraint WHERE NOT convalidated ORDER BY 1"),
+              (Texts{"payment", "payment_2023", "payment_2024"}));
+}

@@ -64,6 +64,18 @@ WQString PgConstraintScope(const char* prmAliasP, const WQString* prmTableP, boo
     return alias + ".conrelid = " + table;
 }
 
+// For the constraint alias prmAliasP: a check constraint that a partition or child table only
+// inherits from a parent (in prmParentScope, for the alias p) whose own is not validated either.
+// Validating the parent's validates it too, so it is no constraint of its own.
+WQString PgInheritedFromUnvalidated(const char* prmAliasP, const WQString& prmParentScope)
+{
+    const WQString alias(prmAliasP);
+    return "(" + alias + ".contype = 'c' AND NOT " + alias +
+           ".conislocal AND EXISTS (SELECT 1 FROM pg_inherits i, pg_constraint p WHERE i.inhrelid = " +
+           alias + ".conrelid AND p.conrelid = i.inhparent AND p.conname = " + alias +
+           ".conname AND p.contype = 'c' AND NOT p.convalidated AND " + prmParentScope + "))";
+}
+
 // "schema.table" of a catalogue row, each name as the product reads it back exactly.
 OdbcDDLText PgQualifiedName(const OdbcCatalogueQuery& prmQuery, int prmSchemaColumn, int prmTableColumn)
 {
@@ -335,12 +347,8 @@ void PgValidateUnits(DatabaseConnection* prmConnectionP, const WQString& prmScop
     }
     else
     {
-        query.WhereClause()
-            << " AND c.contype IN ('c','f') AND NOT (c.contype = 'c' AND NOT c.conislocal AND "
-               "EXISTS (SELECT 1 FROM pg_inherits i, pg_constraint p WHERE i.inhrelid = "
-               "c.conrelid AND p.conrelid = i.inhparent AND p.conname = c.conname AND "
-               "p.contype = 'c' AND NOT p.convalidated AND "
-            << prmParentScope << "))";
+        query.WhereClause() << " AND c.contype IN ('c','f') AND NOT "
+                            << PgInheritedFromUnvalidated("c", prmParentScope);
     }
     query.AddOrder(WQString("ORDER BY n.nspname, r.relname, c.conname"));
     query.Execute();
@@ -393,8 +401,59 @@ void PgExecute(SQLStatement& prmDDL, const WQString& prmText)
 }
 } // namespace
 
+namespace
+{
+// A savepoint needs a transaction: on a connection in auto-commit mode, auto-commit is switched off
+// for the unit, whose work is committed (or rolled back after a failure) before it is switched on
+// again.
+class PgUnitTransaction
+{
+public:
+    explicit PgUnitTransaction(DatabaseConnection* prmConnectionP)
+        : connectionP_(prmConnectionP), autoCommit_(prmConnectionP->IsUsingAutoCommit())
+    {
+        if (autoCommit_)
+        {
+            connectionP_->SetAutoCommit(false);
+        }
+    }
+    ~PgUnitTransaction()
+    {
+        if (!autoCommit_)
+        {
+            return;
+        }
+        try
+        {
+            SQLExceptionHookSilencer silence;
+            (void)connectionP_->Rollback();
+        }
+        catch (const SQLException&)
+        {
+            // Absorbed: the unit's failure is the one reported; nothing of it was committed.
+        }
+        connectionP_->SetAutoCommit(true);
+    }
+    // The unit succeeded: its work is committed, as auto-commit would have done.
+    void Commit()
+    {
+        if (autoCommit_)
+        {
+            (void)connectionP_->Commit();
+        }
+    }
+    PgUnitTransaction(const PgUnitTransaction&) = delete;
+    PgUnitTransaction& operator=(const PgUnitTransaction&) = delete;
+
+private:
+    DatabaseConnection* connectionP_;
+    bool autoCommit_;
+};
+} // namespace
+
 void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& prmStatementsV)
 {
+    PgUnitTransaction transaction(prmDDL.GetDatabaseConnectionP());
     const WQString savepoint(PG_UNIT_SAVEPOINT);
     PgExecute(prmDDL, "SAVEPOINT " + savepoint);
     try
@@ -421,6 +480,7 @@ void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& pr
         throw;
     }
     PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+    transaction.Commit();
 }
 
 bool OdbcPostgreSqlConstraintOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP,
@@ -486,15 +546,17 @@ std::vector<SQLDisabledConstraint> OdbcPostgreSqlDisabledConstraints(DatabaseCon
 {
     // Each constraint with its root: itself, or for a partition's copy the constraint of the
     // partitioned table it was cloned from.
-    static const char* const kLeft =
+    // A check that a partition inherits unvalidated from its table is listed once, on that table.
+    const WQString left =
         "(WITH RECURSIVE k(oid, root) AS (SELECT oid, oid FROM pg_constraint WHERE conparentid = 0 "
         "UNION ALL SELECT p.oid, k.root FROM pg_constraint p, k WHERE p.conparentid = k.oid) "
         "SELECT k.root FROM k, pg_trigger g WHERE g.tgconstraint = k.oid AND g.tgisinternal AND "
         "g.tgenabled = 'D' UNION SELECT k.root FROM k, pg_constraint v WHERE v.oid = k.oid AND NOT "
-        "v.convalidated AND v.contype IN ('c','f')) d";
+        "v.convalidated AND v.contype IN ('c','f') AND NOT " +
+        PgInheritedFromUnvalidated("v", PgConstraintScope("p", nullptr, false)) + ") d";
     OdbcCatalogueQuery query(prmConnectionP);
     query.BindNames({"r.relname", "c.conname"});
-    query.AddTable(WQString(kLeft));
+    query.AddTable(left);
     query.AddTable(WQString("pg_constraint c"));
     query.AddTable(WQString("pg_class r"));
     query.WhereClause() << "c.oid = d.root AND r.oid = c.conrelid AND "

@@ -543,3 +543,18 @@ TEST_F(PostgreSqlTest, NamesInCatalogueLiteralsKeepTheirMeaningWithStandardConfo
                      "g.tgconstraint WHERE c.conname = 'fk_odd'"),
               Texts{"O"});
 }
+
+TEST_F(PostgreSqlTest, InAutoCommitModeEachConstraintIsStillOneUnitAndLastsAtOnce)
+{
+    SQLStatement& statement = Open(true);
+    itsConnectionP->SetAutoCommit(true);
+    // The check cannot be validated: its unit fails alone.
+    itsDatabaseP->Run(false, {"ALTER TABLE orders DROP CONSTRAINT ck_orders_qty",
+                              "INSERT INTO orders VALUES (11, 1, 0)",
+                              "ALTER TABLE orders ADD CONSTRAINT ck_orders_qty CHECK (qty > 0) NOT VALID"});
+    EXPECT_FALSE(statement.EnableAllConstraints());
+    EXPECT_TRUE(itsConnectionP->IsUsingAutoCommit());
+    // Read by a fresh connection without a commit of this one.
+    EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"Fk Line O", "fk_orders_customer O"}));
+    EXPECT_EQ(Column(kUnvalidated), Texts{"ck_orders_qty"});
+}
