@@ -240,9 +240,19 @@ Recheck ReadWhatStaysDisabled(DatabaseConnection& prmConnection, SQLStatement& p
         }
         else
         {
-            text += "; the commit did not reach the server, nothing of this run was kept";
             prmReport.Undone(ReportedCode(prmConnection, e),
                              "not kept: the connection was lost before the commit");
+            // What an earlier commit of the run made last stays; the rest went with the session.
+            if (prmReport.Enabled() == 0)
+            {
+                text += "; the commit did not reach the server, nothing of this run was kept";
+            }
+            else
+            {
+                text += "; the " + std::to_string(prmReport.Enabled()) +
+                        (prmReport.Enabled() == 1 ? " statement" : " statements") +
+                        " committed before were kept, the others were not";
+            }
         }
         WriteToolLines(text);
         return Recheck::Lost;

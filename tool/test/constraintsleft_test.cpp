@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -322,7 +323,7 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
         const char* product;
         Texts schema;
         const char* notEnabled;
-        const char* lostAt; // the statement whose connection is lost
+        const char* lostAt; // the first statement of the run, whose connection is lost
     };
     const Case cases[] = {
         {"sqlserver",
@@ -335,7 +336,7 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
           "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
          "select name from sys.foreign_keys where is_disabled = 1 union all select name from "
          "sys.check_constraints where is_disabled = 1 order by 1",
-         "ALTER TABLE [dbo].[orders]"},
+         "ALTER TABLE "},
         {"informix",
          {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
           "ck_credit)",
@@ -343,7 +344,7 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
           "fk_order_cust, qty integer not null constraint nn_qty)",
           "set constraints ck_credit, fk_order_cust, nn_qty disabled"},
          "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1",
-         "set constraints fk_order_cust"},
+         "set constraints "},
     };
     for (const Case& c : cases)
     {
@@ -513,20 +514,36 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
 
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find("enableconstraints: the connection was lost: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("nothing of this run was kept"), std::string::npos) << run.err;
-    // What a fresh connection reads: nothing of the run lasted, and nothing was reported enabled.
-    EXPECT_EQ(itsDatabaseP->Column(kPgDisabledKeys), before);
-    EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
+    // What a fresh connection reads is what the tool reported: a key reported enabled is enabled (a
+    // commit made it last before the session ended), every other one is as it was; the key of the
+    // locked table stays off.
+    const Texts after = itsDatabaseP->Column(kPgDisabledKeys);
+    Texts enabled;
+    for (const std::string& name : Named(Lines(run.out, "enabled")))
+    {
+        enabled.push_back(name.substr(name.find(' ') + 1));
+    }
+    Texts gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    std::sort(enabled.begin(), enabled.end());
+    EXPECT_EQ(gone, enabled) << run.out;
+    EXPECT_NE(std::find(after.begin(), after.end(), "jhist_emp_fk"), after.end());
+    // The statement the session ended in failed; when no commit came before it, the statements sent
+    // in the lost transaction are reported failed, not kept.
     const Texts failed = Lines(run.out, "failed");
     ASSERT_FALSE(failed.empty()) << run.out;
-    EXPECT_NE(std::find_if(failed.begin(), failed.end(),
-                           [](const std::string& prmLine) {
-                               return prmLine.find("not kept: the connection was lost before the commit") !=
-                                      std::string::npos;
-                           }),
-              failed.end())
-        << run.out;
-    EXPECT_NE(Lines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos) << run.out;
+    if (enabled.empty())
+    {
+        EXPECT_NE(run.err.find("nothing of this run was kept"), std::string::npos) << run.err;
+        EXPECT_NE(std::find_if(failed.begin(), failed.end(),
+                               [](const std::string& prmLine) {
+                                   return prmLine.find(
+                                              "not kept: the connection was lost before the commit") !=
+                                          std::string::npos;
+                               }),
+                  failed.end())
+            << run.out;
+    }
 
     // A run on the live connection then enables every key and finds nothing left.
     const tooltest::ToolProcess again =
