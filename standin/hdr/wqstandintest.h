@@ -5,6 +5,8 @@
 #ifndef WQSTANDINTEST_H
 #define WQSTANDINTEST_H
 
+#include "wqstandin.h"
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,12 @@ std::string JournalPath(const std::string& prmDatabasePath);
 std::vector<JournalRecord> ReadJournal(const std::string& prmDatabasePath);
 // The texts of the "sql" records, in order.
 std::vector<std::string> JournalStatements(const std::string& prmDatabasePath);
+
+// The statements of an SQL script as a loader sends them one by one: SQL Server's batches end with a
+// GO line (the client's separator, never sent); the other products' statements end with a semicolon
+// at the end of a line, which the loader takes off. Pieces that hold only comments are not sent;
+// comments within a statement are. Throws Error when the file cannot be read.
+std::vector<std::string> ScriptStatements(const std::string& prmPath, Product prmProduct);
 void ClearJournal(const std::string& prmDatabasePath);
 
 } // namespace wqstandin

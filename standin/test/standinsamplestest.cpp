@@ -9,8 +9,6 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,60 +17,6 @@ namespace
 {
 
 using Texts = std::vector<std::string>;
-
-// The statements of a script as a loader sends them: SQL Server's batches end with a GO line (the
-// client's separator, never sent), the others' statements with a semicolon at the end of a line, which
-// the loader takes off. Pieces that hold only comments are not sent; comments within a statement are.
-Texts ScriptStatements(const std::string& prmPath, bool prmBatches)
-{
-    std::ifstream in(prmPath);
-    EXPECT_TRUE(in.good()) << prmPath;
-    Texts statements;
-    std::string current, line;
-    auto flush = [&]
-    {
-        std::string bare = current;
-        bool meaningful = false;
-        for (size_t i = 0; i < bare.size(); ++i)
-        {
-            if (bare.compare(i, 2, "--") == 0)
-            {
-                i = bare.find('\n', i);
-                i = i == std::string::npos ? bare.size() : i;
-            }
-            else if (bare.compare(i, 2, "/*") == 0)
-            {
-                i = bare.find("*/", i);
-                i = i == std::string::npos ? bare.size() : i + 1;
-            }
-            else if (!std::isspace(static_cast<unsigned char>(bare[i])))
-            {
-                meaningful = true;
-            }
-        }
-        if (meaningful)
-        {
-            statements.push_back(current);
-        }
-        current.clear();
-    };
-    while (std::getline(in, line))
-    {
-        if (prmBatches && line == "GO")
-        {
-            flush();
-            continue;
-        }
-        const bool ends = !prmBatches && !line.empty() && line.back() == ';';
-        current += (current.empty() ? "" : "\n") + (ends ? line.substr(0, line.size() - 1) : line);
-        if (ends)
-        {
-            flush();
-        }
-    }
-    flush();
-    return statements;
-}
 
 // One connection through the driver manager to a new stand-in database.
 class Connection
@@ -520,8 +464,10 @@ TEST_P(SampleScriptTest, EveryStatementRunsAndTheCatalogueShowsWhatTheScriptMade
 {
     const Sample& sample = GetParam();
     TempDir dir;
-    const Texts statements = ScriptStatements(std::string(WQSTANDIN_TEST_DATA) + "/" + sample.script,
-                                              sample.product == std::string("sqlserver"));
+    wqstandin::Product product = wqstandin::Product::SqlServer;
+    ASSERT_TRUE(wqstandin::ParseProduct(sample.product, product));
+    const Texts statements =
+        wqstandin::ScriptStatements(std::string(WQSTANDIN_TEST_DATA) + "/" + sample.script, product);
     ASSERT_GE(statements.size(), 250u);
     const std::string database = dir.File("sample.db");
     {
