@@ -373,7 +373,8 @@ void Schema::RecordGeneratedColumn(const std::string& prmTable,
                         "Multiple identity columns specified for table '" + prmTable +
                             "'. Only one identity column per table is allowed.");
         }
-        throw Error(-388, "42000", "Cannot specify more than one serial column in a table.");
+        // The product takes a SERIAL beside a SERIAL8; the stand-in keeps one counter per table.
+        throw SyntaxError(product_, prmGenerated[1].name);
     }
     if (!prmGenerated.empty())
     {

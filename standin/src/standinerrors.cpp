@@ -323,7 +323,8 @@ Error ViewNotWritable(Product prmProduct, const std::string& prmView)
                      "Update or insert of view or function '" + prmView +
                          "' failed because it contains a derived or constant field.");
     case Product::Informix:
-        return Error(-211, "HY000", "Cannot modify a view that is not updatable (" + ToLower(prmView) + ").");
+        // No code of the product's documentation fits: its syntax error, the stricter reading.
+        return SyntaxError(Product::Informix, ToLower(prmView));
     case Product::Oracle:
         break;
     }
