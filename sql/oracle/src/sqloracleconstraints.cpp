@@ -75,10 +75,10 @@ struct CatalogueRow
 };
 
 // The next row: false at the end. A row with a value longer than its buffer (a name of more bytes
-// than the catalogue read takes) comes cut, with the server's error in prmCutP.
-bool FetchRow(SQLSelect& prmQuery, std::optional<SQLException>& prmCutP)
+// than the catalogue read takes) comes cut, with the server's error in prmCut.
+bool FetchRow(SQLSelect& prmQuery, std::optional<SQLException>& prmCut)
 {
-    prmCutP.reset();
+    prmCut.reset();
     try
     {
         return prmQuery.Fetch();
@@ -89,7 +89,7 @@ bool FetchRow(SQLSelect& prmQuery, std::optional<SQLException>& prmCutP)
         {
             throw;
         }
-        prmCutP = e;
+        prmCut = e;
         return true;
     }
 }
