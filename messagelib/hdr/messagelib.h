@@ -158,6 +158,10 @@ public:
     std::uint32_t ReadVersion();
     void SetVersionToCreate(std::uint32_t prmVersion);
     void BuildIndex();
+    // Why the file open for reading cannot be a whole catalogue: it is empty or shorter than its
+    // version, its version is the invalid one, a record runs past the end of the file, or it holds
+    // no message. "" for a sound file. The index still holds every whole record before the damage.
+    const WQString& GetFileDamage() const { return fileDamage_; }
 
     // Lookups: the raw text ("" when absent), and the text formatted with printf rules. A text
     // that does not fit the arguments (MessageFormatFits) is not formatted: the fallback text
@@ -195,6 +199,7 @@ private:
     WQIniFile* iniFileP_;
     bool fatalOnMissingMessage;
     WQString iniFilePath;
+    WQString fileDamage_;
 };
 
 // The process-wide default instance.

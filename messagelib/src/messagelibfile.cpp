@@ -177,6 +177,7 @@ bool MessageLib::CloseMessageFile()
     MessageStream.clear();
     delete IndexP; // present only while the file was open for reading
     IndexP = nullptr;
+    fileDamage_ = "";
     writing_ = false;
     MessageFileToCreateVersion = INVALIDFILEVERSION;
     SetMessageFileName("");
@@ -234,6 +235,26 @@ void MessageLib::BuildIndex()
     {
         IndexP = new MsgIndex;
     }
+    // The file's size and version tell a damaged file from a sound one.
+    MessageStream.clear();
+    MessageStream.seekg(0, std::ios::end);
+    const std::streamoff size = MessageStream.tellg();
+    MessageStream.seekg(0, std::ios::beg);
+    char version[4] = {0, 0, 0, 0};
+    const bool wholeVersion = ReadWord(MessageStream, version);
+    fileDamage_ = "";
+    if (size == 0)
+    {
+        fileDamage_ = "it is empty";
+    }
+    else if (!wholeVersion)
+    {
+        fileDamage_ = "it ends inside its version";
+    }
+    else if (GetBigEndian32(version) == INVALIDFILEVERSION)
+    {
+        fileDamage_ = "its version is the invalid one";
+    }
     MessageStream.clear();
     MessageStream.seekg(4, std::ios::beg);
     while (!MessageStream.eof())
@@ -243,14 +264,28 @@ void MessageLib::BuildIndex()
         {
             break;
         }
+        const std::streamoff start = MessageStream.tellg();
         MsgStruct MsgStruct;
         MessageStream >> MsgStruct;
         if (!MessageStream.good())
         {
-            break; // the end of the file, or a record cut short
+            // The end of the file, or a record cut short (or with a negative length).
+            if (fileDamage_.empty() && start >= 0 && start < size)
+            {
+                WQStringStream text;
+                text << "the record at byte " << static_cast<long long>(start)
+                     << " runs past the end of the file (" << static_cast<long long>(size) << " bytes)"
+                     << WQEnds;
+                fileDamage_ = text.str();
+            }
+            break;
         }
         // insert() keeps an existing entry: the first record of a number wins.
         IndexP->insert(MsgIndex::value_type(MsgStruct.MsgId, MsgStruct.MsgPos));
+    }
+    if (fileDamage_.empty() && IndexP->empty())
+    {
+        fileDamage_ = "it holds no message";
     }
 }
 

@@ -154,12 +154,14 @@ TEST_F(MessageFile, UnknownModeDoesNothing)
     EXPECT_NE(::stat(dir_.File("never.bin").c_str(), &info), 0);
 }
 
-// Files the reader must take without reading or writing outside its buffers.
+// Files the reader must take without reading or writing outside its buffers; those that cannot be a
+// whole catalogue are said to be damaged, and why.
 struct ReadCase
 {
     const char* name;
     Bytes bytes;
     std::vector<std::pair<std::int32_t, std::string>> expected; // number, raw text ("" = absent)
+    std::string damage;                                         // "" for a sound file
 };
 
 Bytes Records(std::initializer_list<std::pair<std::int32_t, std::string>> prmRecords,
@@ -182,21 +184,48 @@ Bytes CutAfter(Bytes prmBytes, std::size_t prmDrop)
 const std::string TEXT_2047(2047, 'q');
 
 const ReadCase READ_CASES[] = {
-    {"EmptyFile", {}, {{1, ""}}},
-    {"NoWholeVersion", {0x00, 0x00}, {{1, ""}}},
-    {"VersionOnly", Version(1), {{1, ""}, {0, ""}}},
+    {"EmptyFile", {}, {{1, ""}}, "it is empty"},
+    {"NoWholeVersion", {0x00, 0x00}, {{1, ""}}, "it ends inside its version"},
+    {"VersionOnly", Version(1), {{1, ""}, {0, ""}}, "it holds no message"},
+    {"InvalidVersion",
+     Records({{1, "one"}}, INVALIDFILEVERSION),
+     {{1, "one"}},
+     "its version is the invalid one"},
     {"DuplicateNumberFirstWins",
      Records({{5, "first"}, {6, "six"}, {5, "second"}}),
-     {{5, "first"}, {6, "six"}}},
-    {"ZeroLengthText", Records({{4, ""}, {8, "eight"}}), {{4, ""}, {8, "eight"}}},
-    {"Length2047ReadWhole", Records({{3, TEXT_2047}, {4, "after"}}), {{3, TEXT_2047}, {4, "after"}}},
-    {"ZeroByteEndsTheText", Records({{2, std::string("ab\0cd", 5)}, {3, "c"}}), {{2, "ab"}, {3, "c"}}},
+     {{5, "first"}, {6, "six"}},
+     ""},
+    {"ZeroLengthText", Records({{4, ""}, {8, "eight"}}), {{4, ""}, {8, "eight"}}, ""},
+    {"Length2047ReadWhole", Records({{3, TEXT_2047}, {4, "after"}}), {{3, TEXT_2047}, {4, "after"}}, ""},
+    {"ZeroByteEndsTheText", Records({{2, std::string("ab\0cd", 5)}, {3, "c"}}), {{2, "ab"}, {3, "c"}}, ""},
     {"NegativeAndLargeNumbers",
      Records({{-2147483647 - 1, "min"}, {2147483647, "max"}}),
-     {{-2147483647 - 1, "min"}, {2147483647, "max"}}},
-    {"CutInsideTheLastText", CutAfter(Records({{1, "one"}, {2, "two"}}), 1), {{1, "one"}, {2, ""}}},
-    {"CutInsideTheLastLength", CutAfter(Records({{1, "one"}, {2, "two"}}), 5), {{1, "one"}, {2, ""}}},
-    {"CutInsideTheLastNumber", CutAfter(Records({{1, "one"}, {2, "two"}}), 9), {{1, "one"}, {2, ""}}},
+     {{-2147483647 - 1, "min"}, {2147483647, "max"}},
+     ""},
+    // Records of 11 and then 11 bytes after the version: the second begins at byte 15.
+    {"CutInsideTheLastText",
+     CutAfter(Records({{1, "one"}, {2, "two"}}), 1),
+     {{1, "one"}, {2, ""}},
+     "the record at byte 15 runs past the end of the file (25 bytes)"},
+    {"CutInsideTheLastLength",
+     CutAfter(Records({{1, "one"}, {2, "two"}}), 5),
+     {{1, "one"}, {2, ""}},
+     "the record at byte 15 runs past the end of the file (21 bytes)"},
+    {"CutInsideTheLastNumber",
+     CutAfter(Records({{1, "one"}, {2, "two"}}), 9),
+     {{1, "one"}, {2, ""}},
+     "the record at byte 15 runs past the end of the file (17 bytes)"},
+    // A length that says more than the file holds, in a record that is not the last one written.
+    {"LengthPastTheEnd",
+     []
+     {
+         Bytes bytes = Records({{1, "one"}});
+         AppendRecordWithLength(bytes, 2, 100, "two");
+         AppendRecord(bytes, 3, "three");
+         return bytes;
+     }(),
+     {{1, "one"}, {2, ""}, {3, ""}},
+     "the record at byte 15 runs past the end of the file (39 bytes)"},
 };
 
 void PrintTo(const ReadCase& prmCase, std::ostream* prmStreamP)
@@ -218,6 +247,9 @@ TEST_P(MessageFileRead, IndexesTheWholeRecords)
         // An empty or missing text gives the fallback text when formatted.
         EXPECT_EQ(Message(expected.first), expected.second.empty() ? MSG_NOT_FOUND_TEXT : expected.second);
     }
+    EXPECT_EQ(std::string(libP_->GetFileDamage().c_str()), c.damage);
+    libP_->CloseMessageFile();
+    EXPECT_EQ(std::string(libP_->GetFileDamage().c_str()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MessageFileRead, ::testing::ValuesIn(READ_CASES),

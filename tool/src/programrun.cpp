@@ -479,6 +479,21 @@ void ReportTraceFailure()
     }
 }
 
+// A message file that cannot be a whole catalogue (empty, cut short, without messages) would have
+// every message of the run replaced by the fallback text: the run ends before it begins.
+bool ReportDamagedMessageFile()
+{
+    MessageLib* libraryP = GetDefaultMessageLib();
+    if (libraryP == nullptr || libraryP->GetFileDamage().empty())
+    {
+        return false;
+    }
+    std::cout.flush();
+    std::cerr << "enableconstraints: the message file " << libraryP->GetMessageFileName()
+              << " is damaged: " << libraryP->GetFileDamage() << std::endl;
+    return true;
+}
+
 // Releases the message library's default instance on every way out of the run.
 struct MessageLibRelease
 {
@@ -489,6 +504,10 @@ int Run(const ConnectionSettings& prmSettings, const ToolOptions& prmOptions)
 {
     MessageLibRelease release;
     (void)InitMessageLib(WQString("ENU"), WQString(""));
+    if (ReportDamagedMessageFile())
+    {
+        return TOOL_UNEXPECTED_ERROR;
+    }
     // Deleting the connection (its destructor absorbs and shows a failed log-off) comes before the
     // release of the message library.
     std::unique_ptr<DatabaseConnection> connectionP(new DatabaseConnection(true, 0, false));

@@ -579,6 +579,39 @@ TEST_F(ToolRunTest, DamagedMessageFileEndsWithAReportAndStatusTwo)
     EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
 }
 
+// A catalogue that cannot be whole (empty, cut short, without messages) ends the run before it
+// connects, with status 2, instead of the fallback text in place of every message.
+TEST_F(ToolRunTest, EmptyOrCutCatalogueEndsTheRunBeforeConnecting)
+{
+    WQ_REQUIRE_TOOL_ODBC();
+    Create("sqlserver", kSqlServerSchema);
+    const std::string catalogue = ReadWholeFile(WQ_BUILD_DIR "/messages/enu.bin");
+    ASSERT_GT(catalogue.size(), 100u);
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "it is empty"},
+        {catalogue.substr(0, 4), "it holds no message"},
+        {catalogue.substr(0, catalogue.size() - 3), "runs past the end of the file"},
+    };
+    for (const auto& [bytes, damage] : cases)
+    {
+        SCOPED_TRACE(damage);
+        wqstandin::ClearJournal(itsDatabase);
+        const std::string file = itsDirectory.Path() + "/cut.bin";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        const std::string configuration = itsDirectory.Path() + "/cut.ini";
+        std::ofstream(configuration) << "[Language Files]\nENU=" << file
+                                     << "\n[Language Fonts]\nENU=Monospace\n";
+        RunResult run = RunWith({}, {{"MSGLIBINI", configuration}});
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("enableconstraints: the message file " + file + " is damaged: ", 0), 0u)
+            << run.err;
+        EXPECT_NE(run.err.find(damage), std::string::npos) << run.err;
+        EXPECT_FALSE(Connected());
+    }
+    EXPECT_EQ(SqlServerDisabled().size(), 3u);
+}
+
 // The tool never enables the error log: WQOUTPUT changes nothing it prints and no log file appears,
 // whether the run succeeds or ends with a report.
 TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
