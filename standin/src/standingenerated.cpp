@@ -378,11 +378,100 @@ GeneratedColumn FindGenerated(sqlite3* prmDb, const std::string& prmTable)
     return out;
 }
 
-std::string GeneratedValueSql(const std::string& prmTable, const std::string& prmColumn,
-                              const std::string& prmGiven)
+std::string GeneratedValueSql(const GeneratedPlacement& prmPlacement, const std::string& prmGiven)
 {
-    return "wq_generated(" + QuoteLiteral(prmTable) + ", " + QuoteLiteral(prmColumn) + ", " +
-           (prmGiven.empty() ? "NULL" : prmGiven) + ", " + (prmGiven.empty() ? "0" : "1") + ")";
+    return "wq_generated(" + QuoteLiteral(prmPlacement.table) + ", " + QuoteLiteral(prmPlacement.column) +
+           ", " + (prmGiven.empty() ? "NULL" : prmGiven) + ", " + (prmGiven.empty() ? "0" : "1") + ")";
+}
+
+GeneratedPlacement PlaceGenerated(Product prmProduct, const std::string& prmTable,
+                                  const GeneratedColumn& prmFound, bool prmListed,
+                                  std::vector<Token>& prmColumns)
+{
+    GeneratedPlacement g;
+    if (prmFound.column.empty())
+    {
+        return g;
+    }
+    g.table = prmTable;
+    g.column = prmFound.column;
+    for (size_t k = 0; k < prmColumns.size(); ++k)
+    {
+        g.at = SameStoredName(prmProduct, StoredName(prmProduct, prmColumns[k]), g.column) ? k : g.at;
+    }
+    const bool needsSwitch = Rules(prmProduct).identityInsert;
+    if (needsSwitch && !prmListed)
+    {
+        if (prmFound.explicitAllowed)
+        {
+            throw Error(8101, "23000",
+                        "An explicit value for the identity column in table '" + g.table +
+                            "' can only be specified when a column list is used and IDENTITY_INSERT is ON.");
+        }
+        if (g.at != SIZE_MAX)
+        {
+            prmColumns.erase(prmColumns.begin() + static_cast<long>(g.at));
+        }
+        g.at = SIZE_MAX;
+    }
+    if (needsSwitch && g.at != SIZE_MAX && !prmFound.explicitAllowed)
+    {
+        throw Error(544, "23000",
+                    "Cannot insert explicit value for identity column in table '" + g.table +
+                        "' when IDENTITY_INSERT is set to OFF.");
+    }
+    if (needsSwitch && g.at == SIZE_MAX && prmFound.explicitAllowed)
+    {
+        throw Error(
+            545, "23000",
+            "Explicit value must be specified for identity column in table '" + g.table +
+                "' either when IDENTITY_INSERT is set to ON or when a replication user is inserting into "
+                "a NOT FOR REPLICATION identity column.");
+    }
+    g.written = prmColumns;
+    g.appended = g.at == SIZE_MAX;
+    if (g.appended)
+    {
+        g.written.push_back({TokenKind::Quoted, g.column});
+    }
+    return g;
+}
+
+std::string GeneratedRowsSql(const GeneratedPlacement& prmPlacement, size_t prmCount,
+                             const std::string& prmQuery)
+{
+    if (prmPlacement.column.empty())
+    {
+        return prmQuery;
+    }
+    std::string names, values;
+    for (size_t k = 0; k < prmCount; ++k)
+    {
+        const std::string name = "c" + std::to_string(k + 1);
+        names += (k ? ", " : "") + name;
+        values += (k ? ", " : "") + (k == prmPlacement.at ? GeneratedValueSql(prmPlacement, name) : name);
+    }
+    if (prmPlacement.appended)
+    {
+        values += (prmCount ? ", " : "") + GeneratedValueSql(prmPlacement, "");
+    }
+    return "WITH _wq_rows(" + names + ") AS (" + prmQuery + ") SELECT " + values + " FROM _wq_rows";
+}
+
+void CheckGeneratedNotAssigned(Product prmProduct, const GeneratedColumn& prmFound,
+                               const std::vector<Token>& prmColumns)
+{
+    if (prmFound.column.empty() || !Rules(prmProduct).identityInsert)
+    {
+        return;
+    }
+    for (const Token& c : prmColumns)
+    {
+        if (SameStoredName(prmProduct, StoredName(prmProduct, c), prmFound.column))
+        {
+            throw Error(8102, "23000", "Cannot update identity column '" + prmFound.column + "'.");
+        }
+    }
 }
 
 void SetIdentityInsert(sqlite3* prmDb, const std::vector<Token>& t)

@@ -2234,13 +2234,14 @@ private:
                 columns.push_back({TokenKind::Quoted, c.first});
             }
         }
-        const Generated generated = PlaceGenerated(target, listed, columns);
+        const GeneratedColumn found = schema_ ? schema_->Generated(target.table) : GeneratedColumn();
+        const GeneratedPlacement generated = PlaceGenerated(product_, target.table, found, listed, columns);
         std::string out = "INSERT INTO " + QuoteIdent(target.table);
         out += generated.column.empty() ? ColumnList(listed ? columns : std::vector<Token>())
                                         : ColumnList(generated.written);
         if (prmParsed.query)
         {
-            return out + " " + GeneratedRows(generated, columns.size(), QueryText(*prmParsed.query));
+            return out + " " + GeneratedRowsSql(generated, columns.size(), QueryText(*prmParsed.query));
         }
         out += " VALUES ";
         for (size_t r = 0; r < prmParsed.rows.size(); ++r)
@@ -2255,109 +2256,21 @@ private:
             {
                 const std::string value =
                     ExprText(*row[k], k < columns.size() && IsDateColumn(target, columns[k]));
-                out += (k ? ", " : "") + (k == generated.at ? GeneratedValue(generated, value) : value);
+                out += (k ? ", " : "") + (k == generated.at ? GeneratedValueSql(generated, value) : value);
             }
-            out += generated.appended ? ", " + GeneratedValue(generated, "") + ")" : ")";
+            out += generated.appended ? ", " + GeneratedValueSql(generated, "") + ")" : ")";
         }
         return out;
-    }
-
-    // ---- generated columns ------------------------------------------------------------------------
-
-    struct Generated
-    {
-        std::string table, column;  // column empty: the table has no generated column
-        std::vector<Token> written; // the columns the SQLite statement names
-        size_t at = SIZE_MAX;       // the position of the generated column's value among the values given
-        bool appended = false;      // the column was left out: its value follows the ones given
-    };
-
-    // Where the value of the target's generated column comes from, refusing what the product refuses.
-    Generated PlaceGenerated(const FromItem& prmTarget, bool prmListed, std::vector<Token>& prmColumns)
-    {
-        Generated g;
-        const GeneratedColumn found = schema_ ? schema_->Generated(prmTarget.table) : GeneratedColumn();
-        if (found.column.empty())
-        {
-            return g;
-        }
-        g.table = prmTarget.table;
-        g.column = found.column;
-        const Token column{TokenKind::Quoted, found.column};
-        for (size_t k = 0; k < prmColumns.size(); ++k)
-        {
-            g.at = SameName(prmColumns[k], column, product_) ? k : g.at;
-        }
-        const bool needsSwitch = Rules(product_).identityInsert;
-        if (needsSwitch && !prmListed)
-        {
-            if (found.explicitAllowed)
-            {
-                throw IdentityError(8101, "An explicit value for the identity column in table '" + g.table +
-                                              "' can only be specified when a column list is used and "
-                                              "IDENTITY_INSERT is ON.");
-            }
-            prmColumns.erase(prmColumns.begin() + static_cast<long>(g.at));
-            g.at = SIZE_MAX;
-        }
-        if (needsSwitch && g.at != SIZE_MAX && !found.explicitAllowed)
-        {
-            throw IdentityError(544, "Cannot insert explicit value for identity column in table '" + g.table +
-                                         "' when IDENTITY_INSERT is set to OFF.");
-        }
-        if (needsSwitch && g.at == SIZE_MAX && found.explicitAllowed)
-        {
-            throw IdentityError(545, "Explicit value must be specified for identity column in table '" +
-                                         g.table +
-                                         "' either when IDENTITY_INSERT is set to ON or when a replication "
-                                         "user is inserting into a NOT FOR REPLICATION identity column.");
-        }
-        g.written = prmColumns;
-        g.appended = g.at == SIZE_MAX;
-        if (g.appended)
-        {
-            g.written.push_back(column);
-        }
-        return g;
-    }
-
-    static std::string GeneratedValue(const Generated& prmGenerated, const std::string& prmGiven)
-    {
-        return GeneratedValueSql(prmGenerated.table, prmGenerated.column, prmGiven);
-    }
-
-    // The rows of INSERT ... SELECT, with the generated column's value made for each.
-    std::string GeneratedRows(const Generated& prmGenerated, size_t prmCount,
-                              const std::string& prmQuery) const
-    {
-        if (prmGenerated.column.empty())
-        {
-            return prmQuery;
-        }
-        std::string names, values;
-        for (size_t k = 0; k < prmCount; ++k)
-        {
-            const std::string name = "c" + std::to_string(k + 1);
-            names += (k ? ", " : "") + name;
-            values += (k ? ", " : "") + (k == prmGenerated.at ? GeneratedValue(prmGenerated, name) : name);
-        }
-        if (prmGenerated.appended)
-        {
-            values += (prmCount ? ", " : "") + GeneratedValue(prmGenerated, "");
-        }
-        return "WITH _wq_rows(" + names + ") AS (" + prmQuery + ") SELECT " + values + " FROM _wq_rows";
-    }
-
-    static Error IdentityError(int prmNative, const std::string& prmMessage)
-    {
-        return Error(prmNative, "23000", prmMessage);
     }
 
     std::string Update(Parser& prmParsed)
     {
         const FromItem& target = prmParsed.target;
         CheckAssignedColumns(target, prmParsed.columns);
-        CheckGeneratedNotAssigned(target, prmParsed.columns);
+        if (schema_)
+        {
+            CheckGeneratedNotAssigned(product_, schema_->Generated(target.table), prmParsed.columns);
+        }
         Scope scope(*this, target);
         std::string out = "UPDATE " + QuoteIdent(target.table) + TargetAlias(target) + " SET ";
         for (size_t k = 0; k < prmParsed.columns.size(); ++k)
@@ -2370,21 +2283,6 @@ private:
             out += " WHERE " + ExprText(*prmParsed.where);
         }
         return out;
-    }
-
-    // SQL Server does not update an identity column.
-    void CheckGeneratedNotAssigned(const FromItem& prmTarget, const std::vector<Token>& prmColumns) const
-    {
-        const GeneratedColumn found = schema_ && Rules(product_).identityInsert
-                                          ? schema_->Generated(prmTarget.table)
-                                          : GeneratedColumn();
-        for (const Token& c : prmColumns)
-        {
-            if (!found.column.empty() && SameName(c, {TokenKind::Quoted, found.column}, product_))
-            {
-                throw Error(8102, "23000", "Cannot update identity column '" + found.column + "'.");
-            }
-        }
     }
 
     static std::string ColumnList(const std::vector<Token>& prmColumns)

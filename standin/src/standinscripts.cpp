@@ -109,6 +109,58 @@ size_t ReadPrivileges(Product prmProduct, const Tokens& t, size_t i, std::vector
     }
 }
 
+// The grantees after TO or FROM at i, and what follows them: WITH GRANT OPTION, Informix's AS grantor,
+// CASCADE | RESTRICT (Oracle: CASCADE CONSTRAINTS). Answers whether the grant option was given.
+bool ReadGrantees(Product prmProduct, const Tokens& t, size_t i, std::vector<std::string>& prmOut)
+{
+    for (;; ++i)
+    {
+        if (!IsName(t, i))
+        {
+            throw Syntax(prmProduct, t, i);
+        }
+        prmOut.push_back(ToLower(t[i++].text));
+        if (!Is(t, i, ","))
+        {
+            break;
+        }
+    }
+    const bool option = Is(t, i, "WITH") && Is(t, i + 1, "GRANT") && Is(t, i + 2, "OPTION");
+    i += option ? 3 : 0;
+    i += Is(t, i, "AS") && IsName(t, i + 1) ? 2 : 0;
+    i += Is(t, i, "CASCADE") || Is(t, i, "RESTRICT") ? 1 : 0;
+    i += Is(t, i, "CONSTRAINTS") ? 1 : 0;
+    if (i != t.size() && !(i + 1 == t.size() && Is(t, i, ";") && prmProduct != Product::Oracle))
+    {
+        throw Syntax(prmProduct, t, i);
+    }
+    return option;
+}
+
+void RecordPrivileges(sqlite3* prmDb, bool prmGrant, const std::string& prmTable,
+                      const std::vector<std::string>& prmGrantees,
+                      const std::vector<std::string>& prmPrivileges, bool prmOption)
+{
+    Exec(prmDb, kPrivilegeTable);
+    for (const std::string& grantee : prmGrantees)
+    {
+        for (const std::string& privilege : prmPrivileges)
+        {
+            if (prmGrant)
+            {
+                Query(prmDb, "INSERT OR REPLACE INTO _wq_privileges VALUES(?1, ?2, ?3, ?4)",
+                      {prmTable, grantee, privilege, prmOption ? "1" : "0"});
+                continue;
+            }
+            Query(prmDb,
+                  "DELETE FROM _wq_privileges WHERE table_name = ?1 AND grantee = ?2 AND (privilege = ?3 OR "
+                  "?3 = "
+                  "'ALL')",
+                  {prmTable, grantee, privilege});
+        }
+    }
+}
+
 // GRANT privileges ON table TO grantees [WITH GRANT OPTION] [AS grantor], REVOKE privileges ON table
 // FROM grantees [CASCADE | RESTRICT]; database privileges and roles (GRANT CONNECT TO ..., GRANT
 // CREATE SESSION TO ...) are taken as they are: the stand-in has no users of its own to give them to.
@@ -145,53 +197,13 @@ void RunPrivileges(SchemaContext& prmContext, const Tokens& t)
     {
         throw NoSuchGrantTable(product, written);
     }
-    if (!Is(t, i, grant ? "TO" : "FROM") || !IsName(t, i + 1))
+    if (!Is(t, i, grant ? "TO" : "FROM"))
     {
         throw Syntax(product, t, i);
     }
     std::vector<std::string> grantees;
-    for (++i;; ++i)
-    {
-        if (!IsName(t, i))
-        {
-            throw Syntax(product, t, i);
-        }
-        grantees.push_back(ToLower(t[i++].text));
-        if (!Is(t, i, ","))
-        {
-            break;
-        }
-    }
-    const bool option = Is(t, i, "WITH") && Is(t, i + 1, "GRANT") && Is(t, i + 2, "OPTION");
-    i += option ? 3 : 0;
-    if (Is(t, i, "AS") && IsName(t, i + 1))
-    {
-        i += 2; // Informix: the grantor named
-    }
-    i += Is(t, i, "CASCADE") || Is(t, i, "RESTRICT") ? 1 : 0;
-    i += Is(t, i, "CONSTRAINTS") ? 1 : 0; // Oracle: CASCADE CONSTRAINTS
-    if (i != t.size() && !(i + 1 == t.size() && Is(t, i, ";") && product != Product::Oracle))
-    {
-        throw Syntax(product, t, i);
-    }
-    Exec(prmContext.db, kPrivilegeTable);
-    for (const std::string& grantee : grantees)
-    {
-        for (const std::string& privilege : privileges)
-        {
-            if (grant)
-            {
-                Query(prmContext.db, "INSERT OR REPLACE INTO _wq_privileges VALUES(?1, ?2, ?3, ?4)",
-                      {table, grantee, privilege, option ? "1" : "0"});
-                continue;
-            }
-            Query(prmContext.db,
-                  "DELETE FROM _wq_privileges WHERE table_name = ?1 AND grantee = ?2 AND (privilege = ?3 OR "
-                  "?3 = "
-                  "'ALL')",
-                  {table, grantee, privilege});
-        }
-    }
+    const bool option = ReadGrantees(product, t, i + 1, grantees);
+    RecordPrivileges(prmContext.db, grant, table, grantees, privileges, option);
 }
 
 // ---- COMMENT ON (Oracle) ------------------------------------------------------------------------

@@ -19,10 +19,30 @@ namespace wqstandin
 void RecordGenerated(sqlite3* prmDb, const std::string& prmTable, const std::string& prmColumn,
                      std::int64_t prmStart, std::int64_t prmIncrement);
 GeneratedColumn FindGenerated(sqlite3* prmDb, const std::string& prmTable);
+// Where the value of a table's generated column comes from in an INSERT.
+struct GeneratedPlacement
+{
+    std::string table, column;  // column empty: the table has no generated column
+    std::vector<Token> written; // the columns the SQLite statement names
+    size_t at = SIZE_MAX;       // the position of the generated column's value among the values given
+    bool appended = false;      // the column was left out: its value follows the ones given
+};
+
+// Places the generated column among an INSERT's columns (prmColumns: those it names, or all the
+// table's when prmListed is false), refusing what the product refuses; SQL Server's INSERT without a
+// column list leaves the column out of prmColumns.
+GeneratedPlacement PlaceGenerated(Product prmProduct, const std::string& prmTable,
+                                  const GeneratedColumn& prmFound, bool prmListed,
+                                  std::vector<Token>& prmColumns);
 // The SQLite text of a generated column's value: the next one when prmGiven is empty, else the value
 // given (Informix: 0 also takes the next one), which moves the counter on when beyond it.
-std::string GeneratedValueSql(const std::string& prmTable, const std::string& prmColumn,
-                              const std::string& prmGiven);
+std::string GeneratedValueSql(const GeneratedPlacement& prmPlacement, const std::string& prmGiven);
+// INSERT ... SELECT: the query's rows (prmCount columns) with the generated column's value made for each.
+std::string GeneratedRowsSql(const GeneratedPlacement& prmPlacement, size_t prmCount,
+                             const std::string& prmQuery);
+// SQL Server does not update an identity column (8102).
+void CheckGeneratedNotAssigned(Product prmProduct, const GeneratedColumn& prmFound,
+                               const std::vector<Token>& prmColumns);
 // SQL Server: SET IDENTITY_INSERT table ON | OFF.
 void SetIdentityInsert(sqlite3* prmDb, const std::vector<Token>& prmTokens);
 // The SQLite text of Oracle's sequence.NEXTVAL / sequence.CURRVAL.
