@@ -55,6 +55,10 @@ public:
     // Whether an operation that stops at its first failed statement (Oracle) goes on with the next
     // one instead, each failure told as it comes; the operation then answers false, raising nothing.
     virtual bool KeepsGoing() const { return false; }
+    // After the statements of one unit of work were sent (those of one constraint; on SQL Server the
+    // one statement of a table), whatever their outcome: a caller that commits as it goes commits
+    // here, so that the unit's locks go. The operations themselves never commit.
+    virtual void UnitDone() {}
 };
 
 // The process's observer (one thread, like SQLExceptionHook); null when none.
@@ -78,6 +82,8 @@ private:
 bool SQLSchemaStepSends(const SQLSchemaStep& prmStep);
 // Whether the observer asks the operation to go on after a failed statement.
 bool SQLSchemaKeepsGoing();
+// The end of a unit of work (nothing without an observer).
+void SQLSchemaUnitDone();
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
                           std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,

@@ -48,3 +48,11 @@ void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutc
         gblSchemaObserverP->Outcome(prmStep, prmOutcome, prmCode, prmMessage);
     }
 }
+
+void SQLSchemaUnitDone()
+{
+    if (gblSchemaObserverP != nullptr)
+    {
+        gblSchemaObserverP->UnitDone();
+    }
+}

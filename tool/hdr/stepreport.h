@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sqlschemaobserver.h"
@@ -30,6 +31,12 @@ public:
     bool KeepsGoing() const override { return keepGoing_; }
     // Whether an operation that stops at its first failure (Oracle) is asked to try every statement.
     void SetKeepGoing(bool prmKeepGoing) { keepGoing_ = prmKeepGoing; }
+
+    // Called at the end of each unit of work (the commit after each constraint), when set.
+    void SetUnitDone(std::function<void()> prmUnitDoneP) { unitDoneP_ = std::move(prmUnitDoneP); }
+    void UnitDone() override;
+    // From now on every statement is held back, reported skipped with this reason.
+    void StopSending(const std::string& prmReason) { stopReason_ = prmReason; }
 
     // The statements enabled so far have been committed: they are kept whatever happens later.
     void Committed();
@@ -60,6 +67,8 @@ private:
     bool validate_;
     std::function<bool()> interruptedP_;
     bool keepGoing_ = false;
+    std::function<void()> unitDoneP_;
+    std::string stopReason_;
     std::vector<std::string> linesV_;
     // The lines of statements enabled since the last commit.
     std::vector<std::size_t> uncommittedV_;

@@ -15,6 +15,7 @@ struct ToolOptions
     bool validate = false;          // --validate
     bool keepGoing = false;         // -k, --keep-going
     bool passwordPrompt = false;    // -W, --password-prompt
+    bool singleTransaction = false; // --single-transaction: one commit at the end of the run
     int lockTimeoutSeconds = -1;    // --lock-timeout=SECONDS; -1: each product's default
     int connectTimeoutSeconds = 30; // --connect-timeout=SECONDS; 0: no limit
     // The program name, then every argument that is no option, in order: what the connection reads.

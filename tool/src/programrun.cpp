@@ -142,6 +142,19 @@ std::string ReportedCode(const DatabaseConnection& prmConnection, const SQLExcep
     return std::to_string(prmError.GetNativeCode());
 }
 
+// What lasts of a run whose transaction was lost, once the report has undone its open part: what the
+// commits after each unit kept before, or nothing.
+std::string KeptText(const StepReport& prmReport)
+{
+    if (prmReport.Enabled() == 0)
+    {
+        return "nothing of this run was kept";
+    }
+    return "the " + std::to_string(prmReport.Enabled()) +
+           (prmReport.Enabled() == 1 ? " statement committed before was kept"
+                                     : " statements committed before were kept");
+}
+
 // The operations never commit; the run does, so that every statement that succeeded lasts after the
 // tool has logged off (logging off rolls back what is still open). Answers false, after reporting on
 // standard error, when the commit failed; the statements of the lost transaction are then reported
@@ -179,8 +192,62 @@ bool CommitTheRun(DatabaseConnection& prmConnection, StepReport& prmReport)
     }
     else
     {
-        std::cerr << "; nothing of this run was kept";
         prmReport.Undone(code, "not kept: the commit failed" + (reason.empty() ? "" : ": " + reason));
+        std::cerr << "; " << KeptText(prmReport);
+    }
+    std::cerr << std::endl;
+    return false;
+}
+
+// The commits after each unit of work (unless --single-transaction): a table is locked only as long as
+// its own statements, and what was done lasts even if the tool is killed later. The first commit
+// that fails ends the sending: what it held is reported undone, and every later statement is held
+// back.
+struct UnitCommits
+{
+    bool failed = false;
+    std::string reason;
+};
+
+void CommitUnit(DatabaseConnection& prmConnection, StepReport& prmReport, UnitCommits& prmCommits)
+{
+    if (prmCommits.failed || prmConnection.IsUsingAutoCommit())
+    {
+        return;
+    }
+    std::string code = "0";
+    try
+    {
+        if (prmConnection.Commit())
+        {
+            prmReport.Committed();
+            return;
+        }
+    }
+    catch (const SQLException& e)
+    {
+        prmCommits.reason = e.GetMessage();
+        code = ReportedCode(prmConnection, e);
+    }
+    prmCommits.failed = true;
+    prmReport.Undone(code, "not kept: the commit failed" +
+                               (prmCommits.reason.empty() ? "" : ": " + prmCommits.reason));
+    prmReport.StopSending("not sent: a commit failed");
+}
+
+// The line of a commit that failed in the middle of the run; answers false, as CommitTheRun does.
+bool ReportUnitCommitFailure(const StepReport& prmReport, const UnitCommits& prmCommits)
+{
+    std::cout.flush();
+    std::cerr << "enableconstraints: the commit failed";
+    if (!prmCommits.reason.empty())
+    {
+        std::cerr << ": " << prmCommits.reason;
+    }
+    std::cerr << "; " << KeptText(prmReport);
+    if (prmReport.Enabled() > 0)
+    {
+        std::cerr << ", and no statement was sent after it";
     }
     std::cerr << std::endl;
     return false;
@@ -243,16 +310,7 @@ Recheck ReadWhatStaysDisabled(DatabaseConnection& prmConnection, SQLStatement& p
             prmReport.Undone(ReportedCode(prmConnection, e),
                              "not kept: the connection was lost before the commit");
             // What an earlier commit of the run made last stays; the rest went with the session.
-            if (prmReport.Enabled() == 0)
-            {
-                text += "; the commit did not reach the server, nothing of this run was kept";
-            }
-            else
-            {
-                text += "; the " + std::to_string(prmReport.Enabled()) +
-                        (prmReport.Enabled() == 1 ? " statement" : " statements") +
-                        " committed before were kept, the others were not";
-            }
+            text += "; the last commit did not reach the server, " + KeptText(prmReport);
         }
         WriteToolLines(text);
         return Recheck::Lost;
@@ -400,6 +458,12 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
                       prmOptions.list || prmOptions.verbose, prmOptions.validate,
                       []() { return InterruptSignal() != 0; });
     report.SetKeepGoing(prmOptions.keepGoing);
+    // Oracle's statements commit by themselves; elsewhere the run commits after each unit of work.
+    UnitCommits unitCommits;
+    if (!prmOptions.list && !prmOptions.singleTransaction && !StatementsCommitThemselves(prmConnection))
+    {
+        report.SetUnitDone([&]() { CommitUnit(prmConnection, report, unitCommits); });
+    }
     OperationOutcome outcome = SendWithCancelOnSignal(prmConnection, prmStatement, prmOptions, report);
     const bool served = SQLConstraintOperationsServe(prmConnection);
     if (prmOptions.list)
@@ -409,7 +473,8 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     }
 
     const int signal = InterruptSignal();
-    const bool committed = CommitTheRun(prmConnection, report);
+    const bool committed = unitCommits.failed ? ReportUnitCommitFailure(report, unitCommits)
+                                              : CommitTheRun(prmConnection, report);
     if (!committed)
     {
         outcome.status = TOOL_COMMIT_FAILED;

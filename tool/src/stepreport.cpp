@@ -33,7 +33,21 @@ bool StepReport::Send(const SQLSchemaStep& prmStep)
         ++skipped_;
         return false;
     }
+    if (!stopReason_.empty())
+    {
+        Add("skipped", prmStep, {stopReason_});
+        ++skipped_;
+        return false;
+    }
     return true;
+}
+
+void StepReport::UnitDone()
+{
+    if (unitDoneP_)
+    {
+        unitDoneP_();
+    }
 }
 
 void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,

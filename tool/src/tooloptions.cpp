@@ -21,6 +21,7 @@ const OptionName gblOptionNames[] = {
     {'\0', "validate", &ToolOptions::validate},
     {'k', "keep-going", &ToolOptions::keepGoing},
     {'W', "password-prompt", &ToolOptions::passwordPrompt},
+    {'\0', "single-transaction", &ToolOptions::singleTransaction},
 };
 
 // The options that take a number of seconds, as --name=SECONDS or --name SECONDS.
@@ -248,6 +249,9 @@ void WriteUsage(std::ostream& prmOut)
               "                         holds before it fails (0: not at all); the run goes on with\n"
               "                         the next. Without it: 2 seconds on SQL Server and PostgreSQL,\n"
               "                         no wait on Informix and Oracle\n"
+              "      --single-transaction\n"
+              "                         commit once at the end instead of after each constraint (each\n"
+              "                         table on SQL Server): every table stays locked until then\n"
               "      --connect-timeout=SECONDS\n"
               "                         how long connecting waits for the server (default 30; 0: no\n"
               "                         limit of the tool's own)\n"

@@ -353,7 +353,8 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
         Create(c.product, c.schema);
         const Texts before = Column(c.notEnabled);
         sqltest::AddFault(itsDatabase, "commit", "", -1, "Commit refused", 1000);
-        tooltest::ToolProcess run = Run({"--verbose"});
+        // One transaction for the whole run, so that nothing is committed before the failure.
+        tooltest::ToolProcess run = Run({"--verbose", "--single-transaction"});
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_EQ(Column(c.notEnabled), before);
         EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
@@ -380,7 +381,7 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
         lost.message = "Connection not open";
         lost.times = 1000;
         wqstandin::AddFault(itsDatabase, lost);
-        run = Run({"--verbose"});
+        run = Run({"--verbose", "--single-transaction"});
         const Texts journal = wqstandin::JournalStatements(itsDatabase);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_EQ(Column(c.notEnabled), before);
@@ -494,7 +495,9 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
     }
     const std::string out = itsScratch + "/out";
     const std::string err = itsScratch + "/err";
-    const pid_t child = tooltest::StartToolProgram(Arguments({"--verbose"}), {}, out, err);
+    // One transaction for the whole run: the keys enabled before the lock wait are lost with it.
+    const pid_t child =
+        tooltest::StartToolProgram(Arguments({"--verbose", "--single-transaction"}), {}, out, err);
     // The tool's session, once it waits for the lock, is ended by an administrator.
     const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" +
                                 itsDatabaseP->Name() + "' AND wait_event_type = 'Lock'";

@@ -204,10 +204,17 @@ TEST_P(PostgreSqlFaultSweepTest, NoKeyIsLeftHalfOnAndWhatIsReportedEnabledIsEnab
         {
             if (sweep.terminate)
             {
-                // The session and its transaction are gone: the commit's status.
+                // The session and its open transaction are gone: the commit's status. What the commits
+                // after each key kept before is reported enabled (checked above); nothing else changed.
                 EXPECT_EQ(faulty.status, 3) << faulty.out;
-                EXPECT_EQ(ConstraintsOfLines(faulty.out, "enabled"), Texts{}) << faulty.out;
-                EXPECT_EQ(after, before);
+                const Texts enabled = ConstraintsOfLines(faulty.out, "enabled");
+                for (const auto& state : after)
+                {
+                    if (std::find(enabled.begin(), enabled.end(), state.first) == enabled.end())
+                    {
+                        EXPECT_EQ(state.second, before.at(state.first)) << state.first << "\n" << faulty.out;
+                    }
+                }
             }
             else
             {

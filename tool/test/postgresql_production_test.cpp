@@ -276,3 +276,83 @@ TEST_F(PostgreSqlProductionTest, ServerThatDoesNotAnswerEndsTheRunWithinTheConne
         std::string::npos)
         << run.err;
 }
+
+TEST_F(PostgreSqlProductionTest, KeyIsLockedOnlyAsLongAsItsOwnStatementsUnlessOneTransactionIsAskedFor)
+{
+    for (const bool single : {false, true})
+    {
+        SCOPED_TRACE(single ? "--single-transaction" : "by default");
+        itsDatabaseP->Run(true,
+                          {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
+                           "ALTER TABLE customer DISABLE TRIGGER ALL"});
+        // fk_line_orders (on line and orders) comes first; fk_orders_customer then waits for customer,
+        // which a second session holds.
+        Hold({"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"});
+        Texts options{"--lock-timeout=20", "--verbose"};
+        if (single)
+        {
+            options.push_back("--single-transaction");
+        }
+        const pid_t child = Start(options);
+        ASSERT_TRUE(WaitForLockWait());
+        // A writer of line meanwhile: the library's session waits 2 s for a lock at most.
+        auto writerP = itsDatabaseP->Connect(false);
+        const auto start = Clock::now();
+        std::string refusal;
+        try
+        {
+            SQLStatement insert(writerP.get());
+            insert << "INSERT INTO line VALUES (1, 10)";
+            insert.Execute();
+            (void)writerP->Commit();
+        }
+        catch (const SQLException& e)
+        {
+            refusal = e.GetMessage().c_str();
+            (void)writerP->Rollback();
+        }
+        const double took = SecondsSince(start);
+        writerP.reset();
+        int status = 0;
+        const bool toolStillRuns = ::waitpid(child, &status, WNOHANG) == 0;
+        EndHolder();
+        const tooltest::ToolProcess run = Finish(child);
+
+        EXPECT_TRUE(toolStillRuns) << "the tool ended before the writer was done";
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
+        if (single)
+        {
+            EXPECT_NE(refusal.find("lock timeout"), std::string::npos) << refusal;
+            EXPECT_GE(took, 1.5);
+        }
+        else
+        {
+            EXPECT_EQ(refusal, "");
+            EXPECT_LT(took, 1.5);
+        }
+        itsDatabaseP->Run(false, {"DELETE FROM line"});
+    }
+}
+
+TEST_F(PostgreSqlProductionTest, SessionEndedByAnAdministratorKeepsTheKeysCommittedBefore)
+{
+    // fk_line_orders is enabled and committed; fk_orders_customer waits for customer when the
+    // tool's session is terminated.
+    Hold({"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"});
+    const pid_t child = Start({"--lock-timeout=20", "--verbose"});
+    ASSERT_TRUE(WaitForLockWait());
+    const Texts waiter = Column("SELECT pid::text FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+    ASSERT_EQ(waiter.size(), 1u);
+    EXPECT_EQ(Column(("SELECT pg_terminate_backend(" + waiter[0] + ")::text").c_str()), Texts{"true"});
+    const tooltest::ToolProcess run = Finish(child);
+    EndHolder();
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("the connection was lost: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the 1 statement committed before was kept"), std::string::npos) << run.err;
+    // The report and a fresh connection agree.
+    const Texts enabled = Lines(run.out, "enabled");
+    ASSERT_EQ(enabled.size(), 1u) << run.out;
+    EXPECT_NE(enabled[0].find("\tfk_line_orders\t"), std::string::npos) << enabled[0];
+    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{"fk_orders_customer"});
+}

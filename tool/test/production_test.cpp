@@ -79,6 +79,8 @@ struct ProductSchema
     Texts setUp;
     const char* lockOrders;    // what a second session runs to hold orders
     const char* ordersPattern; // a part of the tool's statement on orders
+    const char* lockInvoice;   // what a second session runs to hold invoice, the last table ("": none)
+    const char* writeCustomer; // a write to customer, the first table
     const char* disabledQuery; // the constraints still disabled, one per row
 };
 
@@ -93,6 +95,8 @@ const ProductSchema kSchemas[] = {
       "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
      "update orders set cust_id = cust_id",
      "ALTER TABLE [dbo].[orders]",
+     "update invoice set order_id = order_id",
+     "update customer set credit = credit + 1",
      "select name from sys.foreign_keys where is_disabled = 1 union all "
      "select name from sys.check_constraints where is_disabled = 1 order by 1"},
     {"informix",
@@ -106,6 +110,8 @@ const ProductSchema kSchemas[] = {
       "set constraints ck_credit, fk_order_cust, fk_invoice_order disabled"},
      "lock table orders in exclusive mode",
      "fk_order_cust",
+     "lock table invoice in exclusive mode",
+     "update customer set credit = credit + 1",
      "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1"},
     {"oracle",
      {"create table customer (id number(10) constraint pk_customer primary key, credit number(10) "
@@ -116,6 +122,8 @@ const ProductSchema kSchemas[] = {
       "alter table orders disable constraint fk_order_cust"},
      "lock table orders in exclusive mode",
      "alter table ORDERS",
+     "",
+     "update customer set credit = credit + 1",
      "select lower(constraint_name) from user_constraints where status = 'DISABLED' order by 1"},
 };
 
@@ -186,6 +194,12 @@ protected:
         itsHolderP->Run(SchemaOf(itsProduct).lockOrders);
     }
     void ReleaseOrders() { itsHolderP->Rollback(); }
+    void HoldInvoice()
+    {
+        itsHolderP = wqstandin::Session::Open(itsDatabase, "h", "p");
+        itsHolderP->SetAutoCommit(false);
+        itsHolderP->Run(SchemaOf(itsProduct).lockInvoice);
+    }
 
     Texts Arguments(const Texts& prmOptions) const
     {
@@ -466,4 +480,106 @@ TEST_F(ProductionRunTest, FirstSignalCancelsTheStatementThatWaitsForALockAndKeep
         EXPECT_FALSE(Contains(disabled, "ck_credit")) << ::testing::PrintToString(disabled);
         EXPECT_TRUE(Contains(disabled, "fk_order_cust")) << ::testing::PrintToString(disabled);
     }
+}
+
+TEST_F(ProductionRunTest, TableIsLockedOnlyAsLongAsItsOwnStatementUnlessOneTransactionIsAskedFor)
+{
+    for (const char* product : {"sqlserver", "informix"})
+    {
+        for (const bool single : {false, true})
+        {
+            SCOPED_TRACE(std::string(product) + (single ? " --single-transaction" : ""));
+            Create(product);
+            if (IsSkipped())
+            {
+                return;
+            }
+            // The tool waits up to 20 s for invoice, the last table, which a second session holds.
+            HoldInvoice();
+            Texts options{"--lock-timeout=20", "--verbose"};
+            if (single)
+            {
+                options.push_back("--single-transaction");
+            }
+            const pid_t child = Start(options);
+            ASSERT_TRUE(
+                WaitForStatement(product == std::string("sqlserver") ? "[invoice]" : "fk_invoice_order"));
+            // Meanwhile a third session writes to customer, whose statement ran first; it waits for a
+            // lock for at most 3 s.
+            auto writerP = wqstandin::Session::Open(itsDatabase, "w", "p");
+            writerP->SetAutoCommit(false);
+            writerP->SetLockTimeout(3000);
+            const auto start = Clock::now();
+            bool wrote = true;
+            std::string refusal;
+            try
+            {
+                writerP->Run(SchemaOf(product).writeCustomer);
+                writerP->Commit();
+            }
+            catch (const wqstandin::Error& e)
+            {
+                wrote = false;
+                refusal = std::to_string(e.native);
+                writerP->Rollback();
+            }
+            const double took = SecondsSince(start);
+            int status = 0;
+            const bool toolStillRuns = ::waitpid(child, &status, WNOHANG) == 0;
+            ReleaseOrders();
+            const tooltest::ToolProcess run = Finish(child);
+
+            EXPECT_TRUE(toolStillRuns) << "the tool ended before the writer was done";
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(Disabled(), Texts{});
+            if (single)
+            {
+                // One transaction: customer stays locked until the end of the run.
+                EXPECT_FALSE(wrote);
+                EXPECT_EQ(refusal, product == std::string("sqlserver") ? "1222" : "-244");
+                EXPECT_GE(took, 2.5);
+            }
+            else
+            {
+                // customer's statement was committed at once: the writer waits for nothing.
+                EXPECT_TRUE(wrote) << refusal;
+                EXPECT_LT(took, 2.5);
+            }
+        }
+    }
+}
+
+TEST_F(ProductionRunTest, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeAndSendsNothingMore)
+{
+    Create("sqlserver");
+    if (IsSkipped())
+    {
+        return;
+    }
+    // The commits of a run: the log-on's and its sequence connection's, then one per table
+    // (m_dummy, customer, orders, invoice). The one after orders fails.
+    wqstandin::Fault fault;
+    fault.kind = "commit";
+    fault.nth = 5;
+    fault.native = 3998;
+    fault.message = "Uncommittable transaction is detected at the end of the batch.";
+    wqstandin::AddFault(itsDatabase, fault);
+    const tooltest::ToolProcess run = Run({"--verbose"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err,
+              "enableconstraints: the commit failed: " + fault.message +
+                  "; the 2 statements committed before were kept, and no statement was sent after it\n");
+    EXPECT_EQ(Report(run.out, "enabled").size(), 2u) << run.out;
+    const std::string orders = OrdersLine(run.out, "failed", "[orders]");
+    EXPECT_NE(orders.find("\t3998\tnot kept: the commit failed: " + fault.message), std::string::npos)
+        << run.out;
+    EXPECT_NE(OrdersLine(run.out, "skipped", "[invoice]").find("\tnot sent: a commit failed"),
+              std::string::npos)
+        << run.out;
+    for (const std::string& text : Journal())
+    {
+        EXPECT_EQ(text.find("[invoice]"), std::string::npos) << text;
+    }
+    // What a fresh connection reads is what the report says: customer kept, orders and invoice not.
+    EXPECT_EQ(Disabled(), (Texts{"fk_invoice_order", "fk_order_cust"}));
 }

@@ -121,6 +121,8 @@ bool OdbcConfigured()
 
 const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
 const Texts kCommitted = {"commit", "rollback", "rollback", "disconnect"};
+// By default the last unit's statement is committed at once; the run's commit then finds nothing.
+const Texts kCommittedByUnit = {"commit", "commit", "rollback", "rollback", "disconnect"};
 
 class ToolRunTest : public ::testing::Test
 {
@@ -314,7 +316,7 @@ TEST_F(ToolRunTest, SqlServerRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(SqlServerDisabled(), Texts{});
-    EXPECT_EQ(SessionEnd("ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"), kCommitted);
+    EXPECT_EQ(SessionEnd("ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"), kCommittedByUnit);
 }
 
 TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
@@ -327,7 +329,7 @@ TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(InformixNotEnabled(), Texts{});
-    EXPECT_EQ(SessionEnd("set constraints nn_qty enabled"), kCommitted);
+    EXPECT_EQ(SessionEnd("set constraints nn_qty enabled"), kCommittedByUnit);
     // A run without options reads the catalogue once for the operation, and once more after the
     // commit to see what stays disabled.
     const Texts journal = wqstandin::JournalStatements(itsDatabase);
@@ -375,7 +377,8 @@ TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
         Create(c.product, *c.schema);
         // Every commit fails, those of the log-on too (whose outcome the library does not look at).
         AddFault("commit", "", c.native, c.message, 1000);
-        RunResult run = Run();
+        // One commit at the end: the one that fails.
+        RunResult run = RunWith({"--single-transaction"});
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.out, ConnectMessages());
         EXPECT_EQ(run.err, std::string("enableconstraints: the commit failed: ") + c.message +

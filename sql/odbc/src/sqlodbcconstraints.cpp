@@ -388,6 +388,7 @@ bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDD
         if (prmStopAtFailure)
         {
             OdbcRunEntry(ddl, entry);
+            SQLSchemaUnitDone();
             continue;
         }
         // The failure of one statement is absorbed: the operation reports it in its result.
@@ -404,6 +405,11 @@ bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDD
         catch (const WQException&)
         {
             result = false;
+        }
+        // Each entry is one unit: one constraint's statements, or one table's on SQL Server.
+        if (!connectionLost)
+        {
+            SQLSchemaUnitDone();
         }
     }
     return result;

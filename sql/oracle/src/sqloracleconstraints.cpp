@@ -228,6 +228,7 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
         try
         {
             RunStep(ddl, step);
+            SQLSchemaUnitDone();
         }
         catch (const SQLException& e)
         {
@@ -239,6 +240,7 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
             if (SQLSchemaKeepsGoing() && !e.IsConnectionLost())
             {
                 result = false;
+                SQLSchemaUnitDone();
                 continue;
             }
             try
