@@ -136,13 +136,16 @@ protected:
     }
     tooltest::ToolProcess Run(const Texts& prmOptions) { return Finish(Start(prmOptions)); }
 
-    // Waits (up to 10 s) until another session of the server waits for a lock.
+    // Waits (up to 10 s) until a session of the test's database waits for a lock.
     bool WaitForLockWait() const
     {
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < deadline)
         {
-            if (Column("SELECT count(*) FROM pg_locks WHERE NOT granted") != Texts{"0"})
+            // Other tests run at the same time, on databases of their own.
+            const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE datname = '" +
+                                        itsDatabaseP->Name() + "' AND wait_event_type = 'Lock'";
+            if (Column(waiting.c_str()) != Texts{"0"})
             {
                 return true;
             }
@@ -225,9 +228,9 @@ TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALockWaitOrALongValidationWit
         }
         const pid_t child = Start({"--lock-timeout=30", "--verbose"});
         const std::string running =
-            std::string("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
-                        "query LIKE '") +
-            c.runningLike + "' AND query NOT LIKE '%pg_stat_activity%'";
+            "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND datname = '" +
+            itsDatabaseP->Name() + "' AND query LIKE '" + c.runningLike +
+            "' AND query NOT LIKE '%pg_stat_activity%'";
         bool started = false;
         for (int i = 0; i < 500 && !started; ++i)
         {
@@ -323,7 +326,7 @@ TEST_F(PostgreSqlProductionTest, KeyIsLockedOnlyAsLongAsItsOwnStatementsUnlessOn
         EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
         if (single)
         {
-            EXPECT_NE(refusal.find("lock timeout"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("lock timeout"), std::string::npos) << refusal << run.out;
             EXPECT_GE(took, 1.5);
         }
         else
@@ -342,7 +345,9 @@ TEST_F(PostgreSqlProductionTest, SessionEndedByAnAdministratorKeepsTheKeysCommit
     Hold({"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"});
     const pid_t child = Start({"--lock-timeout=20", "--verbose"});
     ASSERT_TRUE(WaitForLockWait());
-    const Texts waiter = Column("SELECT pid::text FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+    const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" +
+                                itsDatabaseP->Name() + "' AND wait_event_type = 'Lock'";
+    const Texts waiter = Column(waiting.c_str());
     ASSERT_EQ(waiter.size(), 1u);
     EXPECT_EQ(Column(("SELECT pg_terminate_backend(" + waiter[0] + ")::text").c_str()), Texts{"true"});
     const tooltest::ToolProcess run = Finish(child);
