@@ -1,7 +1,9 @@
-// The tool's command line: ParseConnectionArguments agrees with a model of its rules, and after
+// The tool's command line: ParseConnectionArguments agrees with a model of its rules, what the
+// messages show of each value has no byte that a password was read from, and after
 // HidePasswordArguments no byte of any password is left in the arguments.
 //
 // The input is the argument vector after the program name, arguments separated by zero bytes.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +24,20 @@ void Require(bool prmCondition)
     }
 }
 
+// Where a value was read from: its argument and the byte its value begins at.
+struct Origin
+{
+    std::size_t argument = 0;
+    std::size_t start = std::string::npos; // npos: never given
+};
+
 struct Model
 {
     std::string user, password, dsn, db, dbtype;
     bool passwordFromUserName = false;
     // Per argument, the byte ranges that hold a password.
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> secretsV;
+    Origin userFrom, dsnFrom, dbFrom, dbtypeFrom;
 };
 
 std::string Lower(std::string prmText)
@@ -49,27 +59,37 @@ Model ModelParse(const std::vector<std::string>& prmArgsV)
     {
         const std::string low = Lower(given);
         std::vector<std::pair<std::size_t, std::size_t>> secretsV;
-        const std::pair<const char*, std::string*> keys[] = {{"user:", &model.user},
-                                                             {"psw:", &model.password},
-                                                             {"dsn:", &model.dsn},
-                                                             {"db:", &model.db},
-                                                             {"dbtype:", &model.dbtype}};
-        for (const auto& key : keys)
+        struct Key
         {
-            const std::size_t at = low.find(key.first);
+            const char* keyP;
+            std::string* valueP;
+            Origin* originP;
+        };
+        const Key keys[] = {{"user:", &model.user, &model.userFrom},
+                            {"psw:", &model.password, nullptr},
+                            {"dsn:", &model.dsn, &model.dsnFrom},
+                            {"db:", &model.db, &model.dbFrom},
+                            {"dbtype:", &model.dbtype, &model.dbtypeFrom}};
+        for (const Key& key : keys)
+        {
+            const std::size_t at = low.find(key.keyP);
             if (at == std::string::npos)
             {
                 continue;
             }
-            const std::size_t start = at + std::string(key.first).size();
-            const bool isPassword = key.second == &model.password;
+            const std::size_t start = at + std::string(key.keyP).size();
+            if (key.originP != nullptr)
+            {
+                *key.originP = Origin{model.secretsV.size(), start};
+            }
+            const bool isPassword = key.valueP == &model.password;
             std::string value = (isPassword ? given : low).substr(start);
             if (isPassword)
             {
                 secretsV.emplace_back(start, given.size());
             }
             const std::size_t slash = value.find('/');
-            if (key.second == &model.user && slash != std::string::npos)
+            if (key.valueP == &model.user && slash != std::string::npos)
             {
                 const std::size_t begin = slash + 1;
                 const std::size_t atSign = value.find('@', begin);
@@ -77,7 +97,7 @@ Model ModelParse(const std::vector<std::string>& prmArgsV)
                 value = value.substr(0, begin) + given.substr(start + begin, end - begin) + value.substr(end);
                 secretsV.emplace_back(start + begin, start + end);
             }
-            *key.second = value;
+            *key.valueP = value;
         }
         model.secretsV.push_back(secretsV);
     }
@@ -140,6 +160,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* prmDataP, std::size_t 
     else if (model.dbtype == "INFORMIX" || model.dbtype == "SQLSERVER")
     {
         Require(settings.backendChoice == BackendChoice::Odbc);
+    }
+
+    // What messages show of a value has '*' on every byte of its argument that holds a password.
+    const std::pair<const Origin*, const WQString*> shownV[] = {
+        {&model.userFrom, &settings.shown.userName},
+        {&model.dsnFrom, &settings.shown.dataSource},
+        {&model.dbFrom, &settings.shown.database},
+        {&model.dbtypeFrom, &settings.shown.databaseType}};
+    for (const auto& [originP, shownP] : shownV)
+    {
+        if (originP->start == std::string::npos)
+        {
+            Require(shownP->Length() == 0);
+            continue;
+        }
+        const std::string shown(shownP->c_str());
+        Require(shown.size() == argsV[originP->argument].size() - originP->start);
+        for (const auto& range : model.secretsV[originP->argument])
+        {
+            for (std::size_t k = std::max(range.first, originP->start); k < range.second; ++k)
+            {
+                Require(shown[k - originP->start] == '*');
+            }
+        }
     }
 
     HidePasswordArguments(argc, argvV.data());
