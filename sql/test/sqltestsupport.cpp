@@ -222,7 +222,7 @@ std::string FreshDatabase(const DataSource& prmSource)
 {
     if (prmSource.can.sharedServer)
     {
-        // The driver takes an empty DATABASE= as "no database" (then the user's): name the server's.
+        // The database of the server that every test shares.
         return "d";
     }
     std::string path = TestDirectory() + "/" + UniqueName(prmSource.product) + ".db";

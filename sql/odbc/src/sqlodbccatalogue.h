@@ -221,7 +221,8 @@ bool OdbcPostgreSqlTableOperation(DatabaseConnection* prmConnectionP, const WQSt
 std::vector<SQLDisabledConstraint> OdbcPostgreSqlDisabledConstraints(DatabaseConnection* prmConnectionP);
 
 // PostgreSQL: switches off the internal triggers of the foreign keys that concern the table (its own
-// and those of other tables that refer to it), each statement tried up to prmAttempts times. The
-// outcome of the last attempt made is the result; false when there was nothing to switch off.
+// and those of other tables that refer to it), each key's statements tried together up to
+// prmAttempts times. The outcome of the last attempt made is the result; false when there was
+// nothing to switch off.
 bool OdbcPostgreSqlDisableForeignKeysRetry(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
                                            int prmAttempts);
