@@ -983,6 +983,7 @@ void RegisterFunctions(sqlite3* prmDb, Product prmProduct, bool* prmEnforceFlag)
     sqlite3_create_function(prmDb, "wq_to_date", -1, utf8, nullptr, ToDateFunction, nullptr, nullptr);
     sqlite3_create_function(prmDb, "wq_to_char", -1, utf8, nullptr, ToCharFunction, nullptr, nullptr);
     RegisterGeneratedFunctions(prmDb, prmProduct);
+    RegisterScriptFunctions(prmDb);
 }
 
 } // namespace wqstandin

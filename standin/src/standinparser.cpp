@@ -259,6 +259,7 @@ const FunctionRule* FindFunction(const std::string& prmName)
         {"INDEX_COL", kSqlServer, "index_col", Special::None},
         {"OBJECT_NAME", kSqlServer, "object_name", Special::None},
         {"OBJECT_ID", kSqlServer, "object_id", Special::None},
+        {"OBJECTPROPERTY", kSqlServer, "wq_objectproperty", Special::None},
         {"OBJECT_SCHEMA_NAME", kSqlServer, "object_schema_name", Special::None},
         {"SCHEMA_NAME", kSqlServer, "schema_name", Special::None},
         {"SCHEMA_ID", kSqlServer, "schema_id", Special::None},

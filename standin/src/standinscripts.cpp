@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include <strings.h>
+
 namespace wqstandin
 {
 
@@ -427,7 +429,52 @@ Compound ReadIf(const Tokens& t, const SchemaLookup& prmSchema)
     return c;
 }
 
+// OBJECTPROPERTY(id, property): 1 or 0 for the properties of the kinds of objects there are (ids as
+// sys.objects numbers them), NULL for an unknown id or property, as on the product.
+void ObjectPropertyFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
+{
+    static const struct
+    {
+        const char* property;
+        const char* sql; // answers 1 when the object has it, 0 when not, no row for no object
+    } kProperties[] = {
+        {"IsUserTable", "SELECT type = 'U' FROM sys_objects WHERE object_id = ?1"},
+        {"IsTable", "SELECT type = 'U' FROM sys_objects WHERE object_id = ?1"},
+        {"IsView", "SELECT type = 'V' FROM sys_objects WHERE object_id = ?1"},
+        {"IsConstraint", "SELECT type IN ('PK', 'UQ', 'F', 'C') FROM sys_objects WHERE object_id = ?1"},
+        {"IsPrimaryKey", "SELECT type = 'PK' FROM sys_objects WHERE object_id = ?1"},
+        {"IsForeignKey", "SELECT type = 'F' FROM sys_objects WHERE object_id = ?1"},
+        {"IsCheckCnst", "SELECT type = 'C' FROM sys_objects WHERE object_id = ?1"},
+    };
+    const unsigned char* text = sqlite3_value_text(prmArgs[1]);
+    const char* sql = nullptr;
+    for (const auto& p : kProperties)
+    {
+        sql = text && strcasecmp(p.property, reinterpret_cast<const char*>(text)) == 0 ? p.sql : sql;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3* db = sqlite3_context_db_handle(prmContext);
+    if (sql && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
+    {
+        sqlite3_bind_value(stmt, 1, prmArgs[0]);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+        {
+            sqlite3_result_value(prmContext, sqlite3_column_value(stmt, 0));
+            sqlite3_finalize(stmt);
+            return;
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_result_null(prmContext);
+}
+
 } // namespace
+
+void RegisterScriptFunctions(sqlite3* prmDb)
+{
+    sqlite3_create_function(prmDb, "wq_objectproperty", 2, SQLITE_UTF8, nullptr, ObjectPropertyFunction,
+                            nullptr, nullptr);
+}
 
 bool IsScriptSchemaStatement(Product prmProduct, const std::vector<Token>& t)
 {

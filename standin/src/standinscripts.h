@@ -59,6 +59,9 @@ bool ReadCarriedError(const std::string& prmMessage, Error& prmOut);
 
 // ---- statements of scripts (standinscripts.cpp) --------------------------------------------------
 
+// SQL Server's OBJECTPROPERTY(id, property) of the scripts' IF conditions, for each connection.
+void RegisterScriptFunctions(sqlite3* prmDb);
+
 // Whether the tokens are one of the schema statements of this file (GRANT, REVOKE, COMMENT, DROP VIEW,
 // CREATE / DROP SEQUENCE), which run as schema statements.
 bool IsScriptSchemaStatement(Product prmProduct, const std::vector<Token>& prmTokens);

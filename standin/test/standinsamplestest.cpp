@@ -121,6 +121,9 @@ struct Sample
     const char* product;
     const char* script;
     const char* user;
+    // The script drops what it makes first (SQL Server's IF EXISTS ... DROP): it is loaded twice, the
+    // second time over the objects of the first.
+    bool reloadable;
     // Catalogue and data queries with the rows they answer once the script has run.
     std::vector<std::pair<std::string, Texts>> expected;
 };
@@ -134,6 +137,7 @@ const Sample kSamples[] = {
     {"sqlserver",
      "sqlserver-trading.sql",
      "standin",
+     true,
      {{"select table_name from INFORMATION_SCHEMA.TABLES where table_type = 'BASE TABLE' and table_name <> "
        "'m_dummy' order by 1",
        {"AuditNotes",
@@ -245,6 +249,7 @@ const Sample kSamples[] = {
     {"informix",
      "informix-sports.sql",
      "standin",
+     false,
      {{"select tabname from systables where tabid >= 100 and tabname <> 'm_dummy' order by 1",
        {"call_type", "catalog",    "cust_calls", "customer", "inventory",      "items",       "manufact",
         "orders",    "promo_item", "promotion",  "region",   "rep_region",     "return_item", "sales_rep",
@@ -317,6 +322,7 @@ const Sample kSamples[] = {
     {"oracle",
      "oracle-company.sql",
      "hr",
+     false,
      {{"select table_name from user_tables order by 1",
        {"AUDIT_LOG",
         "CATEGORIES",
@@ -472,9 +478,12 @@ TEST_P(SampleScriptTest, EveryStatementRunsAndTheCatalogueShowsWhatTheScriptMade
     const std::string database = dir.File("sample.db");
     {
         Connection loader(database, sample.product, sample.user);
-        for (const std::string& statement : statements)
+        for (int load = 0; load < (sample.reloadable ? 2 : 1); ++load)
         {
-            ASSERT_EQ(loader.Execute(statement), "") << statement;
+            for (const std::string& statement : statements)
+            {
+                ASSERT_EQ(loader.Execute(statement), "") << statement;
+            }
         }
     }
     // A fresh connection reads what the loader left.

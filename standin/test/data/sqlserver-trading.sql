@@ -20,7 +20,8 @@ IF OBJECT_ID('dbo.[ProductReviews]') IS NOT NULL DROP TABLE dbo.[ProductReviews]
 GO
 IF EXISTS (SELECT * FROM sys.objects WHERE name = N'PriceChanges' AND type = N'U') DROP TABLE [PriceChanges]
 GO
-IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[StockLevels]') AND type = 'U') DROP TABLE [dbo].[StockLevels]
+IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[dbo].[StockLevels]') AND OBJECTPROPERTY(id, N'IsUserTable') = 1)
+DROP TABLE [dbo].[StockLevels]
 GO
 IF OBJECT_ID('dbo.[Warehouses]') IS NOT NULL DROP TABLE dbo.[Warehouses]
 GO
@@ -32,7 +33,8 @@ IF OBJECT_ID('dbo.[Order Details]') IS NOT NULL DROP TABLE dbo.[Order Details]
 GO
 IF EXISTS (SELECT * FROM sys.objects WHERE name = N'Orders' AND type = N'U') DROP TABLE [Orders]
 GO
-IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Shippers]') AND type = 'U') DROP TABLE [dbo].[Shippers]
+IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[dbo].[Shippers]') AND OBJECTPROPERTY(id, N'IsUserTable') = 1)
+DROP TABLE [dbo].[Shippers]
 GO
 IF OBJECT_ID('dbo.[CustomerGroupMembers]') IS NOT NULL DROP TABLE dbo.[CustomerGroupMembers]
 GO
@@ -44,7 +46,8 @@ IF OBJECT_ID('dbo.[Products]') IS NOT NULL DROP TABLE dbo.[Products]
 GO
 IF EXISTS (SELECT * FROM sys.objects WHERE name = N'Suppliers' AND type = N'U') DROP TABLE [Suppliers]
 GO
-IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Categories]') AND type = 'U') DROP TABLE [dbo].[Categories]
+IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[dbo].[Categories]') AND OBJECTPROPERTY(id, N'IsUserTable') = 1)
+DROP TABLE [dbo].[Categories]
 GO
 IF OBJECT_ID('dbo.[EmployeeTerritories]') IS NOT NULL DROP TABLE dbo.[EmployeeTerritories]
 GO
