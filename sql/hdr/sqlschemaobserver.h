@@ -59,6 +59,9 @@ public:
     // one statement of a table), whatever their outcome: a caller that commits as it goes commits
     // here, so that the unit's locks go. The operations themselves never commit.
     virtual void UnitDone() {}
+    // Before the first statement, where the operation knows them all beforehand (ODBC): how many it
+    // will offer to Send.
+    virtual void Planned(int /*prmStatements*/) {}
 };
 
 // The process's observer (one thread, like SQLExceptionHook); null when none.
@@ -82,8 +85,9 @@ private:
 bool SQLSchemaStepSends(const SQLSchemaStep& prmStep);
 // Whether the observer asks the operation to go on after a failed statement.
 bool SQLSchemaKeepsGoing();
-// The end of a unit of work (nothing without an observer).
+// The end of a unit of work, and the number of statements planned (nothing without an observer).
 void SQLSchemaUnitDone();
+void SQLSchemaPlanned(int prmStatements);
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome,
                           std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,

@@ -56,3 +56,11 @@ void SQLSchemaUnitDone()
         gblSchemaObserverP->UnitDone();
     }
 }
+
+void SQLSchemaPlanned(int prmStatements)
+{
+    if (gblSchemaObserverP != nullptr)
+    {
+        gblSchemaObserverP->Planned(prmStatements);
+    }
+}

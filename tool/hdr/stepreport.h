@@ -38,6 +38,15 @@ public:
     // From now on every statement is held back, reported skipped with this reason.
     void StopSending(const std::string& prmReason) { stopReason_ = prmReason; }
 
+    // Each line is written to prmOutP (and flushed) as soon as it is final: a failure or a skip at
+    // once, an enabled statement once it is committed. Write then adds what is left.
+    void SetLive(std::ostream* prmOutP) { liveP_ = prmOutP; }
+    // The progress line drawn as statements end.
+    void SetProgress(class ProgressLine* prmProgressP) { progressP_ = prmProgressP; }
+    // Takes the progress line away before other output goes to the terminal.
+    void ClearProgress();
+    void Planned(int prmStatements) override { planned_ += prmStatements; }
+
     // The statements enabled so far have been committed: they are kept whatever happens later.
     void Committed();
     // The transaction of the statements enabled since the last commit was lost (a failed commit, a
@@ -50,7 +59,7 @@ public:
 
     // One tab-separated line per statement (tabs, line ends and backslashes in a field escaped as
     // \t, \n, \r and \\); after a run, a line per constraint left disabled and a totals line.
-    void Write(std::ostream& prmOut) const;
+    void Write(std::ostream& prmOut);
 
     int Statements() const { return static_cast<int>(linesV_.size()); }
     int Enabled() const { return enabled_; }
@@ -68,6 +77,12 @@ private:
     std::function<bool()> interruptedP_;
     bool keepGoing_ = false;
     std::function<void()> unitDoneP_;
+    std::ostream* liveP_ = nullptr;
+    std::size_t written_ = 0; // the lines written live so far
+    class ProgressLine* progressP_ = nullptr;
+    int planned_ = 0;
+    bool allTables_ = true; // every statement so far concerns a whole table
+    void WriteFinalLines();
     std::string stopReason_;
     std::vector<std::string> linesV_;
     // The lines of statements enabled since the last commit.

@@ -22,6 +22,7 @@
 #include "sqlstatement.h"
 #include "stepreport.h"
 #include "toolcancel.h"
+#include "toolprogress.h"
 #include "toolinterrupt.h"
 #include "tooloptions.h"
 #include "wqcoredebug.h"
@@ -403,6 +404,7 @@ OperationOutcome SendOperation(SQLStatement& prmStatement, const ToolOptions& pr
         }
         // The one report of a failed operation: its full text, no line end (the lines of the
         // options begin on a line of their own).
+        prmReport.ClearProgress();
         std::cout << e.GetText();
         if (prmOptions.list || prmOptions.verbose)
         {
@@ -434,7 +436,7 @@ OperationOutcome SendWithCancelOnSignal(DatabaseConnection& prmConnection, SQLSt
 
 // The end of a --list run: nothing was sent but the catalogue reads, and nothing is committed: the
 // transaction is rolled back before the log-off (which commits on Oracle).
-void FinishListing(DatabaseConnection& prmConnection, const StepReport& prmReport, bool prmServed)
+void FinishListing(DatabaseConnection& prmConnection, StepReport& prmReport, bool prmServed)
 {
     try
     {
@@ -460,11 +462,24 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     report.SetKeepGoing(prmOptions.keepGoing);
     // Oracle's statements commit by themselves; elsewhere the run commits after each unit of work.
     UnitCommits unitCommits;
-    if (!prmOptions.list && !prmOptions.singleTransaction && !StatementsCommitThemselves(prmConnection))
+    if (!prmOptions.list && StatementsCommitThemselves(prmConnection))
+    {
+        report.SetUnitDone([&]() { report.Committed(); });
+    }
+    else if (!prmOptions.list && !prmOptions.singleTransaction)
     {
         report.SetUnitDone([&]() { CommitUnit(prmConnection, report, unitCommits); });
     }
+    // --verbose: each line as soon as it is final; on a terminal, the progress line meanwhile.
+    if (!prmOptions.list && prmOptions.verbose)
+    {
+        report.SetLive(&std::cout);
+    }
+    ProgressLine progress(!prmOptions.list && ProgressLine::StandardErrorIsATerminal());
+    report.SetProgress(&progress);
     OperationOutcome outcome = SendWithCancelOnSignal(prmConnection, prmStatement, prmOptions, report);
+    report.SetProgress(nullptr);
+    progress.Clear();
     const bool served = SQLConstraintOperationsServe(prmConnection);
     if (prmOptions.list)
     {

@@ -1,6 +1,8 @@
 // The lines of --list and --verbose and the run's totals, gathered as the schema observer.
 #include "stepreport.h"
 
+#include "toolprogress.h"
+
 #include <utility>
 
 namespace
@@ -83,6 +85,38 @@ void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutco
 void StepReport::Committed()
 {
     uncommittedV_.clear();
+    WriteFinalLines();
+}
+
+void StepReport::ClearProgress()
+{
+    if (progressP_ != nullptr)
+    {
+        progressP_->Clear();
+    }
+}
+
+void StepReport::WriteFinalLines()
+{
+    if (liveP_ == nullptr)
+    {
+        return;
+    }
+    // Lines are written in order: an enabled statement not yet committed holds back those after it.
+    const std::size_t end = uncommittedV_.empty() ? linesV_.size() : uncommittedV_.front();
+    if (written_ >= end)
+    {
+        return;
+    }
+    if (progressP_ != nullptr)
+    {
+        progressP_->Clear();
+    }
+    for (; written_ < end; ++written_)
+    {
+        *liveP_ << linesV_[written_] << "\n";
+    }
+    liveP_->flush();
 }
 
 void StepReport::Undone(const std::string& prmCode, const std::string& prmReason)
@@ -96,6 +130,7 @@ void StepReport::Undone(const std::string& prmCode, const std::string& prmReason
     enabled_ -= static_cast<int>(uncommittedV_.size());
     failed_ += static_cast<int>(uncommittedV_.size());
     uncommittedV_.clear();
+    WriteFinalLines();
 }
 
 void StepReport::SetDisabled(const std::vector<SQLDisabledConstraint>& prmDisabledV)
@@ -118,13 +153,26 @@ void StepReport::Add(const char* prmStatusP, const SQLSchemaStep& prmStep,
         line += "\t" + detail;
     }
     linesV_.push_back(line);
+    if (mode_ == Mode::Run)
+    {
+        allTables_ = allTables_ && prmStep.constraint.empty();
+        WriteFinalLines();
+        if (progressP_ != nullptr)
+        {
+            progressP_->Show(Statements(), planned_, allTables_);
+        }
+    }
 }
 
-void StepReport::Write(std::ostream& prmOut) const
+void StepReport::Write(std::ostream& prmOut)
 {
-    for (const std::string& line : linesV_)
+    for (std::size_t line = liveP_ == &prmOut ? written_ : 0; line < linesV_.size(); ++line)
     {
-        prmOut << line << "\n";
+        prmOut << linesV_[line] << "\n";
+    }
+    if (liveP_ == &prmOut)
+    {
+        written_ = linesV_.size();
     }
     if (mode_ == Mode::Run)
     {

@@ -225,7 +225,7 @@ void WriteUsage(std::ostream& prmOut)
               "  -n, --list             connect, read the catalogue and print each statement the run\n"
               "                         would send, tab-separated: planned, table, constraint,\n"
               "                         statement; change nothing\n"
-              "  -v, --verbose          after the run, one tab-separated line per statement: enabled,\n"
+              "  -v, --verbose          as each statement ends, one tab-separated line: enabled,\n"
               "                         failed (with the product's code and text) or skipped (with\n"
               "                         why), its table, constraint and statement; then a line\n"
               "                         disabled, table, constraint for each constraint that the\n"

@@ -583,3 +583,83 @@ TEST_F(ProductionRunTest, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeA
     // What a fresh connection reads is what the report says: customer kept, orders and invoice not.
     EXPECT_EQ(Disabled(), (Texts{"fk_invoice_order", "fk_order_cust"}));
 }
+
+TEST_F(ProductionRunTest, VerboseLinesComeAsTheStatementsEnd)
+{
+    Create("sqlserver");
+    if (IsSkipped())
+    {
+        return;
+    }
+    HoldInvoice();
+    const pid_t child = Start({"--lock-timeout=20", "--verbose"});
+    ASSERT_TRUE(WaitForStatement("[invoice]"));
+    // While the tool waits for invoice, the lines of the tables before it are there already.
+    const Texts soFar = Report(tooltest::ReadWholeFile(itsDirectory + "/out"), "enabled");
+    ReleaseOrders();
+    const tooltest::ToolProcess run = Finish(child);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(soFar.size(), 3u) << ::testing::PrintToString(soFar);
+    // Each line once, in order, and the totals at the end.
+    const Texts enabled = Report(run.out, "enabled");
+    ASSERT_EQ(enabled.size(), 4u) << run.out;
+    EXPECT_EQ(Texts(enabled.begin(), enabled.begin() + 3), soFar);
+    EXPECT_EQ(Report(run.out, "totals"), Texts{"totals\tstatements=4\tenabled=4\tfailed=0\tskipped=0"});
+}
+
+TEST_F(ProductionRunTest, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
+{
+    Create("sqlserver");
+    if (IsSkipped())
+    {
+        return;
+    }
+    // orders waits two seconds for its lock and fails: the run lasts more than a second.
+    HoldOrders();
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0)
+    {
+        tooltest::ExecToolProgram(Arguments({"--lock-timeout=2"}), Environment());
+    }
+    ASSERT_GT(child, 0);
+    std::string screen;
+    for (;;)
+    {
+        pollfd ready = {master, POLLIN, 0};
+        if (::poll(&ready, 1, 20000) <= 0)
+        {
+            break;
+        }
+        char buffer[512];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+        {
+            break;
+        }
+        screen.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ReleaseOrders();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+    const std::size_t last = screen.rfind("\r\033[Kenabling constraints: 4 of 4 tables");
+    ASSERT_NE(last, std::string::npos) << ::testing::PrintToString(screen);
+    // The line is taken away before the notice that follows it.
+    const std::size_t cleared = screen.find("\r\033[K", last + 1);
+    ASSERT_NE(cleared, std::string::npos) << ::testing::PrintToString(screen);
+    EXPECT_EQ(screen.find("enabling constraints", cleared), std::string::npos);
+    EXPECT_NE(screen.find("enableconstraints: not every constraint could be enabled", cleared),
+              std::string::npos)
+        << ::testing::PrintToString(screen);
+
+    // Standard error in a file: no progress line.
+    Create("sqlserver");
+    HoldOrders();
+    const tooltest::ToolProcess run = Run({"--lock-timeout=2"});
+    ReleaseOrders();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("enabling constraints"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+}

@@ -1071,9 +1071,14 @@ TEST_F(ToolRunTest, OracleVerboseShowsTheFailureItStoppedAt)
     const std::size_t lines = run.out.find("\nfailed\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable "
                                            "constraint CK_AGE\t2293\tORA-02293");
     EXPECT_NE(lines, std::string::npos) << run.out;
+    // The lines come as the statements end, before the error's text; what stays disabled and the
+    // totals at the end.
     EXPECT_NE(run.out.find("\nskipped\tORDERS\tFK_CUSTOMER\talter table ORDERS enable constraint "
-                           "FK_CUSTOMER\tnot tried: enabling stops at the first failure\n"
-                           "disabled\tCUSTOMERS\tCK_AGE\ndisabled\tORDERS\tFK_CUSTOMER\n"
+                           "FK_CUSTOMER\tnot tried: enabling stops at the first failure\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_LT(lines, report) << run.out;
+    EXPECT_NE(run.out.find("\ndisabled\tCUSTOMERS\tCK_AGE\ndisabled\tORDERS\tFK_CUSTOMER\n"
                            "totals\tstatements=2\tenabled=0\tfailed=1\tskipped=1\tdisabled=2\n"),
               std::string::npos)
         << run.out;

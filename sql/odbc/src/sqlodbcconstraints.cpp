@@ -367,6 +367,9 @@ bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDD
     bool result = true;
     bool connectionLost = false;
     SQLStatement ddl(prmConnectionP);
+    SQLSchemaPlanned(static_cast<int>(std::count_if(prmEntriesV.begin(), prmEntriesV.end(),
+                                                    [](const OdbcDDLEntry& prmEntry)
+                                                    { return !prmEntry.text.empty() || prmEntry.refusal; })));
     for (const OdbcDDLEntry& entry : prmEntriesV)
     {
         if (entry.text.empty() && !entry.refusal)
