@@ -14,10 +14,8 @@
 //
 // Each constraint is one unit: its statements run inside a savepoint of the library's own and are
 // undone together when one of them fails, so that no key is left half switched.
-#include <cstddef>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "sqlbackendsupport.h"
@@ -133,7 +131,6 @@ public:
     }
 
     void DeniedHint(const char* prmHintP) { entry_.deniedHintP = prmHintP; }
-    bool Empty() const { return statementsV_.empty(); }
 
     // The entry: its statements as one unit, shown joined by "; ".
     OdbcDDLEntry Entry() const
@@ -293,15 +290,22 @@ void PgRecheckUnits(DatabaseConnection* prmConnectionP, const std::vector<std::s
                            "r.relkind = 'r' AND n.oid = r.relnamespace";
     query.AddOrder(WQString("ORDER BY t.oid, n.nspname, r.relname, c.oid"));
     query.Execute();
-    std::map<std::string, std::vector<std::pair<std::string, std::pair<OdbcDDLText, OdbcDDLText>>>> tablesOf;
+    // The catalogue rows of each key's copies that hold rows: the copy, its table and its name.
+    struct KeyTable
+    {
+        std::string copy;
+        OdbcDDLText table;
+        OdbcDDLText name;
+    };
+    std::map<std::string, std::vector<KeyTable>> tablesOf;
     while (query.Fetch())
     {
         if (!IsObjectId(copy))
         {
             continue;
         }
-        tablesOf[root].emplace_back(copy, std::make_pair(PgQualifiedName(query, 3, 4),
-                                                         query.DDLName(5, OdbcPostgreSqlCatalogueName)));
+        tablesOf[root].push_back(
+            {copy, PgQualifiedName(query, 3, 4), query.DDLName(5, OdbcPostgreSqlCatalogueName)});
     }
     for (const auto& keyTables : tablesOf)
     {
@@ -314,14 +318,14 @@ void PgRecheckUnits(DatabaseConnection* prmConnectionP, const std::vector<std::s
         WQString copies;
         for (const auto& tableOf : keyTables.second)
         {
-            AppendToList(copies, WQString(tableOf.first.c_str()));
+            AppendToList(copies, WQString(tableOf.copy.c_str()));
         }
         unit.Start("UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (",
                    OdbcDDLText{copies, {}}, ")");
         for (const auto& tableOf : keyTables.second)
         {
-            unit.Start("ALTER TABLE ", tableOf.second.first, " VALIDATE CONSTRAINT ");
-            unit.Append(tableOf.second.second);
+            unit.Start("ALTER TABLE ", tableOf.table, " VALIDATE CONSTRAINT ");
+            unit.Append(tableOf.name);
         }
     }
 }
