@@ -438,7 +438,8 @@ std::string WithShortNames(std::string prmSql)
 const char* const kInformixViews = R"SQL(
 CREATE VIEW systables AS
   SELECT name AS tabname, tabid, 'informix' AS owner, 'T' AS tabtype,
-         (SELECT count(*) FROM pragma_table_info(name)) AS ncols FROM _wq_tables;
+         (SELECT count(*) FROM pragma_table_info(name)) AS ncols FROM _wq_tables
+  UNION ALL SELECT name, 1000000000 + rowid, 'informix', 'V', NULL FROM _wq_views;
 CREATE VIEW syscolumns AS
   SELECT p.name AS colname, t.tabid AS tabid, p.cid + 1 AS colno, 0 AS coltype, 0 AS collength
   FROM _wq_tables t, pragma_table_info(t.name) p;
@@ -471,6 +472,7 @@ CREATE TABLE Dual(dummy TEXT);
 INSERT INTO Dual VALUES('X');
 CREATE VIEW user_tables AS SELECT name AS table_name, 'USERS' AS tablespace_name FROM _wq_tables
   WHERE name <> 'm_dummy';
+CREATE VIEW user_views AS SELECT name AS view_name FROM _wq_views;
 CREATE VIEW user_constraints AS
   SELECT 'WQ' AS owner, c.name AS constraint_name,
          CASE c.type WHEN 'N' THEN 'C' ELSE c.type END AS constraint_type, c.table_name AS table_name,
@@ -509,7 +511,7 @@ CREATE VIEW USER_TAB_COLUMNS AS
                            AND n.columns = p.name) THEN 'N' ELSE 'Y' END AS nullable,
          p.cid + 1 AS column_id
   FROM _wq_tables t, pragma_table_info(t.name) p WHERE t.name <> 'm_dummy';
-INSERT INTO _wq_catalog VALUES ('user_tables'), ('user_constraints'), ('user_cons_columns'), ('user_indexes'),
+INSERT INTO _wq_catalog VALUES ('user_tables'), ('user_views'), ('user_constraints'), ('user_cons_columns'), ('user_indexes'),
   ('user_ind_columns'), ('USER_TAB_COLUMNS'), ('Dual');
 )SQL";
 

@@ -250,10 +250,13 @@ const Sample kSamples[] = {
      "informix-sports.sql",
      "standin",
      false,
-     {{"select tabname from systables where tabid >= 100 and tabname <> 'm_dummy' order by 1",
+     {{"select tabname from systables where tabid >= 100 and tabtype = 'T' and tabname <> 'm_dummy' order by "
+       "1",
        {"call_type", "catalog",    "cust_calls", "customer", "inventory",      "items",       "manufact",
         "orders",    "promo_item", "promotion",  "region",   "rep_region",     "return_item", "sales_rep",
         "shipment",  "state",      "stock",      "supplier", "supplier_stock", "warehouse"}},
+      {"select tabname from systables where tabtype = 'V' order by 1",
+       {"custview", "open_calls", "someorders", "stock_makers", "stock_value"}},
       {"select t.tabname, count(*) from systables t, syscolumns c where c.tabid = t.tabid and t.tabid >= 100 "
        "and t.tabname <> 'm_dummy' group by t.tabname order by 1",
        {"call_type|2", "catalog|5",    "cust_calls|7",  "customer|9",       "inventory|4",
@@ -344,6 +347,8 @@ const Sample kSamples[] = {
         "SHIPMENTS",
         "SUPPLIERS",
         "WAREHOUSES"}},
+      {"select view_name from user_views order by 1",
+       {"CUSTOMER_ORDERS", "DEPT_SUMMARY", "EMP_DETAILS_VIEW", "PRODUCT_STOCK", "SALES_STAFF"}},
       {"select table_name, count(*) from user_tab_columns group by table_name order by 1",
        {"AUDIT_LOG|4",
         "CATEGORIES|3",
