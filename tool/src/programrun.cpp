@@ -691,6 +691,12 @@ int RunWithOptions(const std::vector<std::string>& prmArguments)
     std::string refused;
     if (!ParseToolOptions(prmArguments, options, refused))
     {
+        // The refused argument may hold a password ("-psw:..."): it is shown hidden.
+        for (const auto& range : PasswordRanges(refused.c_str()))
+        {
+            std::fill(refused.begin() + static_cast<std::ptrdiff_t>(range.first),
+                      refused.begin() + static_cast<std::ptrdiff_t>(range.second), '*');
+        }
         std::cerr << "enableconstraints: " << RefusedOptionText(refused) << std::endl;
         return TOOL_USAGE;
     }

@@ -845,6 +845,12 @@ TEST_F(ToolRunTest, PasswordInsideAnotherValueIsNeverShown)
     EXPECT_NE(held.out.find(" as user upsw:****** ... connected\n"), std::string::npos) << held.out;
     EXPECT_EQ(held.out.find("3cret"), std::string::npos) << held.out;
 
+    // In an argument that is no option: the refusal shows it hidden.
+    RunResult refused = RunTool({"user:u", "-xpsw:S3cret"}, {}, itsDirectory.Path());
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_NE(refused.err.find("unknown option -xpsw:******"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("3cret"), std::string::npos) << refused.err;
+
     // In the data source, which then names none: the failure shows no password either.
     RunResult named =
         RunTool({"user:u", "dsn:wq_sqlserver,psw:S3cret", "dbtype:sqlserver"}, {}, itsDirectory.Path());
@@ -884,8 +890,8 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
          64,
          "",
          "enableconstraints: " + seconds("connect-timeout", "-1") + tryHelp},
-        // Without "=", the next argument is the value.
-        {{"--lock-timeout"}, 64, "", "enableconstraints: " + seconds("lock-timeout", "psw:p") + tryHelp},
+        // Without "=", the next argument is the value (its password hidden).
+        {{"--lock-timeout"}, 64, "", "enableconstraints: " + seconds("lock-timeout", "psw:*") + tryHelp},
     };
     for (const Case& c : cases)
     {
