@@ -82,6 +82,7 @@ public:
         {
             return;
         }
+        port_ = ntohs(address.sin_port);
         iniPath_ = prmDirectory + "/silent-odbc.ini";
         std::ofstream(iniPath_) << "[wq_silent]\nDriver = wq_pg_driver\nServername = 127.0.0.1\nPort = "
                                 << ntohs(address.sin_port) << "\nDatabase = d\n";
@@ -97,10 +98,12 @@ public:
     SilentServer& operator=(const SilentServer&) = delete;
 
     bool Ready() const { return !iniPath_.empty(); }
+    int Port() const { return port_; }
     Environment Variables() const { return {{"ODBCINI", iniPath_}}; }
 
 private:
     int socket_ = -1;
+    int port_ = 0;
     std::string iniPath_;
 };
 

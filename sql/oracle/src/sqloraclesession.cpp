@@ -1,7 +1,11 @@
 // The Oracle session: log-on and session settings, auto-commit, commit and rollback, log-off, the
 // logon record, and the isolation level of transaction scopes.
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "connectionsettings.h"
 #include "messagelib.h"
@@ -32,6 +36,51 @@ WQString OracleErrorText(void* prmLdaP, int prmCode)
 
 namespace
 {
+// The log-on's time limit on the call interface, which has no setting of its own for it: when the
+// log-on has not ended after that many seconds, a thread of its own makes the break call on the
+// logon area, and the log-on fails (ORA-01013). Without the break call, or without a limit, the
+// client library's own limit applies.
+class LogOnTimeLimit
+{
+public:
+    LogOnTimeLimit(void* prmLdaP, int prmSeconds)
+    {
+        if (prmSeconds <= 0 || OracleBreakCall() == nullptr)
+        {
+            return;
+        }
+        watcher_ = std::thread(
+            [this, prmLdaP, prmSeconds]()
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (!ended_.wait_for(lock, std::chrono::seconds(prmSeconds), [this]() { return done_; }))
+                {
+                    (void)OracleBreakCall()(prmLdaP);
+                }
+            });
+    }
+    ~LogOnTimeLimit()
+    {
+        if (watcher_.joinable())
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_ = true;
+            }
+            ended_.notify_one();
+            watcher_.join();
+        }
+    }
+    LogOnTimeLimit(const LogOnTimeLimit&) = delete;
+    LogOnTimeLimit& operator=(const LogOnTimeLimit&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
 // A catalogue message followed, on its own line, by the product's reason when it gives one.
 WQString WithReason(const WQString& prmMessage, void* prmLdaP, int prmCode)
 {
@@ -91,9 +140,13 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
         OracleAllocateHandles();
     }
     OracleLogonRecord* recordP = static_cast<OracleLogonRecord*>(handlesP_);
-    OciSword rc = Oci().olog(&recordP->lda, recordP->hda, OracleText(prmUserNameP), -1,
-                             OracleText(prmPasswordP != nullptr ? prmPasswordP : ""), -1,
-                             OracleText(prmHostNameP), -1, 0);
+    OciSword rc = 0;
+    {
+        LogOnTimeLimit limit(&recordP->lda, limits_.connectTimeoutSeconds);
+        rc = Oci().olog(&recordP->lda, recordP->hda, OracleText(prmUserNameP), -1,
+                        OracleText(prmPasswordP != nullptr ? prmPasswordP : ""), -1, OracleText(prmHostNameP),
+                        -1, 0);
+    }
     if (rc != 0)
     {
         std::cout << CatalogueText(SQL_MSG_CONNECTION_FAILED) << std::endl;

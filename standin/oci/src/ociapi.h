@@ -73,7 +73,10 @@ enum ErrorNumber : int
     kNextPieceToInsert = 3129,
     kNextPieceToFetch = 3130,
     kIterationCount = 24333,
-    kUnresolvedHost = 12154
+    kUnresolvedHost = 12154,
+    kUserCancel = 1013,
+    kConnectionClosed = 12537,
+    kNoListener = 12541
 };
 
 // The 64-byte data area of a logon or a cursor. Programs read the return code and the rows-processed

@@ -1,6 +1,16 @@
 // Logon entry points: log on and off, auto-commit, commit, rollback and error messages.
 #include "ocicall.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
 #include <cstring>
 
 namespace wqoci
@@ -46,6 +56,70 @@ CursorState& CursorOf(Registry& prmRegistry, void* prmArea)
 
 using namespace wqoci;
 
+namespace
+{
+// A host string "ADDRESS:PORT" (digits after the last ":", no "/") names a listener on the network
+// rather than a database file: the log-on connects there and waits for it to answer. This library
+// serves no database over the network, so the wait ends only badly: the break call (ORA-01013), the
+// listener closing the connection or answering (ORA-12537), or no listener at all (ORA-12541). It
+// models a server that does not answer.
+bool IsListenerAddress(const std::string& prmHost, std::string& prmAddress, int& prmPort)
+{
+    const size_t colon = prmHost.rfind(':');
+    if (prmHost.find('/') != std::string::npos || colon == std::string::npos || colon == 0 ||
+        colon + 1 == prmHost.size() || prmHost.size() - colon > 6 ||
+        prmHost.find_first_not_of("0123456789", colon + 1) != std::string::npos)
+    {
+        return false;
+    }
+    prmAddress = prmHost.substr(0, colon);
+    prmPort = std::atoi(prmHost.c_str() + colon + 1);
+    return prmPort > 0 && prmPort < 65536;
+}
+
+void WaitForListener(Registry& prmRegistry, void* prmLda, const std::string& prmHost)
+{
+    std::string address;
+    int port = 0;
+    if (!IsListenerAddress(prmHost, address, port))
+    {
+        return;
+    }
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof(target)) != 0)
+    {
+        if (fd >= 0)
+        {
+            ::close(fd);
+        }
+        Throw(kNoListener);
+    }
+    std::atomic<bool> broken{false};
+    prmRegistry.SetLoggingOn(prmLda, &broken);
+    int code = 0;
+    while (code == 0)
+    {
+        pollfd ready = {fd, POLLIN, 0};
+        const int got = ::poll(&ready, 1, 20);
+        if (broken.load())
+        {
+            code = kUserCancel;
+        }
+        else if (got > 0 || (got < 0 && errno != EINTR))
+        {
+            code = kConnectionClosed;
+        }
+    }
+    prmRegistry.SetLoggingOn(prmLda, nullptr);
+    ::close(fd);
+    Throw(code);
+}
+} // namespace
+
 extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sword pswdl, text* conn,
                       sword connl, ub4 mode)
 {
@@ -88,6 +162,7 @@ extern "C" sword olog(void* lda, ub1* hda, text* uid, sword uidl, text* pswd, sw
                        {
                            Throw(kNullPassword);
                        }
+                       WaitForListener(prmRegistry, lda, host);
                        std::unique_ptr<wqstandin::Session> session;
                        try
                        {

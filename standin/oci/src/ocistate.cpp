@@ -46,6 +46,9 @@ const StandardMessage gblMessages[] = {
     {kNextPieceToInsert, "ORA-03129: the next piece to be inserted is required"},
     {kNextPieceToFetch, "ORA-03130: the buffer for the next piece to be fetched is required"},
     {kUnresolvedHost, "ORA-12154: TNS:could not resolve the connect identifier specified"},
+    {kUserCancel, "ORA-01013: user requested cancel of current operation"},
+    {kConnectionClosed, "ORA-12537: TNS:connection closed"},
+    {kNoListener, "ORA-12541: TNS:no listener"},
     {kIterationCount, "ORA-24333: zero iteration count"},
 };
 
@@ -264,6 +267,12 @@ void Registry::SetBreakTarget(void* prmArea, wqstandin::Session* prmSessionP)
 bool Registry::Break(void* prmArea)
 {
     std::lock_guard<std::mutex> lock(breakMutex_);
+    auto logon = loggingOn_.find(prmArea);
+    if (logon != loggingOn_.end())
+    {
+        logon->second->store(true);
+        return true;
+    }
     auto found = breakTargets_.find(prmArea);
     if (found == breakTargets_.end())
     {
@@ -271,6 +280,19 @@ bool Registry::Break(void* prmArea)
     }
     found->second->Cancel();
     return true;
+}
+
+void Registry::SetLoggingOn(void* prmArea, std::atomic<bool>* prmBrokenP)
+{
+    std::lock_guard<std::mutex> lock(breakMutex_);
+    if (prmBrokenP == nullptr)
+    {
+        loggingOn_.erase(prmArea);
+    }
+    else
+    {
+        loggingOn_[prmArea] = prmBrokenP;
+    }
 }
 
 void Registry::RemoveLogon(void* prmArea)

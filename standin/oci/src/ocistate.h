@@ -7,6 +7,7 @@
 
 #include "wqstandin.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -131,8 +132,11 @@ public:
     // The break call's side, which runs on another thread while an entry point holds Lock(): the
     // session of each logged-on area, kept under a lock of its own.
     void SetBreakTarget(void* prmArea, wqstandin::Session* prmSessionP);
-    // Cancels what the logon's session runs; false when the area is not logged on.
+    // Cancels what the logon's session runs, or the log-on in progress on the area; false when the
+    // area is neither logged on nor logging on.
     bool Break(void* prmArea);
+    // While a log-on waits for a listener: the flag the break call raises (null: the wait is over).
+    void SetLoggingOn(void* prmArea, std::atomic<bool>* prmBrokenP);
 
 private:
     Registry() = default;
@@ -143,6 +147,7 @@ private:
     std::map<int, std::string> texts_;
     std::mutex breakMutex_;
     std::map<void*, wqstandin::Session*> breakTargets_;
+    std::map<void*, std::atomic<bool>*> loggingOn_;
 };
 
 // Field access to data areas without assuming their alignment.
