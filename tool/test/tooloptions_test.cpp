@@ -1,5 +1,6 @@
 // The tool's options read from among the connection arguments, from a table of cases.
 #include "tooloptions.h"
+#include "toolprogress.h"
 
 #include <gtest/gtest.h>
 
@@ -111,5 +112,15 @@ TEST(ParseToolOptionsTest, ReadsTheSecondsOfTheTimeOuts)
     std::string refused;
     EXPECT_FALSE(ParseToolOptions({"enableconstraints", "--lock-timeout", "soon"}, options, refused));
     EXPECT_EQ(refused, "--lock-timeout=soon");
+}
+TEST(ProgressLineTest, CountsCarryThousandsSeparators)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "0"},          {999, "999"},           {1000, "1,000"},
+        {12345, "12,345"}, {1234567, "1,234,567"}, {-1000, "-1,000"}};
+    for (const auto& [value, text] : cases)
+    {
+        EXPECT_EQ(WithThousands(value), text) << value;
+    }
 }
 } // namespace
