@@ -240,6 +240,7 @@ void Schema::CreateTable(size_t i)
         throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
     }
     const size_t close = CloseParen(i);
+    TableOptions(close + 1);
     std::vector<std::string> columns;
     std::vector<Constraint> constraints;
     std::vector<ColumnDef> generated;

@@ -268,6 +268,8 @@ private:
     // Splits "( a, b, c )" at top-level commas: pairs of [begin, end).
     std::vector<std::pair<size_t, size_t>> Elements(size_t prmOpen, size_t prmClose) const;
     void CreateTable(size_t i);
+    // The storage clauses after a table's column list, from i to the end (standintableoptions.cpp).
+    void TableOptions(size_t i) const;
     void DropTable();
     void AlterTable();
     void Add(const std::string& prmTable, size_t i, bool prmValidate);
