@@ -511,8 +511,17 @@ CREATE VIEW USER_TAB_COLUMNS AS
                            AND n.columns = p.name) THEN 'N' ELSE 'Y' END AS nullable,
          p.cid + 1 AS column_id
   FROM _wq_tables t, pragma_table_info(t.name) p WHERE t.name <> 'm_dummy';
+CREATE TABLE IF NOT EXISTS _wq_comments(table_name TEXT NOT NULL, column_name TEXT NOT NULL, comments TEXT,
+  PRIMARY KEY(table_name, column_name));
+CREATE VIEW user_tab_comments AS
+  SELECT t.name AS table_name, 'TABLE' AS table_type, c.comments AS comments FROM _wq_tables t
+  LEFT JOIN _wq_comments c ON c.table_name = t.name AND c.column_name = '' WHERE t.name <> 'm_dummy';
+CREATE VIEW user_col_comments AS
+  SELECT t.name AS table_name, p.name AS column_name, c.comments AS comments FROM _wq_tables t
+  JOIN pragma_table_info(t.name) p LEFT JOIN _wq_comments c ON c.table_name = t.name AND c.column_name = p.name
+  WHERE t.name <> 'm_dummy';
 INSERT INTO _wq_catalog VALUES ('user_tables'), ('user_views'), ('user_constraints'), ('user_cons_columns'), ('user_indexes'),
-  ('user_ind_columns'), ('USER_TAB_COLUMNS'), ('Dual');
+  ('user_ind_columns'), ('USER_TAB_COLUMNS'), ('user_tab_comments'), ('user_col_comments'), ('Dual');
 )SQL";
 
 // ---- functions ------------------------------------------------------------------------------------

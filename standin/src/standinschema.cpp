@@ -284,6 +284,7 @@ void Schema::CreateTable(size_t i)
     }
     Query(db_, "INSERT INTO _wq_tables(name, schema_id) VALUES(?1, ?2)", {table, std::to_string(schemaId)});
     RecordGeneratedColumn(table, generated);
+    ForgetComments(db_, table);
     // Keys first, so that foreign keys of the same table can refer to them.
     std::stable_sort(constraints.begin(), constraints.end(),
                      [](const Constraint& a, const Constraint& b)

@@ -470,6 +470,14 @@ void ObjectPropertyFunction(sqlite3_context* prmContext, int, sqlite3_value** pr
 
 } // namespace
 
+void ForgetComments(sqlite3* prmDb, const std::string& prmTable)
+{
+    if (!Query(prmDb, "SELECT 1 FROM main.sqlite_master WHERE name = ?1", {"_wq_comments"}).empty())
+    {
+        Query(prmDb, "DELETE FROM _wq_comments WHERE table_name = ?1", {prmTable});
+    }
+}
+
 void RegisterScriptFunctions(sqlite3* prmDb)
 {
     sqlite3_create_function(prmDb, "wq_objectproperty", 2, SQLITE_UTF8, nullptr, ObjectPropertyFunction,

@@ -62,6 +62,9 @@ bool ReadCarriedError(const std::string& prmMessage, Error& prmOut);
 // SQL Server's OBJECTPROPERTY(id, property) of the scripts' IF conditions, for each connection.
 void RegisterScriptFunctions(sqlite3* prmDb);
 
+// A new table starts without the comments that a table of that name dropped before had.
+void ForgetComments(sqlite3* prmDb, const std::string& prmTable);
+
 // Whether the tokens are one of the schema statements of this file (GRANT, REVOKE, COMMENT, DROP VIEW,
 // CREATE / DROP SEQUENCE), which run as schema statements.
 bool IsScriptSchemaStatement(Product prmProduct, const std::vector<Token>& prmTokens);
