@@ -434,3 +434,55 @@ TEST_F(PostgreSqlToolTest, CheckOfAPartitionedTableThatItsRowsViolateIsReportedO
     EXPECT_EQ(Column("SELECT conrelid::regclass::text FROM pg_constraint WHERE NOT convalidated ORDER BY 1"),
               (Texts{"payment", "payment_2023", "payment_2024"}));
 }
+
+// A deferrable key or exclusion constraint is enforced by a trigger beside its index: with the
+// trigger off, rows that break it are written without an error. --validate has the server build
+// the index again (on each partition of a partitioned table), which refuses such rows; without it
+// the trigger is enabled as it is.
+TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsOfDeferrableKeysAndExclusions)
+{
+    itsDatabaseP->Run(
+        false,
+        {"CREATE TABLE seat (id int CONSTRAINT uq_seat UNIQUE DEFERRABLE, row_no int)",
+         "CREATE TABLE booking (id int, during tsrange, CONSTRAINT ex_booking EXCLUDE USING gist "
+         "(during WITH &&) DEFERRABLE INITIALLY DEFERRED)",
+         "CREATE TABLE ticket (id int, year int, CONSTRAINT pk_ticket PRIMARY KEY (id, year) DEFERRABLE) "
+         "PARTITION BY RANGE (year)",
+         "CREATE TABLE ticket_2023 PARTITION OF ticket FOR VALUES FROM (2023) TO (2024)",
+         "CREATE TABLE ticket_2024 PARTITION OF ticket FOR VALUES FROM (2024) TO (2025)",
+         "INSERT INTO booking VALUES (1, '[2024-01-01,2024-01-02)')"});
+    itsDatabaseP->Run(
+        true, {"ALTER TABLE seat DISABLE TRIGGER ALL", "ALTER TABLE booking DISABLE TRIGGER ALL",
+               "ALTER TABLE ticket DISABLE TRIGGER ALL", "ALTER TABLE ticket_2024 DISABLE TRIGGER ALL",
+               "INSERT INTO seat VALUES (1, 1), (1, 2)",
+               "INSERT INTO booking VALUES (2, '[2024-02-01,2024-02-02)')",
+               "INSERT INTO ticket VALUES (7, 2024), (7, 2024), (8, 2023)"});
+    const ToolRun listed = Run(true, {"--validate", "--list"});
+    EXPECT_NE(listed.out.find("REINDEX INDEX public.ticket_2024_pkey"), std::string::npos) << listed.out;
+
+    const ToolRun run = Run(true, {"--validate", "--verbose", "--strict"});
+    EXPECT_EQ(run.status, 4) << run.err;
+    Texts failed;
+    for (const std::string& line : Lines(run.out, "failed"))
+    {
+        failed.push_back(line.substr(0, line.find('\t', line.find('\t', 7) + 1)) +
+                         (line.find("\t23505\tERROR: could not create unique index") != std::string::npos
+                              ? " 23505"
+                              : ""));
+    }
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (Texts{"failed\tseat\tuq_seat 23505", "failed\tticket\tpk_ticket 23505"})) << run.out;
+    EXPECT_EQ(Lines(run.out, "disabled"), (Texts{"disabled\tseat\tuq_seat", "disabled\tticket\tpk_ticket"}))
+        << run.out;
+    // What failed is as it was: ticket_2023's trigger was never off.
+    EXPECT_EQ(
+        Column(pgtest::KEY_TRIGGER_STATES),
+        (Texts{"ex_booking O", "fk_line_orders O", "fk_orders_customer O", "pk_ticket DO", "uq_seat D"}));
+
+    itsDatabaseP->Run(true, {"DELETE FROM seat WHERE row_no = 2", "DELETE FROM ticket WHERE id = 7"});
+    const ToolRun again = Run(true, {"--validate", "--verbose", "--strict"});
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(
+        Column(pgtest::KEY_TRIGGER_STATES),
+        (Texts{"ex_booking O", "fk_line_orders O", "fk_orders_customer O", "pk_ticket O", "uq_seat O"}));
+}

@@ -12,6 +12,10 @@
 // and carries triggers of its own. The operations treat the key and its copies as one constraint,
 // reported under the key's name on its own table.
 //
+// A deferrable primary key, unique or exclusion constraint is checked by an internal trigger beside
+// its index: with the trigger off, rows that break it are written without an error, and switching it
+// on again checks none of them either.
+//
 // Each constraint is one unit: its statements run inside a savepoint of the library's own and are
 // undone together when one of them fails, so that no key is left half switched.
 #include <map>
@@ -195,20 +199,39 @@ struct PgUnits
     }
 };
 
+// The constraints whose triggers are enabled again and whose rows the server is to check: validated
+// foreign keys, and keys and exclusion constraints, by object identifier.
+struct PgRowChecks
+{
+    std::vector<std::string> foreignKeysV;
+    std::vector<std::string> indexKeysV;
+};
+
 // An object identifier as read from the catalogue: digits only, or it never goes into a statement.
 bool IsObjectId(const std::string& prmText)
 {
     return !prmText.empty() && prmText.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The object identifiers, as a list for IN (...).
+WQString OidList(const std::vector<std::string>& prmOidsV)
+{
+    WQString oids;
+    for (const std::string& oid : prmOidsV)
+    {
+        AppendToList(oids, WQString(oid.c_str()));
+    }
+    return oids;
+}
+
 // The internal triggers to switch, by constraint: one statement per table that names each of them,
 // ALTER TABLE s.t ENABLE TRIGGER "a", ENABLE TRIGGER "b", for the constraint and its copies. Enabling
 // takes the disabled triggers of every kind of constraint (prmForeignKeysOnly false), disabling those
 // of foreign keys. The scope applies to the constraint whose copies they are. prmRecheckP collects
-// the validated foreign keys whose triggers are enabled again (their rows written meanwhile were not
-// checked).
+// the validated foreign keys and the keys and exclusion constraints whose triggers are enabled again
+// (their rows written meanwhile were not checked).
 void PgTriggerUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope, bool prmEnable,
-                    bool prmForeignKeysOnly, PgUnits& prmUnits, std::vector<std::string>* prmRecheckP)
+                    bool prmForeignKeysOnly, PgUnits& prmUnits, PgRowChecks* prmRecheckP)
 {
     char checked[2] = {};
     OdbcCatalogueQuery query(prmConnectionP);
@@ -218,8 +241,9 @@ void PgTriggerUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope
     const char* ownTable = query.Name(2);
     const char* schema = query.Name(3);
     const char* table = query.Name(4);
-    query.BindColumn("CASE WHEN t.contype = 'f' AND t.convalidated THEN 'y' ELSE 'n' END", checked,
-                     sizeof(checked));
+    query.BindColumn("CASE WHEN t.contype = 'f' AND t.convalidated THEN 'f' WHEN t.contype IN ('p','u','x') "
+                     "THEN 'k' ELSE 'n' END",
+                     checked, sizeof(checked));
     query.AddTable(WQString("pg_trigger g"));
     query.AddTable(WQString("pg_constraint c"));
     query.AddTable(WQString(PG_ROOT_OF_C));
@@ -240,9 +264,9 @@ void PgTriggerUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope
         const bool first = prmUnits.units.count(oid) == 0;
         PgUnit& unit = prmUnits.Of(oid, WQString(ownTable), WQString(constraint));
         unit.DeniedHint(PG_TRIGGERS_NEED_SUPERUSER);
-        if (first && prmRecheckP != nullptr && checked[0] == 'y' && IsObjectId(oid))
+        if (first && prmRecheckP != nullptr && checked[0] != 'n' && IsObjectId(oid))
         {
-            prmRecheckP->push_back(oid);
+            (checked[0] == 'f' ? prmRecheckP->foreignKeysV : prmRecheckP->indexKeysV).push_back(oid);
         }
         const std::string tableKey = std::string(oid) + "/" + schema + "." + table;
         if (first || tableKey != lastTable)
@@ -255,6 +279,41 @@ void PgTriggerUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope
         }
         unit.Append(query.DDLName(6, OdbcPostgreSqlCatalogueName));
         lastTable = tableKey;
+    }
+}
+
+// With the rows checked: for the keys and exclusion constraints whose triggers are enabled again, the
+// server builds each index that holds their rows again (the key's own, or the partitions' where its
+// table is partitioned), which refuses rows that break the constraint; REINDEX of a partitioned index
+// cannot run in a transaction, that of each partition's can.
+void PgReindexUnits(DatabaseConnection* prmConnectionP, const std::vector<std::string>& prmKeysV,
+                    PgUnits& prmUnits)
+{
+    if (prmKeysV.empty())
+    {
+        return;
+    }
+    const WQString oids = OidList(prmKeysV);
+    OdbcCatalogueQuery query(prmConnectionP);
+    query.BindNames({"t.oid", "n.nspname", "i.relname"});
+    const char* root = query.Name(0);
+    query.AddTable(WQString("pg_constraint c"));
+    query.AddTable(WQString(PG_ROOT_OF_C));
+    query.AddTable(WQString("pg_constraint t"));
+    query.AddTable(WQString("pg_class i"));
+    query.AddTable(WQString("pg_namespace n"));
+    query.WhereClause() << "t.oid = top.oid AND t.oid IN (" << oids
+                        << ") AND c.contype IN ('p','u','x') AND i.oid = c.conindid AND i.relkind = 'i' AND "
+                           "n.oid = i.relnamespace";
+    query.AddOrder(WQString("ORDER BY t.oid, n.nspname, i.relname"));
+    query.Execute();
+    while (query.Fetch())
+    {
+        auto found = prmUnits.units.find(root);
+        if (found != prmUnits.units.end())
+        {
+            found->second.Start("REINDEX INDEX ", PgQualifiedName(query, 2, 3), "");
+        }
     }
 }
 
@@ -271,11 +330,7 @@ void PgRecheckUnits(DatabaseConnection* prmConnectionP, const std::vector<std::s
     {
         return;
     }
-    WQString oids;
-    for (const std::string& key : prmKeysV)
-    {
-        AppendToList(oids, WQString(key.c_str()));
-    }
+    const WQString oids = OidList(prmKeysV);
     OdbcCatalogueQuery query(prmConnectionP);
     query.BindNames({"t.oid", "c.oid", "n.nspname", "r.relname", "c.conname"});
     const char* root = query.Name(0);
@@ -364,7 +419,7 @@ void PgValidateUnits(DatabaseConnection* prmConnectionP, const WQString& prmScop
     }
 }
 
-// Whether enabling has the server check the rows that the foreign keys' triggers missed while off.
+// Whether enabling has the server check the rows that the constraints' triggers missed while off.
 bool PgChecksExistingRows()
 {
     const SQLSchemaObserver* observerP = SQLGetSchemaObserver();
@@ -377,10 +432,11 @@ bool PgChecksExistingRows()
 bool PgEnableOperation(DatabaseConnection* prmConnectionP, const WQString* prmTableP)
 {
     PgUnits units;
-    std::vector<std::string> recheckV;
+    PgRowChecks checks;
     PgTriggerUnits(prmConnectionP, PgConstraintScope("t", prmTableP, false), true, prmTableP != nullptr,
-                   units, PgChecksExistingRows() ? &recheckV : nullptr);
-    PgRecheckUnits(prmConnectionP, recheckV, units);
+                   units, PgChecksExistingRows() ? &checks : nullptr);
+    PgReindexUnits(prmConnectionP, checks.indexKeysV, units);
+    PgRecheckUnits(prmConnectionP, checks.foreignKeysV, units);
     PgValidateUnits(prmConnectionP, PgConstraintScope("c", prmTableP, false),
                     PgConstraintScope("p", prmTableP, false), prmTableP != nullptr, units);
     return OdbcRunEntries(prmConnectionP, units.Entries(), false);

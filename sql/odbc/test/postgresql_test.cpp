@@ -86,7 +86,8 @@ const char* const kUnvalidated = "SELECT conname FROM pg_constraint WHERE NOT co
 
 const char* const kEnableTriggerQuery =
     "SELECT t.oid,t.conname,tr.relname,n.nspname,r.relname,g.tgname,CASE WHEN t.contype = 'f' AND "
-    "t.convalidated THEN 'y' ELSE 'n' END FROM pg_trigger g,pg_constraint c," ROOT_OF_C
+    "t.convalidated THEN 'f' WHEN t.contype IN ('p','u','x') THEN 'k' ELSE 'n' END FROM pg_trigger "
+    "g,pg_constraint c," ROOT_OF_C
     ",pg_constraint t,pg_class tr,pg_class r,pg_namespace n WHERE g.tgconstraint = c.oid AND g.tgisinternal "
     "AND t.oid = top.oid AND tr.oid = t.conrelid AND g.tgrelid = r.oid AND r.relnamespace = n.oid AND "
     "t.connamespace = " CURRENT_SCHEMA " AND g.tgenabled = 'D' ORDER BY 2 ASC, 1 ASC, 4 ASC, 5 ASC, 6 ASC";
