@@ -202,7 +202,7 @@ bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDD
                     bool prmStopAtFailure);
 
 // PostgreSQL: runs a constraint's statements inside a savepoint, rolled back to when one of them
-// fails (that failure is raised).
+// fails (that failure is raised), on the DDL statement, which comes empty.
 void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& prmStatementsV);
 
 // PostgreSQL: enables (with a check of the rows written meanwhile, where the schema observer asks

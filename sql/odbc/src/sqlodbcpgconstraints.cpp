@@ -451,10 +451,10 @@ std::vector<OdbcDDLEntry> PgDisableEntries(DatabaseConnection* prmConnectionP, c
     return units.Entries();
 }
 
-// Runs one statement of a unit on the DDL statement.
+// Runs one statement of a unit on the DDL statement, which comes empty and is left empty (a closed
+// cursor is not closed again: the driver's close costs as much as a short statement's other work).
 void PgExecute(SQLStatement& prmDDL, const WQString& prmText)
 {
-    prmDDL.Reset();
     prmDDL << prmText;
     prmDDL.Execute();
     prmDDL.Reset();
@@ -528,6 +528,7 @@ void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& pr
         try
         {
             SQLExceptionHookSilencer silence;
+            prmDDL.Reset();
             PgExecute(prmDDL, "ROLLBACK TO SAVEPOINT " + savepoint);
             PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
         }
