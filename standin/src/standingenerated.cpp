@@ -372,9 +372,17 @@ GeneratedColumn FindGenerated(sqlite3* prmDb, const std::string& prmTable)
         return out;
     }
     out.column = rows[0][0];
-    out.explicitAllowed =
-        !Query(prmDb, "SELECT 1 FROM temp.sqlite_master WHERE name = ?1", {"_wq_identity_insert"}).empty() &&
-        !Query(prmDb, "SELECT 1 FROM temp._wq_identity_insert WHERE table_name = ?1", {prmTable}).empty();
+    // The session's table of IDENTITY_INSERT is there once it has set one (a lookup by name, whatever the
+    // number of the session's own temporary objects).
+    try
+    {
+        out.explicitAllowed =
+            !Query(prmDb, "SELECT 1 FROM temp._wq_identity_insert WHERE table_name = ?1", {prmTable}).empty();
+    }
+    catch (const EngineError&)
+    {
+        out.explicitAllowed = false;
+    }
     return out;
 }
 
