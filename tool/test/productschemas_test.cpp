@@ -274,3 +274,37 @@ TEST_F(ProductSchemaRunTest, InformixPrimaryKeysComeBackBeforeTheirForeignKeys)
                                    "order by 1");
     EXPECT_EQ(enabledKeys.size(), 5u) << ::testing::PrintToString(enabledKeys);
 }
+
+// An index made before the key it serves often carries the key's name: the key is still one
+// constraint, sent and reported once, and an index's state is no constraint's.
+TEST_F(ProductSchemaRunTest, InformixKeyThatSharesItsIndexNameIsEnabledOnce)
+{
+    WQ_REQUIRE_SCHEMA_ODBC();
+    Create("informix", {"create table state (code char(2), sname char(15))",
+                        "create unique index pk_state on state(code)",
+                        "alter table state add constraint primary key (code) constraint pk_state",
+                        "create table customer (id int, state char(2), sname char(15))",
+                        "create index fk_customer_state on customer(state)",
+                        "alter table customer add constraint foreign key (state) references state "
+                        "constraint fk_customer_state",
+                        "create index ck_sname on customer(sname)",
+                        "alter table customer add constraint check (sname <> '') constraint ck_sname",
+                        "set constraints for state disabled", "set constraints for customer disabled",
+                        "set indexes ck_sname disabled"});
+    const tooltest::ToolProcess run = Run({"--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Texts enabled;
+    for (const std::string& line : OutcomeLines(run.out, "enabled"))
+    {
+        enabled.push_back(line.substr(line.rfind('\t') + 1));
+    }
+    EXPECT_EQ(enabled, (Texts{"set constraints pk_state enabled", "set constraints fk_customer_state enabled",
+                              "set constraints ck_sname enabled"}))
+        << run.out;
+    EXPECT_EQ(Rows("select name from sysobjstate where objtype = 'C' and state <> 'E'"), Texts{});
+    // A second run has nothing to enable: the disabled index is no constraint, and stays as it is.
+    const tooltest::ToolProcess again = Run({"--verbose"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(OutcomeLines(again.out, "enabled"), Texts{}) << again.out;
+    EXPECT_EQ(Rows("select name from sysobjstate where objtype = 'I' and state = 'D'"), Texts{"ck_sname"});
+}

@@ -120,6 +120,11 @@ std::vector<OdbcDDLEntry> CollectInformix(OdbcCatalogueQuery& prmQuery, const ch
     return keysV;
 }
 
+// Informix: the state of a constraint, not of an index or trigger of the same name (an index made
+// before the key it serves often carries the key's name).
+constexpr const char* INFORMIX_CONSTRAINT_STATE =
+    "c.constrname = os.name AND c.tabid = os.tabid AND os.objtype = 'C'";
+
 // Informix catalogue query of the schema-wide operations, for the wanted states ("('E','F')" or
 // "('D','F')"). Disabling leaves primary keys alone. Enabling takes them too, with each constraint's
 // type: a primary key is switched off with everything else by "set constraints for t disabled", and
@@ -134,8 +139,7 @@ void BuildInformixSchemaQuery(SQLSelect& prmQuery, char* prmNameBufferP, char* p
     }
     prmQuery.AddTable(WQString("sysconstraints c"));
     prmQuery.AddTable(WQString("sysobjstate os"));
-    prmQuery.WhereClause() << "c.constrname = os.name"
-                           << " AND "
+    prmQuery.WhereClause() << INFORMIX_CONSTRAINT_STATE << " AND "
                            << (prmTypeBufferP != nullptr ? "c.constrtype in ('C','N','P','R','U')"
                                                          : "c.constrtype in ('C','N','R','U')")
                            << " AND "
@@ -153,8 +157,7 @@ void BuildInformixTableQuery(SQLSelect& prmQuery, char* prmNameBufferP, std::int
     prmQuery.AddTable(WQString("sysobjstate os"));
     prmQuery.AddTable(WQString("systables t"));
     // The table name is a character literal here, with its quotes doubled.
-    prmQuery.WhereClause() << "c.constrname = os.name"
-                           << " AND "
+    prmQuery.WhereClause() << INFORMIX_CONSTRAINT_STATE << " AND "
                            << "c.tabid = t.tabid"
                            << " AND "
                            << "t.tabname = " << SQLCatalogueLiteral(table) << " AND "
@@ -523,8 +526,9 @@ void ReadInformixDisabled(DatabaseConnection* prmConnectionP,
     query.AddTable(WQString("sysconstraints c"));
     query.AddTable(WQString("sysobjstate os"));
     query.AddTable(WQString("systables t"));
-    query.WhereClause() << "c.constrname = os.name AND c.tabid = os.tabid AND os.objtype = 'C' AND "
-                           "c.tabid = t.tabid AND c.constrtype in ('C','N','P','R','U') AND os.state = 'D'";
+    query.WhereClause()
+        << INFORMIX_CONSTRAINT_STATE
+        << " AND c.tabid = t.tabid AND c.constrtype in ('C','N','P','R','U') AND os.state = 'D'";
     query.Execute();
     while (query.Fetch())
     {

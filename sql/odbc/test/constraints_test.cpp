@@ -33,16 +33,16 @@ const char* const SQLSERVER_TABLES_QUERY = "SELECT table_schema,table_name FROM 
                                            "'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
 const char* const INFORMIX_ENABLE_QUERY =
     "SELECT constrname,constrtype FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND "
-    "c.constrtype in ('C','N','P','R','U') AND os.state in ('D','F')";
+    "c.tabid = os.tabid AND os.objtype = 'C' AND c.constrtype in ('C','N','P','R','U') AND os.state in "
+    "('D','F')";
 const char* const INFORMIX_DISABLE_QUERY =
-    "SELECT constrname FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND c.constrtype in "
-    "('C','N','R','U') AND os.state in ('E','F')";
+    "SELECT constrname FROM sysconstraints c,sysobjstate os WHERE c.constrname = os.name AND c.tabid = "
+    "os.tabid AND os.objtype = 'C' AND c.constrtype in ('C','N','R','U') AND os.state in ('E','F')";
 
 std::string InformixTableQuery(const std::string& prmTable, const char* prmStates)
 {
     return "SELECT constrname FROM sysconstraints c,sysobjstate os,systables t WHERE c.constrname = os.name "
-           "AND "
-           "c.tabid = t.tabid AND t.tabname = '" +
+           "AND c.tabid = os.tabid AND os.objtype = 'C' AND c.tabid = t.tabid AND t.tabname = '" +
            prmTable + "' AND c.constrtype = 'R' AND os.state in " + prmStates;
 }
 
