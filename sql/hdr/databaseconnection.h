@@ -211,4 +211,5 @@ private:
     friend class SQLStatement;
     friend class SQLTransaction;
     friend class SQLCancellable;
+    friend class SQLCancelHeldOff;
 };

@@ -353,6 +353,11 @@ SQLCancellable::SQLCancellable(DatabaseConnection* prmConnectionP, void (*prmCan
         return;
     }
     std::lock_guard<std::mutex> lock(stateP_->mutex);
+    if (stateP_->heldOff > 0)
+    {
+        stateP_ = nullptr;
+        return;
+    }
     if (stateP_->requested)
     {
         refused_ = true;
@@ -370,6 +375,25 @@ SQLCancellable::~SQLCancellable()
         std::lock_guard<std::mutex> lock(stateP_->mutex);
         stateP_->cancelP = nullptr;
         stateP_->targetP = nullptr;
+    }
+}
+
+SQLCancelHeldOff::SQLCancelHeldOff(DatabaseConnection* prmConnectionP)
+    : stateP_(prmConnectionP != nullptr ? prmConnectionP->cancelP_.get() : nullptr)
+{
+    if (stateP_ != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(stateP_->mutex);
+        ++stateP_->heldOff;
+    }
+}
+
+SQLCancelHeldOff::~SQLCancelHeldOff()
+{
+    if (stateP_ != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(stateP_->mutex);
+        --stateP_->heldOff;
     }
 }
 

@@ -12,6 +12,9 @@ struct SQLCancelState
     // Set by RequestCancel until WithdrawCancel: the statement in progress is cancelled, and no
     // other may start.
     bool requested = false;
+    // While above zero, executions neither refuse to start nor can be cancelled: the statements that
+    // undo a unit's partial work (SQLCancelHeldOff).
+    int heldOff = 0;
     // The execution in progress, while one runs: how to cancel it, and what it is called on.
     void (*cancelP)(void*) = nullptr;
     void* targetP = nullptr;
@@ -34,4 +37,19 @@ public:
 private:
     SQLCancelState* stateP_;
     bool refused_ = false;
+};
+
+// While it lives, the connection's executions run whether or not a cancel was requested, and a
+// cancel does not reach them: the statements that undo a unit's partial work (a rollback to its
+// savepoint) must run to their end, as commit and rollback do.
+class SQLCancelHeldOff
+{
+public:
+    explicit SQLCancelHeldOff(DatabaseConnection* prmConnectionP);
+    ~SQLCancelHeldOff();
+    SQLCancelHeldOff(const SQLCancelHeldOff&) = delete;
+    SQLCancelHeldOff& operator=(const SQLCancelHeldOff&) = delete;
+
+private:
+    SQLCancelState* stateP_;
 };

@@ -338,6 +338,38 @@ TEST_F(PostgreSqlProductionTest, KeyIsLockedOnlyAsLongAsItsOwnStatementsUnlessOn
     }
 }
 
+TEST_F(PostgreSqlProductionTest, SignalDuringAKeysSecondStatementLeavesNoneOfTheKeyOn)
+{
+    // fk_line_orders comes first: its statement on line succeeds, and its statement on orders, which
+    // a second session holds, is cancelled by the signal. The key's savepoint is rolled back though
+    // the cancel is still pending, so that the commit after it keeps nothing of the key.
+    for (const bool single : {false, true})
+    {
+        SCOPED_TRACE(single ? "--single-transaction" : "by default");
+        itsDatabaseP->Run(true,
+                          {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
+                           "ALTER TABLE customer DISABLE TRIGGER ALL"});
+        Hold({"LOCK TABLE orders IN ACCESS EXCLUSIVE MODE"});
+        Texts options{"--lock-timeout=30", "--verbose"};
+        if (single)
+        {
+            options.push_back("--single-transaction");
+        }
+        const pid_t child = Start(options);
+        ASSERT_TRUE(WaitForLockWait());
+        ::kill(child, SIGINT);
+        const tooltest::ToolProcess run = Finish(child);
+        EndHolder();
+
+        EXPECT_EQ(run.status, 130) << run.err;
+        EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
+        EXPECT_NE(run.err.find(" 1 cancelled, "), std::string::npos) << run.err;
+        // What a fresh connection reads: no trigger of either key on, line's included.
+        EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled <> 'D'"),
+                  Texts{"0"});
+    }
+}
+
 TEST_F(PostgreSqlProductionTest, SessionEndedByAnAdministratorKeepsTheKeysCommittedBefore)
 {
     // fk_line_orders is enabled and committed; fk_orders_customer waits for customer when the

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sqlbackendsupport.h"
+#include "sqlcancel.h"
 #include "sqlddlname.h"
 #include "sqlexception.h"
 #include "sqlodbccatalogue.h"
@@ -529,6 +530,9 @@ void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& pr
         {
             SQLExceptionHookSilencer silence;
             prmDDL.Reset();
+            // A pending cancel (a signal stopped the unit) must not refuse the undo, or the commit
+            // after it would keep the statements before the failed one.
+            SQLCancelHeldOff undo(prmDDL.GetDatabaseConnectionP());
             PgExecute(prmDDL, "ROLLBACK TO SAVEPOINT " + savepoint);
             PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
         }
