@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
 namespace
 {
-volatile std::sig_atomic_t gblInterruptSignal = 0;
+// Read by the thread that cancels too, so an atomic rather than a volatile sig_atomic_t (which is
+// safe only between a handler and the thread it interrupted); lock-free, so the handler may store it.
+std::atomic<int> gblInterruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores the signal");
 // The pipe through which the handler wakes the thread that cancels the statement in progress:
 // read end, write end (-1 before the handlers are installed).
 int gblWakeV[2] = {-1, -1};
@@ -18,9 +22,10 @@ int gblWakeV[2] = {-1, -1};
 // Async-signal-safe: it only stores, resets a handler and raises.
 void RememberSignal(int prmSignal)
 {
-    if (gblInterruptSignal == 0)
+    // The two signals may come on two threads at once: only one of them is the first.
+    int none = 0;
+    if (gblInterruptSignal.compare_exchange_strong(none, prmSignal))
     {
-        gblInterruptSignal = prmSignal;
         // write is async-signal-safe; the pipe does not block, and errno is the interrupted code's.
         const int savedErrno = errno;
         if (gblWakeV[1] >= 0)
@@ -60,7 +65,7 @@ void InstallInterruptHandlers()
 
 int InterruptSignal()
 {
-    return gblInterruptSignal;
+    return gblInterruptSignal.load();
 }
 
 int InterruptWakeDescriptor()
