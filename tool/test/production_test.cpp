@@ -549,6 +549,34 @@ TEST_F(ProductionRunTest, TableIsLockedOnlyAsLongAsItsOwnStatementUnlessOneTrans
     }
 }
 
+TEST_F(ProductionRunTest, ToolKilledMidRunLeavesWhatItReportedEnabledAndNothingHalfDone)
+{
+    for (const char* product : {"sqlserver", "informix"})
+    {
+        SCOPED_TRACE(product);
+        Create(product);
+        if (IsSkipped())
+        {
+            return;
+        }
+        // The tool waits for invoice, the last table, when it is killed.
+        HoldInvoice();
+        const pid_t child = Start({"--lock-timeout=30", "--verbose"});
+        const char* invoice = product == std::string("sqlserver") ? "[invoice]" : "fk_invoice_order";
+        ASSERT_TRUE(WaitForStatement(invoice));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(child, SIGKILL);
+        const tooltest::ToolProcess run = Finish(child);
+        ReleaseOrders();
+
+        // Every line written before the kill is one a fresh connection finds kept.
+        const Texts enabled = Report(run.out, "enabled");
+        EXPECT_FALSE(enabled.empty()) << run.out;
+        EXPECT_EQ(OrdersLine(run.out, "enabled", invoice), "") << run.out;
+        EXPECT_EQ(Disabled(), Texts{"fk_invoice_order"}) << run.out;
+    }
+}
+
 TEST_F(ProductionRunTest, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeAndSendsNothingMore)
 {
     Create("sqlserver");
