@@ -1040,14 +1040,21 @@ void StatementImpl::Execute()
     rowsAffected_ = -1;
     AppendJournal(session_.DatabasePath(), session_.Id(), "sql", text_);
     CheckFault(session_.DatabasePath(), "statement", text_);
-    if (tokenError_ && kind_ == Kind::Dml && !translated_)
+    try
     {
-        Translate();
-        tokenError_ = nullptr;
+        if (tokenError_ && kind_ == Kind::Dml && !translated_)
+        {
+            Translate();
+            tokenError_ = nullptr;
+        }
+        else if (tokenError_)
+        {
+            std::rethrow_exception(tokenError_);
+        }
     }
-    else if (tokenError_)
+    catch (const EngineError& e)
     {
-        std::rethrow_exception(tokenError_);
+        throw MapSqliteError(session_.GetProduct(), e.native, e.what());
     }
     struct Running
     {
