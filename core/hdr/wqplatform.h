@@ -61,8 +61,9 @@ void WQSleep(unsigned prmMilliseconds);
 bool WQCreateFile(const char* prmPathP, unsigned prmPermissions = 0644);
 
 // Writes all prmLength bytes to the descriptor, going on after short and interrupted writes; a
-// failing write ends it (what could not be written is dropped).
-void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength);
+// failing write ends it (what could not be written is dropped). Answers whether every byte went in;
+// when not, errno says why.
+bool WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength);
 
 // Processor and floating-point faults. The fault signals (SIGFPE, SIGSEGV, SIGBUS, SIGILL) are mapped
 // onto the structured-exception codes and handed to the translator, which is expected to raise an

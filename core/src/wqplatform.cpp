@@ -212,7 +212,7 @@ bool WQCreateFile(const char* prmPathP, unsigned prmPermissions)
     return true;
 }
 
-void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
+bool WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
 {
     while (prmLength > 0)
     {
@@ -223,11 +223,12 @@ void WQWriteAll(int prmFd, const char* prmTextP, std::size_t prmLength)
         }
         if (written <= 0)
         {
-            return;
+            return false;
         }
         prmTextP += written;
         prmLength -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,17 @@
-// The platform layer: message boxes without a terminal, the console title, debugger output and
-// dynamic loading.
+// The platform layer: message boxes without a terminal, the console title, debugger output, dynamic
+// loading and whole writes.
 #include "testenv.h"
 #include "wqplatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
@@ -76,5 +81,24 @@ TEST(WQPlatform, DynamicLoading)
     EXPECT_EQ(WQGetProcAddress(libraryP, "NoSuchEntry"), nullptr);
     WQFreeLibrary(libraryP);
     WQFreeLibrary(nullptr);
+}
+
+TEST(WQPlatform, WriteAllSaysWhetherEveryByteWentIn)
+{
+    int pipeV[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipeV), 0);
+    EXPECT_TRUE(WQWriteAll(pipeV[1], "line\n", 5));
+    char read[8] = {};
+    EXPECT_EQ(::read(pipeV[0], read, sizeof(read)), 5);
+    EXPECT_EQ(std::string(read), "line\n");
+    (void)::close(pipeV[0]);
+    (void)::close(pipeV[1]);
+    // A full disk refuses the write: the caller learns it, and why.
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    errno = 0;
+    EXPECT_FALSE(WQWriteAll(full, "line\n", 5));
+    EXPECT_EQ(errno, ENOSPC);
+    (void)::close(full);
 }
 } // namespace

@@ -80,26 +80,6 @@ int OpenTraceFile(const char* prmPathP, WQString& prmReason)
     return fd;
 }
 
-// Writes the whole line; false, with errno set, when the file refuses any of it (a full disk).
-bool WriteTraceLine(int prmFd, const std::string& prmLine)
-{
-    std::size_t done = 0;
-    while (done < prmLine.size())
-    {
-        const ssize_t wrote = ::write(prmFd, prmLine.data() + done, prmLine.size() - done);
-        if (wrote < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (wrote <= 0)
-        {
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
 // The debugger channel takes a text in pieces of at most this many characters.
 constexpr std::size_t DEBUG_OUTPUT_PIECE = 255;
 // Room for the local time of a trace line in the "%c" form.
@@ -268,7 +248,7 @@ void SQLException::TraceWrite(const WQString& prmPrefix, const WQString& prmText
     std::string line(timeText);
     line.append(" ").append(prmPrefix).append(prmText).append("\n");
     TraceState& trace = Trace();
-    if (WriteTraceLine(trace.fd, line))
+    if (WQWriteAll(trace.fd, line.data(), line.size()))
     {
         trace.written = true;
         return;
