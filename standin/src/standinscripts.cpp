@@ -365,6 +365,10 @@ Compound ReadSchema(Product prmProduct, const Tokens& t, const std::string& prmU
         const bool allowed = Is(m, 0, "GRANT") || (Is(m, 1, "TABLE") || Is(m, 1, "VIEW")) ||
                              (prmProduct == Product::Informix &&
                               (Is(m, 1, "INDEX") || Is(m, 1, "UNIQUE") || Is(m, 1, "DISTINCT")));
+        if (!allowed && prmProduct == Product::Oracle)
+        {
+            throw Error(2422, "42000", "ORA-02422: missing or invalid schema element");
+        }
         if (!allowed)
         {
             throw Syntax(prmProduct, m, 1);

@@ -571,6 +571,8 @@ const Refusal kRefusals[] = {
     {"oracle", "comment on table nosuch is 'x'", 942},
     {"oracle", "comment on column t.nosuch is 'x'", 904},
     {"oracle", "create schema authorization someone create table x (a number)", 2421},
+    {"oracle", "create schema authorization standin create table x (a number) create index x_a on x (a)",
+     2422},
     {"oracle", "alter table t enable constraint t_name_nn", 2296},
     {"oracle", "alter table k add constraint k_pk primary key (a) using index nosuch", 1418},
     {"oracle", "alter table k add constraint k_pk primary key (a) using index k_ab", 14196},
