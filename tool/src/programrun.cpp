@@ -181,19 +181,24 @@ bool CommitTheRun(DatabaseConnection& prmConnection, StepReport& prmReport)
         reason = e.GetMessage();
         code = ReportedCode(prmConnection, e);
     }
+    // The report's lines of what was undone come first, so that they never split the line below.
+    const bool selfCommitted = StatementsCommitThemselves(prmConnection);
+    if (!selfCommitted)
+    {
+        prmReport.Undone(code, "not kept: the commit failed" + (reason.empty() ? "" : ": " + reason));
+    }
     std::cout.flush();
     std::cerr << "enableconstraints: the commit failed";
     if (!reason.empty())
     {
         std::cerr << ": " << reason;
     }
-    if (StatementsCommitThemselves(prmConnection))
+    if (selfCommitted)
     {
         std::cerr << "; the constraint statements commit by themselves, those that succeeded were kept";
     }
     else
     {
-        prmReport.Undone(code, "not kept: the commit failed" + (reason.empty() ? "" : ": " + reason));
         std::cerr << "; " << KeptText(prmReport);
     }
     std::cerr << std::endl;
@@ -509,10 +514,11 @@ int RunOperation(DatabaseConnection& prmConnection, SQLStatement& prmStatement, 
     {
         report.Write(std::cout);
     }
-    if (signal != 0)
+    // A signal that came during the commit or the catalogue read still ends the run as interrupted.
+    if (const int stoppedBy = InterruptSignal(); stoppedBy != 0)
     {
-        ReportInterruption(signal, report, committed);
-        return InterruptedStatus(signal);
+        ReportInterruption(stoppedBy, report, committed);
+        return InterruptedStatus(stoppedBy);
     }
     if (outcome.status != TOOL_OPERATION_RAN)
     {
