@@ -9,6 +9,7 @@
 #include "wqcorestring.h"
 
 class DatabaseConnection;
+class SQLException;
 
 // One statement of an operation.
 struct SQLSchemaStep
@@ -92,6 +93,10 @@ void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutc
                           std::int32_t prmNativeCode = 0, const WQString& prmMessage = WQString());
 void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
                           const WQString& prmMessage);
+
+// The code of a failure as the observer hears it (see Outcome): the product's own error number, or on
+// PostgreSQL the SQLSTATE.
+WQString SQLSchemaErrorCode(const DatabaseConnection& prmConnection, const SQLException& prmError);
 
 // Whether the connection's product is one the constraint operations serve: every product of the call
 // interface backend; behind ODBC, Microsoft SQL Server, Informix and PostgreSQL.

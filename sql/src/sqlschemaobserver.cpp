@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "databaseconnection.h"
+#include "sqlexception.h"
+
 namespace
 {
 SQLSchemaObserver* gblSchemaObserverP = nullptr;
@@ -63,4 +66,14 @@ void SQLSchemaPlanned(int prmStatements)
     {
         gblSchemaObserverP->Planned(prmStatements);
     }
+}
+
+WQString SQLSchemaErrorCode(const DatabaseConnection& prmConnection, const SQLException& prmError)
+{
+    // PostgreSQL's ODBC driver gives every failure the same native code; its SQLSTATE tells them apart.
+    if (prmConnection.GetProductName() == "POSTGRESQL" && !prmError.GetSqlState().empty())
+    {
+        return prmError.GetSqlState();
+    }
+    return WQString(std::to_string(prmError.GetNativeCode()).c_str());
 }

@@ -132,17 +132,6 @@ bool StatementsCommitThemselves(const DatabaseConnection& prmConnection)
     return prmConnection.GetProductName() == "ORACLE";
 }
 
-// The code of a failure as the lines of the report give it: the product's own; for PostgreSQL, whose
-// driver gives every failure the same native code, the SQLSTATE.
-std::string ReportedCode(const DatabaseConnection& prmConnection, const SQLException& prmError)
-{
-    if (prmConnection.GetProductName() == "POSTGRESQL" && !prmError.GetSqlState().empty())
-    {
-        return prmError.GetSqlState().c_str();
-    }
-    return std::to_string(prmError.GetNativeCode());
-}
-
 // What lasts of a run whose transaction was lost, once the report has undone its open part: what the
 // commits after each unit kept before, or nothing.
 std::string KeptText(const StepReport& prmReport)
@@ -179,7 +168,7 @@ bool CommitTheRun(DatabaseConnection& prmConnection, StepReport& prmReport)
     catch (const SQLException& e)
     {
         reason = e.GetMessage();
-        code = ReportedCode(prmConnection, e);
+        code = SQLSchemaErrorCode(prmConnection, e).c_str();
     }
     // The report's lines of what was undone come first, so that they never split the line below.
     const bool selfCommitted = StatementsCommitThemselves(prmConnection);
@@ -233,7 +222,7 @@ void CommitUnit(DatabaseConnection& prmConnection, StepReport& prmReport, UnitCo
     catch (const SQLException& e)
     {
         prmCommits.reason = e.GetMessage();
-        code = ReportedCode(prmConnection, e);
+        code = SQLSchemaErrorCode(prmConnection, e).c_str();
     }
     prmCommits.failed = true;
     prmReport.Undone(code, "not kept: the commit failed" +
@@ -313,7 +302,7 @@ Recheck ReadWhatStaysDisabled(DatabaseConnection& prmConnection, SQLStatement& p
         }
         else
         {
-            prmReport.Undone(ReportedCode(prmConnection, e),
+            prmReport.Undone(SQLSchemaErrorCode(prmConnection, e).c_str(),
                              "not kept: the connection was lost before the commit");
             // What an earlier commit of the run made last stays; the rest went with the session.
             text += "; the last commit did not reach the server, " + KeptText(prmReport);

@@ -66,17 +66,6 @@ WQString FailureText(const OdbcDDLEntry& prmEntry, const WQString& prmMessage)
     return prmMessage + " (" + prmEntry.deniedHintP + ")";
 }
 
-// The code a failure is reported with: the product's native code, or on PostgreSQL, whose driver
-// gives every error the native code 1, the SQLSTATE.
-WQString ProductCode(const DatabaseConnection* prmConnectionP, const SQLException& prmError)
-{
-    if (ProductOf(prmConnectionP) == OdbcProduct::PostgreSql && !prmError.GetSqlState().empty())
-    {
-        return prmError.GetSqlState();
-    }
-    return WQString(std::to_string(prmError.GetNativeCode()).c_str());
-}
-
 // Informix: one "set constraints" entry per catalogue row. Lock errors while fetching are retried
 // (bounded, see INFORMIX_CATALOGUE_LOCK_ATTEMPTS); the rows read before them stay in the list. With a
 // type buffer, the entries of primary and unique keys come first: a foreign key can only be enabled
@@ -342,7 +331,7 @@ void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry)
     {
         prmDDL.Reset();
         SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Failed,
-                             ProductCode(prmDDL.GetDatabaseConnectionP(), e),
+                             SQLSchemaErrorCode(*prmDDL.GetDatabaseConnectionP(), e),
                              FailureText(prmEntry, e.GetMessage()));
         throw;
     }
