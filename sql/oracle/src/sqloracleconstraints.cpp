@@ -134,6 +134,23 @@ void RefuseCutName(SQLSchemaStep& prmStep, const SQLException& prmCut)
     SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Refused, prmCut.GetNativeCode(), message);
 }
 
+// The step of a qualifying catalogue row; false when a name of it came cut, after the observer was
+// told that the step is refused.
+bool StepOfRow(const ConstraintRun& prmRun, const CatalogueRow& prmRow, const WQString& prmTableInDDL,
+               const std::optional<SQLException>& prmCut, SQLSchemaStep& prmStep)
+{
+    prmStep.table = prmRun.scope == ConstraintScope::Schema ? WQString(prmRow.tableName) : prmTableInDDL;
+    prmStep.constraint = prmRow.constraintName;
+    if (!prmCut)
+    {
+        return true;
+    }
+    prmStep.table = CutNameOf(prmStep.table, prmRow.tableName);
+    prmStep.constraint = CutNameOf(prmStep.constraint, prmRow.constraintName);
+    RefuseCutName(prmStep, *prmCut);
+    return false;
+}
+
 // After the failure the operation stops at: each later row that would have had a statement is told
 // to the schema observer as not tried.
 void TellNotTried(SQLSelect& prmQuery, const ConstraintRun& prmRun, const CatalogueRow& prmRow,
@@ -150,13 +167,8 @@ void TellNotTried(SQLSelect& prmQuery, const ConstraintRun& prmRun, const Catalo
             continue;
         }
         SQLSchemaStep step;
-        step.table = prmRun.scope == ConstraintScope::Schema ? WQString(prmRow.tableName) : prmTableInDDL;
-        step.constraint = prmRow.constraintName;
-        if (cut)
+        if (!StepOfRow(prmRun, prmRow, prmTableInDDL, cut, step))
         {
-            step.table = CutNameOf(step.table, prmRow.tableName);
-            step.constraint = CutNameOf(step.constraint, prmRow.constraintName);
-            RefuseCutName(step, *cut);
             continue;
         }
         try
@@ -209,13 +221,8 @@ bool SwitchConstraints(DatabaseConnection* prmConnectionP, const ConstraintRun& 
             continue;
         }
         SQLSchemaStep step;
-        step.table = prmRun.scope == ConstraintScope::Schema ? WQString(row.tableName) : prmTableInDDL;
-        step.constraint = row.constraintName;
-        if (cut)
+        if (!StepOfRow(prmRun, row, prmTableInDDL, cut, step))
         {
-            step.table = CutNameOf(step.table, row.tableName);
-            step.constraint = CutNameOf(step.constraint, row.constraintName);
-            RefuseCutName(step, *cut);
             result = false;
             continue;
         }
