@@ -651,22 +651,7 @@ TEST_F(ProductionRunTest, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
         tooltest::ExecToolProgram(Arguments({"--lock-timeout=2"}), Environment());
     }
     ASSERT_GT(child, 0);
-    std::string screen;
-    for (;;)
-    {
-        pollfd ready = {master, POLLIN, 0};
-        if (::poll(&ready, 1, 20000) <= 0)
-        {
-            break;
-        }
-        char buffer[512];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got <= 0)
-        {
-            break;
-        }
-        screen.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string screen = tooltest::ReadTerminal(master, 20000);
     ::close(master);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -1303,28 +1303,17 @@ TEST_F(ToolRunTest, SignalInThePasswordPromptEndsTheRunWithItsReport)
             ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
         }
         ASSERT_GT(child, 0);
-        std::string screen;
         bool signalled = false;
-        for (;;)
-        {
-            pollfd ready = {master, POLLIN, 0};
-            if (::poll(&ready, 1, 10000) <= 0)
-            {
-                break;
-            }
-            char buffer[512];
-            const ssize_t got = ::read(master, buffer, sizeof buffer);
-            if (got <= 0)
-            {
-                break;
-            }
-            screen.append(buffer, static_cast<std::size_t>(got));
-            if (!signalled && screen.find("Password: ") != std::string::npos)
-            {
-                ::kill(child, signal);
-                signalled = true;
-            }
-        }
+        const std::string screen =
+            tooltest::ReadTerminal(master, 10000,
+                                   [&](const std::string& prmScreen)
+                                   {
+                                       if (!signalled && prmScreen.find("Password: ") != std::string::npos)
+                                       {
+                                           ::kill(child, signal);
+                                           signalled = true;
+                                       }
+                                   });
         ::close(master);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -1352,29 +1341,18 @@ TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
         ExecTool(Texts{"-W", "user:u", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {});
     }
     ASSERT_GT(child, 0);
-    // Everything the terminal shows, until the tool ends (the read then fails).
-    std::string screen;
+    // Everything the terminal shows, until the tool ends.
     bool answered = false;
-    for (;;)
-    {
-        pollfd ready = {master, POLLIN, 0};
-        if (::poll(&ready, 1, 10000) <= 0)
-        {
-            break;
-        }
-        char buffer[512];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got <= 0)
-        {
-            break;
-        }
-        screen.append(buffer, static_cast<std::size_t>(got));
-        if (!answered && screen.find("Password: ") != std::string::npos)
-        {
-            ASSERT_EQ(::write(master, "S3cret\n", 7), 7);
-            answered = true;
-        }
-    }
+    const std::string screen =
+        tooltest::ReadTerminal(master, 10000,
+                               [&](const std::string& prmScreen)
+                               {
+                                   if (!answered && prmScreen.find("Password: ") != std::string::npos)
+                                   {
+                                       EXPECT_EQ(::write(master, "S3cret\n", 7), 7);
+                                       answered = true;
+                                   }
+                               });
     ::close(master);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

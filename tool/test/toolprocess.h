@@ -4,12 +4,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -154,5 +156,33 @@ inline ToolProcess RunToolProgram(const std::vector<std::string>& prmArguments, 
 {
     return FinishToolProgram(StartToolProgram(prmArguments, prmEnv, prmOutPath, prmErrPath), prmOutPath,
                              prmErrPath);
+}
+// Everything a pseudo-terminal shows until the program on it ends (the read then fails) or shows
+// nothing for prmQuietMs; prmOnScreen, when given, sees the screen so far after each read, so that a
+// test can answer a prompt or send a signal once a text appears.
+inline std::string ReadTerminal(int prmMaster, int prmQuietMs,
+                                const std::function<void(const std::string&)>& prmOnScreen = {})
+{
+    std::string screen;
+    for (;;)
+    {
+        pollfd ready = {prmMaster, POLLIN, 0};
+        if (::poll(&ready, 1, prmQuietMs) <= 0)
+        {
+            break;
+        }
+        char buffer[512];
+        const ssize_t got = ::read(prmMaster, buffer, sizeof buffer);
+        if (got <= 0)
+        {
+            break;
+        }
+        screen.append(buffer, static_cast<std::size_t>(got));
+        if (prmOnScreen)
+        {
+            prmOnScreen(screen);
+        }
+    }
+    return screen;
 }
 } // namespace tooltest
