@@ -1304,13 +1304,14 @@ TEST_F(ToolRunTest, SignalInThePasswordPromptEndsTheRunWithItsReport)
         }
         ASSERT_GT(child, 0);
         bool signalled = false;
+        const int toSend = signal; // a lambda cannot capture a structured binding
         const std::string screen =
             tooltest::ReadTerminal(master, 10000,
                                    [&](const std::string& prmScreen)
                                    {
                                        if (!signalled && prmScreen.find("Password: ") != std::string::npos)
                                        {
-                                           ::kill(child, signal);
+                                           ::kill(child, toSend);
                                            signalled = true;
                                        }
                                    });
