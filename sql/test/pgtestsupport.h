@@ -14,6 +14,11 @@ namespace pgtest
 {
 using Texts = std::vector<std::string>;
 
+// The constraints whose internal triggers are switched off (keys left disabled), by name.
+inline constexpr const char* kDisabledKeyTriggers =
+    "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
+    "g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
+
 // Whether the server that scripts/with-services starts runs; when not, why (and under CI=true the
 // test fails).
 bool Available(std::string& prmReason);

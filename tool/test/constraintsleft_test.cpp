@@ -18,6 +18,7 @@
 #include "pgtestsupport.h"
 #include "sqltestsupport.h"
 #include "sqlstatement.h"
+#include "toollibrarysetup.h"
 #include "toolprocess.h"
 #include "wqplatform.h"
 #include "wqstandin.h"
@@ -426,19 +427,12 @@ const Texts kPgHrSchema = {
     "INSERT INTO employees VALUES (101, 'Kochhar', 'NKOCHHAR', 12000, NULL, 40)",
     "UPDATE departments SET manager_id = 101"};
 
-const char* const kPgDisabledKeys =
-    "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
-    "g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
-
 class PostgreSqlLeftTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        // Held, as the library tests hold it: the driver manager's ini cache stays reachable.
-        (void)WQLoadLibrary("libodbcinst.so.2");
-        ::setenv("MSGLIBINI", WQ_TOOL_DIR "/MsgFile.ini", 1);
-        (void)InitMessageLib(WQString("ENU"), WQString());
+        tooltest::InitLibraryForTests();
     }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
@@ -483,7 +477,7 @@ protected:
 
 TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsEnabled)
 {
-    const Texts before = itsDatabaseP->Column(kPgDisabledKeys);
+    const Texts before = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
     ASSERT_EQ(before,
               (Texts{"dept_mgr_fk", "emp_dept_fk", "emp_manager_fk", "jhist_dept_fk", "jhist_emp_fk"}));
     // Another session holds job_history, which the run reaches after the keys of the other tables.
@@ -520,7 +514,7 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
     // What a fresh connection reads is what the tool reported: a key reported enabled is enabled (a
     // commit made it last before the session ended), every other one is as it was; the key of the
     // locked table stays off.
-    const Texts after = itsDatabaseP->Column(kPgDisabledKeys);
+    const Texts after = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
     Texts enabled;
     for (const std::string& name : Named(Lines(run.out, "enabled")))
     {
@@ -553,7 +547,7 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
         tooltest::RunToolProgram(Arguments({"--verbose", "--strict"}), {}, out, err);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "");
-    EXPECT_EQ(itsDatabaseP->Column(kPgDisabledKeys), Texts{});
+    EXPECT_EQ(itsDatabaseP->Column(pgtest::kDisabledKeyTriggers), Texts{});
     EXPECT_EQ(Lines(again.out, "disabled"), Texts{});
 }
 
@@ -567,7 +561,7 @@ TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
     const tooltest::ToolProcess run =
         tooltest::RunToolProgram(arguments, {}, itsScratch + "/out", itsScratch + "/err");
     EXPECT_EQ(run.status, 4) << run.err;
-    const Texts left = itsDatabaseP->Column(kPgDisabledKeys);
+    const Texts left = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
     EXPECT_EQ(left.size(), 5u);
     Texts shown;
     for (const std::string& name : Named(Lines(run.out, "disabled")))
@@ -636,7 +630,7 @@ TEST_F(PostgreSqlLeftTest, KeyOfAPartitionedTableThatStaysDisabledIsCountedOnce)
     {
         EXPECT_EQ(line.find("orders_20"), std::string::npos) << line;
     }
-    EXPECT_EQ(disabled.size(), itsDatabaseP->Column(kPgDisabledKeys).size()) << run.out;
+    EXPECT_EQ(disabled.size(), itsDatabaseP->Column(pgtest::kDisabledKeyTriggers).size()) << run.out;
 }
 
 TEST_F(StandInRunTest, InformixConstraintsThatStayDisabledAreThoseAFreshConnectionFinds)

@@ -16,6 +16,7 @@
 
 #include "messagelib.h"
 #include "pgtestsupport.h"
+#include "toollibrarysetup.h"
 #include "toolprocess.h"
 #include "wqplatform.h"
 
@@ -128,9 +129,7 @@ class PostgreSqlFaultSweepTest : public ::testing::TestWithParam<SweepCase>
 protected:
     static void SetUpTestSuite()
     {
-        (void)WQLoadLibrary("libodbcinst.so.2");
-        ::setenv("MSGLIBINI", WQ_TOOL_DIR "/MsgFile.ini", 1);
-        (void)InitMessageLib(WQString("ENU"), WQString());
+        tooltest::InitLibraryForTests();
     }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 

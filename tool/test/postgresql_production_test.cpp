@@ -22,6 +22,7 @@
 #include "pgtestsupport.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
+#include "toollibrarysetup.h"
 #include "toolprocess.h"
 #include "wqplatform.h"
 
@@ -59,18 +60,12 @@ const Texts kSchema = {
     "CREATE TABLE line (id int, order_id int CONSTRAINT fk_line_orders REFERENCES orders(id))",
     "INSERT INTO customer VALUES (1)", "INSERT INTO orders VALUES (10, 1)"};
 
-const char* const kDisabledConstraintTriggers =
-    "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
-    "g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
-
 class PostgreSqlProductionTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        (void)WQLoadLibrary("libodbcinst.so.2");
-        ::setenv("MSGLIBINI", WQ_TOOL_DIR "/MsgFile.ini", 1);
-        (void)InitMessageLib(WQString("ENU"), WQString());
+        tooltest::InitLibraryForTests();
     }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
@@ -189,7 +184,7 @@ TEST_F(PostgreSqlProductionTest, LockWaitIsTwoSecondsByDefaultOrAsTheOptionSaysA
         EXPECT_NE(failed[0].find("canceling statement due to lock timeout"), std::string::npos) << failed[0];
         EXPECT_GE(took, c.waitsAtLeast);
         EXPECT_LT(took, c.waitsAtLeast + 8);
-        EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{"fk_line_orders"});
+        EXPECT_EQ(Column(pgtest::kDisabledKeyTriggers), Texts{"fk_line_orders"});
         // The next run, with nothing held, enables what is left.
         itsDatabaseP->Run(
             true, {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE customer DISABLE TRIGGER ALL"});
@@ -257,7 +252,7 @@ TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALockWaitOrALongValidationWit
         EXPECT_NE(run.err.find(" 1 cancelled, "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("the constraints enabled were kept"), std::string::npos) << run.err;
         // fk_line_orders came first and was enabled; what the signal stopped stays as it was.
-        const Texts disabled = Column(kDisabledConstraintTriggers);
+        const Texts disabled = Column(pgtest::kDisabledKeyTriggers);
         EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "fk_line_orders"), 0);
         EXPECT_EQ(Column("SELECT conname FROM pg_constraint WHERE NOT convalidated"), Texts{"ck_slow"});
     }
@@ -323,7 +318,7 @@ TEST_F(PostgreSqlProductionTest, KeyIsLockedOnlyAsLongAsItsOwnStatementsUnlessOn
 
         EXPECT_TRUE(toolStillRuns) << "the tool ended before the writer was done";
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
+        EXPECT_EQ(Column(pgtest::kDisabledKeyTriggers), Texts{});
         if (single)
         {
             EXPECT_NE(refusal.find("lock timeout"), std::string::npos) << refusal << run.out;
@@ -391,5 +386,5 @@ TEST_F(PostgreSqlProductionTest, SessionEndedByAnAdministratorKeepsTheKeysCommit
     const Texts enabled = Lines(run.out, "enabled");
     ASSERT_EQ(enabled.size(), 1u) << run.out;
     EXPECT_NE(enabled[0].find("\tfk_line_orders\t"), std::string::npos) << enabled[0];
-    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{"fk_orders_customer"});
+    EXPECT_EQ(Column(pgtest::kDisabledKeyTriggers), Texts{"fk_orders_customer"});
 }

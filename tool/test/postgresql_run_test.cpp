@@ -16,6 +16,7 @@
 
 #include "messagelib.h"
 #include "pgtestsupport.h"
+#include "toollibrarysetup.h"
 #include "toolprocess.h"
 #include "wqplatform.h"
 
@@ -90,10 +91,7 @@ protected:
     // The set-up connects through the library, which prints its catalogue's connection messages.
     static void SetUpTestSuite()
     {
-        // Held, as the library tests hold it: the driver manager's ini cache stays reachable.
-        (void)WQLoadLibrary("libodbcinst.so.2");
-        ::setenv("MSGLIBINI", WQ_TOOL_DIR "/MsgFile.ini", 1);
-        (void)InitMessageLib(WQString("ENU"), WQString());
+        tooltest::InitLibraryForTests();
     }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
