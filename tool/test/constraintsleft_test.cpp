@@ -430,10 +430,7 @@ const Texts kPgHrSchema = {
 class PostgreSqlLeftTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        tooltest::InitLibraryForTests();
-    }
+    static void SetUpTestSuite() { tooltest::InitLibraryForTests(); }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
     void SetUp() override

@@ -127,10 +127,7 @@ const SweepCase kCases[] = {{"Fail", false, false},
 class PostgreSqlFaultSweepTest : public ::testing::TestWithParam<SweepCase>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        tooltest::InitLibraryForTests();
-    }
+    static void SetUpTestSuite() { tooltest::InitLibraryForTests(); }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
     void SetUp() override { WQ_REQUIRE_POSTGRESQL(); }

@@ -63,10 +63,7 @@ const Texts kSchema = {
 class PostgreSqlProductionTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        tooltest::InitLibraryForTests();
-    }
+    static void SetUpTestSuite() { tooltest::InitLibraryForTests(); }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
     void SetUp() override

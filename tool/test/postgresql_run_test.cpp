@@ -89,10 +89,7 @@ class PostgreSqlToolTest : public ::testing::Test
 {
 protected:
     // The set-up connects through the library, which prints its catalogue's connection messages.
-    static void SetUpTestSuite()
-    {
-        tooltest::InitLibraryForTests();
-    }
+    static void SetUpTestSuite() { tooltest::InitLibraryForTests(); }
     static void TearDownTestSuite() { ReleaseMessageLib(); }
 
     void SetUp() override
