@@ -177,13 +177,16 @@ size_t ReadQuoted(const std::string& prmText, size_t prmStart, Product prmProduc
     return j + 1;
 }
 
-// The end of a number: digits and points, then an exponent when digits follow its sign.
+// The end of a number: digits with at most one point, then an exponent when digits follow its sign.
+// A second point starts the next token, as it does for the products.
 size_t NumberEnd(const std::string& prmText, size_t prmStart)
 {
     const size_t n = prmText.size();
     size_t j = prmStart;
-    while (j < n && (IsDigit(prmText[j]) || prmText[j] == '.'))
+    bool point = false;
+    while (j < n && (IsDigit(prmText[j]) || (prmText[j] == '.' && !point)))
     {
+        point = point || prmText[j] == '.';
         ++j;
     }
     if (j < n && (prmText[j] == 'e' || prmText[j] == 'E') && j + 1 < n &&

@@ -245,6 +245,7 @@ const StatementCase kSqlServerCases[] = {
     {"PipeConcatenationIsRefused", Product::SqlServer, kSqlServerTable, "SELECT b || 'z' FROM t", 102},
     {"SqliteFunctionIsRefused", Product::SqlServer, kSqlServerTable, "SELECT typeof(a) FROM t", 195},
     {"DoubleEqualsIsRefused", Product::SqlServer, kSqlServerTable, "SELECT a FROM t WHERE a == 1", 102},
+    {"NumberWithTwoPointsIsRefused", Product::SqlServer, kSqlServerTable, "SELECT TOP 1 .1..C FROM t", 102},
     {"LockingClauseOutsideACursorIsRefused", Product::SqlServer, kSqlServerTable,
      "SELECT a FROM t FOR UPDATE", 156},
     {"MisplacedKeywordIsNamed", Product::SqlServer, kSqlServerTable, "SELECT a FROM WHERE a = 1", 156},
