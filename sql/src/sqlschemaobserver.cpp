@@ -5,6 +5,7 @@
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
+#include "sqlproductnames.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ void SQLSchemaPlanned(int prmStatements)
 WQString SQLSchemaErrorCode(const DatabaseConnection& prmConnection, const SQLException& prmError)
 {
     // PostgreSQL's ODBC driver gives every failure the same native code; its SQLSTATE tells them apart.
-    if (prmConnection.GetProductName() == "POSTGRESQL" && !prmError.GetSqlState().empty())
+    if (prmConnection.GetProductName() == SQL_PRODUCT_POSTGRESQL && !prmError.GetSqlState().empty())
     {
         return prmError.GetSqlState();
     }

@@ -17,6 +17,7 @@
 #include "databaseconnection.h"
 #include "messagelib.h"
 #include "sqlexception.h"
+#include "sqlproductnames.h"
 #include "passwordprompt.h"
 #include "sqlschemaobserver.h"
 #include "sqlstatement.h"
@@ -129,7 +130,7 @@ void ReportConstraintsLeftDisabled(bool prmStatementsFailed, int prmStillDisable
 // transaction until its commit.
 bool StatementsCommitThemselves(const DatabaseConnection& prmConnection)
 {
-    return prmConnection.GetProductName() == "ORACLE";
+    return prmConnection.GetProductName() == SQL_PRODUCT_ORACLE;
 }
 
 // What lasts of a run whose transaction was lost, once the report has undone its open part: what the

@@ -40,15 +40,15 @@ enum class OdbcProduct
 OdbcProduct ProductOf(const DatabaseConnection* prmConnectionP)
 {
     const WQString& name = prmConnectionP->GetProductName();
-    if (name == ODBC_SQLSERVER)
+    if (name == SQL_PRODUCT_SQLSERVER)
     {
         return OdbcProduct::SqlServer;
     }
-    if (name == ODBC_INFORMIX)
+    if (name == SQL_PRODUCT_INFORMIX)
     {
         return OdbcProduct::Informix;
     }
-    if (name == ODBC_POSTGRESQL)
+    if (name == SQL_PRODUCT_POSTGRESQL)
     {
         return OdbcProduct::PostgreSql;
     }

@@ -196,7 +196,7 @@ void SQLStatement::OdbcCancelCursor()
 
 void SQLStatement::OdbcReplaceConcatenation()
 {
-    if (statementText.empty() || databaseConnectionP->GetProductName() != ODBC_SQLSERVER)
+    if (statementText.empty() || databaseConnectionP->GetProductName() != SQL_PRODUCT_SQLSERVER)
     {
         return;
     }
@@ -531,7 +531,7 @@ WQString DatabaseConnection::OdbcGetColumnName(const WQString& prmTableName, int
 {
     char columnName[ODBC_COLUMN_NAME_BYTES] = {};
     SQLSelect select(this);
-    if (productName_ == ODBC_INFORMIX)
+    if (productName_ == SQL_PRODUCT_INFORMIX)
     {
         WQString tableName(prmTableName);
         tableName.ToLower();
@@ -561,7 +561,7 @@ WQString DatabaseConnection::OdbcGetColumnName(const WQString& prmTableName, int
             }
         }
     }
-    else if (productName_ == ODBC_SQLSERVER)
+    else if (productName_ == SQL_PRODUCT_SQLSERVER)
     {
         select.BindColumn("column_name", columnName, sizeof(columnName));
         select.AddTable("INFORMATION_SCHEMA.COLUMNS");

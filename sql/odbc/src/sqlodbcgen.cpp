@@ -49,18 +49,18 @@ struct RowLockRules
 };
 
 const RowLockRules ROW_LOCK_RULES[] = {
-    {ODBC_INFORMIX,
+    {SQL_PRODUCT_INFORMIX,
      {"AVG", "COUNT", "MAX", "MIN", "SUM"},
      {"UNION", "INTO TEMP", "ORDER BY", "UNIQUE", "MINUS"},
      {"GROUP BY"},
      true},
-    {ODBC_ORACLE,
+    {SQL_PRODUCT_ORACLE,
      {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV", "SUM", "VARIANCE"},
      {"UNION", "UNION ALL", "INTERSECT", "MINUS"},
      {"GROUP BY"},
      false},
     // PostgreSQL refuses a row lock on aggregates, groups, DISTINCT and set operations.
-    {ODBC_POSTGRESQL,
+    {SQL_PRODUCT_POSTGRESQL,
      {"AVG", "COUNT", "MAX", "MIN", "SUM"},
      {"UNION", "INTERSECT", "EXCEPT"},
      {"GROUP BY", "HAVING"},
@@ -111,7 +111,7 @@ void LockInformixRows(DatabaseConnection* prmConnectionP, const RowLockRequest& 
 void AppendRowLock(DatabaseConnection* prmConnectionP, const WQString& prmDbmsName,
                    const RowLockRequest& prmRequest, const SQLStatement& prmSelect, WQString& prmText)
 {
-    if (prmDbmsName == ODBC_SQLSERVER)
+    if (prmDbmsName == SQL_PRODUCT_SQLSERVER)
     {
         return;
     }
@@ -130,12 +130,12 @@ void AppendRowLock(DatabaseConnection* prmConnectionP, const WQString& prmDbmsNa
         return;
     }
     prmText += " FOR UPDATE";
-    if (prmDbmsName == ODBC_INFORMIX)
+    if (prmDbmsName == SQL_PRODUCT_INFORMIX)
     {
         LockInformixRows(prmConnectionP, prmRequest, prmSelect);
     }
     // On PostgreSQL, as on Oracle, a locked row may answer at once instead of waiting.
-    else if (prmDbmsName == ODBC_POSTGRESQL &&
+    else if (prmDbmsName == SQL_PRODUCT_POSTGRESQL &&
              (prmRequest.noWait || SQLTransaction::IsNoWait(prmConnectionP)))
     {
         prmText += " NOWAIT";
@@ -158,7 +158,7 @@ void SQLSelect::OdbcPrepare()
         // A select reads through a static, read-only cursor; SQL Server locks the rows through the
         // table hint and a keyset cursor with lock concurrency. Other statements keep the driver's
         // default cursor, through which it can send parameter arrays in one batch.
-        const bool updateLockHint = dbmsName == ODBC_SQLSERVER && forUpdate_ && !fromClause.empty();
+        const bool updateLockHint = dbmsName == SQL_PRODUCT_SQLSERVER && forUpdate_ && !fromClause.empty();
         if (updateLockHint)
         {
             OdbcSetCursor(statement, SQL_CURSOR_KEYSET_DRIVEN, SQL_CONCUR_LOCK);
@@ -225,7 +225,7 @@ void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& 
                      sizeof(ret), &length);
     WQASSERT(ret[0] == 'Y');
 
-    if (databaseConnectionP->GetProductName().find(ODBC_ORACLE) == std::string::npos)
+    if (databaseConnectionP->GetProductName().find(SQL_PRODUCT_ORACLE) == std::string::npos)
     {
         WQString join = "{oj " + prmMainTableName + " LEFT OUTER JOIN " + prmOptionalFKTable + " ON " +
                         sides.mainSide + " = " + sides.optionalSide + "} ";

@@ -237,16 +237,16 @@ WQString SqlServerDropIndex(DatabaseConnection* prmConnectionP, const WQString& 
 WQString SQLStatement::OdbcDropIndex(const WQString& prmIndexName, const WQString& prmTableName)
 {
     const WQString& dbmsName = databaseConnectionP->GetProductName();
-    if (dbmsName == ODBC_SQLSERVER)
+    if (dbmsName == SQL_PRODUCT_SQLSERVER)
     {
         return SqlServerDropIndex(databaseConnectionP, prmIndexName, prmTableName);
     }
-    if (dbmsName == ODBC_INFORMIX)
+    if (dbmsName == SQL_PRODUCT_INFORMIX)
     {
         InformixSetIndex(databaseConnectionP, prmIndexName, false);
         return WQString();
     }
-    if (dbmsName == ODBC_POSTGRESQL)
+    if (dbmsName == SQL_PRODUCT_POSTGRESQL)
     {
         return PostgreSqlDropIndex(databaseConnectionP, prmIndexName, prmTableName);
     }
@@ -258,7 +258,7 @@ void SQLStatement::OdbcRecreateIndex(const WQString& prmIndexName, const WQStrin
 {
     const WQString& dbmsName = databaseConnectionP->GetProductName();
 
-    if (dbmsName == ODBC_SQLSERVER)
+    if (dbmsName == SQL_PRODUCT_SQLSERVER)
     {
         // The definition is the text that DropIndex built.
         try
@@ -279,12 +279,12 @@ void SQLStatement::OdbcRecreateIndex(const WQString& prmIndexName, const WQStrin
         return;
     }
 
-    if (dbmsName == ODBC_INFORMIX)
+    if (dbmsName == SQL_PRODUCT_INFORMIX)
     {
         InformixSetIndex(databaseConnectionP, prmIndexName, true);
     }
 
-    if (dbmsName == ODBC_POSTGRESQL)
+    if (dbmsName == SQL_PRODUCT_POSTGRESQL)
     {
         PostgreSqlRecreateIndex(databaseConnectionP, prmIndexName, prmDefinition);
     }

@@ -1,5 +1,5 @@
 // What the ODBC backend's sources share: the handle records, the one checked call with the
-// diagnostics reader behind it, and the product names behind a data source.
+// diagnostics reader behind it, and the product names (sqlproductnames.h) behind a data source.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include "databaseconnection.h"
+#include "sqlproductnames.h"
 #include "sqlstatement.h"
 #include "wqcorestring.h"
 
@@ -34,12 +35,6 @@ inline bool OdbcIsInformixLockError(int prmNativeCode)
 constexpr SQLLEN ODBC_TIMESTAMP_BYTES = sizeof(TIMESTAMP_STRUCT);
 constexpr SQLULEN ODBC_TIMESTAMP_COLUMN_SIZE = 19;
 static_assert(ODBC_TIMESTAMP_BYTES == 16, "TIMESTAMP_STRUCT is 16 bytes");
-
-// The products served behind ODBC, as the connection's upper-case DBMS name reads them.
-constexpr const char* ODBC_SQLSERVER = "MICROSOFT SQL SERVER";
-constexpr const char* ODBC_INFORMIX = "INFORMIX";
-constexpr const char* ODBC_ORACLE = "ORACLE";
-constexpr const char* ODBC_POSTGRESQL = "POSTGRESQL";
 
 struct OdbcStatementHolder;
 

@@ -119,7 +119,7 @@ WQString LockTimeoutStatement(const WQString& prmProduct, int prmSeconds)
     const bool libraryDefault = prmSeconds == SQL_LIBRARY_LOCK_TIMEOUT || prmSeconds < 0;
     const long milliseconds = libraryDefault ? ODBC_LIBRARY_LOCK_TIMEOUT_MS : prmSeconds * 1000L;
     WQString text;
-    if (prmProduct == ODBC_SQLSERVER)
+    if (prmProduct == SQL_PRODUCT_SQLSERVER)
     {
         text = libraryDefault ? WQString(SQLSERVER_SESSION_LOCK_TIMEOUT) : "SET LOCK_TIMEOUT ";
         if (!libraryDefault)
@@ -127,13 +127,13 @@ WQString LockTimeoutStatement(const WQString& prmProduct, int prmSeconds)
             text += WQString(std::to_string(milliseconds));
         }
     }
-    else if (prmProduct == ODBC_POSTGRESQL)
+    else if (prmProduct == SQL_PRODUCT_POSTGRESQL)
     {
         // lock_timeout 0 would wait for ever: not waiting is the shortest wait, one millisecond.
         text = "SET lock_timeout = ";
         text += WQString(std::to_string(milliseconds > 0 ? milliseconds : 1L));
     }
-    else if (prmProduct == ODBC_INFORMIX && !libraryDefault)
+    else if (prmProduct == SQL_PRODUCT_INFORMIX && !libraryDefault)
     {
         text = prmSeconds == 0 ? "SET LOCK MODE TO NOT WAIT" : "SET LOCK MODE TO WAIT ";
         if (prmSeconds > 0)
@@ -236,7 +236,7 @@ bool DatabaseConnection::OdbcUnloadLibrary()
 WQString DatabaseConnection::OdbcGetSystemTableName()
 {
     // PostgreSQL selects without a table: there a plain select and the server date name none.
-    return WQString(productName_ == ODBC_POSTGRESQL ? "" : "m_dummy");
+    return WQString(productName_ == SQL_PRODUCT_POSTGRESQL ? "" : "m_dummy");
 }
 
 bool DatabaseConnection::OdbcHasAutoIncrementIdentityFields()
@@ -351,7 +351,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
         lockTimeout << lockTimeoutText;
         lockTimeout.Execute();
         // PostgreSQL undoes a setting with the transaction it was made in: it is committed at once.
-        if (productName_ == ODBC_POSTGRESQL)
+        if (productName_ == SQL_PRODUCT_POSTGRESQL)
         {
             (void)OdbcCheck(this, "SQLTransact", OdbcAccept::SuccessWithInfo,
                             SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT),

@@ -153,15 +153,15 @@ bool SQLStatement::OdbcDisableTableForeignKeysRetry(const WQString& prmTableName
 {
     SQLExceptionHookSilencer silencer;
     const WQString& dbmsName = databaseConnectionP->GetProductName();
-    if (dbmsName == ODBC_INFORMIX)
+    if (dbmsName == SQL_PRODUCT_INFORMIX)
     {
         return InformixDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
     }
-    if (dbmsName == ODBC_POSTGRESQL)
+    if (dbmsName == SQL_PRODUCT_POSTGRESQL)
     {
         return OdbcPostgreSqlDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
     }
-    if (dbmsName == ODBC_SQLSERVER)
+    if (dbmsName == SQL_PRODUCT_SQLSERVER)
     {
         return SqlServerDisableForeignKeysRetry(databaseConnectionP, prmTableName, prmAttempts);
     }
@@ -177,21 +177,21 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
     // A name that cannot be written names no table that could be locked.
     WQString tableInDDL;
     SQLStatement lock(databaseConnectionP);
-    if (dbmsName == ODBC_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
+    if (dbmsName == SQL_PRODUCT_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
     {
         lock << "lock table " << tableInDDL << " in exclusive mode";
     }
-    else if (dbmsName == ODBC_ORACLE && SQLTryDDLName(tableName, SQLDDLDialect::Oracle, tableInDDL))
+    else if (dbmsName == SQL_PRODUCT_ORACLE && SQLTryDDLName(tableName, SQLDDLDialect::Oracle, tableInDDL))
     {
         lock << "lock table " << tableInDDL << " in exclusive mode";
     }
-    else if (dbmsName == ODBC_POSTGRESQL &&
+    else if (dbmsName == SQL_PRODUCT_POSTGRESQL &&
              SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL))
     {
         // NOWAIT: a table that another session holds answers at once (55P03) instead of waiting.
         lock << "LOCK TABLE " << tableInDDL << " IN EXCLUSIVE MODE NOWAIT";
     }
-    else if (dbmsName == ODBC_SQLSERVER && SQLTryDDLName(tableName, SQLDDLDialect::SqlServer, tableInDDL))
+    else if (dbmsName == SQL_PRODUCT_SQLSERVER && SQLTryDDLName(tableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
         lock << "select * from " << tableInDDL << " (updlock)";
         // A keyset cursor with lock concurrency keeps the update locks; the answers do not matter.
@@ -213,9 +213,9 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
     WQString tableInDDL;
 
     const bool sqlServer =
-        dbmsName == ODBC_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL);
+        dbmsName == SQL_PRODUCT_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL);
     const bool postgreSql =
-        dbmsName == ODBC_POSTGRESQL && SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL);
+        dbmsName == SQL_PRODUCT_POSTGRESQL && SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL);
     if (sqlServer || postgreSql)
     {
         SQLStatement emptying(databaseConnectionP);
@@ -234,7 +234,7 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
 
     WQString tableName(prmTableName);
     tableName.ToLower();
-    if (dbmsName == ODBC_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
+    if (dbmsName == SQL_PRODUCT_INFORMIX && SQLTryDDLName(tableName, SQLDDLDialect::Informix, tableInDDL))
     {
         const WQString countText = WQString("select count(*) from ") + tableInDDL + " where 1=1";
         const WQString deleteText = WQString("delete from ") + tableInDDL + " where 1=1";

@@ -8,6 +8,7 @@
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
+#include "sqlproductnames.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "sqltransact.h"
@@ -60,13 +61,13 @@ TEST_F(ProductTest, SqlServerSessionGetsALockTimeout)
     DataSource source = sqltest::StandinSource("sqlserver");
     std::string database = sqltest::FreshDatabase(source);
     auto connectionP = sqltest::Connect(source, database);
-    EXPECT_EQ(connectionP->GetProductName(), "MICROSOFT SQL SERVER");
+    EXPECT_EQ(connectionP->GetProductName(), SQL_PRODUCT_SQLSERVER);
     EXPECT_TRUE(sqltest::Contains(sqltest::Journal(database), "SET LOCK_TIMEOUT 2000"));
 
     DataSource informix = sqltest::StandinSource("informix");
     std::string informixDatabase = sqltest::FreshDatabase(informix);
     auto informixP = sqltest::Connect(informix, informixDatabase, false);
-    EXPECT_EQ(informixP->GetProductName(), "INFORMIX");
+    EXPECT_EQ(informixP->GetProductName(), SQL_PRODUCT_INFORMIX);
     EXPECT_TRUE(sqltest::Journal(informixDatabase).empty());
 }
 

@@ -11,6 +11,7 @@
 #include "messagelib.h"
 #include "sqlbackendsupport.h"
 #include "sqlcataloguenumbers.h"
+#include "sqlproductnames.h"
 #include "sqlexception.h"
 #include "sqloracleinternal.h"
 #include "sqltransact.h"
@@ -157,7 +158,7 @@ void DatabaseConnection::OracleConnectBackend(const char* prmUserNameP, const ch
 
     connected_ = true;
     userName_ = prmUserNameP;
-    productName_ = "ORACLE";
+    productName_ = SQL_PRODUCT_ORACLE;
     SetAutoCommit(false);
 
     {

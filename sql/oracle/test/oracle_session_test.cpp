@@ -7,6 +7,7 @@
 #include "messagelib.h"
 #include "oracletestsupport.h"
 #include "sqlexception.h"
+#include "sqlproductnames.h"
 #include "sqltestsupport.h"
 #include "sqlstatement.h"
 #include "sqltransact.h"
@@ -36,7 +37,7 @@ TEST_F(OracleTest, LogOnPrintsTheMessagesAndSendsTheSessionSettingsInOrder)
                                   std::string(CatalogueText(226001)) + "\n");
     EXPECT_EQ(Journal(), SESSION_SETTINGS);
     EXPECT_TRUE(connection.IsConnected());
-    EXPECT_EQ(connection.GetProductName(), "ORACLE");
+    EXPECT_EQ(connection.GetProductName(), SQL_PRODUCT_ORACLE);
     EXPECT_EQ(connection.GetUserName(), "scott");
     EXPECT_FALSE(connection.IsUsingAutoCommit());
     EXPECT_EQ(connection.GetSystemTableName(), "Dual");
@@ -199,7 +200,7 @@ TEST_F(OracleTest, SequenceConnectionLogsOnAndReservesIdentifiers)
     ASSERT_NE(seqP, nullptr);
     EXPECT_TRUE(seqP->IsConnected());
     EXPECT_EQ(seqP->GetBackendIndex(), SQL_BACKEND_ORACLE);
-    EXPECT_EQ(seqP->GetProductName(), "ORACLE");
+    EXPECT_EQ(seqP->GetProductName(), SQL_PRODUCT_ORACLE);
 
     ClearJournal();
     EXPECT_EQ(seqP->ReserveIds("orders", 5).GetValue(), 100);
