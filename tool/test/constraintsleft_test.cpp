@@ -20,6 +20,7 @@
 #include "sqlstatement.h"
 #include "toollibrarysetup.h"
 #include "toolprocess.h"
+#include "toolsources.h"
 #include "wqplatform.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
@@ -28,22 +29,7 @@ namespace
 {
 using Texts = std::vector<std::string>;
 
-// The lines of standard output that begin with prmKind, and their second and third fields (table and
-// constraint) joined by a blank.
-Texts Lines(const std::string& prmOut, const std::string& prmKind)
-{
-    Texts lines;
-    std::istringstream in(prmOut);
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.rfind(prmKind + "\t", 0) == 0)
-        {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
+// The second and third fields (table and constraint) of report lines, joined by a blank.
 Texts Named(const Texts& prmLines)
 {
     Texts names;
@@ -235,16 +221,16 @@ TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledA
 
     const tooltest::ToolProcess verbose = Run({"--verbose", "--strict"});
     EXPECT_EQ(verbose.status, 4) << verbose.err;
-    EXPECT_EQ(Named(Lines(verbose.out, "disabled")), left) << verbose.out;
+    EXPECT_EQ(Named(tooltest::ReportLines(verbose.out, "disabled")), left) << verbose.out;
     // The failure and the constraints not reached are the ones left disabled.
-    const Texts failed = Lines(verbose.out, "failed");
+    const Texts failed = tooltest::ReportLines(verbose.out, "failed");
     ASSERT_EQ(failed.size(), 1u) << verbose.out;
     EXPECT_EQ(failed[0].rfind("failed\tJOB_HISTORY\tJHIST_END_DATE_NN\talter table JOB_HISTORY enable "
                               "constraint JHIST_END_DATE_NN\t",
                               0),
               0u);
-    Texts tried = Named(Lines(verbose.out, "skipped"));
-    for (const std::string& line : Lines(verbose.out, "skipped"))
+    Texts tried = Named(tooltest::ReportLines(verbose.out, "skipped"));
+    for (const std::string& line : tooltest::ReportLines(verbose.out, "skipped"))
     {
         EXPECT_EQ(line.substr(line.rfind('\t') + 1), "not tried: enabling stops at the first failure")
             << line;
@@ -253,7 +239,7 @@ TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledA
     tried.push_back("JOB_HISTORY JHIST_END_DATE_NN");
     std::sort(tried.begin(), tried.end());
     EXPECT_EQ(tried, left);
-    EXPECT_EQ(Lines(verbose.out, "totals"),
+    EXPECT_EQ(tooltest::ReportLines(verbose.out, "totals"),
               Texts{"totals\tstatements=" + std::to_string(left.size()) + "\tenabled=0\tfailed=1\tskipped=" +
                     std::to_string(left.size() - 1) + "\tdisabled=" + std::to_string(left.size())});
     EXPECT_EQ(verbose.err, std::string(kNotice) + std::to_string(left.size()) +
@@ -263,10 +249,11 @@ TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledA
     const tooltest::ToolProcess keepGoing = Run({"-k", "-v"});
     EXPECT_EQ(keepGoing.status, 0) << keepGoing.err;
     EXPECT_EQ(Column(kOracleDisabled), Texts{"JOB_HISTORY JHIST_END_DATE_NN"});
-    EXPECT_EQ(Named(Lines(keepGoing.out, "failed")), Texts{"JOB_HISTORY JHIST_END_DATE_NN"});
-    EXPECT_EQ(Lines(keepGoing.out, "skipped"), Texts{});
-    EXPECT_EQ(Lines(keepGoing.out, "disabled"), Texts{"disabled\tJOB_HISTORY\tJHIST_END_DATE_NN"});
-    EXPECT_EQ(Lines(keepGoing.out, "enabled").size(), left.size() - 1);
+    EXPECT_EQ(Named(tooltest::ReportLines(keepGoing.out, "failed")), Texts{"JOB_HISTORY JHIST_END_DATE_NN"});
+    EXPECT_EQ(tooltest::ReportLines(keepGoing.out, "skipped"), Texts{});
+    EXPECT_EQ(tooltest::ReportLines(keepGoing.out, "disabled"),
+              Texts{"disabled\tJOB_HISTORY\tJHIST_END_DATE_NN"});
+    EXPECT_EQ(tooltest::ReportLines(keepGoing.out, "enabled").size(), left.size() - 1);
     EXPECT_EQ(keepGoing.err, std::string(kNotice) +
                                  "the failed and skipped lines of --verbose say which statements "
                                  "and why; 1 constraint stays disabled\n");
@@ -293,7 +280,7 @@ TEST_F(StandInRunTest, OracleNameThatCannotBeReadWholeIsSkippedAndTheRunGoesOn)
     EXPECT_EQ(run.status, 0) << run.err;
     // Every other constraint, foreign keys and keys after the refused check included, is enabled.
     EXPECT_EQ(Column(kOracleDisabled), Texts{"JOBS " + wide});
-    const Texts skipped = Lines(run.out, "skipped");
+    const Texts skipped = tooltest::ReportLines(run.out, "skipped");
     ASSERT_EQ(skipped.size(), 1u) << run.out;
     // The name as far as it came, whole characters only, marked as cut; no statement.
     std::string shown = "CK_";
@@ -308,9 +295,9 @@ TEST_F(StandInRunTest, OracleNameThatCannotBeReadWholeIsSkippedAndTheRunGoesOn)
               0u)
         << skipped[0];
     EXPECT_NE(skipped[0].find("ORA-01406"), std::string::npos) << skipped[0];
-    EXPECT_EQ(Lines(run.out, "failed"), Texts{});
-    EXPECT_EQ(Lines(run.out, "enabled").size(), 33u);
-    EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tJOBS\t" + shown + "..."});
+    EXPECT_EQ(tooltest::ReportLines(run.out, "failed"), Texts{});
+    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled").size(), 33u);
+    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"), Texts{"disabled\tJOBS\t" + shown + "..."});
     EXPECT_EQ(run.err, std::string(kNotice) +
                            "the failed and skipped lines of --verbose say which statements and "
                            "why; 1 constraint stays disabled\n");
@@ -358,13 +345,14 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
         tooltest::ToolProcess run = Run({"--verbose", "--single-transaction"});
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_EQ(Column(c.notEnabled), before);
-        EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
-        for (const std::string& line : Lines(run.out, "failed"))
+        EXPECT_EQ(tooltest::ReportLines(run.out, "enabled"), Texts{}) << run.out;
+        for (const std::string& line : tooltest::ReportLines(run.out, "failed"))
         {
             EXPECT_NE(line.find("\t-1\tnot kept: the commit failed: Commit refused"), std::string::npos)
                 << line;
         }
-        EXPECT_NE(Lines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos) << run.out;
+        EXPECT_NE(tooltest::ReportLines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos)
+            << run.out;
 
         // The connection is lost at a statement (and so the commit fails): what comes after is not tried.
         wqstandin::ClearFaults(itsDatabase);
@@ -386,11 +374,11 @@ TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
         const Texts journal = wqstandin::JournalStatements(itsDatabase);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_EQ(Column(c.notEnabled), before);
-        EXPECT_EQ(Lines(run.out, "enabled"), Texts{}) << run.out;
+        EXPECT_EQ(tooltest::ReportLines(run.out, "enabled"), Texts{}) << run.out;
         EXPECT_NE(run.err.find("the commit failed: Connection not open; nothing of this run was kept"),
                   std::string::npos)
             << run.err;
-        for (const std::string& line : Lines(run.out, "skipped"))
+        for (const std::string& line : tooltest::ReportLines(run.out, "skipped"))
         {
             EXPECT_EQ(line.substr(line.rfind('\t') + 1), "not tried: the connection was lost") << line;
         }
@@ -513,7 +501,7 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
     // locked table stays off.
     const Texts after = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
     Texts enabled;
-    for (const std::string& name : Named(Lines(run.out, "enabled")))
+    for (const std::string& name : Named(tooltest::ReportLines(run.out, "enabled")))
     {
         enabled.push_back(name.substr(name.find(' ') + 1));
     }
@@ -524,7 +512,7 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
     EXPECT_NE(std::find(after.begin(), after.end(), "jhist_emp_fk"), after.end());
     // The statement the session ended in failed; when no commit came before it, the statements sent
     // in the lost transaction are reported failed, not kept.
-    const Texts failed = Lines(run.out, "failed");
+    const Texts failed = tooltest::ReportLines(run.out, "failed");
     ASSERT_FALSE(failed.empty()) << run.out;
     if (enabled.empty())
     {
@@ -545,7 +533,7 @@ TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsE
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(itsDatabaseP->Column(pgtest::kDisabledKeyTriggers), Texts{});
-    EXPECT_EQ(Lines(again.out, "disabled"), Texts{});
+    EXPECT_EQ(tooltest::ReportLines(again.out, "disabled"), Texts{});
 }
 
 TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
@@ -561,7 +549,7 @@ TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
     const Texts left = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
     EXPECT_EQ(left.size(), 5u);
     Texts shown;
-    for (const std::string& name : Named(Lines(run.out, "disabled")))
+    for (const std::string& name : Named(tooltest::ReportLines(run.out, "disabled")))
     {
         shown.push_back(name.substr(name.find(' ') + 1));
     }
@@ -595,7 +583,7 @@ TEST_F(StandInRunTest, SqlServerConstraintsOfEverySchemaThatStayOffOrUntrustedAr
     const tooltest::ToolProcess run = Run({"--validate", "--verbose", "--strict"});
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_EQ(Column(notTrusted), (Texts{"sales.orders ck_sales_qty", "sales.orders fk_sales_cust"}));
-    EXPECT_EQ(Lines(run.out, "disabled"),
+    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"),
               (Texts{"disabled\tsales.orders\tck_sales_qty", "disabled\tsales.orders\tfk_sales_cust"}))
         << run.out;
     EXPECT_NE(run.err.find("; 2 constraints stay disabled"), std::string::npos) << run.err;
@@ -621,7 +609,7 @@ TEST_F(PostgreSqlLeftTest, KeyOfAPartitionedTableThatStaysDisabledIsCountedOnce)
     const tooltest::ToolProcess run =
         tooltest::RunToolProgram(arguments, {}, itsScratch + "/out", itsScratch + "/err");
     EXPECT_EQ(run.status, 0) << run.err;
-    const Texts disabled = Lines(run.out, "disabled");
+    const Texts disabled = tooltest::ReportLines(run.out, "disabled");
     EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "disabled\torders\tord_emp_fk"), 1) << run.out;
     for (const std::string& line : disabled)
     {
@@ -654,12 +642,13 @@ TEST_F(StandInRunTest, InformixConstraintsThatStayDisabledAreThoseAFreshConnecti
     const Texts left = Column(disabled);
     // The key with the missing customer cannot be enabled.
     EXPECT_NE(std::find(left.begin(), left.end(), "orders fk_orders_cust"), left.end());
-    EXPECT_EQ(Named(Lines(run.out, "disabled")), left) << run.out;
+    EXPECT_EQ(Named(tooltest::ReportLines(run.out, "disabled")), left) << run.out;
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_NE(run.err.find("; " + std::to_string(left.size()) +
                            (left.size() == 1 ? " constraint stays disabled" : " constraints stay disabled")),
               std::string::npos)
         << run.err;
-    EXPECT_NE(Lines(run.out, "totals").at(0).find("\tdisabled=" + std::to_string(left.size())),
-              std::string::npos);
+    EXPECT_NE(
+        tooltest::ReportLines(run.out, "totals").at(0).find("\tdisabled=" + std::to_string(left.size())),
+        std::string::npos);
 }

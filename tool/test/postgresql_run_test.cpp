@@ -18,6 +18,7 @@
 #include "pgtestsupport.h"
 #include "toollibrarysetup.h"
 #include "toolprocess.h"
+#include "toolsources.h"
 #include "wqplatform.h"
 
 using pgtest::Texts;
@@ -45,45 +46,16 @@ ToolRun RunTool(const Texts& prmArguments)
     return run;
 }
 
-// The lines of the tool's report (--list, --verbose) that begin with prmKind.
-Texts Lines(const std::string& prmOut, const std::string& prmKind)
-{
-    Texts lines;
-    std::istringstream in(prmOut);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (line.rfind(prmKind + "\t", 0) == 0)
-        {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
 
 // Two foreign keys whose internal triggers on orders are disabled, a check constraint added NOT
 // VALID, and a disabled user trigger, all owned by the ordinary user u.
-const Texts kSchema = {
-    "CREATE TABLE customer (id int PRIMARY KEY, code varchar(8))",
-    "CREATE TABLE orders (id int PRIMARY KEY, cust_id int CONSTRAINT fk_orders_customer REFERENCES "
-    "customer(id), "
-    "qty int)",
-    "CREATE TABLE line (id int, order_id int CONSTRAINT fk_line_orders REFERENCES orders(id))",
-    "INSERT INTO customer VALUES (1, 'ANN')",
-    "INSERT INTO orders VALUES (10, 1, 3)",
-    "ALTER TABLE orders ADD CONSTRAINT ck_orders_qty CHECK (qty > 0) NOT VALID",
-    "CREATE FUNCTION touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'",
-    "CREATE TRIGGER trg_audit BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION touch()",
-    "ALTER TABLE orders DISABLE TRIGGER trg_audit"};
+const Texts kSchema = tooltest::PostgresqlSource().schema;
 
 const char* const kDisabledConstraintTriggers =
     "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint WHERE "
     "g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
 const char* const kUnvalidated = "SELECT conname FROM pg_constraint WHERE NOT convalidated ORDER BY 1";
-const char* const kUserTriggers =
-    "SELECT tgname || ' ' || tgenabled::text FROM pg_trigger WHERE NOT tgisinternal";
 
 class PostgreSqlToolTest : public ::testing::Test
 {
@@ -122,38 +94,13 @@ protected:
 };
 } // namespace
 
-TEST_F(PostgreSqlToolTest, ListsThenEnablesTheTriggersAndValidatesAndTheWorkLasts)
-{
-    SwitchTriggersOff();
-    const ToolRun listed = Run(true, {"--list"});
-    EXPECT_EQ(listed.status, 0) << listed.err;
-    const Texts planned = Lines(listed.out, "planned");
-    ASSERT_EQ(planned.size(), 3u) << listed.out;
-    EXPECT_TRUE(pgtest::MatchesWithNumbers(planned[0],
-                                           "planned\tline\tfk_line_orders\tALTER TABLE public.orders "
-                                           "ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER "
-                                           "\"RI_ConstraintTrigger_a_#\""))
-        << planned[0];
-    EXPECT_EQ(planned[2],
-              "planned\torders\tck_orders_qty\tALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty");
-    EXPECT_EQ(Column(kDisabledConstraintTriggers), (Texts{"fk_line_orders", "fk_orders_customer"}));
-
-    const ToolRun run = Run(true);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
-    EXPECT_EQ(Column(kUnvalidated), Texts{});
-    // A user trigger is no constraint: it stays disabled.
-    EXPECT_EQ(Column(kUserTriggers), Texts{"trg_audit D"});
-}
-
 TEST_F(PostgreSqlToolTest, ConstraintThatCannotBeValidatedFailsAloneAndTheRunSaysSo)
 {
     SwitchTriggersOff({"ALTER TABLE customer ADD CONSTRAINT ck_code CHECK (code <> 'ANN') NOT VALID"});
     const ToolRun run = Run(true, {"--verbose"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    const Texts failed = Lines(run.out, "failed");
+    const Texts failed = tooltest::ReportLines(run.out, "failed");
     ASSERT_EQ(failed.size(), 1u) << run.out;
     EXPECT_EQ(failed[0].rfind(
                   "failed\tcustomer\tck_code\tALTER TABLE public.customer VALIDATE CONSTRAINT "
@@ -161,9 +108,9 @@ TEST_F(PostgreSqlToolTest, ConstraintThatCannotBeValidatedFailsAloneAndTheRunSay
                   0),
               0u)
         << failed[0];
-    EXPECT_EQ(Lines(run.out, "enabled").size(), 3u) << run.out;
-    EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tcustomer\tck_code"});
-    EXPECT_EQ(Lines(run.out, "totals"),
+    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled").size(), 3u) << run.out;
+    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"), Texts{"disabled\tcustomer\tck_code"});
+    EXPECT_EQ(tooltest::ReportLines(run.out, "totals"),
               Texts{"totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"});
     EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
     EXPECT_EQ(Column(kUnvalidated), Texts{"ck_code"});
@@ -258,7 +205,7 @@ TEST_F(PostgreSqlToolTest, OrdinaryOwnerValidatesButIsToldForEachForeignKeyThatI
     const ToolRun run = Run(false, {"--verbose"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    const Texts failed = Lines(run.out, "failed");
+    const Texts failed = tooltest::ReportLines(run.out, "failed");
     ASSERT_EQ(failed.size(), 2u) << run.out;
     EXPECT_EQ(failed[0].rfind("failed\tline\tfk_line_orders\tALTER TABLE public.orders ENABLE TRIGGER", 0),
               0u);
@@ -273,7 +220,7 @@ TEST_F(PostgreSqlToolTest, OrdinaryOwnerValidatesButIsToldForEachForeignKeyThatI
             << line;
     }
     EXPECT_EQ(
-        Lines(run.out, "enabled"),
+        tooltest::ReportLines(run.out, "enabled"),
         Texts{"enabled\torders\tck_orders_qty\tALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty"});
     EXPECT_EQ(Column(kDisabledConstraintTriggers), (Texts{"fk_line_orders", "fk_orders_customer"}));
     EXPECT_EQ(Column(kUnvalidated), Texts{});
@@ -287,7 +234,7 @@ TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsAndNamesTheKeyOnTheTa
     const ToolRun run = Run(true, {"--validate", "--verbose"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    const Texts failed = Lines(run.out, "failed");
+    const Texts failed = tooltest::ReportLines(run.out, "failed");
     ASSERT_EQ(failed.size(), 1u) << run.out;
     EXPECT_TRUE(pgtest::MatchesWithNumbers(
         failed[0].substr(0, failed[0].find("\tERROR")),
@@ -301,7 +248,7 @@ TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsAndNamesTheKeyOnTheTa
     EXPECT_NE(failed[0].find("\tERROR: insert or update on table \"line\" violates foreign key constraint"),
               std::string::npos)
         << failed[0];
-    EXPECT_EQ(Lines(run.out, "enabled").size(), 2u) << run.out;
+    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled").size(), 2u) << run.out;
     // The key that its rows violate stays off on both tables, as it was; the other is on.
     EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"fk_line_orders D", "fk_orders_customer O"}));
     EXPECT_EQ(Column("SELECT count(*) FROM line WHERE order_id = 77"), Texts{"1"});
@@ -348,7 +295,7 @@ TEST_F(PostgreSqlToolTest, ValidateGivesTheServersVerdictOncePerConstraintOfInhe
     Texts verdicts;
     for (const char* kind : {"enabled", "failed"})
     {
-        for (const std::string& line : Lines(run.out, kind))
+        for (const std::string& line : tooltest::ReportLines(run.out, kind))
         {
             std::istringstream fields(line);
             std::string status, table, constraint, statement, code;
@@ -416,7 +363,7 @@ TEST_F(PostgreSqlToolTest, CheckOfAPartitionedTableThatItsRowsViolateIsReportedO
                        "ALTER TABLE payment ADD CONSTRAINT ck_payment_amount CHECK (amount > 0) NOT VALID"});
     const ToolRun run = Run(true, {"--verbose"});
     EXPECT_EQ(run.status, 0) << run.err;
-    const Texts failed = Lines(run.out, "failed");
+    const Texts failed = tooltest::ReportLines(run.out, "failed");
     ASSERT_EQ(failed.size(), 1u) << run.out;
     EXPECT_EQ(
         failed[0].rfind("failed\tpayment\tck_payment_amount\tALTER TABLE public.payment VALIDATE CONSTRAINT "
@@ -425,7 +372,8 @@ TEST_F(PostgreSqlToolTest, CheckOfAPartitionedTableThatItsRowsViolateIsReportedO
                         0),
         0u)
         << failed[0];
-    EXPECT_EQ(Lines(run.out, "disabled"), Texts{"disabled\tpayment\tck_payment_amount"}) << run.out;
+    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"), Texts{"disabled\tpayment\tck_payment_amount"})
+        << run.out;
     EXPECT_EQ(Column("SELECT conrelid::regclass::text FROM pg_constraint WHERE NOT convalidated ORDER BY 1"),
               (Texts{"payment", "payment_2023", "payment_2024"}));
 }
@@ -458,7 +406,7 @@ TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsOfDeferrableKeysAndEx
     const ToolRun run = Run(true, {"--validate", "--verbose", "--strict"});
     EXPECT_EQ(run.status, 4) << run.err;
     Texts failed;
-    for (const std::string& line : Lines(run.out, "failed"))
+    for (const std::string& line : tooltest::ReportLines(run.out, "failed"))
     {
         failed.push_back(line.substr(0, line.find('\t', line.find('\t', 7) + 1)) +
                          (line.find("\t23505\tERROR: could not create unique index") != std::string::npos
@@ -467,7 +415,8 @@ TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsOfDeferrableKeysAndEx
     }
     std::sort(failed.begin(), failed.end());
     EXPECT_EQ(failed, (Texts{"failed\tseat\tuq_seat 23505", "failed\tticket\tpk_ticket 23505"})) << run.out;
-    EXPECT_EQ(Lines(run.out, "disabled"), (Texts{"disabled\tseat\tuq_seat", "disabled\tticket\tpk_ticket"}))
+    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"),
+              (Texts{"disabled\tseat\tuq_seat", "disabled\tticket\tpk_ticket"}))
         << run.out;
     // What failed is as it was: ticket_2023's trigger was never off.
     EXPECT_EQ(

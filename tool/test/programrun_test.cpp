@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -29,6 +28,7 @@
 #include "programrun.h"
 #include "sqltestsupport.h"
 #include "toolprocess.h"
+#include "toolsources.h"
 #include "sqlexception.h"
 #include "wqcoredebug.h"
 #include "wqstandin.h"
@@ -121,8 +121,6 @@ bool OdbcConfigured()
 
 const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
 const Texts kCommitted = {"commit", "rollback", "rollback", "disconnect"};
-// By default the last unit's statement is committed at once; the run's commit then finds nothing.
-const Texts kCommittedByUnit = {"commit", "commit", "rollback", "rollback", "disconnect"};
 
 class ToolRunTest : public ::testing::Test
 {
@@ -287,57 +285,10 @@ protected:
     std::string itsDatabase;
 };
 
-const Texts kSqlServerSchema = {
-    "create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
-    "create table orders (id int primary key, cust_id int constraint fk_order_cust references customer(id))",
-    "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
-    "orders(id))",
-    "create view big_orders as select id from orders",
-    "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
-    "ALTER TABLE orders NOCHECK CONSTRAINT ALL",
-    "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"};
+const Texts kSqlServerSchema = tooltest::SqlServerSource().schema;
 
-const Texts kInformixSchema = {
-    "create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
-    "ck_credit)",
-    "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
-    "fk_order_cust, qty integer not null constraint nn_qty)",
-    "insert into customer values (1, 10)", "insert into orders values (10, 1, 5)",
-    "set constraints ck_credit, fk_order_cust, nn_qty disabled"};
+const Texts kInformixSchema = tooltest::InformixSource().schema;
 } // namespace
-
-TEST_F(ToolRunTest, SqlServerRunEnablesEveryConstraint)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
-    ASSERT_EQ(SqlServerDisabled(), (Texts{"ck_credit", "fk_invoice_order", "fk_order_cust"}));
-    RunResult run = Run();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(SqlServerDisabled(), Texts{});
-    EXPECT_EQ(SessionEnd("ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"), kCommittedByUnit);
-}
-
-TEST_F(ToolRunTest, InformixRunEnablesEveryConstraint)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create("informix", kInformixSchema);
-    ASSERT_EQ(InformixNotEnabled(), (Texts{"ck_credit", "fk_order_cust", "nn_qty"}));
-    RunResult run = Run();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(InformixNotEnabled(), Texts{});
-    EXPECT_EQ(SessionEnd("set constraints nn_qty enabled"), kCommittedByUnit);
-    // A run without options reads the catalogue once for the operation, and once more after the
-    // commit to see what stays disabled.
-    const Texts journal = wqstandin::JournalStatements(itsDatabase);
-    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                            [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) == 0; }),
-              2)
-        << ::testing::PrintToString(journal);
-}
 
 TEST_F(ToolRunTest, InformixDatabaseWithoutLoggingRunsAsWell)
 {
@@ -736,15 +687,7 @@ Texts LinesAfter(const std::string& prmOut, const std::string& prmPrefix)
     return lines;
 }
 
-const Texts kOracleSchema = {
-    "CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY, age NUMBER(3) CONSTRAINT "
-    "ck_age CHECK (age > 0))",
-    "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
-    "fk_customer REFERENCES customers(id))",
-    "INSERT INTO customers (id, age) VALUES (1, 30)",
-    "INSERT INTO orders (id, cust_id) VALUES (10, 1)",
-    "ALTER TABLE orders DISABLE CONSTRAINT fk_customer",
-    "ALTER TABLE customers DISABLE CONSTRAINT ck_age"};
+const Texts kOracleSchema = tooltest::OracleSource().schema;
 
 TEST_F(ToolRunTest, OracleUserValueWithPasswordAndHostLogsOnWithItsParts)
 {
@@ -940,85 +883,6 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(SqlServerDisabled().size(), 3u);
-}
-
-TEST_F(ToolRunTest, ListShowsEachStatementAndSendsOnlyCatalogueReads)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    struct Case
-    {
-        std::string product;
-        Texts schema;
-        Texts lines;
-    };
-    const Case cases[] = {
-        {"sqlserver",
-         kSqlServerSchema,
-         {"planned\tm_dummy\t\tALTER TABLE [dbo].[m_dummy] CHECK CONSTRAINT ALL",
-          "planned\tcustomer\t\tALTER TABLE [dbo].[customer] CHECK CONSTRAINT ALL",
-          "planned\torders\t\tALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL",
-          "planned\tinvoice\t\tALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"}},
-        {"informix",
-         kInformixSchema,
-         {"planned\tcustomer\tck_credit\tset constraints ck_credit enabled",
-          "planned\torders\tfk_order_cust\tset constraints fk_order_cust enabled",
-          "planned\torders\tnn_qty\tset constraints nn_qty enabled"}},
-        {"oracle",
-         kOracleSchema,
-         {"planned\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable constraint CK_AGE",
-          "planned\tORDERS\tFK_CUSTOMER\talter table ORDERS enable constraint FK_CUSTOMER"}},
-    };
-    for (const Case& c : cases)
-    {
-        Create(c.product, c.schema);
-        const Texts before = Column("select 1 from m_dummy");
-        RunResult run = RunWith({"--list"});
-        EXPECT_EQ(run.status, 0) << c.product << run.err;
-        EXPECT_EQ(run.err, "") << c.product;
-        Texts lines;
-        std::istringstream out(run.out);
-        for (std::string line; std::getline(out, line);)
-        {
-            if (line.rfind("planned\t", 0) == 0)
-            {
-                lines.push_back(line);
-            }
-        }
-        EXPECT_EQ(lines, c.lines) << c.product << ": " << run.out;
-        // Each session: settings at log-on, then catalogue reads only, ended by a rollback.
-        std::map<std::string, std::string> state; // "", "reading" or "ended"
-        for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
-        {
-            std::string& session = state[record.session];
-            if (record.kind == "sql")
-            {
-                std::string text = record.text;
-                for (char& ch : text)
-                {
-                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                }
-                if (text.rfind("SELECT ", 0) == 0)
-                {
-                    session = "reading";
-                }
-                else
-                {
-                    EXPECT_TRUE(session.empty() &&
-                                (text.rfind("SET ", 0) == 0 || text.rfind("ALTER SESSION ", 0) == 0))
-                        << c.product << ": " << record.text;
-                }
-            }
-            else if (session == "reading" && (record.kind == "commit" || record.kind == "rollback"))
-            {
-                EXPECT_EQ(record.kind, "rollback") << c.product;
-                session = "ended";
-            }
-        }
-    }
-    // Nothing was changed.
-    EXPECT_EQ(
-        Column("select constraint_name || '|' || status from user_constraints order by 1"),
-        (Texts{"CK_AGE|DISABLED", "FK_CUSTOMER|DISABLED", "PK_CUSTOMERS|ENABLED", "PK_ORDERS|ENABLED"}));
 }
 
 TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)

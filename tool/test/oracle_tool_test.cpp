@@ -1,6 +1,7 @@
 // The maintenance tool on Oracle, end to end (the real enableconstraints, no dbtype:, our call
 // interface library found on LD_LIBRARY_PATH), the constraint operations of the library, and the
-// loader's choice of library and its failures, each in a process of its own.
+// loader's choice of library and its failures, each in a process of its own. The test program
+// starts itself again with our call interface library on the library search path (sql/test/main.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
+#include "toolprocess.h"
 #include "wqstandintest.h"
 
 using oratest::OracleTest;
@@ -35,13 +37,27 @@ const std::vector<std::string> SCHEMA = {
     "ALTER TABLE customers DISABLE CONSTRAINT ck_age",
     "ALTER TABLE customers DISABLE CONSTRAINT uq_code CASCADE"};
 
-std::string Tool(const std::string& prmEnvironment, const std::string& prmDatabase, int& prmStatus)
+// Runs the tool from its build directory with the environment given (the test program runs without
+// SCHEDORAVERSION); answers what it wrote to both streams.
+std::string Tool(const tooltest::Environment& prmEnvironment, const std::string& prmDatabase, int& prmStatus)
 {
-    std::string command = "env -u SCHEDORAVERSION MSGLIBINI='" WQ_TEST_MSGFILE_INI "' " + prmEnvironment +
-                          " '" + WQ_ENABLECONSTRAINTS + "' user:scott psw:tiger 'dsn:" + prmDatabase + "'";
-    std::string output;
-    prmStatus = oratest::RunCommand(command, output);
-    return output;
+    tooltest::Environment env{{"MSGLIBINI", WQ_TEST_MSGFILE_INI}};
+    env.insert(env.end(), prmEnvironment.begin(), prmEnvironment.end());
+    const std::string output = sqltest::TestDirectory() + "/tool.out";
+    const tooltest::ToolProcess run = tooltest::RunToolProgram(
+        {WQ_TOOL_DIR "/enableconstraints", "user:scott", "psw:tiger", "dsn:" + prmDatabase}, env, output);
+    prmStatus = run.status;
+    return run.out;
+}
+
+tooltest::Environment Libraries(const std::string& prmDirectory, const std::string& prmVersion = "")
+{
+    tooltest::Environment env{{"LD_LIBRARY_PATH", prmDirectory}};
+    if (!prmVersion.empty())
+    {
+        env.push_back({"SCHEDORAVERSION", prmVersion});
+    }
+    return env;
 }
 
 std::string Connected(const std::string& prmDatabase)
@@ -57,7 +73,7 @@ TEST_F(OracleTest, ToolEnablesEveryDisabledConstraintInTypeOrder)
     // Without the foreign key on the unique key, every constraint can be enabled.
     Setup({"ALTER TABLE orders DROP CONSTRAINT fk_code"});
     int status = -1;
-    std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_DIR "'", dbPath_, status);
+    std::string output = Tool(Libraries(WQ_OCI_DIR), dbPath_, status);
     EXPECT_EQ(status, 0) << output;
     // The connection and its sequence connection each report their log-on.
     EXPECT_EQ(output, Connected(dbPath_) + Connected(dbPath_));
@@ -87,7 +103,7 @@ TEST_F(OracleTest, ToolStopsAtARefusedForeignKeyAndPrintsTheServerText)
     Setup(SCHEMA);
     Setup({"ALTER TABLE orders DROP CONSTRAINT fk_customer"});
     int status = -1;
-    std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_DIR "'", dbPath_, status);
+    std::string output = Tool(Libraries(WQ_OCI_DIR), dbPath_, status);
     EXPECT_EQ(status, 0) << output;
     // The foreign key on the still disabled unique key comes first ("R" before "U") and is refused;
     // no statement runs after it, only the read of what stays disabled.
@@ -205,7 +221,7 @@ protected:
 TEST_F(OracleLoaderTest, LibraryWithoutOexnIsRefusedNamingTheEntryPoint)
 {
     int status = -1;
-    std::string output = Tool("LD_LIBRARY_PATH='" WQ_OCI_NOOEXN_DIR "'", dbPath_, status);
+    std::string output = Tool(Libraries(WQ_OCI_NOOEXN_DIR), dbPath_, status);
     EXPECT_NE(output.find(std::string(CatalogueText(226013)) + " : oexn"), std::string::npos) << output;
     EXPECT_EQ(output.find(CatalogueText(226002, dbPath_.c_str(), "scott")), std::string::npos) << output;
     EXPECT_EQ(JournalCount("connect"), 0);
@@ -217,7 +233,7 @@ TEST_F(OracleLoaderTest, MissingLibraryIsRefusedWithTheVersionValue)
     std::filesystem::create_directories(empty);
     struct Case
     {
-        std::string environment;
+        tooltest::Environment environment;
         std::string expected;
     };
     // The tool's line with the catalogue's text and the variable, then the file looked for, the
@@ -230,20 +246,18 @@ TEST_F(OracleLoaderTest, MissingLibraryIsRefusedWithTheVersionValue)
                "\n";
     };
     const Case cases[] = {
-        {"LD_LIBRARY_PATH='" + empty + "'", text + " : " + reason("libociw32.so", empty)},
-        {"LD_LIBRARY_PATH='" + empty + "' SCHEDORAVERSION=8", text + " : 8" + reason("liboci.so", empty)},
+        {Libraries(empty), text + " : " + reason("libociw32.so", empty)},
+        {Libraries(empty, "8"), text + " : 8" + reason("liboci.so", empty)},
         // Only liboci.so is there: version 7, 8.0 or none look for libociw32.so.
-        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=7",
-         text + " : 7" + reason("libociw32.so", OnlyVersion8())},
-        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=8.0",
-         text + " : 8.0" + reason("libociw32.so", OnlyVersion8())},
-        {"LD_LIBRARY_PATH='" + OnlyVersion8() + "'", text + " : " + reason("libociw32.so", OnlyVersion8())},
+        {Libraries(OnlyVersion8(), "7"), text + " : 7" + reason("libociw32.so", OnlyVersion8())},
+        {Libraries(OnlyVersion8(), "8.0"), text + " : 8.0" + reason("libociw32.so", OnlyVersion8())},
+        {Libraries(OnlyVersion8()), text + " : " + reason("libociw32.so", OnlyVersion8())},
     };
     for (const Case& c : cases)
     {
         int status = -1;
         std::string output = Tool(c.environment, dbPath_, status);
-        EXPECT_EQ(output, c.expected) << c.environment;
+        EXPECT_EQ(output, c.expected) << ::testing::PrintToString(c.environment);
     }
     EXPECT_EQ(JournalCount("connect"), 0);
 }
@@ -252,7 +266,7 @@ TEST_F(OracleLoaderTest, VersionEightLoadsItsOwnLibrary)
 {
     Setup({"CREATE TABLE t (a NUMBER(10))"});
     int status = -1;
-    std::string output = Tool("LD_LIBRARY_PATH='" + OnlyVersion8() + "' SCHEDORAVERSION=8", dbPath_, status);
+    std::string output = Tool(Libraries(OnlyVersion8(), "8"), dbPath_, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output, Connected(dbPath_) + Connected(dbPath_));
     EXPECT_EQ(JournalCount("connect"), 2);

@@ -1,0 +1,155 @@
+// The product sources the tool's end-to-end runs are tried on, each described by what its product
+// does, and the fixture of the suite that runs the same cases on every one of them: a fresh database
+// of the source, the tool started on it (toolprocess.h), and what a fresh connection reads once the
+// tool has exited. The cases ask the description, never the product's name.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pgtestsupport.h"
+#include "toolprocess.h"
+
+namespace tooltest
+{
+using pgtest::Texts;
+
+// A query run by a fresh connection after the tool has exited, and the first column of its rows.
+struct Reading
+{
+    std::string query;
+    Texts rows;
+};
+
+// A failure the stand-in gives on cue: from the first event of the kind ("statement", "commit", ...)
+// whose text holds the pattern, prmTimes events fail with the product's code and text.
+struct ScriptedFault
+{
+    std::string kind = "statement";
+    std::string pattern;
+    int native = 0;
+    std::string message;
+    int times = 1;
+};
+
+// A run in which one constraint cannot be enabled, and what the tool reports of it.
+struct FailingRun
+{
+    Texts options;                     // besides --verbose
+    Texts breakIt;                     // what the owner runs beforehand (rows that break it)
+    std::vector<ScriptedFault> faults; // or what the stand-in is told to fail
+    // The report's lines (enabled, failed, skipped, disabled, totals) in order: "#" stands for digits
+    // and a final "*" for any rest of the line.
+    Texts lines;
+    std::string stoppedAt;         // the error text printed after the lines ("": none)
+    Texts disabled;                // what stays disabled
+    std::vector<Reading> readings; // and what else a fresh connection reads
+    Texts repair;                  // what makes the constraint one that can be enabled again
+};
+
+// A commit that fails (every commit of the run, the log-on's too).
+struct FailingCommit
+{
+    ScriptedFault fault;
+    Texts options;
+    std::string err; // the tool's report on standard error: the whole of it, or its start
+    bool errIsWhole = true;
+    Texts disabled;   // what a fresh connection reads afterwards
+    Texts sessionEnd; // the transaction ends of the session that sent lastStatement ("": unchecked)
+};
+
+// A source of the suite and what its product does.
+struct ToolSource
+{
+    std::string label;          // test name suffix
+    bool server = false;        // the private PostgreSQL server; else a stand-in database file
+    std::string standinProduct; // the stand-in's product (wqstandin::ParseProduct)
+    std::string dsn;            // the ODBC data source; empty: the call interface, the file as its host
+    std::string dbtype;         // the dbtype: argument ("": none)
+    // A connection message, %db% and %user% standing for the database and the user; the connection
+    // and its sequence connection each log on.
+    std::string connectLine;
+    bool journal = false; // the stand-in journals every statement and transaction end
+    bool faults = false;  // failures can be scripted
+
+    // The schema of the runs, constraints disabled: what the owner runs, then the superuser.
+    Texts schema;
+    Texts superuserSchema;
+    std::string disabledQuery; // the names of the constraints left disabled, read by a fresh connection
+    Texts disabledBefore;
+    // A plain run: the last constraint statement, the transaction ends of its session after it, and
+    // what else a fresh connection reads once every constraint is enabled.
+    std::string lastStatement;
+    Texts sessionEnd;
+    int catalogueReads = 2; // the catalogue reads it sends: the operation's and those after the commit
+    std::vector<Reading> afterRun;
+    Texts planned; // the --list lines, as FailingRun::lines
+    std::vector<Reading> afterList;
+    FailingRun failing;    // a constraint the plain run cannot enable
+    FailingRun validating; // a constraint that only --validate finds broken ("" lines: as failing)
+    FailingCommit commit;  // (faults only)
+};
+
+inline void PrintTo(const ToolSource& prmSource, std::ostream* prmStreamP)
+{
+    *prmStreamP << prmSource.label;
+}
+
+// The sources of the suite, and each alone for the cases of one product.
+std::vector<ToolSource> ToolSources();
+ToolSource SqlServerSource();
+ToolSource InformixSource();
+#ifdef WQ_OCI_DIR
+ToolSource OracleSource();
+#endif
+ToolSource PostgresqlSource();
+std::string SourceLabel(const ::testing::TestParamInfo<ToolSource>& prmInfo);
+
+// Whether a line matches a pattern of FailingRun::lines.
+bool LineMatches(const std::string& prmLine, const std::string& prmPattern);
+// The lines of a report that begin with one of the report's kinds and a tab.
+Texts ReportLines(const std::string& prmOut);
+// Those that begin with prmKind and a tab.
+Texts ReportLines(const std::string& prmOut, const std::string& prmKind);
+
+class ToolSourceTest : public ::testing::TestWithParam<ToolSource>
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    const ToolSource& Source() const { return GetParam(); }
+
+    // Runs statements on the test's database, committed: the owner's, then the superuser's.
+    void RunStatements(const Texts& prmOwner, const Texts& prmSuperuser = {});
+    void AddFault(const ScriptedFault& prmFault);
+
+    Texts Arguments(const Texts& prmOptions) const;
+    pid_t Start(const Texts& prmOptions, const Environment& prmEnv = {});
+    ToolProcess Finish(pid_t prmChild);
+    ToolProcess Run(const Texts& prmOptions = {}, const Environment& prmEnv = {});
+    std::string ConnectMessages() const;
+
+    // Read by a fresh connection.
+    Texts Column(const std::string& prmQuery) const;
+    Texts Disabled() const { return Column(Source().disabledQuery); }
+    void ExpectReadings(const std::vector<Reading>& prmReadings) const;
+    // The report's lines against FailingRun::lines.
+    static void ExpectLines(const Texts& prmLines, const Texts& prmPatterns);
+
+    // Stand-ins: the statements received, and the transaction ends of the session that sent
+    // prmStatement after its last statement that is no catalogue read.
+    Texts Journal() const;
+    void ClearJournal() const;
+    Texts SessionEnd(const std::string& prmStatement) const;
+
+    std::string itsDirectory; // lower case: the tool reads its arguments in lower case
+    std::string itsDatabase;  // the stand-in's file, or the server database's name
+    std::unique_ptr<pgtest::Database> itsServerP;
+};
+} // namespace tooltest

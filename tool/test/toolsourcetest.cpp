@@ -1,0 +1,298 @@
+// The fixture of the suite that runs the tool on every product source: databases, runs and reads.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "messagelib.h"
+#include "pgtestsupport.h"
+#include "sqltestsupport.h"
+#include "toollibrarysetup.h"
+#include "toolsources.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+namespace tooltest
+{
+namespace
+{
+const char* const kReportKinds[] = {"planned", "enabled", "failed", "skipped", "disabled", "totals"};
+
+bool OdbcConfigured()
+{
+    return std::getenv("ODBCINI") != nullptr && std::getenv("ODBCSYSINI") != nullptr;
+}
+
+void Replace(std::string& prmText, const std::string& prmWhat, const std::string& prmWith)
+{
+    for (std::size_t at = prmText.find(prmWhat); at != std::string::npos;
+         at = prmText.find(prmWhat, at + prmWith.size()))
+    {
+        prmText.replace(at, prmWhat.size(), prmWith);
+    }
+}
+} // namespace
+
+bool LineMatches(const std::string& prmLine, const std::string& prmPattern)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < prmPattern.size(); ++i)
+    {
+        if (prmPattern[i] == '*' && i + 1 == prmPattern.size())
+        {
+            return true;
+        }
+        if (prmPattern[i] == '#')
+        {
+            const std::size_t start = at;
+            while (at < prmLine.size() && std::isdigit(static_cast<unsigned char>(prmLine[at])))
+            {
+                ++at;
+            }
+            if (at == start)
+            {
+                return false;
+            }
+        }
+        else if (at >= prmLine.size() || prmLine[at++] != prmPattern[i])
+        {
+            return false;
+        }
+    }
+    return at == prmLine.size();
+}
+
+Texts ReportLines(const std::string& prmOut, const std::string& prmKind)
+{
+    Texts lines;
+    std::istringstream in(prmOut);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(prmKind + "\t", 0) == 0)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+Texts ReportLines(const std::string& prmOut)
+{
+    Texts lines;
+    std::istringstream in(prmOut);
+    for (std::string line; std::getline(in, line);)
+    {
+        for (const char* kindP : kReportKinds)
+        {
+            if (line.rfind(std::string(kindP) + "\t", 0) == 0)
+            {
+                lines.push_back(line);
+            }
+        }
+    }
+    return lines;
+}
+
+std::string SourceLabel(const ::testing::TestParamInfo<ToolSource>& prmInfo)
+{
+    return prmInfo.param.label;
+}
+
+// The set-up connects through the library on the server, which prints its catalogue's messages.
+void ToolSourceTest::SetUpTestSuite()
+{
+    InitLibraryForTests();
+}
+
+void ToolSourceTest::TearDownTestSuite()
+{
+    ReleaseMessageLib();
+}
+
+void ToolSourceTest::SetUp()
+{
+    static int gblCounter = 0;
+    itsDirectory = "/tmp/wqtoolsrc-" + std::to_string(::getpid()) + "-" + std::to_string(++gblCounter);
+    std::filesystem::remove_all(itsDirectory);
+    std::filesystem::create_directories(itsDirectory);
+    if (Source().server)
+    {
+        WQ_REQUIRE_POSTGRESQL();
+        itsServerP = std::make_unique<pgtest::Database>();
+        itsDatabase = itsServerP->Name();
+    }
+    else
+    {
+        if (!Source().dsn.empty() && !OdbcConfigured())
+        {
+            const char* ciP = std::getenv("CI");
+            if (ciP != nullptr && std::string(ciP) == "true")
+            {
+                FAIL() << "no test ODBC configuration under CI";
+            }
+            GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
+        }
+        itsDatabase = itsDirectory + "/source.db";
+        wqstandin::Product product = wqstandin::Product::SqlServer;
+        ASSERT_TRUE(wqstandin::ParseProduct(Source().standinProduct, product));
+        wqstandin::CreateDatabase(itsDatabase, product);
+    }
+    RunStatements(Source().schema, Source().superuserSchema);
+}
+
+void ToolSourceTest::TearDown()
+{
+    itsServerP.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(itsDirectory, ignored);
+}
+
+void ToolSourceTest::RunStatements(const Texts& prmOwner, const Texts& prmSuperuser)
+{
+    if (itsServerP != nullptr)
+    {
+        itsServerP->Run(false, prmOwner);
+        itsServerP->Run(true, prmSuperuser);
+        return;
+    }
+    auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+    for (const std::string& text : prmOwner)
+    {
+        sessionP->Run(text);
+    }
+    sessionP.reset();
+    wqstandin::ClearJournal(itsDatabase);
+}
+
+void ToolSourceTest::AddFault(const ScriptedFault& prmFault)
+{
+    sqltest::AddFault(itsDatabase, prmFault.kind, prmFault.pattern, prmFault.native, prmFault.message,
+                      prmFault.times);
+}
+
+Texts ToolSourceTest::Arguments(const Texts& prmOptions) const
+{
+    Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
+    arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
+    const char* superuserP = std::getenv("WQ_PG_SUPERUSER");
+    arguments.push_back(std::string("user:") + (Source().server && superuserP != nullptr ? superuserP : "u"));
+    arguments.push_back("psw:p");
+    if (Source().dsn.empty())
+    {
+        arguments.push_back("dsn:" + itsDatabase);
+    }
+    else
+    {
+        arguments.insert(arguments.end(), {"dsn:" + Source().dsn, "db:" + itsDatabase});
+    }
+    if (!Source().dbtype.empty())
+    {
+        arguments.push_back("dbtype:" + Source().dbtype);
+    }
+    return arguments;
+}
+
+pid_t ToolSourceTest::Start(const Texts& prmOptions, const Environment& prmEnv)
+{
+    Environment env = prmEnv;
+#ifdef WQ_OCI_DIR
+    // The call interface library the Oracle backend loads by its name.
+    env.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
+#endif
+    return StartToolProgram(Arguments(prmOptions), env, itsDirectory + "/stdout", itsDirectory + "/stderr");
+}
+
+ToolProcess ToolSourceTest::Finish(pid_t prmChild)
+{
+    return FinishToolProgram(prmChild, itsDirectory + "/stdout", itsDirectory + "/stderr");
+}
+
+ToolProcess ToolSourceTest::Run(const Texts& prmOptions, const Environment& prmEnv)
+{
+    return Finish(Start(prmOptions, prmEnv));
+}
+
+std::string ToolSourceTest::ConnectMessages() const
+{
+    std::string line = Source().connectLine;
+    const char* superuserP = std::getenv("WQ_PG_SUPERUSER");
+    Replace(line, "%db%", itsDatabase);
+    Replace(line, "%user%", Source().server && superuserP != nullptr ? superuserP : "u");
+    return line + line;
+}
+
+Texts ToolSourceTest::Column(const std::string& prmQuery) const
+{
+    if (itsServerP != nullptr)
+    {
+        return itsServerP->Column(prmQuery);
+    }
+    auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
+    Texts cells;
+    for (const auto& row : sessionP->Run(prmQuery))
+    {
+        cells.push_back(row.at(0).AsText());
+    }
+    return cells;
+}
+
+void ToolSourceTest::ExpectReadings(const std::vector<Reading>& prmReadings) const
+{
+    for (const Reading& reading : prmReadings)
+    {
+        EXPECT_EQ(Column(reading.query), reading.rows) << reading.query;
+    }
+}
+
+void ToolSourceTest::ExpectLines(const Texts& prmLines, const Texts& prmPatterns)
+{
+    EXPECT_EQ(prmLines.size(), prmPatterns.size()) << ::testing::PrintToString(prmLines);
+    for (std::size_t i = 0; i < prmLines.size() && i < prmPatterns.size(); ++i)
+    {
+        EXPECT_TRUE(LineMatches(prmLines[i], prmPatterns[i]))
+            << prmLines[i] << "\n  against " << prmPatterns[i];
+    }
+}
+
+Texts ToolSourceTest::Journal() const
+{
+    return wqstandin::JournalStatements(itsDatabase);
+}
+
+void ToolSourceTest::ClearJournal() const
+{
+    wqstandin::ClearJournal(itsDatabase);
+}
+
+Texts ToolSourceTest::SessionEnd(const std::string& prmStatement) const
+{
+    std::string session;
+    Texts kinds;
+    for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
+    {
+        if (record.kind == "sql" && record.text == prmStatement)
+        {
+            session = record.session;
+        }
+        if (session.empty() || record.session != session)
+        {
+            continue;
+        }
+        if (record.kind == "sql" && record.text.rfind("SELECT ", 0) == 0)
+        {
+            continue;
+        }
+        if (record.kind == "sql")
+        {
+            kinds.clear();
+        }
+        else
+        {
+            kinds.push_back(record.kind);
+        }
+    }
+    return kinds;
+}
+} // namespace tooltest
