@@ -101,6 +101,24 @@ DataSource StandinSource(const std::string& prmProduct)
         can.unknownColumnCode = 207;
         can.lockStatement = "select * from %s (updlock)";
         can.emptyStatement = "delete from %s";
+        SchemaCapabilities& schema = can.schema;
+        schema.constraints = true;
+        schema.indexes = true;
+        schema.quoteOpen = "[";
+        schema.quoteClose = "]";
+        schema.disabledKinds = "CR";
+        schema.tableOperationsTakeChecks = true;
+        schema.unitIsTable = true;
+        schema.missingTableFails = true;
+        schema.disabledQuery =
+            "SELECT name FROM sys.foreign_keys WHERE is_disabled = 1 UNION ALL SELECT name "
+            "FROM sys.check_constraints WHERE is_disabled = 1";
+        schema.idleEnableStatements = -1;
+        schema.violationCode = "547";
+        schema.indexColumnsQuery =
+            "SELECT index_col('%t', indid, 1) FROM sysindexes WHERE name = '%i' UNION ALL "
+            "SELECT index_col('%t', indid, 2) FROM sysindexes WHERE name = '%i' UNION ALL "
+            "SELECT index_col('%t', indid, 3) FROM sysindexes WHERE name = '%i'";
     }
     else if (prmProduct == "informix")
     {
@@ -110,6 +128,22 @@ DataSource StandinSource(const std::string& prmProduct)
         can.unknownColumnCode = -217;
         can.lockStatement = "lock table %s in exclusive mode";
         can.emptyStatement = "delete from %s where 1=1";
+        SchemaCapabilities& schema = can.schema;
+        schema.constraints = true;
+        schema.indexes = true;
+        schema.nameAfterDefinition = true;
+        schema.disabledKinds = "CNRU";
+        schema.notNullKind = 'N';
+        schema.delimitedNames = false;
+        schema.disabledQuery =
+            "SELECT c.constrname FROM sysconstraints c, sysobjstate os WHERE c.constrname = "
+            "os.name AND c.tabid = os.tabid AND os.objtype = 'C' AND os.state = 'D'";
+        schema.idleEnableStatements = 1;
+        schema.validatesRows = true;
+        schema.violationCode = "-971";
+        schema.indexColumnsQuery =
+            "SELECT name FROM sysobjstate WHERE objtype = 'I' AND name = '%i' AND state = 'E'";
+        schema.indexDisabledInPlace = true;
     }
     else
     {
@@ -139,6 +173,21 @@ DataSource PostgresqlSource()
     can.unknownColumnCode = 1;
     can.lockStatement = "LOCK TABLE %s IN EXCLUSIVE MODE NOWAIT";
     can.emptyStatement = "TRUNCATE TABLE %s";
+    // Switching a key's triggers needs a superuser: the schema suite connects as one.
+    SchemaCapabilities& schema = can.schema;
+    schema.constraints = true;
+    schema.indexes = true;
+    schema.disabledKinds = "R";
+    schema.disabledQuery =
+        "SELECT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = g.tgconstraint "
+        "WHERE g.tgisinternal AND g.tgenabled = 'D' UNION SELECT conname FROM pg_constraint "
+        "WHERE NOT convalidated";
+    schema.idleEnableStatements = 2;
+    schema.violationCode = "23503";
+    schema.indexColumnsQuery =
+        "SELECT a.attname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN "
+        "pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = ANY(x.indkey) WHERE "
+        "i.relname = '%i' ORDER BY array_position(x.indkey::int2[], a.attnum)";
     return source;
 }
 
@@ -161,6 +210,21 @@ DataSource OracleCallInterfaceSource()
     can.lockStatement = "lock table %s in exclusive mode nowait";
     can.lockWaits = false;
     can.emptyStatement = "TRUNCATE TABLE %s DROP STORAGE";
+    SchemaCapabilities& schema = can.schema;
+    schema.constraints = true;
+    schema.indexes = true;
+    schema.upperCaseNames = true;
+    schema.disabledKinds = "CPRU";
+    schema.notNullKind = 'C';
+    schema.disabledQuery = "SELECT constraint_name FROM user_constraints WHERE status = 'DISABLED'";
+    schema.idleEnableStatements = 1;
+    // Each DDL statement commits by itself.
+    schema.ddlTransactional = false;
+    schema.validatesRows = true;
+    schema.stopsAtFirstFailure = true;
+    schema.violationCode = "2298";
+    schema.indexColumnsQuery = "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' ORDER BY "
+                               "column_position";
     return source;
 }
 #endif

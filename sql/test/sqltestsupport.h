@@ -18,6 +18,43 @@
 
 namespace sqltest
 {
+// What the schema operations (constraints, table locks, emptying, indexes) do on a product, for the
+// schema operations suite. The defaults describe a product the operations do not serve.
+struct SchemaCapabilities
+{
+    bool constraints = false; // the constraint operations serve it; false: they answer false, send nothing
+    bool indexes = false;     // the index operations serve it; false: DropIndex reports a broken precondition
+    // Writing the test schema: a constraint's name after its definition ("check (n > 0) constraint c")
+    // rather than before it; unquoted names kept in upper case by the catalogue; the delimiters of a
+    // name, whose closing one is doubled inside it.
+    bool nameAfterDefinition = false;
+    bool upperCaseNames = false;
+    std::string quoteOpen = "\"";
+    std::string quoteClose = "\"";
+    // The kinds the schema-wide disabling switches off: P(rimary), U(nique), C(heck), R(eferential),
+    // N(ot null); and the kind of the unnamed constraint a NOT NULL column is (0: none).
+    std::string disabledKinds;
+    char notNullKind = 0;
+    bool tableOperationsTakeChecks = false; // a table's foreign-key operations switch its checks too
+    bool unitIsTable = false;       // one statement switches all of a table's constraints: they fail together
+    bool delimitedNames = true;     // a name that needs delimiters is switched; false: it is refused
+    bool missingTableFails = false; // the table operations answer false for a table that is not there
+    // Every constraint that is not enforced, one name a row (read by a fresh session).
+    std::string disabledQuery;
+    // The statements EnableAllConstraints sends when nothing is disabled; -1: the catalogue query and
+    // one statement for every base table.
+    int idleEnableStatements = 0;
+    bool ddlTransactional = true;     // a rollback undoes what the operations switched
+    bool validatesRows = false;       // enabling checks the rows there without being asked
+    bool stopsAtFirstFailure = false; // EnableAllConstraints raises the first refusal
+    std::string violationCode;        // the code a schema observer hears for enabling over violating rows
+    // The key columns of an index in order, one a row, and none while it is out of service ("%i" the
+    // index, "%t" its table, as the catalogue keeps them); where the index is disabled in place and
+    // DropIndex hands back no definition, the index's name while it is in service.
+    std::string indexColumnsQuery;
+    bool indexDisabledInPlace = false;
+};
+
 // What a data source's product and backend do where they differ, for the behaviour suite: the suite
 // asks these, never the product's name.
 struct Capabilities
@@ -51,6 +88,7 @@ struct Capabilities
     // The statement that removes a table's rows, "%s" for its name; empty where the library empties
     // no table on the product.
     std::string emptyStatement;
+    SchemaCapabilities schema;
 };
 
 enum class Backend

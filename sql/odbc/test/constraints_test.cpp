@@ -1,6 +1,7 @@
-// Constraint enabling and disabling on the ODBC backend, against the SQL Server and Informix stand-ins
-// (statements read back from the journal, constraint state from the catalogue) and against products
-// the operations do not serve.
+// Constraint enabling and disabling on the ODBC backend, against the SQL Server and Informix stand-ins:
+// the statements each product is sent (read back from the journal), with the constraint states that
+// only one product has. What every product does is the schema operations suite's
+// (sql/test/schemaoperations_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -528,30 +529,4 @@ TEST_F(ConstraintsTest, InformixNamesWithNationalLettersOrOf128BytesAreSwitched)
                               "set constraints ck_\xc3\xa9 enabled"}));
     EXPECT_EQ(InformixState("ck_\xc3\xa9"), "E");
     EXPECT_EQ(InformixState(longest), "E");
-}
-
-TEST(ConstraintsOtherProductsTest, OtherDbmsNamesGiveFalseAndSendNothing)
-{
-    WQ_REQUIRE_ODBC();
-    for (const DataSource& source : {sqltest::StandinSource("oracle"), sqltest::SqliteSource()})
-    {
-        SCOPED_TRACE(source.label);
-        std::string database = sqltest::FreshDatabase(source);
-        auto connectionP = sqltest::Connect(source, database);
-        sqltest::Run(*connectionP, "create table t (id integer primary key)");
-        if (source.IsStandin())
-        {
-            sqltest::ClearJournal(database);
-        }
-        SQLStatement statement(connectionP.get());
-        EXPECT_FALSE(statement.DisableAllConstraints());
-        EXPECT_FALSE(statement.EnableAllConstraints());
-        EXPECT_FALSE(statement.DisableTableForeignKeys(WQString("t")));
-        EXPECT_FALSE(statement.EnableTableForeignKeys(WQString("t")));
-        if (source.IsStandin())
-        {
-            EXPECT_EQ(sqltest::Journal(database), Texts{});
-        }
-        EXPECT_EQ(statement.GetText(), "");
-    }
 }

@@ -1,0 +1,446 @@
+// The schema operations suite: the same cases of the constraint, table-lock, emptying and index
+// operations on every data source (the SQL Server, Informix and Oracle stand-ins, PostgreSQL on the
+// real server, and the products the operations do not serve). What the operations leave is read by
+// a fresh session after the test's connection has committed, rolled back or gone; the statements
+// sent are read from the stand-in's journal. Where the products differ, the cases ask the source's
+// capabilities. Statement texts and what only one product has are tested beside each backend
+// (sql/odbc/test, sql/oracle/test).
+#include <algorithm>
+#include <cctype>
+
+#include <gtest/gtest.h>
+
+#include "behavioursuite.h"
+#include "schemaoperations.h"
+#include "sqlexception.h"
+#include "sqlschemaobserver.h"
+#include "sqlstatement.h"
+#include "wqstandin.h"
+#include "wqstandintest.h"
+
+using sqltest::Backend;
+using sqltest::DataSource;
+using Texts = std::vector<std::string>;
+
+namespace
+{
+// The tables of the test schema, and the one-row table m_dummy that every database of the library has.
+constexpr int SCHEMA_BASE_TABLES = 4;
+
+std::string Replaced(std::string prmText, const std::string& prmFrom, const std::string& prmTo)
+{
+    for (std::size_t at = prmText.find(prmFrom); at != std::string::npos; at = prmText.find(prmFrom, at))
+    {
+        prmText.replace(at, prmFrom.size(), prmTo);
+        at += prmTo.size();
+    }
+    return prmText;
+}
+
+Texts Sorted(Texts prmTexts)
+{
+    std::sort(prmTexts.begin(), prmTexts.end());
+    return prmTexts;
+}
+
+// Every outcome a schema observer hears, as "done|failed|refused|not tried CODE", with the option to
+// have the rows checked and the operation go on past a failure.
+class OutcomeRecorder : public SQLSchemaObserver
+{
+public:
+    bool Send(const SQLSchemaStep&) override { return true; }
+    void Outcome(const SQLSchemaStep&, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
+                 const WQString&) override
+    {
+        const char* kindP = prmOutcome == SQLSchemaOutcome::Done      ? "done"
+                            : prmOutcome == SQLSchemaOutcome::Failed  ? "failed"
+                            : prmOutcome == SQLSchemaOutcome::Refused ? "refused"
+                                                                      : "not tried";
+        outcomesV.push_back(std::string(kindP) + " " + prmCode.c_str());
+    }
+    bool ChecksExistingRows() const override { return true; }
+    bool KeepsGoing() const override { return true; }
+
+    // The outcomes of the kind, with their codes.
+    Texts Of(const std::string& prmKind) const
+    {
+        Texts found;
+        for (const std::string& outcome : outcomesV)
+        {
+            if (outcome.rfind(prmKind + " ", 0) == 0)
+            {
+                found.push_back(outcome);
+            }
+        }
+        return found;
+    }
+
+    Texts outcomesV;
+};
+} // namespace
+
+const std::vector<SchemaOperationsTest::Constraint>& SchemaOperationsTest::SchemaConstraints()
+{
+    static const std::vector<Constraint> gblConstraints = {
+        {"customer", "pk_customer", 'P'},           {"customer", "uq_customer_code", 'U'},
+        {"customer", "ck_customer_id", 'C'},        {"orders", "pk_orders", 'P'},
+        {"orders", "fk_orders_customer", 'R'},      {"orders", "fk_orders_parent", 'R'},
+        {"orders", "ck_orders_qty", 'C'},           {"order_line", "pk_order_line", 'P'},
+        {"order_line", "fk_order_line_orders", 'R'}};
+    return gblConstraints;
+}
+
+void SchemaOperationsTest::SetUp()
+{
+    if (GetParam().backend == Backend::Odbc)
+    {
+        WQ_REQUIRE_ODBC();
+    }
+    try
+    {
+        if (Can().sharedServer)
+        {
+            WQ_REQUIRE_POSTGRESQL();
+            itsServerDatabaseP = std::make_unique<pgtest::Database>();
+            itsConnectionP = itsServerDatabaseP->Connect(true, true);
+        }
+        else
+        {
+            itsDatabase = sqltest::FreshDatabase(GetParam());
+            itsConnectionP = sqltest::Connect(GetParam(), itsDatabase);
+        }
+        CreateSchema();
+    }
+    catch (const SQLException& prmException)
+    {
+        FAIL() << "set-up failed: " << prmException.GetText();
+    }
+    ClearJournal();
+}
+
+void SchemaOperationsTest::TearDown()
+{
+    itsConnectionP.reset();
+    itsServerDatabaseP.reset();
+}
+
+void SchemaOperationsTest::CreateSchema()
+{
+    const std::string integer = " " + Can().integerType;
+    const std::string text = " " + Can().textType;
+    Run("CREATE TABLE customer (id" + integer + " " + Named("PRIMARY KEY", "pk_customer") + ", code" + text +
+        ", name" + text + " NOT NULL, " + Named("UNIQUE (code)", "uq_customer_code") + ", " +
+        Named("CHECK (id > 0)", "ck_customer_id") + ")");
+    Run("CREATE TABLE orders (id" + integer + " " + Named("PRIMARY KEY", "pk_orders") + ", cust_id" +
+        integer + " " + Named("REFERENCES customer(id)", "fk_orders_customer") + ", parent_id" + integer +
+        " " + Named("REFERENCES orders(id)", "fk_orders_parent") + ", qty" + integer + ", " +
+        Named("CHECK (qty > 0)", "ck_orders_qty") + ")");
+    Run("CREATE TABLE order_line (order_id" + integer + ", line_no" + integer + ", qty" + integer + ", " +
+        Named("PRIMARY KEY (order_id, line_no)", "pk_order_line") + ", " +
+        Named("FOREIGN KEY (order_id) REFERENCES orders(id)", "fk_order_line_orders") + ", CHECK (qty > 0))");
+    Run(std::string("CREATE INDEX ") + INDEX + " ON orders (cust_id, qty)");
+    Run("INSERT INTO customer (id, code, name) VALUES (1, 'ANN', 'Ann')");
+    Run("INSERT INTO customer (id, code, name) VALUES (2, 'BOB', 'Bob')");
+    Run("INSERT INTO orders (id, cust_id, parent_id, qty) VALUES (10, 1, NULL, 3)");
+    Run("INSERT INTO orders (id, cust_id, parent_id, qty) VALUES (11, 2, 10, 1)");
+    Run("INSERT INTO order_line (order_id, line_no, qty) VALUES (10, 1, 2)");
+    Run("INSERT INTO order_line (order_id, line_no, qty) VALUES (10, 2, 1)");
+}
+
+std::string SchemaOperationsTest::Named(const std::string& prmDefinition, const std::string& prmName) const
+{
+    return Schema().nameAfterDefinition ? prmDefinition + " CONSTRAINT " + prmName
+                                        : "CONSTRAINT " + prmName + " " + prmDefinition;
+}
+
+std::string SchemaOperationsTest::Quoted(const std::string& prmName) const
+{
+    return Schema().quoteOpen +
+           Replaced(prmName, Schema().quoteClose, Schema().quoteClose + Schema().quoteClose) +
+           Schema().quoteClose;
+}
+
+std::string SchemaOperationsTest::Catalogued(const std::string& prmName) const
+{
+    std::string name = prmName;
+    if (Schema().upperCaseNames)
+    {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char prmC) { return static_cast<char>(std::toupper(prmC)); });
+    }
+    return name;
+}
+
+void SchemaOperationsTest::Run(const std::string& prmText)
+{
+    sqltest::Run(*itsConnectionP, prmText);
+}
+
+Texts SchemaOperationsTest::Rows(const std::string& prmQuery) const
+{
+    if (itsServerDatabaseP != nullptr)
+    {
+        try
+        {
+            return itsServerDatabaseP->Column(prmQuery);
+        }
+        catch (const SQLException& prmException)
+        {
+            ADD_FAILURE() << prmException.GetText();
+            return {};
+        }
+    }
+    auto sessionP = wqstandin::Session::Open(itsDatabase, "check", "check");
+    Texts rows;
+    for (const auto& row : sessionP->Run(prmQuery))
+    {
+        std::string line;
+        for (const auto& value : row)
+        {
+            if (!value.IsNull())
+            {
+                line += (line.empty() ? "" : "|") + value.AsText();
+            }
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+Texts SchemaOperationsTest::Disabled() const
+{
+    return Sorted(Rows(Schema().disabledQuery));
+}
+
+Texts SchemaOperationsTest::NamesOfKinds(const std::string& prmKinds) const
+{
+    Texts names;
+    for (const Constraint& constraint : SchemaConstraints())
+    {
+        if (prmKinds.find(constraint.kind) != std::string::npos)
+        {
+            names.push_back(Catalogued(constraint.name));
+        }
+    }
+    return Sorted(names);
+}
+
+int SchemaOperationsTest::UnnamedOfKinds(const std::string& prmKinds) const
+{
+    // The check of order_line, and the NOT NULL of customer.name where that is a constraint.
+    int count = prmKinds.find('C') != std::string::npos ? 1 : 0;
+    if (Schema().notNullKind != 0 && prmKinds.find(Schema().notNullKind) != std::string::npos)
+    {
+        ++count;
+    }
+    return count;
+}
+
+std::string SchemaOperationsTest::IndexInService(const std::string& prmIndex,
+                                                 const std::string& prmTable) const
+{
+    std::string query = Replaced(Schema().indexColumnsQuery, "%i", Catalogued(prmIndex));
+    std::string joined;
+    for (const std::string& row : Rows(Replaced(query, "%t", Catalogued(prmTable))))
+    {
+        if (!row.empty())
+        {
+            joined += (joined.empty() ? "" : ",") + row;
+        }
+    }
+    return joined;
+}
+
+std::unique_ptr<DatabaseConnection> SchemaOperationsTest::ConnectAgain() const
+{
+    if (itsServerDatabaseP != nullptr)
+    {
+        return itsServerDatabaseP->Connect(true);
+    }
+    return sqltest::Connect(GetParam(), itsDatabase, false);
+}
+
+Texts SchemaOperationsTest::Journal() const
+{
+    return GetParam().IsStandin() ? sqltest::Journal(itsDatabase) : Texts{};
+}
+
+void SchemaOperationsTest::ClearJournal() const
+{
+    if (GetParam().IsStandin())
+    {
+        sqltest::ClearJournal(itsDatabase);
+    }
+}
+
+// ---- constraints
+
+TEST_P(SchemaOperationsTest, DisablingAndEnablingAllSwitchesEveryKindTheProductSwitches)
+{
+    SQLStatement statement(itsConnectionP.get());
+    if (!Schema().constraints)
+    {
+        EXPECT_FALSE(statement.DisableAllConstraints());
+        EXPECT_FALSE(statement.EnableAllConstraints());
+        EXPECT_FALSE(statement.DisableTableForeignKeys("orders"));
+        EXPECT_FALSE(statement.EnableTableForeignKeys("orders"));
+        EXPECT_EQ(Journal(), Texts{});
+        EXPECT_EQ(statement.GetText(), "");
+        return;
+    }
+    const std::string& kinds = Schema().disabledKinds;
+    EXPECT_TRUE(statement.DisableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Commit());
+    // The named constraints of those kinds, and the unnamed ones beside them.
+    Texts disabled = Disabled();
+    const Texts named = NamesOfKinds(kinds);
+    for (const std::string& name : named)
+    {
+        EXPECT_TRUE(sqltest::Contains(disabled, name))
+            << name << " in " << ::testing::PrintToString(disabled);
+    }
+    EXPECT_EQ(disabled.size(), named.size() + static_cast<std::size_t>(UnnamedOfKinds(kinds)))
+        << ::testing::PrintToString(disabled);
+
+    // Where schema changes belong to the transaction, a rollback switches them back.
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Rollback());
+    EXPECT_EQ(Disabled().empty(), !Schema().ddlTransactional);
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Texts{});
+
+    // Nothing left to do: the catalogue reads only (SQL Server switches every table anyway).
+    ClearJournal();
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    if (GetParam().IsStandin())
+    {
+        const int sent =
+            Schema().idleEnableStatements >= 0 ? Schema().idleEnableStatements : 1 + SCHEMA_BASE_TABLES;
+        EXPECT_EQ(Journal().size(), static_cast<std::size_t>(sent)) << ::testing::PrintToString(Journal());
+    }
+    // What was committed outlasts the connection.
+    itsConnectionP.reset();
+    EXPECT_EQ(Disabled(), Texts{});
+}
+
+TEST_P(SchemaOperationsTest, TableOperationsSwitchOnlyThatTablesForeignKeys)
+{
+    if (!Schema().constraints)
+    {
+        GTEST_SKIP() << "the library switches no constraints on the product";
+    }
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.DisableTableForeignKeys("orders"));
+    ASSERT_TRUE(itsConnectionP->Commit());
+    // The table's own foreign keys, not the one of order_line that refers to it.
+    Texts expected = {Catalogued("fk_orders_customer"), Catalogued("fk_orders_parent")};
+    if (Schema().tableOperationsTakeChecks)
+    {
+        expected.push_back(Catalogued("ck_orders_qty"));
+    }
+    EXPECT_EQ(Disabled(), Sorted(expected));
+
+    // The name is found whatever its case.
+    EXPECT_TRUE(statement.EnableTableForeignKeys("ORDERS"));
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Texts{});
+
+    // A table that is not there.
+    EXPECT_EQ(statement.DisableTableForeignKeys("nosuch"), !Schema().missingTableFails);
+    EXPECT_EQ(statement.EnableTableForeignKeys("nosuch"), !Schema().missingTableFails);
+    (void)itsConnectionP->Rollback();
+    EXPECT_EQ(Disabled(), Texts{});
+}
+
+TEST_P(SchemaOperationsTest, ViolatingRowsAreReportedWithTheProductsCode)
+{
+    if (!Schema().constraints)
+    {
+        GTEST_SKIP() << "the library switches no constraints on the product";
+    }
+    SQLStatement statement(itsConnectionP.get());
+    ASSERT_TRUE(statement.DisableTableForeignKeys("orders"));
+    // An order of a customer that does not exist.
+    Run("INSERT INTO orders (id, cust_id, parent_id, qty) VALUES (12, 99, 10, 1)");
+    const Texts disabled = Disabled();
+    const Texts violated = {Catalogued("fk_orders_customer")};
+
+    // Unasked, the product checks the rows, and refuses the key, or leaves them unchecked.
+    if (!Schema().validatesRows)
+    {
+        EXPECT_TRUE(statement.EnableAllConstraints());
+        ASSERT_TRUE(itsConnectionP->Commit());
+        EXPECT_EQ(Disabled(), Texts{});
+    }
+    else if (Schema().stopsAtFirstFailure)
+    {
+        try
+        {
+            statement.EnableAllConstraints();
+            ADD_FAILURE() << "the refusal was absorbed";
+        }
+        catch (const SQLException& prmException)
+        {
+            EXPECT_EQ(std::to_string(prmException.GetNativeCode()), Schema().violationCode);
+        }
+        ASSERT_TRUE(itsConnectionP->Commit());
+        EXPECT_TRUE(sqltest::Contains(Disabled(), violated.front()));
+    }
+    else
+    {
+        // The run goes on past the refusal.
+        EXPECT_FALSE(statement.EnableAllConstraints());
+        ASSERT_TRUE(itsConnectionP->Commit());
+        EXPECT_EQ(Disabled(), violated);
+    }
+
+    // Asked to check the rows and to go on: the key is refused with the product's code, and
+    // everything else is enabled.
+    ASSERT_TRUE(statement.DisableTableForeignKeys("orders"));
+    ASSERT_TRUE(itsConnectionP->Commit());
+    OutcomeRecorder recorder;
+    {
+        SQLSchemaObserverScope watch(&recorder);
+        EXPECT_FALSE(statement.EnableAllConstraints());
+    }
+    EXPECT_EQ(recorder.Of("failed"), Texts{"failed " + Schema().violationCode})
+        << ::testing::PrintToString(recorder.outcomesV);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Schema().unitIsTable ? disabled : violated);
+}
+
+TEST_P(SchemaOperationsTest, CatalogueNamesThatNeedDelimitersAreSwitchedAsTheyAre)
+{
+    if (!Schema().constraints)
+    {
+        GTEST_SKIP() << "the library switches no constraints on the product";
+    }
+    // A table and two constraints whose names hold a blank, a quote, a bracket and a dot.
+    const std::string table = "Order \"Details]";
+    const std::string key = "Fk \"Detail]";
+    const std::string check = "ck.qty";
+    Run("CREATE TABLE " + Quoted(table) + " (id " + Can().integerType + ", qty " + Can().integerType + ", " +
+        Named("FOREIGN KEY (id) REFERENCES orders(id)", Quoted(key)) + ", " +
+        Named("CHECK (qty > 0)", Quoted(check)) + ")");
+    Run("INSERT INTO " + Quoted(table) + " (id, qty) VALUES (10, 1)");
+    SQLStatement statement(itsConnectionP.get());
+    const std::string& kinds = Schema().disabledKinds;
+    // Where such names cannot be written into a statement, each is refused and the answer says so.
+    EXPECT_EQ(statement.DisableAllConstraints(), Schema().delimitedNames);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    const Texts disabled = Disabled();
+    EXPECT_EQ(sqltest::Contains(disabled, key),
+              Schema().delimitedNames && kinds.find('R') != std::string::npos);
+    EXPECT_EQ(sqltest::Contains(disabled, check),
+              Schema().delimitedNames && kinds.find('C') != std::string::npos);
+    EXPECT_TRUE(sqltest::Contains(disabled, Catalogued("fk_orders_customer")));
+
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Texts{});
+    EXPECT_EQ(Rows("SELECT qty FROM " + Quoted(table)), Texts{"1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SchemaOperationsTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),
+                         SourceName);
