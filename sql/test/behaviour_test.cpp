@@ -2,10 +2,10 @@
 // PostgreSQL drivers and the stand-in products through ODBC, the Oracle stand-in through the call
 // interface). Values of every type there and back, prepared statements executed many times, rowsets,
 // arrays of rows and of values, no-data results, commit, rollback and transaction scopes, isolation
-// levels, failures and their texts, refused log-ons, locking selects, table locks between two
-// connections, emptying a table, and a failed identifier reservation. Where the products differ, the
-// cases ask the source's capabilities. The file stays whole past 800 lines: it is one parameterised
-// suite, and every case reads the same fixture and data-source table.
+// levels, failures and their texts, refused log-ons, locking selects, and a failed identifier
+// reservation. Where the products differ, the cases ask the source's capabilities. Table locks and
+// emptying are the schema operations suite's (schemaoperations_test.cpp). The file stays whole past 800
+// lines: it is one parameterised suite, and every case reads the same fixture and data-source table.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -101,13 +101,6 @@ namespace
 std::string LongData(const sqltest::Capabilities& prmCan)
 {
     return prmCan.longDataIsText ? std::string("long text data") : std::string("\x00\x01\xFF\x00\x7F\x80", 6);
-}
-
-// The statement of a capability for the table: prmPattern with its "%s" replaced by the name.
-std::string StatementFor(const std::string& prmPattern, const std::string& prmTable)
-{
-    const std::size_t at = prmPattern.find("%s");
-    return prmPattern.substr(0, at) + prmTable + prmPattern.substr(at + 2);
 }
 
 // The first row of a query run on the stand-in's engine, its values joined by "|".
@@ -765,77 +758,6 @@ TEST_P(BehaviourTest, FailedCommitIsReportedAndTheNextOneGoesThrough)
     // The fault is used up: the connection commits again.
     Run("INSERT INTO " + itsTable + " (id) VALUES (2)");
     EXPECT_EQ(Count(), 2);
-}
-
-TEST_P(BehaviourTest, LockedTableHoldsOtherConnectionsOffUntilCommit)
-{
-    Run("INSERT INTO " + itsTable + " (id) VALUES (1)");
-    sqltest::SchemaPauseRecorder recorder;
-    auto secondP = sqltest::Connect(GetParam(), itsDatabase, false);
-    SQLStatement first(itsConnectionP.get());
-    SQLStatement second(secondP.get());
-    if (GetParam().IsStandin())
-    {
-        sqltest::ClearJournal(itsDatabase);
-    }
-    const std::string& statement = Can().lockStatement;
-    if (statement.empty())
-    {
-        EXPECT_FALSE(first.LockTable(itsTable.c_str()));
-        recorder.ExpectHookUntouched();
-        return;
-    }
-    EXPECT_TRUE(first.LockTable(itsTable.c_str()));
-    std::size_t sent = 1;
-    if (!Can().lockWaits)
-    {
-        // Refused at once, and the refusal is absorbed: the hook sees nothing.
-        EXPECT_FALSE(second.LockTable(itsTable.c_str()));
-        ++sent;
-    }
-    recorder.ExpectHookUntouched();
-    if (GetParam().IsStandin())
-    {
-        EXPECT_EQ(sqltest::Journal(itsDatabase),
-                  std::vector<std::string>(sent, StatementFor(statement, itsTable)));
-    }
-    // The lock lasts as long as the transaction that took it.
-    EXPECT_TRUE(itsConnectionP->Commit());
-    EXPECT_TRUE(second.LockTable(itsTable.c_str()));
-    EXPECT_TRUE(secondP->Commit());
-    EXPECT_EQ(Count(), 1);
-}
-
-TEST_P(BehaviourTest, EmptyTableRemovesEveryRowAndAnswersFalseForAMissingTable)
-{
-    Run("INSERT INTO " + itsTable + " (id) VALUES (1)");
-    Run("INSERT INTO " + itsTable + " (id) VALUES (2)");
-    if (GetParam().IsStandin())
-    {
-        sqltest::ClearJournal(itsDatabase);
-    }
-    SQLStatement statement(itsConnectionP.get());
-    if (Can().emptyStatement.empty())
-    {
-        EXPECT_FALSE(statement.EmptyTable(itsTable.c_str()));
-        if (GetParam().IsStandin())
-        {
-            EXPECT_TRUE(sqltest::Journal(itsDatabase).empty());
-        }
-        EXPECT_EQ(Count(), 2);
-        return;
-    }
-    EXPECT_TRUE(statement.EmptyTable(itsTable.c_str()));
-    if (GetParam().IsStandin())
-    {
-        EXPECT_TRUE(
-            sqltest::Contains(sqltest::Journal(itsDatabase), StatementFor(Can().emptyStatement, itsTable)))
-            << ::testing::PrintToString(sqltest::Journal(itsDatabase));
-    }
-    EXPECT_TRUE(itsConnectionP->Commit());
-    EXPECT_EQ(Count(), 0);
-    EXPECT_FALSE(statement.EmptyTable("nosuchtable"));
-    (void)itsConnectionP->Rollback();
 }
 
 TEST_P(BehaviourTest, FailedReservationHandsOutNothingAndReleasesTheCounterRow)

@@ -122,7 +122,8 @@ TEST_P(LibraryFaultSweepTest, EveryFailureIsRaisedAndTheCommitDecidesWhatStays)
         }
         catch (const SQLException& prmError)
         {
-            EXPECT_NE(std::string(prmError.GetText()).find(fault.message), std::string::npos) << prmError.GetText();
+            EXPECT_NE(std::string(prmError.GetText()).find(fault.message), std::string::npos)
+                << prmError.GetText();
         }
         const bool fired = wqstandin::ListFaults(database).empty();
         wqstandin::ClearFaults(database);

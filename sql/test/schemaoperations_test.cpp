@@ -37,6 +37,36 @@ std::string Replaced(std::string prmText, const std::string& prmFrom, const std:
     return prmText;
 }
 
+// The statement of a capability for the table: prmPattern with its "%s" replaced by the name.
+std::string StatementFor(const std::string& prmPattern, const std::string& prmTable)
+{
+    return Replaced(prmPattern, "%s", prmTable);
+}
+
+// The first column of a query's rows, read through the library on the connection.
+Texts LibraryRows(DatabaseConnection& prmConnection, const std::string& prmQuery)
+{
+    Texts cells;
+    try
+    {
+        char cell[1024] = {};
+        SQLSelect select(&prmConnection);
+        select.BindColumn("*", cell, sizeof(cell));
+        select.AddTable(WQString(("(" + prmQuery + ") q").c_str()));
+        select.Execute();
+        while (select.Fetch())
+        {
+            cells.push_back(cell);
+        }
+    }
+    catch (const SQLException& prmException)
+    {
+        ADD_FAILURE() << prmException.GetText();
+    }
+    (void)prmConnection.Rollback();
+    return cells;
+}
+
 Texts Sorted(Texts prmTexts)
 {
     std::sort(prmTexts.begin(), prmTexts.end());
@@ -178,17 +208,9 @@ void SchemaOperationsTest::Run(const std::string& prmText)
 
 Texts SchemaOperationsTest::Rows(const std::string& prmQuery) const
 {
-    if (itsServerDatabaseP != nullptr)
+    if (!GetParam().IsStandin())
     {
-        try
-        {
-            return itsServerDatabaseP->Column(prmQuery);
-        }
-        catch (const SQLException& prmException)
-        {
-            ADD_FAILURE() << prmException.GetText();
-            return {};
-        }
+        return LibraryRows(*ConnectAgain(), prmQuery);
     }
     auto sessionP = wqstandin::Session::Open(itsDatabase, "check", "check");
     Texts rows;
@@ -440,6 +462,140 @@ TEST_P(SchemaOperationsTest, CatalogueNamesThatNeedDelimitersAreSwitchedAsTheyAr
     ASSERT_TRUE(itsConnectionP->Commit());
     EXPECT_EQ(Disabled(), Texts{});
     EXPECT_EQ(Rows("SELECT qty FROM " + Quoted(table)), Texts{"1"});
+}
+
+// ---- table locks, emptying, and foreign keys switched off with repeated attempts
+
+TEST_P(SchemaOperationsTest, LockHeldByAnotherSessionIsReportedUntilItsTransactionEnds)
+{
+    sqltest::SchemaPauseRecorder recorder;
+    auto secondP = ConnectAgain();
+    SQLStatement first(itsConnectionP.get());
+    SQLStatement second(secondP.get());
+    ClearJournal();
+    const std::string& statement = Can().lockStatement;
+    if (statement.empty())
+    {
+        EXPECT_FALSE(first.LockTable("orders"));
+        EXPECT_EQ(Journal(), Texts{});
+        recorder.ExpectHookUntouched();
+        return;
+    }
+    EXPECT_TRUE(first.LockTable("orders"));
+    Texts sent = {StatementFor(statement, "orders")};
+    if (!Can().lockWaits)
+    {
+        // Refused at once, and the refusal is absorbed: the hook sees nothing, and the session's
+        // transaction goes on.
+        EXPECT_FALSE(second.LockTable("orders"));
+        EXPECT_TRUE(second.LockTable("order_line"));
+        sent.push_back(sent.front());
+        sent.push_back(StatementFor(statement, "order_line"));
+    }
+    recorder.ExpectHookUntouched();
+    if (GetParam().IsStandin())
+    {
+        EXPECT_EQ(Journal(), sent);
+    }
+    // The lock lasts as long as the transaction that took it.
+    EXPECT_TRUE(itsConnectionP->Commit());
+    EXPECT_TRUE(second.LockTable("orders"));
+    EXPECT_TRUE(secondP->Commit());
+    EXPECT_FALSE(first.LockTable("nosuch"));
+    (void)itsConnectionP->Rollback();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM orders"), Texts{"2"});
+}
+
+TEST_P(SchemaOperationsTest, EmptyTableRemovesEveryRowAndAnswersFalseWhereTheRowsStay)
+{
+    SQLStatement statement(itsConnectionP.get());
+    if (Can().emptyStatement.empty())
+    {
+        EXPECT_FALSE(statement.EmptyTable("order_line"));
+        EXPECT_EQ(Journal(), Texts{});
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM order_line"), Texts{"2"});
+        return;
+    }
+    EXPECT_TRUE(statement.EmptyTable("order_line"));
+    if (GetParam().IsStandin())
+    {
+        EXPECT_TRUE(sqltest::Contains(Journal(), StatementFor(Can().emptyStatement, "order_line")))
+            << ::testing::PrintToString(Journal());
+    }
+    EXPECT_TRUE(itsConnectionP->Commit());
+    // Rows that other rows refer to, and a table that is not there.
+    EXPECT_FALSE(statement.EmptyTable("customer"));
+    EXPECT_FALSE(statement.EmptyTable("nosuch"));
+    (void)itsConnectionP->Rollback();
+    itsConnectionP.reset();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM order_line"), Texts{"0"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM customer"), Texts{"2"});
+}
+
+TEST_P(SchemaOperationsTest, RetryingDisableTriesEachStatementAgainAfterAPause)
+{
+    sqltest::SchemaPauseRecorder recorder;
+    SQLStatement statement(itsConnectionP.get());
+    if (!Schema().constraints)
+    {
+        EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
+        EXPECT_EQ(Journal(), Texts{});
+        EXPECT_TRUE(recorder.pausesV.empty());
+        recorder.ExpectHookUntouched();
+        return;
+    }
+    // No attempt: no statement, and the answer of an operation that ran none.
+    EXPECT_EQ(statement.DisableTableForeignKeysRetry("orders", 0), Schema().retryAnswersWithNothingRun);
+    EXPECT_EQ(statement.DisableTableForeignKeysRetry("orders", -1), Schema().retryAnswersWithNothingRun);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Texts{});
+
+    Texts expected = {Catalogued("fk_orders_customer"), Catalogued("fk_orders_parent")};
+    if (Schema().tableOperationsTakeChecks)
+    {
+        expected.push_back(Catalogued("ck_orders_qty"));
+    }
+    if (Schema().retryTakesReferringKeys)
+    {
+        expected.push_back(Catalogued("fk_order_line_orders"));
+    }
+    if (Can().faults)
+    {
+        // The first two attempts meet the product's lock error.
+        sqltest::AddFault(itsDatabase, "statement", Schema().retryStatementPattern, Schema().lockErrorCode,
+                          "scripted lock error", 2);
+        ClearJournal();
+        EXPECT_EQ(statement.DisableTableForeignKeysRetry("orders", 3), Schema().retriesEachStatement);
+        const std::vector<unsigned> pauses(Schema().retriesEachStatement ? 2 : 1, Schema().retryPauseMs);
+        EXPECT_EQ(recorder.pausesV, pauses);
+        wqstandin::ClearFaults(itsDatabase);
+        // The first statement tried as often as asked, the next one once.
+        Texts attempts;
+        for (const std::string& text : Journal())
+        {
+            if (text.find(Schema().retryStatementPattern) != std::string::npos)
+            {
+                attempts.push_back(text);
+            }
+        }
+        const std::size_t tries = Schema().retriesEachStatement ? 3 : 1;
+        ASSERT_GE(attempts.size(), tries) << ::testing::PrintToString(attempts);
+        EXPECT_EQ(Texts(attempts.begin(), attempts.begin() + static_cast<std::ptrdiff_t>(tries)),
+                  Texts(tries, attempts.front()));
+        if (attempts.size() > tries)
+        {
+            EXPECT_NE(attempts[tries], attempts.front());
+        }
+        ASSERT_TRUE(itsConnectionP->Commit());
+        EXPECT_EQ(Disabled(), Schema().retriesEachStatement ? Sorted(expected) : Texts{});
+        EXPECT_TRUE(statement.EnableAllConstraints());
+        recorder.pausesV.clear();
+    }
+    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
+    EXPECT_TRUE(recorder.pausesV.empty());
+    recorder.ExpectHookUntouched();
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Sorted(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaOperationsTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),

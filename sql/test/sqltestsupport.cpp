@@ -114,6 +114,10 @@ DataSource StandinSource(const std::string& prmProduct)
             "SELECT name FROM sys.foreign_keys WHERE is_disabled = 1 UNION ALL SELECT name "
             "FROM sys.check_constraints WHERE is_disabled = 1";
         schema.idleEnableStatements = -1;
+        schema.retryPauseMs = 5000;
+        schema.retriesEachStatement = false;
+        schema.lockErrorCode = 1222;
+        schema.retryStatementPattern = "NOCHECK";
         schema.violationCode = "547";
         schema.indexColumnsQuery =
             "SELECT index_col('%t', indid, 1) FROM sysindexes WHERE name = '%i' UNION ALL "
@@ -141,6 +145,10 @@ DataSource StandinSource(const std::string& prmProduct)
         schema.idleEnableStatements = 1;
         schema.validatesRows = true;
         schema.violationCode = "-971";
+        schema.retryPauseMs = 5000;
+        schema.retryTakesReferringKeys = true;
+        schema.lockErrorCode = -244;
+        schema.retryStatementPattern = "set constraints";
         schema.indexColumnsQuery =
             "SELECT name FROM sysobjstate WHERE objtype = 'I' AND name = '%i' AND state = 'E'";
         schema.indexDisabledInPlace = true;
@@ -184,6 +192,8 @@ DataSource PostgresqlSource()
         "WHERE NOT convalidated";
     schema.idleEnableStatements = 2;
     schema.violationCode = "23503";
+    schema.retryPauseMs = 5000;
+    schema.retryTakesReferringKeys = true;
     schema.indexColumnsQuery =
         "SELECT a.attname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN "
         "pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = ANY(x.indkey) WHERE "
@@ -223,6 +233,10 @@ DataSource OracleCallInterfaceSource()
     schema.validatesRows = true;
     schema.stopsAtFirstFailure = true;
     schema.violationCode = "2298";
+    schema.retryPauseMs = 5;
+    schema.retryAnswersWithNothingRun = true;
+    schema.lockErrorCode = 54;
+    schema.retryStatementPattern = "disable constraint";
     schema.indexColumnsQuery = "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' ORDER BY "
                                "column_position";
     return source;

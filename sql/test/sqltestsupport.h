@@ -53,6 +53,16 @@ struct SchemaCapabilities
     // DropIndex hands back no definition, the index's name while it is in service.
     std::string indexColumnsQuery;
     bool indexDisabledInPlace = false;
+    // Switching a table's foreign keys off with repeated attempts: the pause after a failed attempt;
+    // whether each statement is tried as often as asked (false: once); whether the keys of other
+    // tables that refer to the table are switched too; the answer when no statement ran; and, for a
+    // scripted failure, the product's lock error and a text of each such statement.
+    unsigned retryPauseMs = 0;
+    bool retriesEachStatement = true;
+    bool retryTakesReferringKeys = false;
+    bool retryAnswersWithNothingRun = false;
+    int lockErrorCode = 0;
+    std::string retryStatementPattern;
 };
 
 // What a data source's product and backend do where they differ, for the behaviour suite: the suite

@@ -1,7 +1,8 @@
 // Table locking, emptying and switching foreign keys off with repeated attempts, through ODBC on the
-// stand-in products (two connections on one database for the locks) and on a product the operations
-// do not serve. The statements sent are read from the stand-in's journal; the pauses between
-// attempts are counted by a recorder put in place of the sleep.
+// stand-in products: the statements each product is sent (read from the stand-in's journal), and what
+// only one product does (Informix's counts and lock retries, SQL Server's single attempt). The pauses
+// between attempts are counted by a recorder put in place of the sleep. What every product does is
+// the schema operations suite's (sql/test/schemaoperations_test.cpp).
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -106,8 +107,10 @@ TEST_F(TablesTest, LockTableWritesTheNameInLowerCase)
     WQ_REQUIRE_ODBC();
     // What a second connection then meets is the behaviour suite's (LockedTableHoldsOtherConnections...).
     using Sent = std::pair<const char*, const char*>; // product, statement
+    // Oracle behind ODBC: without NOWAIT.
     for (const Sent& sent : {Sent{"informix", "lock table orders in exclusive mode"},
-                             Sent{"sqlserver", "select * from orders (updlock)"}})
+                             Sent{"sqlserver", "select * from orders (updlock)"},
+                             Sent{"oracle", "lock table orders in exclusive mode"}})
     {
         SCOPED_TRACE(sent.first);
         Open(sent.first);
@@ -118,44 +121,6 @@ TEST_F(TablesTest, LockTableWritesTheNameInLowerCase)
         EXPECT_EQ(Journal(), (std::vector<std::string>{sent.second}));
         EXPECT_TRUE(itsConnectionP->Commit());
     }
-}
-
-TEST_F(TablesTest, OracleBehindOdbcLocksWithoutNowaitAndDoesNothingElse)
-{
-    WQ_REQUIRE_ODBC();
-    Open("oracle");
-    Run("create table orders (id number(10), qty number(5))");
-    Run("insert into orders (id, qty) values (1, 5)");
-    ClearJournal();
-
-    SQLStatement statement(itsConnectionP.get());
-    EXPECT_TRUE(statement.LockTable("Orders"));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"lock table orders in exclusive mode"}));
-    EXPECT_TRUE(itsConnectionP->Commit());
-
-    ClearJournal();
-    EXPECT_FALSE(statement.EmptyTable("orders"));
-    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_TRUE(Journal().empty());
-    EXPECT_EQ(Count("orders"), 1);
-    EXPECT_TRUE(itsRecorder.pausesV.empty());
-    ExpectHookUntouched();
-}
-
-TEST_F(TablesTest, ProductWithoutTheOperationsSendsNothingAndAnswersFalse)
-{
-    WQ_REQUIRE_ODBC();
-    Open(sqltest::SqliteSource());
-    Run("CREATE TABLE orders (id INTEGER)");
-    Run("INSERT INTO orders (id) VALUES (1)");
-
-    SQLStatement statement(itsConnectionP.get());
-    EXPECT_FALSE(statement.LockTable("orders"));
-    EXPECT_FALSE(statement.EmptyTable("orders"));
-    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(Count("orders"), 1);
-    EXPECT_TRUE(itsRecorder.pausesV.empty());
-    ExpectHookUntouched();
 }
 
 TEST_F(TablesTest, InformixRetryOrderQueriesAndStatements)
@@ -198,30 +163,6 @@ TEST_F(TablesTest, InformixRetryOrderQueriesAndStatements)
     EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", 0));
     EXPECT_FALSE(statement.DisableTableForeignKeysRetry("orders", -1));
     EXPECT_EQ(Journal().size(), 4u) << "the two queries of each call only";
-}
-
-TEST_F(TablesTest, InformixRetrySucceedsOnTheThirdAttemptAfterTwoLockErrors)
-{
-    WQ_REQUIRE_ODBC();
-    Open("informix");
-    Run("create table customer (id integer primary key, name char(30))");
-    Run("create table orders (id integer primary key, cust_id integer references customer(id) constraint "
-        "fk_cust)");
-    // The driver answers the first two attempts with Informix's lock error.
-    Fault("statement", "set constraints", -244, 2);
-    ClearJournal();
-
-    SQLStatement statement(itsConnectionP.get());
-    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>{5000, 5000}));
-    std::vector<std::string> journal = Journal();
-    ASSERT_EQ(journal.size(), 5u) << "two queries, three attempts";
-    for (std::size_t attempt = 2; attempt < 5; ++attempt)
-    {
-        EXPECT_EQ(journal[attempt], "set constraints fk_cust disabled");
-    }
-    EXPECT_EQ(InformixState("fk_cust"), "D");
-    ExpectHookUntouched();
 }
 
 TEST_F(TablesTest, InformixRetrySucceedsOnceAnotherConnectionReleasesItsLock)
@@ -282,7 +223,7 @@ TEST_F(TablesTest, InformixRetryReportsTheLastAttemptAndGoesOnAfterAFailingQuery
     ExpectHookUntouched();
 }
 
-TEST_F(TablesTest, SqlServerRetryMakesOneAttemptWhateverTheNumber)
+TEST_F(TablesTest, SqlServerRetrySwitchesTheWholeTableAndBracketsANameThatIsNotOrdinary)
 {
     WQ_REQUIRE_ODBC();
     Open("sqlserver");
@@ -295,20 +236,12 @@ TEST_F(TablesTest, SqlServerRetryMakesOneAttemptWhateverTheNumber)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"ALTER TABLE Orders NOCHECK CONSTRAINT ALL"}));
     EXPECT_TRUE(itsRecorder.pausesV.empty());
 
-    Fault("statement", "NOCHECK", 1222, 5);
-    ClearJournal();
-    EXPECT_FALSE(statement.DisableTableForeignKeysRetry("Orders", 5));
-    EXPECT_EQ(Journal().size(), 1u);
-    EXPECT_EQ(itsRecorder.pausesV, (std::vector<unsigned>{5000}));
-    ExpectHookUntouched();
-
-    // A name that is not an ordinary identifier goes in bracketed.
-    wqstandin::ClearFaults(itsDatabase);
     ClearJournal();
     (void)statement.DisableTableForeignKeysRetry("Orders]; drop table customer --", 1);
     EXPECT_EQ(Journal(), (std::vector<std::string>{
                              "ALTER TABLE [Orders]]; drop table customer --] NOCHECK CONSTRAINT ALL"}));
     EXPECT_EQ(Count("customer"), 0);
+    ExpectHookUntouched();
 }
 
 TEST_F(TablesTest, InformixEmptyTableCountsDeletesAndCountsOnTheInvokingHandle)

@@ -1,6 +1,7 @@
 // Switching a table's foreign keys off with repeated attempts on Oracle, through the call interface
 // on the stand-in: the statements read from the journal, the pauses between attempts counted by a
-// recorder. Locking and emptying a table are the behaviour suite's (sql/test/behaviour_test.cpp).
+// recorder. What every product does (locks, emptying, a statement tried again after a failure) is the
+// schema operations suite's (sql/test/schemaoperations_test.cpp).
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -48,23 +49,6 @@ protected:
     sqltest::SchemaPauseRecorder recorder_;
 };
 } // namespace
-
-TEST_F(OracleTablesTest, RetrySucceedsOnTheThirdAttemptAfterTwoFailures)
-{
-    Setup(ORDERS);
-    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_b"});
-    SQLStatement statement(&Connect());
-    Fault("disable constraint", 54, 2);
-    ClearJournal();
-
-    EXPECT_TRUE(statement.DisableTableForeignKeysRetry("orders", 3));
-    EXPECT_EQ(recorder_.pausesV, (std::vector<unsigned>{5, 5}));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{RETRY_QUERY, "alter table ORDERS disable constraint FK_A",
-                                                   "alter table ORDERS disable constraint FK_A",
-                                                   "alter table ORDERS disable constraint FK_A"}));
-    EXPECT_EQ(States(), (std::vector<std::string>{"FK_A|DISABLED"}));
-    ExpectHookUntouched();
-}
 
 TEST_F(OracleTablesTest, RetryTakesEachForeignKeyOnItsOwnAndReportsTheLastAttempt)
 {
