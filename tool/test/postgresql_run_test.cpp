@@ -94,31 +94,6 @@ protected:
 };
 } // namespace
 
-TEST_F(PostgreSqlToolTest, ConstraintThatCannotBeValidatedFailsAloneAndTheRunSaysSo)
-{
-    SwitchTriggersOff({"ALTER TABLE customer ADD CONSTRAINT ck_code CHECK (code <> 'ANN') NOT VALID"});
-    const ToolRun run = Run(true, {"--verbose"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    const Texts failed = tooltest::ReportLines(run.out, "failed");
-    ASSERT_EQ(failed.size(), 1u) << run.out;
-    EXPECT_EQ(failed[0].rfind(
-                  "failed\tcustomer\tck_code\tALTER TABLE public.customer VALIDATE CONSTRAINT "
-                  "ck_code\t23514\tERROR: check constraint \"ck_code\" of relation \"customer\" is violated",
-                  0),
-              0u)
-        << failed[0];
-    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled").size(), 3u) << run.out;
-    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"), Texts{"disabled\tcustomer\tck_code"});
-    EXPECT_EQ(tooltest::ReportLines(run.out, "totals"),
-              Texts{"totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"});
-    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
-    EXPECT_EQ(Column(kUnvalidated), Texts{"ck_code"});
-
-    // With --strict the constraint still left undone is the exit status.
-    EXPECT_EQ(Run(true, {"--strict"}).status, 4);
-}
-
 // Runs the tool as a disk that is full for every file would (a file size limit of 0), its output
 // read through pipes, which the limit does not touch.
 ToolRun RunOnFullDisk(const Texts& prmArguments, const tooltest::Environment& prmEnv)
@@ -224,34 +199,6 @@ TEST_F(PostgreSqlToolTest, OrdinaryOwnerValidatesButIsToldForEachForeignKeyThatI
         Texts{"enabled\torders\tck_orders_qty\tALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty"});
     EXPECT_EQ(Column(kDisabledConstraintTriggers), (Texts{"fk_line_orders", "fk_orders_customer"}));
     EXPECT_EQ(Column(kUnvalidated), Texts{});
-}
-
-TEST_F(PostgreSqlToolTest, ValidateHasTheServerCheckTheRowsAndNamesTheKeyOnTheTableThatHoldsThem)
-{
-    // Both tables of fk_line_orders had their triggers off while a line of an order that does not
-    // exist was written.
-    SwitchTriggersOff({"ALTER TABLE line DISABLE TRIGGER ALL", "INSERT INTO line VALUES (1, 77)"});
-    const ToolRun run = Run(true, {"--validate", "--verbose"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    const Texts failed = tooltest::ReportLines(run.out, "failed");
-    ASSERT_EQ(failed.size(), 1u) << run.out;
-    EXPECT_TRUE(pgtest::MatchesWithNumbers(
-        failed[0].substr(0, failed[0].find("\tERROR")),
-        "failed\tline\tfk_line_orders\tALTER TABLE public.line ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\", "
-        "ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\"; ALTER TABLE public.orders ENABLE TRIGGER "
-        "\"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\"; UPDATE "
-        "pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#); ALTER TABLE public.line "
-        "VALIDATE "
-        "CONSTRAINT fk_line_orders\t23503"))
-        << failed[0];
-    EXPECT_NE(failed[0].find("\tERROR: insert or update on table \"line\" violates foreign key constraint"),
-              std::string::npos)
-        << failed[0];
-    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled").size(), 2u) << run.out;
-    // The key that its rows violate stays off on both tables, as it was; the other is on.
-    EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"fk_line_orders D", "fk_orders_customer O"}));
-    EXPECT_EQ(Column("SELECT count(*) FROM line WHERE order_id = 77"), Texts{"1"});
 }
 
 // The server's own check decides: a key covers neither the inheritance children of its table nor

@@ -222,49 +222,9 @@ protected:
         return cells;
     }
 
-    Texts SqlServerDisabled() const
-    {
-        return Column("select name from sys.foreign_keys where is_disabled = 1 union all "
-                      "select name from sys.check_constraints where is_disabled = 1 order by 1");
-    }
+    Texts SqlServerDisabled() const { return Column(tooltest::SqlServerSource().disabledQuery); }
 
-    Texts InformixNotEnabled() const
-    {
-        return Column("select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1");
-    }
-
-    // What the session that sent prmStatement did after its last statement that is no catalogue read:
-    // the tool commits, reads what stays disabled and rolls that read back, and logging off rolls
-    // back before disconnecting.
-    Texts SessionEnd(const std::string& prmStatement) const
-    {
-        std::string session;
-        Texts kinds;
-        for (const wqstandin::JournalRecord& record : wqstandin::ReadJournal(itsDatabase))
-        {
-            if (record.kind == "sql" && record.text == prmStatement)
-            {
-                session = record.session;
-            }
-            if (session.empty() || record.session != session)
-            {
-                continue;
-            }
-            if (record.kind == "sql" && record.text.rfind("SELECT ", 0) == 0)
-            {
-                continue;
-            }
-            if (record.kind == "sql")
-            {
-                kinds.clear();
-            }
-            else
-            {
-                kinds.push_back(record.kind);
-            }
-        }
-        return kinds;
-    }
+    Texts InformixNotEnabled() const { return Column(tooltest::InformixSource().disabledQuery); }
 
     void AddFault(const std::string& prmKind, const std::string& prmPattern, int prmNative,
                   const std::string& prmMessage, int prmTimes = 1)
@@ -301,64 +261,6 @@ TEST_F(ToolRunTest, InformixDatabaseWithoutLoggingRunsAsWell)
     EXPECT_EQ(run.out, ConnectMessages());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(InformixNotEnabled(), Texts{});
-}
-
-TEST_F(ToolRunTest, FailingCommitIsReportedWithItsOwnStatus)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    struct Case
-    {
-        const char* product;
-        const Texts* schema;
-        int native;
-        const char* message;
-        Texts disabledBefore;
-    };
-    const Case cases[] = {
-        {"sqlserver",
-         &kSqlServerSchema,
-         3902,
-         "The COMMIT TRANSACTION request has no corresponding BEGIN.",
-         {"ck_credit", "fk_invoice_order", "fk_order_cust"}},
-        {"informix", &kInformixSchema, -255, "Not in transaction.", {"ck_credit", "fk_order_cust", "nn_qty"}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.product);
-        Create(c.product, *c.schema);
-        // Every commit fails, those of the log-on too (whose outcome the library does not look at).
-        AddFault("commit", "", c.native, c.message, 1000);
-        // One commit at the end: the one that fails.
-        RunResult run = RunWith({"--single-transaction"});
-        EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.out, ConnectMessages());
-        EXPECT_EQ(run.err, std::string("enableconstraints: the commit failed: ") + c.message +
-                               "; nothing of this run was kept\n");
-        // The log-off rolled the run back: a second connection finds the constraints as they were.
-        EXPECT_EQ(itsProduct == "sqlserver" ? SqlServerDisabled() : InformixNotEnabled(), c.disabledBefore);
-        // The commit was tried; with it failed there is nothing to read again.
-        EXPECT_EQ(SessionEnd(itsProduct == "sqlserver" ? "ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"
-                                                       : "set constraints nn_qty enabled"),
-                  (Texts{"commit", "rollback", "disconnect"}));
-    }
-}
-
-TEST_F(ToolRunTest, SqlServerFailingTableGivesTheNoticeAndTheOthersAreEnabled)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
-    AddFault("statement", "ALTER TABLE [dbo].[orders]", 1222, "Lock request time out period exceeded.");
-    RunResult run = Run();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(
-        run.err,
-        std::string(kNotice) +
-            "run again with --verbose to see which statements failed and why; 1 constraint stays disabled\n");
-    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
-    Texts journal = wqstandin::JournalStatements(itsDatabase);
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "ALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"),
-              journal.end());
 }
 
 TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
@@ -421,31 +323,6 @@ TEST_F(ToolRunTest, TraceThatCannotBeWrittenIsReportedNotNamed)
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
     }
-}
-
-TEST_F(ToolRunTest, DatabaseErrorOfTheOperationIsPrintedWithoutLineEnd)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
-    AddFault("statement", "INFORMATION_SCHEMA.TABLES", 208,
-             "Invalid object name 'INFORMATION_SCHEMA.TABLES'.");
-    RunResult run = Run();
-    EXPECT_EQ(run.status, 0);
-    // The catalogue read again after the run finds every constraint still disabled.
-    EXPECT_EQ(run.err,
-              std::string(kNotice) + "3 constraints stay disabled; run again with --verbose to see which\n");
-    const std::string statementLine =
-        "\nSQLStatement: SELECT table_schema, table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = "
-        "'BASE TABLE'  "
-        "AND  "
-        "table_schema != 'INFORMATION_SCHEMA'  AND  table_name != 'dtproperties' ";
-    ASSERT_EQ(run.out.rfind(ConnectMessages(), 0), 0u) << run.out;
-    const std::string report = run.out.substr(ConnectMessages().size());
-    EXPECT_NE(report.find("Invalid object name 'INFORMATION_SCHEMA.TABLES'."), std::string::npos) << report;
-    ASSERT_GE(report.size(), statementLine.size());
-    EXPECT_EQ(report.substr(report.size() - statementLine.size()), statementLine) << report;
-    EXPECT_EQ(report.find('\n'), report.size() - statementLine.size()) << "one line break only: " << report;
-    EXPECT_EQ(SqlServerDisabled().size(), 3u);
 }
 
 TEST_F(ToolRunTest, MissingSettingsAreReportedOnStandardErrorWithStatusOne)
@@ -671,22 +548,6 @@ TEST_F(ToolRunTest, ConnectionMessageDoesNotShowThePasswordOfAUserValue)
     EXPECT_EQ(run.out.find("ecret"), std::string::npos) << run.out;
 }
 
-// The lines of standard output after the connection messages.
-Texts LinesAfter(const std::string& prmOut, const std::string& prmPrefix)
-{
-    Texts lines;
-    if (prmOut.rfind(prmPrefix, 0) != 0)
-    {
-        return {"unexpected output: " + prmOut};
-    }
-    std::istringstream rest(prmOut.substr(prmPrefix.size()));
-    for (std::string line; std::getline(rest, line);)
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 const Texts kOracleSchema = tooltest::OracleSource().schema;
 
 TEST_F(ToolRunTest, OracleUserValueWithPasswordAndHostLogsOnWithItsParts)
@@ -883,100 +744,6 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(SqlServerDisabled().size(), 3u);
-}
-
-TEST_F(ToolRunTest, VerboseReportsEachOutcomeAndStrictGivesItsStatus)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
-    // A product text holding a line break and a tab, which the lines escape.
-    AddFault("statement", "ALTER TABLE [dbo].[orders]", 1222, "Lock request time out\nperiod\texceeded.");
-    RunResult run = RunWith({"-v", "--strict"});
-    EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_EQ(
-        LinesAfter(run.out, ConnectMessages()),
-        (Texts{"enabled\tm_dummy\t\tALTER TABLE [dbo].[m_dummy] CHECK CONSTRAINT ALL",
-               "enabled\tcustomer\t\tALTER TABLE [dbo].[customer] CHECK CONSTRAINT ALL",
-               "failed\torders\t\tALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL\t1222\tLock request time "
-               "out\\nperiod\\texceeded.(Error: 1222)",
-               "enabled\tinvoice\t\tALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL",
-               "disabled\torders\tfk_order_cust",
-               "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"}));
-    EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
-
-    // Strict: every constraint enabled gives 0; an error of the operation gives the status too.
-    RunResult clean = RunWith({"--strict"});
-    EXPECT_EQ(clean.status, 0) << clean.err;
-    EXPECT_EQ(clean.out, ConnectMessages());
-    AddFault("statement", "INFORMATION_SCHEMA.TABLES", 208,
-             "Invalid object name 'INFORMATION_SCHEMA.TABLES'.");
-    EXPECT_EQ(RunWith({"--strict"}).status, 4);
-}
-
-TEST_F(ToolRunTest, OracleFailingCommitKeepsWhatTheStatementsCommitted)
-{
-    Create("oracle", kOracleSchema);
-    AddFault("commit", "", 1013, "ORA-01013: user requested cancel of current operation", 1000);
-    RunResult run = RunWith({});
-    EXPECT_EQ(run.status, 3);
-    // The log-off commits on Oracle too, and fails the same way after the report.
-    EXPECT_EQ(run.err.rfind("enableconstraints: the commit failed; the constraint statements commit by "
-                            "themselves, those that succeeded were kept\n",
-                            0),
-              0u)
-        << run.err;
-    EXPECT_EQ(Column("select constraint_name from user_constraints where status = 'DISABLED'"), Texts{});
-}
-
-TEST_F(ToolRunTest, OracleVerboseShowsTheFailureItStoppedAt)
-{
-    Texts schema = kOracleSchema;
-    schema.push_back("INSERT INTO customers (id, age) VALUES (2, -1)");
-    Create("oracle", schema);
-    RunResult run = RunWith({"--verbose"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    const std::size_t report = run.out.find("ORA-02293");
-    ASSERT_NE(report, std::string::npos) << run.out;
-    const std::size_t lines = run.out.find("\nfailed\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable "
-                                           "constraint CK_AGE\t2293\tORA-02293");
-    EXPECT_NE(lines, std::string::npos) << run.out;
-    // The lines come as the statements end, before the error's text; what stays disabled and the
-    // totals at the end.
-    EXPECT_NE(run.out.find("\nskipped\tORDERS\tFK_CUSTOMER\talter table ORDERS enable constraint "
-                           "FK_CUSTOMER\tnot tried: enabling stops at the first failure\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_LT(lines, report) << run.out;
-    EXPECT_NE(run.out.find("\ndisabled\tCUSTOMERS\tCK_AGE\ndisabled\tORDERS\tFK_CUSTOMER\n"
-                           "totals\tstatements=2\tenabled=0\tfailed=1\tskipped=1\tdisabled=2\n"),
-              std::string::npos)
-        << run.out;
-}
-
-TEST_F(ToolRunTest, ValidateLeavesSqlServerConstraintsTrustedAndReportsTheViolatingTable)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Texts schema = kSqlServerSchema;
-    schema.insert(schema.end(), {"insert into customer values (1, 5)", "insert into orders values (10, 99)"});
-    Create("sqlserver", schema);
-    RunResult run = RunWith({"--validate", "--verbose"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    const Texts lines = LinesAfter(run.out, ConnectMessages());
-    ASSERT_EQ(lines.size(), 6u) << run.out;
-    EXPECT_EQ(lines[1], "enabled\tcustomer\t\tALTER TABLE [dbo].[customer] WITH CHECK CHECK CONSTRAINT ALL");
-    EXPECT_EQ(lines[4], "disabled\torders\tfk_order_cust");
-    EXPECT_EQ(lines[2].rfind(
-                  "failed\torders\t\tALTER TABLE [dbo].[orders] WITH CHECK CHECK CONSTRAINT ALL\t547\t", 0),
-              0u)
-        << lines[2];
-    EXPECT_EQ(lines[3], "enabled\tinvoice\t\tALTER TABLE [dbo].[invoice] WITH CHECK CHECK CONSTRAINT ALL");
-    EXPECT_EQ(
-        Column("select name from sys.foreign_keys where is_disabled = 0 and is_not_trusted = 0 union all "
-               "select name from sys.check_constraints where is_disabled = 0 and is_not_trusted = 0 "
-               "order by 1"),
-        (Texts{"ck_credit", "fk_invoice_order"}));
-    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_order_cust"});
 }
 
 TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "toolsources.h"
@@ -17,7 +18,112 @@ using tooltest::ToolSourceTest;
 
 namespace
 {
-using ToolRunSuite = ToolSourceTest;
+const char* const kNotice = "enableconstraints: not every constraint could be enabled; ";
+
+// The lines of standard output after the connection messages.
+Texts LinesAfter(const std::string& prmOut, const std::string& prmPrefix)
+{
+    if (prmOut.rfind(prmPrefix, 0) != 0)
+    {
+        return {"unexpected output: " + prmOut};
+    }
+    Texts lines;
+    std::istringstream rest(prmOut.substr(prmPrefix.size()));
+    for (std::string line; std::getline(rest, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class ToolRunSuite : public ToolSourceTest
+{
+protected:
+    // Breaks one constraint as the run describes and runs the tool with --verbose: it reports each
+    // statement's outcome, the notice, and what stays disabled, which a fresh connection reads too.
+    void ExpectFailingRun(const tooltest::FailingRun& prmRun, const Texts& prmOptions = {})
+    {
+        RunStatements(prmRun.breakIt, prmRun.breakItAsSuperuser);
+        for (const tooltest::ScriptedFault& fault : prmRun.faults)
+        {
+            AddFault(fault);
+        }
+        Texts options = prmRun.options;
+        options.insert(options.end(), prmOptions.begin(), prmOptions.end());
+        Texts verbose = options;
+        verbose.push_back("--verbose");
+        const ToolProcess run = Run(verbose);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
+        ExpectLines(tooltest::ReportLines(run.out), prmRun.lines);
+        ExpectReport(LinesAfter(run.out, ConnectMessages()), prmRun.stoppedAt);
+        EXPECT_EQ(Disabled(), prmRun.disabled);
+        ExpectReadings(prmRun.readings);
+        ExpectQuietRun(prmRun, options);
+    }
+
+    // Run again without --verbose, the notice says how many stay disabled and how to see which.
+    void ExpectQuietRun(const tooltest::FailingRun& prmRun, const Texts& prmOptions)
+    {
+        const ToolProcess quiet = Run(prmOptions);
+        EXPECT_EQ(quiet.status, 0) << quiet.err;
+        const auto left =
+            std::count_if(prmRun.lines.begin(), prmRun.lines.end(),
+                          [](const std::string& prmLine) { return prmLine.rfind("disabled\t", 0) == 0; });
+        const std::string count =
+            std::to_string(left) + (left == 1 ? " constraint stays disabled" : " constraints stay disabled");
+        // A run stopped at an error printed its text: the notice says what stays disabled first.
+        if (prmRun.stoppedAt.empty())
+        {
+            EXPECT_EQ(quiet.err, std::string(kNotice) +
+                                     "run again with --verbose to see which statements failed and why; " +
+                                     count + "\n");
+            EXPECT_EQ(quiet.out, ConnectMessages());
+        }
+        else
+        {
+            EXPECT_EQ(quiet.err, std::string(kNotice) + count + "; run again with --verbose to see which\n");
+            EXPECT_NE(quiet.out.find(prmRun.stoppedAt), std::string::npos) << quiet.out;
+        }
+        EXPECT_EQ(Disabled(), prmRun.disabled);
+    }
+
+    // After the connection messages only report lines, but where the run stopped at an error: its
+    // text, after the statements' lines and before what stays disabled.
+    static void ExpectReport(const Texts& prmLines, const std::string& prmStoppedAt)
+    {
+        Texts others;
+        std::size_t lastStatement = 0;
+        std::size_t firstClosing = prmLines.size(); // what stays disabled, and the totals
+        bool inPlace = true;
+        for (std::size_t i = 0; i < prmLines.size(); ++i)
+        {
+            const std::string& line = prmLines[i];
+            if (tooltest::ReportLines(line + "\n").empty())
+            {
+                others.push_back(line);
+                inPlace = inPlace && firstClosing == prmLines.size();
+            }
+            else if (line.rfind("disabled\t", 0) == 0 || line.rfind("totals\t", 0) == 0)
+            {
+                firstClosing = std::min(firstClosing, i);
+            }
+            else
+            {
+                lastStatement = i;
+                inPlace = inPlace && others.empty();
+            }
+        }
+        if (prmStoppedAt.empty())
+        {
+            EXPECT_EQ(others, Texts{}) << ::testing::PrintToString(prmLines);
+            return;
+        }
+        ASSERT_FALSE(others.empty()) << ::testing::PrintToString(prmLines);
+        EXPECT_EQ(others.front().rfind(prmStoppedAt, 0), 0u) << others.front();
+        EXPECT_TRUE(inPlace && lastStatement < firstClosing) << ::testing::PrintToString(prmLines);
+    }
+};
 
 // Each session of a stand-in: settings at log-on, then catalogue reads only, ended by a rollback.
 void ExpectOnlyCatalogueReads(const std::string& prmDatabase)
@@ -94,6 +200,92 @@ TEST_P(ToolRunSuite, ListShowsEachStatementAndChangesNothing)
     }
     EXPECT_EQ(Disabled(), Source().disabledBefore);
     ExpectReadings(Source().afterList);
+}
+
+TEST_P(ToolRunSuite, VerboseReportsTheConstraintThatFailsAndStrictGivesItsStatus)
+{
+    const tooltest::FailingRun& failing = Source().failing;
+    ExpectFailingRun(failing);
+    // With --strict the constraint left disabled is the exit status; the report is the same.
+    const ToolProcess strict = Run({"-v", "--strict"});
+    EXPECT_EQ(strict.status, 4) << strict.err;
+    Texts disabledLines;
+    for (const std::string& line : failing.lines)
+    {
+        if (line.rfind("disabled\t", 0) == 0)
+        {
+            disabledLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(tooltest::ReportLines(strict.out, "disabled"), disabledLines) << strict.out;
+    EXPECT_EQ(tooltest::ReportLines(strict.out, "failed").size(), 1u) << strict.out;
+    EXPECT_EQ(strict.err.rfind(kNotice, 0), 0u) << strict.err;
+    EXPECT_EQ(Disabled(), failing.disabled);
+    // Every constraint enabled gives 0.
+    RunStatements(failing.repair);
+    const ToolProcess clean = Run({"--strict"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.out, ConnectMessages());
+    EXPECT_EQ(clean.err, "");
+    EXPECT_EQ(Disabled(), Texts{});
+}
+
+TEST_P(ToolRunSuite, ValidateHasTheRowsCheckedAndReportsTheConstraintTheyBreak)
+{
+    ExpectFailingRun(Source().validating, {"--validate"});
+}
+
+TEST_P(ToolRunSuite, FailingCommitIsReportedWithItsOwnStatusAndAFreshConnectionReadsWhatWasKept)
+{
+    if (!Source().faults)
+    {
+        GTEST_SKIP() << "a commit cannot be made to fail on the real server";
+    }
+    const tooltest::FailingCommit& commit = Source().commit;
+    AddFault(commit.fault);
+    const ToolProcess run = Run(commit.options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, ConnectMessages());
+    if (commit.errIsWhole)
+    {
+        EXPECT_EQ(run.err, commit.err);
+    }
+    else
+    {
+        EXPECT_EQ(run.err.rfind(commit.err, 0), 0u) << run.err;
+    }
+    EXPECT_EQ(Disabled(), commit.disabled);
+    if (!commit.sessionEnd.empty())
+    {
+        EXPECT_EQ(SessionEnd(Source().lastStatement), commit.sessionEnd);
+    }
+}
+
+// The text of a database error of the operation goes to standard output without a line end, after
+// the connection messages; the catalogue read again after the run finds every constraint disabled.
+TEST_P(ToolRunSuite, DatabaseErrorOfTheOperationIsPrintedWithoutLineEndAndStrictGivesItsStatus)
+{
+    if (!Source().faults)
+    {
+        GTEST_SKIP() << "a catalogue read cannot be made to fail on the real server";
+    }
+    tooltest::ScriptedFault fault = Source().catalogueFault;
+    fault.times = 2;
+    AddFault(fault);
+    const ToolProcess run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, std::string(kNotice) + std::to_string(Source().disabledBefore.size()) +
+                           " constraints stay disabled; run again with --verbose to see which\n");
+    const std::string statementLine = "\nSQLStatement: " + Source().catalogueRead;
+    ASSERT_EQ(run.out.rfind(ConnectMessages(), 0), 0u) << run.out;
+    const std::string report = run.out.substr(ConnectMessages().size());
+    EXPECT_NE(report.find(fault.message), std::string::npos) << report;
+    ASSERT_GE(report.size(), statementLine.size());
+    EXPECT_EQ(report.substr(report.size() - statementLine.size()), statementLine) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - statementLine.size()) << "one line break only: " << report;
+    EXPECT_EQ(Disabled(), Source().disabledBefore);
+    // With --strict, the error gives the status too.
+    EXPECT_EQ(Run({"--strict"}).status, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ToolRunSuite, ::testing::ValuesIn(tooltest::ToolSources()),

@@ -64,6 +64,46 @@ ToolSource SqlServerSource()
                       "planned\tcustomer\t\tALTER TABLE [dbo].[customer] CHECK CONSTRAINT ALL",
                       "planned\torders\t\tALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL",
                       "planned\tinvoice\t\tALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL"};
+    // The product checks no rows unless asked (--validate): a statement fails on cue, with a text
+    // holding a line break and a tab, which the lines escape.
+    source.failing.faults = {
+        {"statement", "ALTER TABLE [dbo].[orders]", 1222, "Lock request time out\nperiod\texceeded.", 3}};
+    source.failing.lines = {
+        "enabled\tm_dummy\t\tALTER TABLE [dbo].[m_dummy] CHECK CONSTRAINT ALL",
+        "enabled\tcustomer\t\tALTER TABLE [dbo].[customer] CHECK CONSTRAINT ALL",
+        "failed\torders\t\tALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL\t1222\tLock request time "
+        "out\\nperiod\\texceeded.(Error: 1222)",
+        "enabled\tinvoice\t\tALTER TABLE [dbo].[invoice] CHECK CONSTRAINT ALL",
+        "disabled\torders\tfk_order_cust",
+        "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"};
+    source.failing.disabled = {"fk_order_cust"};
+    // --validate leaves the constraints it enables trusted.
+    source.validating.breakIt = {"insert into customer values (1, 5)", "insert into orders values (10, 99)"};
+    source.validating.lines = {
+        "enabled\tm_dummy\t\tALTER TABLE [dbo].[m_dummy] WITH CHECK CHECK CONSTRAINT ALL",
+        "enabled\tcustomer\t\tALTER TABLE [dbo].[customer] WITH CHECK CHECK CONSTRAINT ALL",
+        "failed\torders\t\tALTER TABLE [dbo].[orders] WITH CHECK CHECK CONSTRAINT ALL\t547\t*",
+        "enabled\tinvoice\t\tALTER TABLE [dbo].[invoice] WITH CHECK CHECK CONSTRAINT ALL",
+        "disabled\torders\tfk_order_cust",
+        "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"};
+    source.validating.disabled = {"fk_order_cust"};
+    source.validating.readings = {
+        {"select name from sys.foreign_keys where is_disabled = 0 and is_not_trusted = 0 union all "
+         "select name from sys.check_constraints where is_disabled = 0 and is_not_trusted = 0 order by 1",
+         {"ck_credit", "fk_invoice_order"}}};
+    source.commit = {{"commit", "", 3902, "The COMMIT TRANSACTION request has no corresponding BEGIN.", 1000},
+                     {"--single-transaction"},
+                     "enableconstraints: the commit failed: The COMMIT TRANSACTION request has no "
+                     "corresponding BEGIN.; nothing of this run was kept\n",
+                     true,
+                     source.disabledBefore,
+                     {"commit", "rollback", "disconnect"}};
+    source.catalogueFault = {"statement", "INFORMATION_SCHEMA.TABLES", 208,
+                             "Invalid object name 'INFORMATION_SCHEMA.TABLES'."};
+    source.catalogueRead =
+        "SELECT table_schema, table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = "
+        "'BASE TABLE'  AND  table_schema != 'INFORMATION_SCHEMA'  AND  table_name != "
+        "'dtproperties' ";
     return source;
 }
 
@@ -84,6 +124,30 @@ ToolSource InformixSource()
     source.planned = {"planned\tcustomer\tck_credit\tset constraints ck_credit enabled",
                       "planned\torders\tfk_order_cust\tset constraints fk_order_cust enabled",
                       "planned\torders\tnn_qty\tset constraints nn_qty enabled"};
+    // The product checks the rows of a constraint it enables; every other entry still runs.
+    source.failing.breakIt = {"insert into orders values (11, 99, 1)"};
+    source.failing.lines = {
+        "enabled\tcustomer\tck_credit\tset constraints ck_credit enabled",
+        "failed\torders\tfk_order_cust\tset constraints fk_order_cust enabled\t-971\tIntegrity violations "
+        "detected.(Error: -971)",
+        "enabled\torders\tnn_qty\tset constraints nn_qty enabled", "disabled\torders\tfk_order_cust",
+        "totals\tstatements=3\tenabled=2\tfailed=1\tskipped=0\tdisabled=1"};
+    source.failing.disabled = {"fk_order_cust"};
+    source.failing.repair = {"delete from orders where id = 11"};
+    source.validating = source.failing;
+    source.commit = {
+        {"commit", "", -255, "Not in transaction.", 1000},
+        {"--single-transaction"},
+        "enableconstraints: the commit failed: Not in transaction.; nothing of this run was kept\n",
+        true,
+        source.disabledBefore,
+        {"commit", "rollback", "disconnect"}};
+    source.catalogueFault = {"statement", "SELECT constrname,constrtype", -206,
+                             "The specified table (sysconstraints) is not in the database."};
+    source.catalogueRead =
+        "SELECT constrname, constrtype FROM sysconstraints c, sysobjstate os WHERE c.constrname = "
+        "os.name AND c.tabid = os.tabid AND os.objtype = 'C' AND c.constrtype in "
+        "('C', 'N', 'P', 'R', 'U') AND os.state in ('D', 'F')";
     return source;
 }
 
@@ -117,9 +181,86 @@ ToolSource OracleSource()
     source.afterList = {
         {"select constraint_name || '|' || status from user_constraints order by 1",
          {"CK_AGE|DISABLED", "FK_CUSTOMER|DISABLED", "PK_CUSTOMERS|ENABLED", "PK_ORDERS|ENABLED"}}};
+    // The product checks the rows; enabling stops at the first failure.
+    source.failing.breakIt = {"INSERT INTO customers (id, age) VALUES (2, -1)"};
+    source.failing.lines = {
+        "failed\tCUSTOMERS\tCK_AGE\talter table CUSTOMERS enable constraint CK_AGE\t2293\tORA-02293*",
+        "skipped\tORDERS\tFK_CUSTOMER\talter table ORDERS enable constraint FK_CUSTOMER\tnot tried: enabling "
+        "stops at the first failure",
+        "disabled\tCUSTOMERS\tCK_AGE", "disabled\tORDERS\tFK_CUSTOMER",
+        "totals\tstatements=2\tenabled=0\tfailed=1\tskipped=1\tdisabled=2"};
+    source.failing.stoppedAt = "ORA-02293";
+    source.failing.disabled = {"CK_AGE", "FK_CUSTOMER"};
+    source.failing.repair = {"DELETE FROM customers WHERE id = 2"};
+    source.validating = source.failing;
+    // The constraint statements commit by themselves; the log-off commits too, and fails the same way
+    // after the report.
+    source.commit = {{"commit", "", 1013, "ORA-01013: user requested cancel of current operation", 1000},
+                     {},
+                     "enableconstraints: the commit failed; the constraint statements commit by themselves, "
+                     "those that succeeded were kept\n",
+                     false,
+                     {},
+                     {}};
+    source.catalogueFault = {"statement", "constraint_name,table_name,status", 942,
+                             "ORA-00942: table or view does not exist"};
+    source.catalogueRead =
+        "SELECT constraint_name, table_name, status FROM user_constraints WHERE constraint_type "
+        "in ('C', 'U', 'P', 'R')  ORDER BY  constraint_type ";
     return source;
 }
 #endif
+
+namespace
+{
+// The statements that switch the internal triggers of a foreign key on orders back on: those of the
+// key from line ("a") and of its own key ("c"), the numbers the server's.
+const char* const kOrdersTriggersA =
+    "ALTER TABLE public.orders ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER "
+    "\"RI_ConstraintTrigger_a_#\"";
+const char* const kOrdersTriggersC =
+    "ALTER TABLE public.orders ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\", ENABLE TRIGGER "
+    "\"RI_ConstraintTrigger_c_#\"";
+const char* const kValidateQty = "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty";
+
+// On the server, a constraint the rows break fails alone; there are no failures on cue.
+void AddPostgresqlFailures(ToolSource& prmSource)
+{
+    FailingRun& failing = prmSource.failing;
+    failing.breakItAsSuperuser = {
+        "ALTER TABLE customer ADD CONSTRAINT ck_code CHECK (code <> 'ANN') NOT VALID"};
+    failing.lines = {
+        std::string("enabled\tline\tfk_line_orders\t") + kOrdersTriggersA,
+        std::string("enabled\torders\tfk_orders_customer\t") + kOrdersTriggersC,
+        "failed\tcustomer\tck_code\tALTER TABLE public.customer VALIDATE CONSTRAINT ck_code\t23514\t"
+        "ERROR: check constraint \"ck_code\" of relation \"customer\" is violated*",
+        std::string("enabled\torders\tck_orders_qty\t") + kValidateQty,
+        "disabled\tcustomer\tck_code",
+        "totals\tstatements=4\tenabled=3\tfailed=1\tskipped=0\tdisabled=1"};
+    failing.readings = {{kUnvalidated, {"ck_code"}}};
+    failing.repair = {"UPDATE customer SET code = 'BOB'"};
+    // Both tables of fk_line_orders had their triggers off while a line of an order that does not
+    // exist was written: the key stays off on both, as it was, and the other is on.
+    FailingRun& validating = prmSource.validating;
+    validating.breakItAsSuperuser = {"ALTER TABLE line DISABLE TRIGGER ALL",
+                                     "INSERT INTO line VALUES (1, 77)"};
+    validating.lines = {
+        "failed\tline\tfk_line_orders\tALTER TABLE public.line ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\", "
+        "ENABLE TRIGGER \"RI_ConstraintTrigger_c_#\"; " +
+            std::string(kOrdersTriggersA) +
+            "; UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#); ALTER TABLE "
+            "public.line VALIDATE CONSTRAINT fk_line_orders\t23503\tERROR: insert or update on table "
+            "\"line\" violates foreign key constraint*",
+        "enabled\torders\tfk_orders_customer\t" + std::string(kOrdersTriggersC) +
+            "; UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#); ALTER TABLE "
+            "public.orders VALIDATE CONSTRAINT fk_orders_customer",
+        std::string("enabled\torders\tck_orders_qty\t") + kValidateQty, "disabled\tline\tfk_line_orders",
+        "totals\tstatements=3\tenabled=2\tfailed=1\tskipped=0\tdisabled=1"};
+    validating.disabled = {"fk_line_orders"};
+    validating.readings = {{pgtest::KEY_TRIGGER_STATES, {"fk_line_orders D", "fk_orders_customer O"}},
+                           {"SELECT count(*) FROM line WHERE order_id = 77", {"1"}}};
+}
+} // namespace
 
 // The private server, the tool run by a superuser: two foreign keys whose internal triggers on
 // orders are disabled, a check constraint added NOT VALID, and a disabled user trigger, all owned by
@@ -144,19 +285,17 @@ ToolSource PostgresqlSource()
         "CREATE TRIGGER trg_audit BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION touch()",
         "ALTER TABLE orders DISABLE TRIGGER trg_audit"};
     source.superuserSchema = {"ALTER TABLE orders DISABLE TRIGGER ALL"};
-    source.disabledQuery = "SELECT DISTINCT c.conname FROM pg_trigger g JOIN pg_constraint c ON c.oid = "
-                           "g.tgconstraint WHERE g.tgisinternal AND g.tgenabled = 'D' ORDER BY 1";
+    source.disabledQuery = pgtest::kDisabledKeyTriggers;
     source.disabledBefore = {"fk_line_orders", "fk_orders_customer"};
     // A user trigger is no constraint: it stays disabled.
     source.afterRun = {
         {kUnvalidated, {}},
         {"SELECT tgname || ' ' || tgenabled::text FROM pg_trigger WHERE NOT tgisinternal", {"trg_audit D"}}};
-    source.planned = {"planned\tline\tfk_line_orders\tALTER TABLE public.orders ENABLE TRIGGER "
-                      "\"RI_ConstraintTrigger_a_#\", ENABLE TRIGGER \"RI_ConstraintTrigger_a_#\"",
-                      "planned\torders\tfk_orders_customer\t*",
-                      "planned\torders\tck_orders_qty\tALTER TABLE public.orders VALIDATE CONSTRAINT "
-                      "ck_orders_qty"};
+    source.planned = {std::string("planned\tline\tfk_line_orders\t") + kOrdersTriggersA,
+                      std::string("planned\torders\tfk_orders_customer\t") + kOrdersTriggersC,
+                      std::string("planned\torders\tck_orders_qty\t") + kValidateQty};
     source.afterList = {{kUnvalidated, {"ck_orders_qty"}}};
+    AddPostgresqlFailures(source);
     return source;
 }
 

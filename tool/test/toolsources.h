@@ -40,6 +40,7 @@ struct FailingRun
 {
     Texts options;                     // besides --verbose
     Texts breakIt;                     // what the owner runs beforehand (rows that break it)
+    Texts breakItAsSuperuser;          // and then the superuser
     std::vector<ScriptedFault> faults; // or what the stand-in is told to fail
     // The report's lines (enabled, failed, skipped, disabled, totals) in order: "#" stands for digits
     // and a final "*" for any rest of the line.
@@ -89,8 +90,11 @@ struct ToolSource
     Texts planned; // the --list lines, as FailingRun::lines
     std::vector<Reading> afterList;
     FailingRun failing;    // a constraint the plain run cannot enable
-    FailingRun validating; // a constraint that only --validate finds broken ("" lines: as failing)
+    FailingRun validating; // a constraint that --validate finds broken
     FailingCommit commit;  // (faults only)
+    // A catalogue read of the operation that fails (faults only), and the statement it reads with.
+    ScriptedFault catalogueFault;
+    std::string catalogueRead;
 };
 
 inline void PrintTo(const ToolSource& prmSource, std::ostream* prmStreamP)
