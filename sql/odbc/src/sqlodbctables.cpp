@@ -191,7 +191,8 @@ bool SQLStatement::OdbcLockTable(const WQString& prmTableName)
         // NOWAIT: a table that another session holds answers at once (55P03) instead of waiting.
         lock << "LOCK TABLE " << tableInDDL << " IN EXCLUSIVE MODE NOWAIT";
     }
-    else if (dbmsName == SQL_PRODUCT_SQLSERVER && SQLTryDDLName(tableName, SQLDDLDialect::SqlServer, tableInDDL))
+    else if (dbmsName == SQL_PRODUCT_SQLSERVER &&
+             SQLTryDDLName(tableName, SQLDDLDialect::SqlServer, tableInDDL))
     {
         lock << "select * from " << tableInDDL << " (updlock)";
         // A keyset cursor with lock concurrency keeps the update locks; the answers do not matter.
@@ -212,10 +213,10 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
     // A name that cannot be written names no table that could be emptied.
     WQString tableInDDL;
 
-    const bool sqlServer =
-        dbmsName == SQL_PRODUCT_SQLSERVER && SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL);
-    const bool postgreSql =
-        dbmsName == SQL_PRODUCT_POSTGRESQL && SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL);
+    const bool sqlServer = dbmsName == SQL_PRODUCT_SQLSERVER &&
+                           SQLTryDDLName(prmTableName, SQLDDLDialect::SqlServer, tableInDDL);
+    const bool postgreSql = dbmsName == SQL_PRODUCT_POSTGRESQL &&
+                            SQLTryDDLName(prmTableName, SQLDDLDialect::PostgreSql, tableInDDL);
     if (sqlServer || postgreSql)
     {
         SQLStatement emptying(databaseConnectionP);
