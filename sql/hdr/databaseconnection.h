@@ -191,7 +191,7 @@ private:
     using VoidOp = void (DatabaseConnection::*)();
     using ColumnNameOp = WQString (DatabaseConnection::*)(const WQString&, int);
 
-    SQLOperationTable<DatabaseConnection, COP_UNLOAD_LIBRARY + 1> itsOps;
+    SQLOperationTable<DatabaseConnection, COP_UNLOAD_LIBRARY + 1> ops_;
     std::int32_t backendIndex_;
     WQString productName_;
     bool withoutSeqConnection_;

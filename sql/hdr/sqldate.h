@@ -110,5 +110,5 @@ private:
     using ToFieldsOp = bool (SQLDate::*)(struct tm*) const;
     using ToSQLTextOp = WQString (SQLDate::*)() const;
     using SetNullOp = void (SQLDate::*)();
-    SQLOperationTable<SQLDate, DOP_SET_NULL + 1> itsOps;
+    SQLOperationTable<SQLDate, DOP_SET_NULL + 1> ops_;
 };

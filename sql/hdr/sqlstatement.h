@@ -59,14 +59,14 @@ public:
     SQLStatement& operator<<(const char* prmTextP);
 
     DatabaseConnection* GetDatabaseConnectionP() const;
-    SQLWhereClause& WhereClause() { return whereClause; }
+    SQLWhereClause& WhereClause() { return whereClause_; }
     WQString& TableList() { return fromClause; }
     void AddTable(const WQString& prmStr);
     bool HasBindVariables() const { return !dynAssignV.empty(); }
     std::size_t GetVariableCount() const { return dynAssignV.size(); }
     const DynamicVariable& GetVariable(std::size_t prmIndex) const { return dynAssignV[prmIndex]; }
     void RefreshDateVariables();
-    const WQString& GetText() const { return statementText; }
+    const WQString& GetText() const { return statementText_; }
     bool IsPrepared() const { return isPrepared; }
     std::int32_t GetBackendIndex() const { return backendIndex_; }
     // The backend's statement handle record (ODBC: the holder of the statement handle).
@@ -198,15 +198,15 @@ protected:
     using RecreateIndexOp = void (SQLStatement::*)(const WQString&, const WQString&);
     using DisabledConstraintsOp = std::vector<SQLDisabledConstraint> (SQLStatement::*)(bool);
 
-    SQLWhereClause whereClause;
+    SQLWhereClause whereClause_;
     WQString fromClause;
     std::vector<DynamicVariable> dynAssignV;
     DatabaseConnection* databaseConnectionP;
     bool isPrepared;
     void* cursorP_;
-    WQString statementText;
+    WQString statementText_;
     std::int32_t backendIndex_;
-    SQLOperationTable<SQLStatement, OP_READ_DISABLED_CONSTRAINTS + 1> itsOps;
+    SQLOperationTable<SQLStatement, OP_READ_DISABLED_CONSTRAINTS + 1> ops_;
     std::vector<std::unique_ptr<char[]>> textCopiesV_;
     std::vector<StagedArray> stagedArraysV_;
     bool useStagedArrays_;
@@ -299,7 +299,7 @@ public:
     bool IsForUpdate() const { return forUpdate_; }
     bool IsNoWait() const { return noWait_; }
     bool IsOrderByPositions() const { return orderByPositions_; }
-    std::size_t GetBindingCount() const { return bindingsV.size(); }
+    std::size_t GetBindingCount() const { return bindingsV_.size(); }
 
 protected:
     void AddBinding(const char* prmColumnP, ColumnBinding&& prmBinding);
@@ -344,8 +344,8 @@ protected:
     bool forUpdate_;
     bool noWait_;
     bool orderByPositions_;
-    std::vector<ColumnBinding> bindingsV;
-    SQLOperationTable<SQLSelect, 7> itsSelectOps;
+    std::vector<ColumnBinding> bindingsV_;
+    SQLOperationTable<SQLSelect, 7> selectOps_;
     // Indicators of a multi-row fetch: rowset size × columns, column by column.
     std::vector<SQLIndicator> rowsetIndicatorsV_;
     // Driver values of a multi-row fetch for columns of dates, identifiers and nullable integers.
@@ -367,7 +367,7 @@ public:
 private:
     using PlainVoidOp = void (SQLPlainSelect::*)();
     std::int32_t plainBackendIndex_;
-    SQLOperationTable<SQLPlainSelect, 1> itsPlainOps;
+    SQLOperationTable<SQLPlainSelect, 1> plainOps_;
 };
 
 class SQLInsertUpdate : public SQLStatement
@@ -430,7 +430,7 @@ protected:
 
     using AssignSystemDateOp = void (SQLInsertUpdate::*)(const char*);
     using AssignDateTimeOp = void (SQLInsertUpdate::*)(const char*, const WQDateTime&);
-    SQLOperationTable<SQLInsertUpdate, 2> itsInsertUpdateOps;
+    SQLOperationTable<SQLInsertUpdate, 2> insertUpdateOps_;
 };
 
 class SQLInsert : public SQLInsertUpdate
@@ -508,7 +508,7 @@ protected:
     SQLId identifier_;
     bool arrayFlag_;
     int rowStride_;
-    SQLOperationTable<SQLInsert, 5> itsInsertOps;
+    SQLOperationTable<SQLInsert, 5> insertOps_;
     // The variable of the identity column bound by InsertRows, or none.
     std::size_t identityVariable_;
 };
@@ -550,7 +550,7 @@ protected:
 
     WQString assignmentList_;
     bool arrayFlag_;
-    SQLOperationTable<SQLUpdate, 2> itsUpdateOps;
+    SQLOperationTable<SQLUpdate, 2> updateOps_;
 };
 
 class SQLDelete : public SQLStatement
@@ -577,5 +577,5 @@ public:
 
 private:
     using DeleteVoidOp = void (SQLDelete::*)();
-    SQLOperationTable<SQLDelete, 1> itsDeleteOps;
+    SQLOperationTable<SQLDelete, 1> deleteOps_;
 };

@@ -50,5 +50,5 @@ private:
     DatabaseConnection* itsConnectP;
     bool finished_;
     std::int32_t backendIndex_;
-    SQLOperationTable<SQLTransaction, TOP_SET_ISOLATION_LEVEL + 1> itsOps;
+    SQLOperationTable<SQLTransaction, TOP_SET_ISOLATION_LEVEL + 1> ops_;
 };

@@ -97,31 +97,31 @@ DatabaseConnection::DatabaseConnection(int prmBackendIndex)
 
 void DatabaseConnection::FillOperationTable()
 {
-    itsOps.Fill<BoolOp>(COP_BACKEND_READY, &DatabaseConnection::OracleBackendReady,
-                        &DatabaseConnection::OdbcBackendReady);
-    itsOps.Fill<BoolOp>(COP_COMMIT, &DatabaseConnection::OracleCommit, &DatabaseConnection::OdbcCommit);
-    itsOps.Fill<BoolOp>(COP_ROLLBACK, &DatabaseConnection::OracleRollback, &DatabaseConnection::OdbcRollback);
-    itsOps.Fill<TextOp>(COP_GET_SYSTEM_TABLE_NAME, &DatabaseConnection::OracleGetSystemTableName,
-                        &DatabaseConnection::OdbcGetSystemTableName);
-    itsOps.Fill<BoolOp>(COP_HAS_AUTO_INCREMENT_IDENTITY_FIELDS,
-                        &DatabaseConnection::OracleHasAutoIncrementIdentityFields,
-                        &DatabaseConnection::OdbcHasAutoIncrementIdentityFields);
-    itsOps.Fill<ConnectOp>(COP_CONNECT_BACKEND, &DatabaseConnection::OracleConnectBackend,
-                           &DatabaseConnection::OdbcConnectBackend);
-    itsOps.Fill<SetAutoCommitOp>(COP_SET_AUTO_COMMIT, &DatabaseConnection::OracleSetAutoCommit,
-                                 &DatabaseConnection::OdbcSetAutoCommit);
-    itsOps.Fill<BoolOp>(COP_COMMIT_CLOSES_CURSORS, &DatabaseConnection::OracleCommitClosesCursors,
-                        &DatabaseConnection::OdbcCommitClosesCursors);
-    itsOps.Fill<VoidOp>(COP_ALLOCATE_HANDLES, &DatabaseConnection::OracleAllocateHandles,
-                        &DatabaseConnection::OdbcAllocateHandles);
-    itsOps.Fill<VoidOp>(COP_DISCONNECT, &DatabaseConnection::OracleDisconnect,
-                        &DatabaseConnection::OdbcDisconnect);
-    itsOps.Fill<ColumnNameOp>(COP_GET_COLUMN_NAME, &DatabaseConnection::OracleGetColumnName,
-                              &DatabaseConnection::OdbcGetColumnName);
-    itsOps.Fill<BoolOp>(COP_LOAD_LIBRARY, &DatabaseConnection::OracleLoadLibrary,
-                        &DatabaseConnection::OdbcLoadLibrary);
-    itsOps.Fill<BoolOp>(COP_UNLOAD_LIBRARY, &DatabaseConnection::OracleUnloadLibrary,
-                        &DatabaseConnection::OdbcUnloadLibrary);
+    ops_.Fill<BoolOp>(COP_BACKEND_READY, &DatabaseConnection::OracleBackendReady,
+                      &DatabaseConnection::OdbcBackendReady);
+    ops_.Fill<BoolOp>(COP_COMMIT, &DatabaseConnection::OracleCommit, &DatabaseConnection::OdbcCommit);
+    ops_.Fill<BoolOp>(COP_ROLLBACK, &DatabaseConnection::OracleRollback, &DatabaseConnection::OdbcRollback);
+    ops_.Fill<TextOp>(COP_GET_SYSTEM_TABLE_NAME, &DatabaseConnection::OracleGetSystemTableName,
+                      &DatabaseConnection::OdbcGetSystemTableName);
+    ops_.Fill<BoolOp>(COP_HAS_AUTO_INCREMENT_IDENTITY_FIELDS,
+                      &DatabaseConnection::OracleHasAutoIncrementIdentityFields,
+                      &DatabaseConnection::OdbcHasAutoIncrementIdentityFields);
+    ops_.Fill<ConnectOp>(COP_CONNECT_BACKEND, &DatabaseConnection::OracleConnectBackend,
+                         &DatabaseConnection::OdbcConnectBackend);
+    ops_.Fill<SetAutoCommitOp>(COP_SET_AUTO_COMMIT, &DatabaseConnection::OracleSetAutoCommit,
+                               &DatabaseConnection::OdbcSetAutoCommit);
+    ops_.Fill<BoolOp>(COP_COMMIT_CLOSES_CURSORS, &DatabaseConnection::OracleCommitClosesCursors,
+                      &DatabaseConnection::OdbcCommitClosesCursors);
+    ops_.Fill<VoidOp>(COP_ALLOCATE_HANDLES, &DatabaseConnection::OracleAllocateHandles,
+                      &DatabaseConnection::OdbcAllocateHandles);
+    ops_.Fill<VoidOp>(COP_DISCONNECT, &DatabaseConnection::OracleDisconnect,
+                      &DatabaseConnection::OdbcDisconnect);
+    ops_.Fill<ColumnNameOp>(COP_GET_COLUMN_NAME, &DatabaseConnection::OracleGetColumnName,
+                            &DatabaseConnection::OdbcGetColumnName);
+    ops_.Fill<BoolOp>(COP_LOAD_LIBRARY, &DatabaseConnection::OracleLoadLibrary,
+                      &DatabaseConnection::OdbcLoadLibrary);
+    ops_.Fill<BoolOp>(COP_UNLOAD_LIBRARY, &DatabaseConnection::OracleUnloadLibrary,
+                      &DatabaseConnection::OdbcUnloadLibrary);
 }
 
 DatabaseConnection::~DatabaseConnection()
@@ -447,72 +447,71 @@ void DatabaseConnection::RegisterLogin(const char* prmUserNameP, const char* prm
 
 bool DatabaseConnection::BackendReady()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_BACKEND_READY, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<BoolOp>(COP_BACKEND_READY, backendIndex_, ConnectionClass()))();
 }
 
 bool DatabaseConnection::Commit()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_COMMIT, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<BoolOp>(COP_COMMIT, backendIndex_, ConnectionClass()))();
 }
 
 bool DatabaseConnection::Rollback()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_ROLLBACK, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<BoolOp>(COP_ROLLBACK, backendIndex_, ConnectionClass()))();
 }
 
 WQString DatabaseConnection::GetSystemTableName()
 {
-    return (this->*itsOps.Get<TextOp>(COP_GET_SYSTEM_TABLE_NAME, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<TextOp>(COP_GET_SYSTEM_TABLE_NAME, backendIndex_, ConnectionClass()))();
 }
 
 bool DatabaseConnection::HasAutoIncrementIdentityFields()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_HAS_AUTO_INCREMENT_IDENTITY_FIELDS, backendIndex_,
-                                      ConnectionClass()))();
+    return (
+        this->*ops_.Get<BoolOp>(COP_HAS_AUTO_INCREMENT_IDENTITY_FIELDS, backendIndex_, ConnectionClass()))();
 }
 
 void DatabaseConnection::ConnectBackend(const char* prmUserNameP, const char* prmPasswordP,
                                         const char* prmDataSourceNameP, const char* prmDatabaseP)
 {
-    (this->*itsOps.Get<ConnectOp>(COP_CONNECT_BACKEND, backendIndex_, ConnectionClass()))(
+    (this->*ops_.Get<ConnectOp>(COP_CONNECT_BACKEND, backendIndex_, ConnectionClass()))(
         prmUserNameP, prmPasswordP, prmDataSourceNameP, prmDatabaseP);
 }
 
 void DatabaseConnection::SetAutoCommit(bool prmAutoCommit)
 {
-    (this->*itsOps.Get<SetAutoCommitOp>(COP_SET_AUTO_COMMIT, backendIndex_, ConnectionClass()))(
-        prmAutoCommit);
+    (this->*ops_.Get<SetAutoCommitOp>(COP_SET_AUTO_COMMIT, backendIndex_, ConnectionClass()))(prmAutoCommit);
 }
 
 bool DatabaseConnection::CommitClosesCursors()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_COMMIT_CLOSES_CURSORS, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<BoolOp>(COP_COMMIT_CLOSES_CURSORS, backendIndex_, ConnectionClass()))();
 }
 
 void DatabaseConnection::AllocateHandles()
 {
-    (this->*itsOps.Get<VoidOp>(COP_ALLOCATE_HANDLES, backendIndex_, ConnectionClass()))();
+    (this->*ops_.Get<VoidOp>(COP_ALLOCATE_HANDLES, backendIndex_, ConnectionClass()))();
 }
 
 void DatabaseConnection::Disconnect()
 {
-    (this->*itsOps.Get<VoidOp>(COP_DISCONNECT, backendIndex_, ConnectionClass()))();
+    (this->*ops_.Get<VoidOp>(COP_DISCONNECT, backendIndex_, ConnectionClass()))();
 }
 
 WQString DatabaseConnection::GetColumnName(const WQString& prmTableName, int prmPosition)
 {
-    return (this->*itsOps.Get<ColumnNameOp>(COP_GET_COLUMN_NAME, backendIndex_, ConnectionClass()))(
+    return (this->*ops_.Get<ColumnNameOp>(COP_GET_COLUMN_NAME, backendIndex_, ConnectionClass()))(
         prmTableName, prmPosition);
 }
 
 bool DatabaseConnection::LoadLibrary()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_LOAD_LIBRARY, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<BoolOp>(COP_LOAD_LIBRARY, backendIndex_, ConnectionClass()))();
 }
 
 bool DatabaseConnection::UnloadLibrary()
 {
-    return (this->*itsOps.Get<BoolOp>(COP_UNLOAD_LIBRARY, backendIndex_, ConnectionClass()))();
+    return (this->*ops_.Get<BoolOp>(COP_UNLOAD_LIBRARY, backendIndex_, ConnectionClass()))();
 }
 
 bool DatabaseConnection::AutoCommitIfCommitClosesCursors()

@@ -13,7 +13,7 @@ template <typename IsNull> void SQLSelect::AfterFetchWith(bool prmDataEnded, IsN
 {
     if (prmDataEnded)
     {
-        for (ColumnBinding& binding : bindingsV)
+        for (ColumnBinding& binding : bindingsV_)
         {
             if (binding.dataP != nullptr)
             {
@@ -22,7 +22,7 @@ template <typename IsNull> void SQLSelect::AfterFetchWith(bool prmDataEnded, IsN
         }
         return;
     }
-    for (ColumnBinding& binding : bindingsV)
+    for (ColumnBinding& binding : bindingsV_)
     {
         if (binding.dataP == nullptr)
         {

@@ -98,39 +98,39 @@ void SQLDate::Construct(std::int32_t prmBackendIndex)
 
 void SQLDate::FillOperationTable()
 {
-    itsOps.Fill<SetFromTimeOp>(DOP_SET_FROM_TIME, &SQLDate::OracleSetFromTime, &SQLDate::OdbcSetFromTime);
-    itsOps.Fill<SetFromFieldsOp>(DOP_SET_FROM_FIELDS, &SQLDate::OracleSetFromFields,
-                                 &SQLDate::OdbcSetFromFields);
-    itsOps.Fill<ToFieldsOp>(DOP_TO_FIELDS, &SQLDate::OracleToFields, &SQLDate::OdbcToFields);
-    itsOps.Fill<ToSQLTextOp>(DOP_TO_SQL_TEXT, &SQLDate::OracleToSQLText, &SQLDate::OdbcToSQLText);
-    itsOps.Fill<SetNullOp>(DOP_SET_NULL, &SQLDate::OracleSetNull, &SQLDate::OdbcSetNull);
+    ops_.Fill<SetFromTimeOp>(DOP_SET_FROM_TIME, &SQLDate::OracleSetFromTime, &SQLDate::OdbcSetFromTime);
+    ops_.Fill<SetFromFieldsOp>(DOP_SET_FROM_FIELDS, &SQLDate::OracleSetFromFields,
+                               &SQLDate::OdbcSetFromFields);
+    ops_.Fill<ToFieldsOp>(DOP_TO_FIELDS, &SQLDate::OracleToFields, &SQLDate::OdbcToFields);
+    ops_.Fill<ToSQLTextOp>(DOP_TO_SQL_TEXT, &SQLDate::OracleToSQLText, &SQLDate::OdbcToSQLText);
+    ops_.Fill<SetNullOp>(DOP_SET_NULL, &SQLDate::OracleSetNull, &SQLDate::OdbcSetNull);
 }
 
 // ---- dispatch
 
 void SQLDate::SetFromTime(std::int32_t prmTime)
 {
-    (this->*itsOps.Get<SetFromTimeOp>(DOP_SET_FROM_TIME, backendIndex_, "SQLDate"))(prmTime);
+    (this->*ops_.Get<SetFromTimeOp>(DOP_SET_FROM_TIME, backendIndex_, "SQLDate"))(prmTime);
 }
 
 void SQLDate::SetFromFields(const struct tm& prmStructTM)
 {
-    (this->*itsOps.Get<SetFromFieldsOp>(DOP_SET_FROM_FIELDS, backendIndex_, "SQLDate"))(prmStructTM);
+    (this->*ops_.Get<SetFromFieldsOp>(DOP_SET_FROM_FIELDS, backendIndex_, "SQLDate"))(prmStructTM);
 }
 
 bool SQLDate::ToFields(struct tm* prmTmTime) const
 {
-    return (this->*itsOps.Get<ToFieldsOp>(DOP_TO_FIELDS, backendIndex_, "SQLDate"))(prmTmTime);
+    return (this->*ops_.Get<ToFieldsOp>(DOP_TO_FIELDS, backendIndex_, "SQLDate"))(prmTmTime);
 }
 
 WQString SQLDate::ToSQLText() const
 {
-    return (this->*itsOps.Get<ToSQLTextOp>(DOP_TO_SQL_TEXT, backendIndex_, "SQLDate"))();
+    return (this->*ops_.Get<ToSQLTextOp>(DOP_TO_SQL_TEXT, backendIndex_, "SQLDate"))();
 }
 
 void SQLDate::SetNull()
 {
-    (this->*itsOps.Get<SetNullOp>(DOP_SET_NULL, backendIndex_, "SQLDate"))();
+    (this->*ops_.Get<SetNullOp>(DOP_SET_NULL, backendIndex_, "SQLDate"))();
 }
 
 // ---- common

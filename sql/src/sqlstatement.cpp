@@ -43,8 +43,8 @@ SQLStatement::SQLStatement(DatabaseConnection* prmConnectionP)
     {
         throw SQLException("No database connection for the statement", nullptr, 0, WQString());
     }
-    statementText.reserve(SQLText::TEXT_RESERVE);
-    whereClause.itsStatementP = this;
+    statementText_.reserve(SQLText::TEXT_RESERVE);
+    whereClause_.itsStatementP = this;
     backendIndex_ = databaseConnectionP->GetBackendIndex();
     SQLStatement::FillOperationTable();
     OpenCursor();
@@ -68,51 +68,49 @@ SQLStatement::~SQLStatement()
 
 void SQLStatement::FillOperationTable()
 {
-    itsOps.Fill<VoidOp>(OP_THROW_ERROR, &SQLStatement::OracleThrowError, &SQLStatement::OdbcThrowError);
-    itsOps.Fill<TextOp>(OP_THROW_ERROR_WITH_TEXT, nullptr, &SQLStatement::OdbcThrowErrorWithText);
-    itsOps.Fill<CodeOp>(OP_GET_ERROR_CODE, &SQLStatement::OracleGetErrorCode,
-                        &SQLStatement::OdbcGetErrorCode);
-    itsOps.Fill<VoidOp>(OP_OPEN_CURSOR, &SQLStatement::OracleOpenCursor, &SQLStatement::OdbcOpenCursor);
-    itsOps.Fill<VoidOp>(OP_CLOSE_CURSOR, &SQLStatement::OracleCloseCursor, &SQLStatement::OdbcCloseCursor);
-    itsOps.Fill<VoidOp>(OP_PREPARE, &SQLStatement::OraclePrepare, &SQLStatement::OdbcPrepare);
-    itsOps.Fill<VoidOp>(OP_EXECUTE, &SQLStatement::OracleExecute, &SQLStatement::OdbcExecute);
-    itsOps.Fill<VoidOp>(OP_BIND_VARIABLES, &SQLStatement::OracleBindVariables,
-                        &SQLStatement::OdbcBindVariables);
-    itsOps.Fill<NewBindVariableOp>(OP_NEW_BIND_VARIABLE, &SQLStatement::OracleNewBindVariable,
-                                   &SQLStatement::OdbcNewBindVariable);
-    itsOps.Fill<VoidOp>(OP_UNUSED, nullptr, nullptr);
-    itsOps.Fill<VoidOp>(OP_CANCEL_CURSOR, &SQLStatement::OracleCancelCursor, &SQLStatement::OdbcCancelCursor);
-    itsOps.Fill<CursorOp>(OP_WRITE_LONG_PIECES, &SQLStatement::OracleWriteLongPieces, nullptr);
-    itsOps.Fill<BoolOp>(OP_DISABLE_ALL_CONSTRAINTS, &SQLStatement::OracleDisableAllConstraints,
-                        &SQLStatement::OdbcDisableAllConstraints);
-    itsOps.Fill<BoolOp>(OP_ENABLE_ALL_CONSTRAINTS, &SQLStatement::OracleEnableAllConstraints,
-                        &SQLStatement::OdbcEnableAllConstraints);
-    itsOps.Fill<TableBoolOp>(OP_DISABLE_TABLE_FOREIGN_KEYS, &SQLStatement::OracleDisableTableForeignKeys,
-                             &SQLStatement::OdbcDisableTableForeignKeys);
-    itsOps.Fill<TableBoolOp>(OP_ENABLE_TABLE_FOREIGN_KEYS, &SQLStatement::OracleEnableTableForeignKeys,
-                             &SQLStatement::OdbcEnableTableForeignKeys);
-    itsOps.Fill<RetryOp>(OP_DISABLE_TABLE_FOREIGN_KEYS_RETRY,
-                         &SQLStatement::OracleDisableTableForeignKeysRetry,
-                         &SQLStatement::OdbcDisableTableForeignKeysRetry);
-    itsOps.Fill<TableBoolOp>(OP_LOCK_TABLE, &SQLStatement::OracleLockTable, &SQLStatement::OdbcLockTable);
-    itsOps.Fill<TableBoolOp>(OP_EMPTY_TABLE, &SQLStatement::OracleEmptyTable, &SQLStatement::OdbcEmptyTable);
-    itsOps.Fill<DropIndexOp>(OP_DROP_INDEX, &SQLStatement::OracleDropIndex, &SQLStatement::OdbcDropIndex);
-    itsOps.Fill<RecreateIndexOp>(OP_RECREATE_INDEX, &SQLStatement::OracleRecreateIndex,
-                                 &SQLStatement::OdbcRecreateIndex);
-    itsOps.Fill<DisabledConstraintsOp>(OP_READ_DISABLED_CONSTRAINTS,
-                                       &SQLStatement::OracleReadDisabledConstraints,
-                                       &SQLStatement::OdbcReadDisabledConstraints);
+    ops_.Fill<VoidOp>(OP_THROW_ERROR, &SQLStatement::OracleThrowError, &SQLStatement::OdbcThrowError);
+    ops_.Fill<TextOp>(OP_THROW_ERROR_WITH_TEXT, nullptr, &SQLStatement::OdbcThrowErrorWithText);
+    ops_.Fill<CodeOp>(OP_GET_ERROR_CODE, &SQLStatement::OracleGetErrorCode, &SQLStatement::OdbcGetErrorCode);
+    ops_.Fill<VoidOp>(OP_OPEN_CURSOR, &SQLStatement::OracleOpenCursor, &SQLStatement::OdbcOpenCursor);
+    ops_.Fill<VoidOp>(OP_CLOSE_CURSOR, &SQLStatement::OracleCloseCursor, &SQLStatement::OdbcCloseCursor);
+    ops_.Fill<VoidOp>(OP_PREPARE, &SQLStatement::OraclePrepare, &SQLStatement::OdbcPrepare);
+    ops_.Fill<VoidOp>(OP_EXECUTE, &SQLStatement::OracleExecute, &SQLStatement::OdbcExecute);
+    ops_.Fill<VoidOp>(OP_BIND_VARIABLES, &SQLStatement::OracleBindVariables,
+                      &SQLStatement::OdbcBindVariables);
+    ops_.Fill<NewBindVariableOp>(OP_NEW_BIND_VARIABLE, &SQLStatement::OracleNewBindVariable,
+                                 &SQLStatement::OdbcNewBindVariable);
+    ops_.Fill<VoidOp>(OP_UNUSED, nullptr, nullptr);
+    ops_.Fill<VoidOp>(OP_CANCEL_CURSOR, &SQLStatement::OracleCancelCursor, &SQLStatement::OdbcCancelCursor);
+    ops_.Fill<CursorOp>(OP_WRITE_LONG_PIECES, &SQLStatement::OracleWriteLongPieces, nullptr);
+    ops_.Fill<BoolOp>(OP_DISABLE_ALL_CONSTRAINTS, &SQLStatement::OracleDisableAllConstraints,
+                      &SQLStatement::OdbcDisableAllConstraints);
+    ops_.Fill<BoolOp>(OP_ENABLE_ALL_CONSTRAINTS, &SQLStatement::OracleEnableAllConstraints,
+                      &SQLStatement::OdbcEnableAllConstraints);
+    ops_.Fill<TableBoolOp>(OP_DISABLE_TABLE_FOREIGN_KEYS, &SQLStatement::OracleDisableTableForeignKeys,
+                           &SQLStatement::OdbcDisableTableForeignKeys);
+    ops_.Fill<TableBoolOp>(OP_ENABLE_TABLE_FOREIGN_KEYS, &SQLStatement::OracleEnableTableForeignKeys,
+                           &SQLStatement::OdbcEnableTableForeignKeys);
+    ops_.Fill<RetryOp>(OP_DISABLE_TABLE_FOREIGN_KEYS_RETRY, &SQLStatement::OracleDisableTableForeignKeysRetry,
+                       &SQLStatement::OdbcDisableTableForeignKeysRetry);
+    ops_.Fill<TableBoolOp>(OP_LOCK_TABLE, &SQLStatement::OracleLockTable, &SQLStatement::OdbcLockTable);
+    ops_.Fill<TableBoolOp>(OP_EMPTY_TABLE, &SQLStatement::OracleEmptyTable, &SQLStatement::OdbcEmptyTable);
+    ops_.Fill<DropIndexOp>(OP_DROP_INDEX, &SQLStatement::OracleDropIndex, &SQLStatement::OdbcDropIndex);
+    ops_.Fill<RecreateIndexOp>(OP_RECREATE_INDEX, &SQLStatement::OracleRecreateIndex,
+                               &SQLStatement::OdbcRecreateIndex);
+    ops_.Fill<DisabledConstraintsOp>(OP_READ_DISABLED_CONSTRAINTS,
+                                     &SQLStatement::OracleReadDisabledConstraints,
+                                     &SQLStatement::OdbcReadDisabledConstraints);
 }
 
 SQLStatement& SQLStatement::operator<<(const WQString& prmText)
 {
-    statementText += prmText;
+    statementText_ += prmText;
     return *this;
 }
 
 SQLStatement& SQLStatement::operator<<(const char* prmTextP)
 {
-    statementText += prmTextP;
+    statementText_ += prmTextP;
     return *this;
 }
 
@@ -129,16 +127,16 @@ void SQLStatement::AddTable(const WQString& prmStr)
 
 void SQLStatement::AppendWhereText()
 {
-    if (!whereClause.Text().empty())
+    if (!whereClause_.Text().empty())
     {
-        statementText += " WHERE ";
-        statementText += whereClause.Text();
+        statementText_ += " WHERE ";
+        statementText_ += whereClause_.Text();
     }
 }
 
 void SQLStatement::GenerateOrRestore(const std::function<void()>& prmGenerate)
 {
-    WQString savedText = statementText;
+    WQString savedText = statementText_;
     std::size_t savedVariables = dynAssignV.size();
     try
     {
@@ -147,7 +145,7 @@ void SQLStatement::GenerateOrRestore(const std::function<void()>& prmGenerate)
     catch (...)
     {
         isPrepared = false;
-        statementText = savedText;
+        statementText_ = savedText;
         dynAssignV.erase(dynAssignV.begin() + static_cast<std::ptrdiff_t>(savedVariables), dynAssignV.end());
         throw;
     }
@@ -308,117 +306,117 @@ char* SQLStatement::KeepTextCopy(const WQString& prmText)
 
 void SQLStatement::ThrowError()
 {
-    (this->*itsOps.Get<VoidOp>(OP_THROW_ERROR, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_THROW_ERROR, backendIndex_, StatementClass()))();
     throw SQLException("the backend reported no error", this, 0);
 }
 
 void SQLStatement::ThrowErrorWithText(const WQString& prmText)
 {
-    (this->*itsOps.Get<TextOp>(OP_THROW_ERROR_WITH_TEXT, backendIndex_, StatementClass()))(prmText);
+    (this->*ops_.Get<TextOp>(OP_THROW_ERROR_WITH_TEXT, backendIndex_, StatementClass()))(prmText);
     throw SQLException(prmText.c_str(), this, 0);
 }
 
 int SQLStatement::GetErrorCode()
 {
-    return (this->*itsOps.Get<CodeOp>(OP_GET_ERROR_CODE, backendIndex_, StatementClass()))();
+    return (this->*ops_.Get<CodeOp>(OP_GET_ERROR_CODE, backendIndex_, StatementClass()))();
 }
 
 void SQLStatement::OpenCursor()
 {
-    (this->*itsOps.Get<VoidOp>(OP_OPEN_CURSOR, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_OPEN_CURSOR, backendIndex_, StatementClass()))();
 }
 
 void SQLStatement::CloseCursor()
 {
-    (this->*itsOps.Get<VoidOp>(OP_CLOSE_CURSOR, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_CLOSE_CURSOR, backendIndex_, StatementClass()))();
 }
 
 void SQLStatement::Prepare()
 {
-    (this->*itsOps.Get<VoidOp>(OP_PREPARE, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_PREPARE, backendIndex_, StatementClass()))();
 }
 
 void SQLStatement::Execute()
 {
-    (this->*itsOps.Get<VoidOp>(OP_EXECUTE, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_EXECUTE, backendIndex_, StatementClass()))();
 }
 
 void SQLStatement::BindVariables()
 {
-    (this->*itsOps.Get<VoidOp>(OP_BIND_VARIABLES, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_BIND_VARIABLES, backendIndex_, StatementClass()))();
 }
 
 WQString SQLStatement::NewBindVariable(void* prmValueP, std::int32_t prmType, std::int32_t prmLength,
                                        SQLDate* prmInternalDateP)
 {
-    return (this->*itsOps.Get<NewBindVariableOp>(OP_NEW_BIND_VARIABLE, backendIndex_, StatementClass()))(
+    return (this->*ops_.Get<NewBindVariableOp>(OP_NEW_BIND_VARIABLE, backendIndex_, StatementClass()))(
         prmValueP, prmType, prmLength, prmInternalDateP);
 }
 
 void SQLStatement::CancelCursor()
 {
-    (this->*itsOps.Get<VoidOp>(OP_CANCEL_CURSOR, backendIndex_, StatementClass()))();
+    (this->*ops_.Get<VoidOp>(OP_CANCEL_CURSOR, backendIndex_, StatementClass()))();
 }
 
 void SQLStatement::WriteLongPieces(void* prmCursorP)
 {
-    (this->*itsOps.Get<CursorOp>(OP_WRITE_LONG_PIECES, backendIndex_, StatementClass()))(prmCursorP);
+    (this->*ops_.Get<CursorOp>(OP_WRITE_LONG_PIECES, backendIndex_, StatementClass()))(prmCursorP);
 }
 
 bool SQLStatement::DisableAllConstraints()
 {
-    return (this->*itsOps.Get<BoolOp>(OP_DISABLE_ALL_CONSTRAINTS, backendIndex_, StatementClass()))();
+    return (this->*ops_.Get<BoolOp>(OP_DISABLE_ALL_CONSTRAINTS, backendIndex_, StatementClass()))();
 }
 
 bool SQLStatement::EnableAllConstraints()
 {
-    return (this->*itsOps.Get<BoolOp>(OP_ENABLE_ALL_CONSTRAINTS, backendIndex_, StatementClass()))();
+    return (this->*ops_.Get<BoolOp>(OP_ENABLE_ALL_CONSTRAINTS, backendIndex_, StatementClass()))();
 }
 
 bool SQLStatement::DisableTableForeignKeys(const WQString& prmTableName)
 {
-    return (this->*itsOps.Get<TableBoolOp>(OP_DISABLE_TABLE_FOREIGN_KEYS, backendIndex_, StatementClass()))(
+    return (this->*ops_.Get<TableBoolOp>(OP_DISABLE_TABLE_FOREIGN_KEYS, backendIndex_, StatementClass()))(
         prmTableName);
 }
 
 bool SQLStatement::EnableTableForeignKeys(const WQString& prmTableName)
 {
-    return (this->*itsOps.Get<TableBoolOp>(OP_ENABLE_TABLE_FOREIGN_KEYS, backendIndex_, StatementClass()))(
+    return (this->*ops_.Get<TableBoolOp>(OP_ENABLE_TABLE_FOREIGN_KEYS, backendIndex_, StatementClass()))(
         prmTableName);
 }
 
 bool SQLStatement::DisableTableForeignKeysRetry(const WQString& prmTableName, int prmAttempts)
 {
-    return (this->*itsOps.Get<RetryOp>(OP_DISABLE_TABLE_FOREIGN_KEYS_RETRY, backendIndex_, StatementClass()))(
+    return (this->*ops_.Get<RetryOp>(OP_DISABLE_TABLE_FOREIGN_KEYS_RETRY, backendIndex_, StatementClass()))(
         prmTableName, prmAttempts);
 }
 
 bool SQLStatement::LockTable(const WQString& prmTableName)
 {
-    return (this->*itsOps.Get<TableBoolOp>(OP_LOCK_TABLE, backendIndex_, StatementClass()))(prmTableName);
+    return (this->*ops_.Get<TableBoolOp>(OP_LOCK_TABLE, backendIndex_, StatementClass()))(prmTableName);
 }
 
 bool SQLStatement::EmptyTable(const WQString& prmTableName)
 {
-    return (this->*itsOps.Get<TableBoolOp>(OP_EMPTY_TABLE, backendIndex_, StatementClass()))(prmTableName);
+    return (this->*ops_.Get<TableBoolOp>(OP_EMPTY_TABLE, backendIndex_, StatementClass()))(prmTableName);
 }
 
 WQString SQLStatement::DropIndex(const WQString& prmIndexName, const WQString& prmTableName)
 {
-    return (this->*itsOps.Get<DropIndexOp>(OP_DROP_INDEX, backendIndex_, StatementClass()))(prmIndexName,
-                                                                                            prmTableName);
+    return (this->*ops_.Get<DropIndexOp>(OP_DROP_INDEX, backendIndex_, StatementClass()))(prmIndexName,
+                                                                                          prmTableName);
 }
 
 void SQLStatement::RecreateIndex(const WQString& prmIndexName, const WQString& prmDefinition)
 {
-    (this->*itsOps.Get<RecreateIndexOp>(OP_RECREATE_INDEX, backendIndex_, StatementClass()))(prmIndexName,
-                                                                                             prmDefinition);
+    (this->*ops_.Get<RecreateIndexOp>(OP_RECREATE_INDEX, backendIndex_, StatementClass()))(prmIndexName,
+                                                                                           prmDefinition);
 }
 
 std::vector<SQLDisabledConstraint> SQLStatement::ReadDisabledConstraints(bool prmUntrusted)
 {
-    return (this->*itsOps.Get<DisabledConstraintsOp>(OP_READ_DISABLED_CONSTRAINTS, backendIndex_,
-                                                     StatementClass()))(prmUntrusted);
+    return (this->*ops_.Get<DisabledConstraintsOp>(OP_READ_DISABLED_CONSTRAINTS, backendIndex_,
+                                                   StatementClass()))(prmUntrusted);
 }
 
 // ---- common behaviour
@@ -431,14 +429,14 @@ void SQLStatement::Reset()
     stagedArraysV_.clear();
     useStagedArrays_ = false;
     isPrepared = false;
-    statementText = "";
+    statementText_ = "";
     fromClause = "";
-    whereClause.Text() = "";
+    whereClause_.Text() = "";
 }
 
 void SQLStatement::Describe(WQString& prmOutput, bool /*prmTextOnly*/)
 {
-    prmOutput += statementText;
+    prmOutput += statementText_;
 }
 
 void* SQLStatement::GetLongData()
@@ -489,11 +487,11 @@ void SQLStatement::RefreshDateVariables()
 
 void SQLStatement::DescribeWhereVariables(WQString& prmOutput, std::size_t prmFirstIndex)
 {
-    if (whereClause.Text().empty())
+    if (whereClause_.Text().empty())
     {
         return;
     }
-    prmOutput += whereClause.Text();
+    prmOutput += whereClause_.Text();
     prmOutput += "\n";
     for (std::size_t i = prmFirstIndex; i < dynAssignV.size(); ++i)
     {

@@ -29,11 +29,11 @@ SQLInsertUpdate::~SQLInsertUpdate() = default;
 
 void SQLInsertUpdate::FillOperationTable()
 {
-    itsInsertUpdateOps.Fill<AssignSystemDateOp>(IUOP_ASSIGN_SYSTEM_DATE,
-                                                &SQLInsertUpdate::OracleAssignSystemDate,
-                                                &SQLInsertUpdate::OdbcAssignSystemDate);
-    itsInsertUpdateOps.Fill<AssignDateTimeOp>(IUOP_ASSIGN_DATE_TIME, &SQLInsertUpdate::OracleAssignDateTime,
-                                              &SQLInsertUpdate::OdbcAssignDateTime);
+    insertUpdateOps_.Fill<AssignSystemDateOp>(IUOP_ASSIGN_SYSTEM_DATE,
+                                              &SQLInsertUpdate::OracleAssignSystemDate,
+                                              &SQLInsertUpdate::OdbcAssignSystemDate);
+    insertUpdateOps_.Fill<AssignDateTimeOp>(IUOP_ASSIGN_DATE_TIME, &SQLInsertUpdate::OracleAssignDateTime,
+                                            &SQLInsertUpdate::OdbcAssignDateTime);
 }
 
 void SQLInsertUpdate::Assign(const char* prmColumnNameP, const char* prmValueP)
@@ -91,14 +91,14 @@ void SQLInsertUpdate::Assign(const char* prmColumnNameP, const WQDateTime& prmVa
 
 void SQLInsertUpdate::AssignSystemDate(const char* prmColumnNameP)
 {
-    (this->*itsInsertUpdateOps.Get<AssignSystemDateOp>(IUOP_ASSIGN_SYSTEM_DATE, backendIndex_,
-                                                       "SQLInsertUpdate"))(prmColumnNameP);
+    (this->*insertUpdateOps_.Get<AssignSystemDateOp>(IUOP_ASSIGN_SYSTEM_DATE, backendIndex_,
+                                                     "SQLInsertUpdate"))(prmColumnNameP);
 }
 
 void SQLInsertUpdate::AssignDateTime(const char* prmColumnNameP, const WQDateTime& prmValue)
 {
-    (this->*itsInsertUpdateOps.Get<AssignDateTimeOp>(IUOP_ASSIGN_DATE_TIME, backendIndex_,
-                                                     "SQLInsertUpdate"))(prmColumnNameP, prmValue);
+    (this->*insertUpdateOps_.Get<AssignDateTimeOp>(IUOP_ASSIGN_DATE_TIME, backendIndex_, "SQLInsertUpdate"))(
+        prmColumnNameP, prmValue);
 }
 
 void SQLInsertUpdate::BindAssign(const char* prmColumnNameP, char* prmBufferP, std::int32_t prmLength)
@@ -212,7 +212,7 @@ void SQLInsertUpdate::Describe(WQString& prmOutput, bool prmTextOnly)
             prmOutput += "\n";
         }
     }
-    if (!whereClause.Text().empty())
+    if (!whereClause_.Text().empty())
     {
         prmOutput += "WHERE CLAUSE: ";
         DescribeWhereVariables(prmOutput, counter);
@@ -245,14 +245,13 @@ SQLInsert::~SQLInsert() = default;
 
 void SQLInsert::FillOperationTable()
 {
-    itsInsertOps.Fill<InsertVoidOp>(IOP_PREPARE, &SQLInsert::OraclePrepare, &SQLInsert::OdbcPrepare);
-    itsInsertOps.Fill<GetInsertedIdOp>(IOP_GET_INSERTED_ID, &SQLInsert::OracleGetInsertedId,
-                                       &SQLInsert::OdbcGetInsertedId);
-    itsInsertOps.Fill<InsertRowsOp>(IOP_INSERT_ROWS, &SQLInsert::OracleInsertRows,
-                                    &SQLInsert::OdbcInsertRows);
-    itsInsertOps.Fill<AssignIdsOp>(IOP_ASSIGN_IDS, &SQLInsert::OracleAssignIds, &SQLInsert::OdbcAssignIds);
-    itsInsertOps.Fill<InsertVoidOp>(IOP_BIND_VARIABLES, &SQLInsert::OracleBindVariables,
-                                    &SQLInsert::OdbcBindVariables);
+    insertOps_.Fill<InsertVoidOp>(IOP_PREPARE, &SQLInsert::OraclePrepare, &SQLInsert::OdbcPrepare);
+    insertOps_.Fill<GetInsertedIdOp>(IOP_GET_INSERTED_ID, &SQLInsert::OracleGetInsertedId,
+                                     &SQLInsert::OdbcGetInsertedId);
+    insertOps_.Fill<InsertRowsOp>(IOP_INSERT_ROWS, &SQLInsert::OracleInsertRows, &SQLInsert::OdbcInsertRows);
+    insertOps_.Fill<AssignIdsOp>(IOP_ASSIGN_IDS, &SQLInsert::OracleAssignIds, &SQLInsert::OdbcAssignIds);
+    insertOps_.Fill<InsertVoidOp>(IOP_BIND_VARIABLES, &SQLInsert::OracleBindVariables,
+                                  &SQLInsert::OdbcBindVariables);
 }
 
 void SQLInsert::SetSubSelect(SQLSelect* prmSelectP)
@@ -285,7 +284,7 @@ void SQLInsert::Prepare()
     try
     {
         GenerateOrRestore(
-            [this]() { (this->*itsInsertOps.Get<InsertVoidOp>(IOP_PREPARE, backendIndex_, "SQLInsert"))(); });
+            [this]() { (this->*insertOps_.Get<InsertVoidOp>(IOP_PREPARE, backendIndex_, "SQLInsert"))(); });
     }
     catch (...)
     {
@@ -298,24 +297,24 @@ void SQLInsert::Prepare()
 
 void SQLInsert::GetInsertedId(SQLId& prmRetId)
 {
-    (this->*itsInsertOps.Get<GetInsertedIdOp>(IOP_GET_INSERTED_ID, backendIndex_, "SQLInsert"))(prmRetId);
+    (this->*insertOps_.Get<GetInsertedIdOp>(IOP_GET_INSERTED_ID, backendIndex_, "SQLInsert"))(prmRetId);
 }
 
 int SQLInsert::InsertRows(int prmRowStride, int prmNumElem, int prmFirstRow, SQLId* prmRetIdV)
 {
-    return (this->*itsInsertOps.Get<InsertRowsOp>(IOP_INSERT_ROWS, backendIndex_, "SQLInsert"))(
+    return (this->*insertOps_.Get<InsertRowsOp>(IOP_INSERT_ROWS, backendIndex_, "SQLInsert"))(
         prmRowStride, prmNumElem, prmFirstRow, prmRetIdV);
 }
 
 void SQLInsert::AssignIds(SQLId* prmRetIdV, int prmNumElem, int prmFirstRow)
 {
-    (this->*itsInsertOps.Get<AssignIdsOp>(IOP_ASSIGN_IDS, backendIndex_, "SQLInsert"))(prmRetIdV, prmNumElem,
-                                                                                       prmFirstRow);
+    (this->*insertOps_.Get<AssignIdsOp>(IOP_ASSIGN_IDS, backendIndex_, "SQLInsert"))(prmRetIdV, prmNumElem,
+                                                                                     prmFirstRow);
 }
 
 void SQLInsert::BindVariables()
 {
-    (this->*itsInsertOps.Get<InsertVoidOp>(IOP_BIND_VARIABLES, backendIndex_, "SQLInsert"))();
+    (this->*insertOps_.Get<InsertVoidOp>(IOP_BIND_VARIABLES, backendIndex_, "SQLInsert"))();
 }
 
 namespace
@@ -449,20 +448,20 @@ SQLUpdate::~SQLUpdate() = default;
 
 void SQLUpdate::FillOperationTable()
 {
-    itsUpdateOps.Fill<UpdateVoidOp>(UOP_PREPARE, &SQLUpdate::OraclePrepare, &SQLUpdate::OdbcPrepare);
-    itsUpdateOps.Fill<ExecuteArrayOp>(UOP_EXECUTE_ARRAY, &SQLUpdate::OracleExecuteArray,
-                                      &SQLUpdate::OdbcExecuteArray);
+    updateOps_.Fill<UpdateVoidOp>(UOP_PREPARE, &SQLUpdate::OraclePrepare, &SQLUpdate::OdbcPrepare);
+    updateOps_.Fill<ExecuteArrayOp>(UOP_EXECUTE_ARRAY, &SQLUpdate::OracleExecuteArray,
+                                    &SQLUpdate::OdbcExecuteArray);
 }
 
 void SQLUpdate::Prepare()
 {
-    GenerateOrRestore(
-        [this]() { (this->*itsUpdateOps.Get<UpdateVoidOp>(UOP_PREPARE, backendIndex_, "SQLUpdate"))(); });
+    GenerateOrRestore([this]()
+                      { (this->*updateOps_.Get<UpdateVoidOp>(UOP_PREPARE, backendIndex_, "SQLUpdate"))(); });
 }
 
 int SQLUpdate::ExecuteArray(int prmNumElem, int prmRowOffset)
 {
-    return (this->*itsUpdateOps.Get<ExecuteArrayOp>(UOP_EXECUTE_ARRAY, backendIndex_, "SQLUpdate"))(
+    return (this->*updateOps_.Get<ExecuteArrayOp>(UOP_EXECUTE_ARRAY, backendIndex_, "SQLUpdate"))(
         prmNumElem, prmRowOffset);
 }
 
@@ -536,13 +535,13 @@ SQLDelete::~SQLDelete() = default;
 
 void SQLDelete::FillOperationTable()
 {
-    itsDeleteOps.Fill<DeleteVoidOp>(DOP_PREPARE, &SQLDelete::OraclePrepare, &SQLDelete::OdbcPrepare);
+    deleteOps_.Fill<DeleteVoidOp>(DOP_PREPARE, &SQLDelete::OraclePrepare, &SQLDelete::OdbcPrepare);
 }
 
 void SQLDelete::Prepare()
 {
-    GenerateOrRestore(
-        [this]() { (this->*itsDeleteOps.Get<DeleteVoidOp>(DOP_PREPARE, backendIndex_, "SQLDelete"))(); });
+    GenerateOrRestore([this]()
+                      { (this->*deleteOps_.Get<DeleteVoidOp>(DOP_PREPARE, backendIndex_, "SQLDelete"))(); });
 }
 
 void SQLDelete::Execute()

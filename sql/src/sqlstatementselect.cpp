@@ -28,15 +28,15 @@ SQLSelect::~SQLSelect() = default;
 
 void SQLSelect::FillOperationTable()
 {
-    itsSelectOps.Fill<SelectVoidOp>(SOP_EXECUTE, &SQLSelect::OracleExecute, &SQLSelect::OdbcExecute);
-    itsSelectOps.Fill<SelectBoolOp>(SOP_FETCH, &SQLSelect::OracleFetch, &SQLSelect::OdbcFetch);
-    itsSelectOps.Fill<FetchRowsOp>(SOP_FETCH_ROWS, &SQLSelect::OracleFetchRows, &SQLSelect::OdbcFetchRows);
-    itsSelectOps.Fill<SelectVoidOp>(SOP_PREPARE, &SQLSelect::OraclePrepare, &SQLSelect::OdbcPrepare);
-    itsSelectOps.Fill<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, &SQLSelect::OracleIsNullIndicator,
-                                         &SQLSelect::OdbcIsNullIndicator);
-    itsSelectOps.Fill<SelectVoidOp>(SOP_BIND_COLUMNS, &SQLSelect::OracleBindColumns,
-                                    &SQLSelect::OdbcBindColumns);
-    itsSelectOps.Fill<OuterJoinOp>(SOP_OUTER_JOIN, &SQLSelect::OracleOuterJoin, &SQLSelect::OdbcOuterJoin);
+    selectOps_.Fill<SelectVoidOp>(SOP_EXECUTE, &SQLSelect::OracleExecute, &SQLSelect::OdbcExecute);
+    selectOps_.Fill<SelectBoolOp>(SOP_FETCH, &SQLSelect::OracleFetch, &SQLSelect::OdbcFetch);
+    selectOps_.Fill<FetchRowsOp>(SOP_FETCH_ROWS, &SQLSelect::OracleFetchRows, &SQLSelect::OdbcFetchRows);
+    selectOps_.Fill<SelectVoidOp>(SOP_PREPARE, &SQLSelect::OraclePrepare, &SQLSelect::OdbcPrepare);
+    selectOps_.Fill<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, &SQLSelect::OracleIsNullIndicator,
+                                       &SQLSelect::OdbcIsNullIndicator);
+    selectOps_.Fill<SelectVoidOp>(SOP_BIND_COLUMNS, &SQLSelect::OracleBindColumns,
+                                  &SQLSelect::OdbcBindColumns);
+    selectOps_.Fill<OuterJoinOp>(SOP_OUTER_JOIN, &SQLSelect::OracleOuterJoin, &SQLSelect::OdbcOuterJoin);
 }
 
 namespace
@@ -60,7 +60,7 @@ void SQLSelect::AddBinding(const char* prmColumnP, ColumnBinding&& prmBinding)
         columnList_ += ",";
     }
     columnList_ += prmColumnP;
-    bindingsV.push_back(std::move(prmBinding));
+    bindingsV_.push_back(std::move(prmBinding));
 }
 
 void SQLSelect::BindColumn(const char* prmColumnP, char* prmBufferP, std::int32_t prmSize)
@@ -190,23 +190,23 @@ void SQLSelect::DeliverStagedValue(ColumnBinding& prmBinding, std::size_t prmRow
 
 void SQLSelect::ComposeSelectText(const WQString& prmFrom, const char* prmFromSuffixP)
 {
-    statementText = "SELECT ";
+    statementText_ = "SELECT ";
     if (distinct_)
     {
-        statementText += "DISTINCT ";
+        statementText_ += "DISTINCT ";
     }
-    statementText += columnList_;
+    statementText_ += columnList_;
     if (!prmFrom.empty())
     {
-        statementText += " FROM ";
-        statementText += prmFrom;
-        statementText += prmFromSuffixP;
+        statementText_ += " FROM ";
+        statementText_ += prmFrom;
+        statementText_ += prmFromSuffixP;
     }
     AppendWhereText();
     if (!trailingClause_.empty())
     {
-        statementText += " ";
-        statementText += trailingClause_;
+        statementText_ += " ";
+        statementText_ += trailingClause_;
     }
 }
 
@@ -214,50 +214,50 @@ void SQLSelect::ComposeSelectText(const WQString& prmFrom, const char* prmFromSu
 
 void SQLSelect::Execute()
 {
-    (this->*itsSelectOps.Get<SelectVoidOp>(SOP_EXECUTE, backendIndex_, "SQLSelect"))();
+    (this->*selectOps_.Get<SelectVoidOp>(SOP_EXECUTE, backendIndex_, "SQLSelect"))();
 }
 
 bool SQLSelect::Fetch()
 {
-    return (this->*itsSelectOps.Get<SelectBoolOp>(SOP_FETCH, backendIndex_, "SQLSelect"))();
+    return (this->*selectOps_.Get<SelectBoolOp>(SOP_FETCH, backendIndex_, "SQLSelect"))();
 }
 
 bool SQLSelect::FetchRows(int& prmNumRows)
 {
-    return (this->*itsSelectOps.Get<FetchRowsOp>(SOP_FETCH_ROWS, backendIndex_, "SQLSelect"))(prmNumRows);
+    return (this->*selectOps_.Get<FetchRowsOp>(SOP_FETCH_ROWS, backendIndex_, "SQLSelect"))(prmNumRows);
 }
 
 void SQLSelect::Prepare()
 {
-    (this->*itsSelectOps.Get<SelectVoidOp>(SOP_PREPARE, backendIndex_, "SQLSelect"))();
+    (this->*selectOps_.Get<SelectVoidOp>(SOP_PREPARE, backendIndex_, "SQLSelect"))();
 }
 
 bool SQLSelect::IsNullIndicator(SQLIndicator prmIndicator)
 {
-    return (this->*itsSelectOps.Get<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, backendIndex_, "SQLSelect"))(
+    return (this->*selectOps_.Get<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, backendIndex_, "SQLSelect"))(
         prmIndicator);
 }
 
 void SQLSelect::BindColumns()
 {
-    (this->*itsSelectOps.Get<SelectVoidOp>(SOP_BIND_COLUMNS, backendIndex_, "SQLSelect"))();
+    (this->*selectOps_.Get<SelectVoidOp>(SOP_BIND_COLUMNS, backendIndex_, "SQLSelect"))();
 }
 
 void SQLSelect::OuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
                           const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
 {
-    (this->*itsSelectOps.Get<OuterJoinOp>(SOP_OUTER_JOIN, backendIndex_, "SQLSelect"))(
+    (this->*selectOps_.Get<OuterJoinOp>(SOP_OUTER_JOIN, backendIndex_, "SQLSelect"))(
         prmMainTableName, prmOptionalFKTable, prmLinkedFieldTable1, prmLinkedFieldTable2);
 }
 
 bool SQLSelect::IsColumnNull(int prmColumn)
 {
-    WQASSERT(prmColumn >= 1 && static_cast<std::size_t>(prmColumn) <= bindingsV.size());
-    if (prmColumn < 1 || static_cast<std::size_t>(prmColumn) > bindingsV.size())
+    WQASSERT(prmColumn >= 1 && static_cast<std::size_t>(prmColumn) <= bindingsV_.size());
+    if (prmColumn < 1 || static_cast<std::size_t>(prmColumn) > bindingsV_.size())
     {
         return true;
     }
-    return IsNullIndicator(bindingsV[static_cast<std::size_t>(prmColumn) - 1].lengthIndicator);
+    return IsNullIndicator(bindingsV_[static_cast<std::size_t>(prmColumn) - 1].lengthIndicator);
 }
 
 bool SQLSelect::IsColumnNullInRow(int prmColumn, int prmRow)
@@ -268,8 +268,8 @@ bool SQLSelect::IsColumnNullInRow(int prmColumn, int prmRow)
     }
     std::size_t column = static_cast<std::size_t>(prmColumn) - 1;
     std::size_t row = static_cast<std::size_t>(prmRow);
-    WQASSERT(prmColumn >= 1 && column < bindingsV.size() && row < boundRowsetSize_);
-    if (prmColumn < 1 || column >= bindingsV.size() || row >= boundRowsetSize_)
+    WQASSERT(prmColumn >= 1 && column < bindingsV_.size() && row < boundRowsetSize_);
+    if (prmColumn < 1 || column >= bindingsV_.size() || row >= boundRowsetSize_)
     {
         return true;
     }
@@ -280,7 +280,7 @@ void SQLSelect::AfterFetch(bool prmDataEnded)
 {
     // The backend's NULL test is looked up once per row, not once per column.
     const IsNullIndicatorOp isNullP =
-        itsSelectOps.Get<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, backendIndex_, "SQLSelect");
+        selectOps_.Get<IsNullIndicatorOp>(SOP_IS_NULL_INDICATOR, backendIndex_, "SQLSelect");
     AfterFetchWith(prmDataEnded,
                    [this, isNullP](SQLIndicator prmIndicator) { return (this->*isNullP)(prmIndicator); });
 }
@@ -357,7 +357,7 @@ void SQLSelect::DeliverFetchedNumber(ColumnBinding& prmBinding)
 void SQLSelect::Reset()
 {
     SQLStatement::Reset();
-    bindingsV.clear();
+    bindingsV_.clear();
     rowsetIndicatorsV_.clear();
     boundRowsetSize_ = 1;
     columnList_ = "";
@@ -373,7 +373,7 @@ void SQLSelect::Describe(WQString& prmOutput, bool prmTextOnly)
         SQLStatement::Describe(prmOutput, true);
         return;
     }
-    prmOutput += statementText;
+    prmOutput += statementText_;
     prmOutput += "\n";
     prmOutput += "DETAILLED SELECT:\n";
     prmOutput += "TABLE(S):         ";
@@ -382,7 +382,7 @@ void SQLSelect::Describe(WQString& prmOutput, bool prmTextOnly)
     prmOutput += "COLUMN(S):        ";
     prmOutput += columnList_;
     prmOutput += "\n";
-    if (!whereClause.Text().empty())
+    if (!whereClause_.Text().empty())
     {
         prmOutput += "WHERE CLAUSE:     ";
         DescribeWhereVariables(prmOutput, 0);
@@ -391,7 +391,7 @@ void SQLSelect::Describe(WQString& prmOutput, bool prmTextOnly)
 
 void* SQLSelect::GetLongData()
 {
-    for (const ColumnBinding& binding : bindingsV)
+    for (const ColumnBinding& binding : bindingsV_)
     {
         if (binding.dataType == SQL_LONGRAW_T)
         {
@@ -403,7 +403,7 @@ void* SQLSelect::GetLongData()
 
 std::int32_t SQLSelect::GetLongDataLength()
 {
-    for (const ColumnBinding& binding : bindingsV)
+    for (const ColumnBinding& binding : bindingsV_)
     {
         if (binding.dataType == SQL_LONGRAW_T)
         {
@@ -427,10 +427,10 @@ SQLPlainSelect::~SQLPlainSelect() = default;
 
 void SQLPlainSelect::FillOperationTable()
 {
-    itsPlainOps.Fill<PlainVoidOp>(0, &SQLPlainSelect::OraclePrepare, &SQLPlainSelect::OdbcPrepare);
+    plainOps_.Fill<PlainVoidOp>(0, &SQLPlainSelect::OraclePrepare, &SQLPlainSelect::OdbcPrepare);
 }
 
 void SQLPlainSelect::Prepare()
 {
-    (this->*itsPlainOps.Get<PlainVoidOp>(0, plainBackendIndex_, "SQLPlainSelect"))();
+    (this->*plainOps_.Get<PlainVoidOp>(0, plainBackendIndex_, "SQLPlainSelect"))();
 }

@@ -68,8 +68,8 @@ SQLTransaction::~SQLTransaction()
 
 void SQLTransaction::FillOperationTable()
 {
-    itsOps.Fill<IsolationOp>(TOP_SET_ISOLATION_LEVEL, &SQLTransaction::OracleSetIsolationLevel,
-                             &SQLTransaction::OdbcSetIsolationLevel);
+    ops_.Fill<IsolationOp>(TOP_SET_ISOLATION_LEVEL, &SQLTransaction::OracleSetIsolationLevel,
+                           &SQLTransaction::OdbcSetIsolationLevel);
 }
 
 bool SQLTransaction::Commit()
@@ -89,8 +89,7 @@ bool SQLTransaction::Rollback()
 
 bool SQLTransaction::SetIsolationLevel(int prmLevel)
 {
-    return (this->*itsOps.Get<IsolationOp>(TOP_SET_ISOLATION_LEVEL, backendIndex_, "SQLTransaction"))(
-        prmLevel);
+    return (this->*ops_.Get<IsolationOp>(TOP_SET_ISOLATION_LEVEL, backendIndex_, "SQLTransaction"))(prmLevel);
 }
 
 bool SQLTransaction::IsNested() const

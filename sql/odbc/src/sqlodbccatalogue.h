@@ -63,7 +63,7 @@ public:
     // by prmWriteP; a name that the buffer cut, or that the writer refuses, is a refusal instead.
     OdbcDDLText DDLName(int prmColumn, WQString (*prmWriteP)(const WQString&)) const
     {
-        const ColumnBinding& binding = bindingsV.at(static_cast<std::size_t>(prmColumn) - 1);
+        const ColumnBinding& binding = bindingsV_.at(static_cast<std::size_t>(prmColumn) - 1);
         const WQString fetched(static_cast<const char*>(binding.dataP));
         if (binding.lengthIndicator == SQL_NO_TOTAL || binding.lengthIndicator >= binding.bufferLength)
         {

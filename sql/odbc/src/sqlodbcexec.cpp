@@ -196,16 +196,16 @@ void SQLStatement::OdbcCancelCursor()
 
 void SQLStatement::OdbcReplaceConcatenation()
 {
-    if (statementText.empty() || databaseConnectionP->GetProductName() != SQL_PRODUCT_SQLSERVER)
+    if (statementText_.empty() || databaseConnectionP->GetProductName() != SQL_PRODUCT_SQLSERVER)
     {
         return;
     }
-    std::size_t pos = statementText.Find("||");
+    std::size_t pos = statementText_.Find("||");
     while (pos != WQNPOS)
     {
-        statementText.erase(pos, 2);
-        statementText.insert(pos, "+");
-        pos = statementText.Find("||", pos);
+        statementText_.erase(pos, 2);
+        statementText_.insert(pos, "+");
+        pos = statementText_.Find("||", pos);
     }
 }
 
@@ -225,9 +225,10 @@ void SQLStatement::OdbcPrepareAtDriver()
     SQLHSTMT statement = HandleOf(this);
     (void)SQLFreeStmt(statement, SQL_CLOSE);
     // A text the driver cannot prepare is a database failure with the driver's own text.
-    (void)OdbcCheck(
-        this, "SQLPrepare", OdbcAccept::SuccessWithInfo,
-        SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())), SQL_NTS));
+    (void)OdbcCheck(this, "SQLPrepare", OdbcAccept::SuccessWithInfo,
+                    SQLPrepare(statement,
+                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText_.c_str())),
+                               SQL_NTS));
     BindVariables();
 }
 
@@ -266,8 +267,8 @@ void SQLStatement::OdbcExecute()
     {
         (void)OdbcCheck(this, "SQLExecDirect", OdbcAccept::SuccessWithInfoOrNoData,
                         SQLExecDirect(statement,
-                                      reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText.c_str())),
-                                      static_cast<SQLINTEGER>(statementText.size())));
+                                      reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText_.c_str())),
+                                      static_cast<SQLINTEGER>(statementText_.size())));
     }
 }
 
@@ -421,9 +422,9 @@ bool SQLSelect::OdbcFetchRows(int& prmNumRows)
         fetched = 0;
     }
     // Dates, identifiers and nullable integers arrive in staging arrays and go to the value objects.
-    for (std::size_t column = 0; column < bindingsV.size(); ++column)
+    for (std::size_t column = 0; column < bindingsV_.size(); ++column)
     {
-        ColumnBinding& binding = bindingsV[column];
+        ColumnBinding& binding = bindingsV_[column];
         std::size_t size = StagedSize(binding.dataType);
         if (size == 0 || binding.dataP == nullptr)
         {
@@ -454,8 +455,8 @@ void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
     bool rowset = prmRowsetSize > 1;
     if (rowset)
     {
-        rowsetIndicatorsV_.assign(prmRowsetSize * bindingsV.size(), 0);
-        rowsetStagingV_.assign(bindingsV.size(), std::vector<unsigned char>());
+        rowsetIndicatorsV_.assign(prmRowsetSize * bindingsV_.size(), 0);
+        rowsetStagingV_.assign(bindingsV_.size(), std::vector<unsigned char>());
     }
     else
     {
@@ -463,9 +464,9 @@ void SQLSelect::OdbcBindColumnsTo(std::size_t prmRowsetSize)
         rowsetStagingV_.clear();
     }
     SQLUSMALLINT column = 0;
-    for (std::size_t index = 0; index < bindingsV.size(); ++index)
+    for (std::size_t index = 0; index < bindingsV_.size(); ++index)
     {
-        ColumnBinding& binding = bindingsV[index];
+        ColumnBinding& binding = bindingsV_[index];
         ++column;
         SQLLEN* indicatorP = rowset ? &rowsetIndicatorsV_[index * prmRowsetSize] : &binding.lengthIndicator;
         SQLSMALLINT cType = SQL_C_DEFAULT;

@@ -172,18 +172,18 @@ void SQLSelect::OdbcPrepare()
         if (forUpdate_ || SQLTransaction::IsLockingReads(databaseConnectionP))
         {
             AppendRowLock(databaseConnectionP, dbmsName,
-                          RowLockRequest{columnList_, whereClause.Text(), fromClause, distinct_, noWait_},
-                          *this, statementText);
+                          RowLockRequest{columnList_, whereClause_.Text(), fromClause, distinct_, noWait_},
+                          *this, statementText_);
         }
 
         OdbcReplaceConcatenation();
         if (orderByPositions_)
         {
-            WQString upper(statementText);
+            WQString upper(statementText_);
             upper.ToUpper();
             if (upper.find("ORDER BY") != std::string::npos)
             {
-                OrderByPositions(statementText, columnList_);
+                OrderByPositions(statementText_, columnList_);
             }
         }
         OdbcPrepareAtDriver();
@@ -232,7 +232,7 @@ void SQLSelect::OdbcOuterJoin(const WQString& prmMainTableName, const WQString& 
         AppendToList(fromClause, join);
         return;
     }
-    SQLAppendOracleOuterJoin(fromClause, whereClause.Text(), prmMainTableName, prmOptionalFKTable, sides);
+    SQLAppendOracleOuterJoin(fromClause, whereClause_.Text(), prmMainTableName, prmOptionalFKTable, sides);
 }
 
 // ---- inserts, updates, deletes
@@ -242,14 +242,14 @@ void SQLInsert::OdbcPrepare()
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OdbcPrepare();
     PrepareIdentity();
-    statementText << "INSERT INTO " << fromClause << " (" << columnList_;
+    statementText_ << "INSERT INTO " << fromClause << " (" << columnList_;
     if (!valueList_.empty())
     {
-        statementText << ") VALUES (" << valueList_ << ")";
+        statementText_ << ") VALUES (" << valueList_ << ")";
     }
     else
     {
-        statementText << ") " << subSelectText_;
+        statementText_ << ") " << subSelectText_;
     }
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();
@@ -264,7 +264,7 @@ void SQLUpdate::OdbcPrepare()
 {
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OdbcPrepare();
-    statementText << "UPDATE " << fromClause << " SET " << assignmentList_;
+    statementText_ << "UPDATE " << fromClause << " SET " << assignmentList_;
     AppendWhereText();
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();
@@ -274,7 +274,7 @@ void SQLDelete::OdbcPrepare()
 {
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OdbcPrepare();
-    statementText << "DELETE FROM " << fromClause;
+    statementText_ << "DELETE FROM " << fromClause;
     AppendWhereText();
     OdbcReplaceConcatenation();
     OdbcPrepareAtDriver();

@@ -420,7 +420,7 @@ void SQLStatement::OdbcThrowError()
 void SQLStatement::OdbcThrowErrorWithText(const WQString& prmText)
 {
     OdbcDiagnostic diagnostic = OdbcReadError(databaseConnectionP, OdbcStatementHandle(this));
-    throw OdbcDiagnosticException(diagnostic, prmText.c_str(), this, statementText);
+    throw OdbcDiagnosticException(diagnostic, prmText.c_str(), this, statementText_);
 }
 
 int SQLStatement::OdbcGetErrorCode()

@@ -131,7 +131,7 @@ void SQLStatement::OracleThrowError()
     int code = GetErrorCode();
     void* ldaP = OracleLdaOf(databaseConnectionP);
     const WQString message = ldaP != nullptr ? OracleErrorText(ldaP, code) : WQString();
-    SQLException exception(message.c_str(), this, code, statementText);
+    SQLException exception(message.c_str(), this, code, statementText_);
     exception.SetConnectionLost(OracleIsConnectionLost(code));
     throw exception;
 }
@@ -180,9 +180,9 @@ void SQLStatement::OracleCancelCursor()
 void SQLStatement::OraclePrepare()
 {
     WQASSERT(!isPrepared);
-    if (!statementText.empty())
+    if (!statementText_.empty())
     {
-        OracleParse(*this, statementText);
+        OracleParse(*this, statementText_);
     }
     isPrepared = true;
 }
@@ -389,11 +389,11 @@ bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
         OracleBindColumnsTo(rows);
     }
     // The library writes 16-bit indicators: the rest of each indicator word must read as zero.
-    for (ColumnBinding& binding : bindingsV)
+    for (ColumnBinding& binding : bindingsV_)
     {
         binding.lengthIndicator = 0;
     }
-    std::size_t columns = bindingsV.size();
+    std::size_t columns = bindingsV_.size();
     if (rows > 1)
     {
         for (std::size_t column = 0; column < columns; ++column)
@@ -418,7 +418,7 @@ bool SQLSelect::OracleFetchRows(int& prmNumRowsToFetch)
     std::size_t fetched = std::min<std::size_t>(after >= before ? after - before : after, rows);
     for (std::size_t column = 0; column < columns; ++column)
     {
-        ColumnBinding& binding = bindingsV[column];
+        ColumnBinding& binding = bindingsV_[column];
         const OciSb2* indicatorsP = reinterpret_cast<const OciSb2*>(rowsetStagingV_[columns + column].data());
         for (std::size_t row = 0; row < rows; ++row)
         {
@@ -450,7 +450,7 @@ void SQLSelect::OracleBindColumns()
 void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
 {
     bool rowset = prmRowsetSize > 1;
-    std::size_t columns = bindingsV.size();
+    std::size_t columns = bindingsV_.size();
     if (rowset)
     {
         // Values of dates, identifiers and nullable integers in [0, columns), 16-bit indicators after.
@@ -468,7 +468,7 @@ void SQLSelect::OracleBindColumnsTo(std::size_t prmRowsetSize)
     }
     for (std::size_t index = 0; index < columns; ++index)
     {
-        ColumnBinding& binding = bindingsV[index];
+        ColumnBinding& binding = bindingsV_[index];
         OciSb2* indicatorP = rowset ? reinterpret_cast<OciSb2*>(rowsetStagingV_[columns + index].data())
                                     : OracleIndicator(&binding.lengthIndicator);
         // Long data is fetched as a string of the binding's length; date-times cannot be fetched here.

@@ -19,18 +19,18 @@ void SQLSelect::OraclePrepare()
         bool refused = distinct_ ||
                        SQLContainsAny(columnList_, {"AVG", "COUNT", "GLB", "LUB", "MAX", "MIN", "STDDEV",
                                                     "SUM", "VARIANCE"}) ||
-                       SQLContainsAny(whereClause.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
-                       SQLContainsAny(statementText, {"GROUP BY"});
+                       SQLContainsAny(whereClause_.Text(), {"UNION", "UNION ALL", "INTERSECT", "MINUS"}) ||
+                       SQLContainsAny(statementText_, {"GROUP BY"});
         if (!refused)
         {
-            statementText += " FOR UPDATE";
+            statementText_ += " FOR UPDATE";
             if (noWait_ || SQLTransaction::IsNoWait(databaseConnectionP))
             {
-                statementText += " NOWAIT";
+                statementText_ += " NOWAIT";
             }
         }
     }
-    OracleParse(*this, statementText);
+    OracleParse(*this, statementText_);
     BindColumns();
     BindVariables();
 }
@@ -41,7 +41,7 @@ void SQLPlainSelect::OraclePrepare()
     ComposeSelectText(fromClause.empty() ? WQString("Dual") : fromClause);
     // Without a row lock; the parse is deferred, so a select used only for its text (a sub-select)
     // sends nothing, and one that is executed has its text, columns and variables in place.
-    OracleParse(*this, statementText);
+    OracleParse(*this, statementText_);
     BindColumns();
     BindVariables();
 }
@@ -49,7 +49,7 @@ void SQLPlainSelect::OraclePrepare()
 void SQLSelect::OracleOuterJoin(const WQString& prmMainTableName, const WQString& prmOptionalFKTable,
                                 const WQString& prmLinkedFieldTable1, const WQString& prmLinkedFieldTable2)
 {
-    SQLAppendOracleOuterJoin(fromClause, whereClause.Text(), prmMainTableName, prmOptionalFKTable,
+    SQLAppendOracleOuterJoin(fromClause, whereClause_.Text(), prmMainTableName, prmOptionalFKTable,
                              SQLOuterJoinCondition(prmMainTableName, prmOptionalFKTable, prmLinkedFieldTable1,
                                                    prmLinkedFieldTable2));
 }
@@ -61,22 +61,22 @@ void SQLInsert::OraclePrepare()
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OraclePrepare();
     PrepareIdentity();
-    statementText += "INSERT INTO ";
-    statementText += fromClause;
-    statementText += " (";
-    statementText += columnList_;
+    statementText_ += "INSERT INTO ";
+    statementText_ += fromClause;
+    statementText_ += " (";
+    statementText_ += columnList_;
     if (!valueList_.empty())
     {
-        statementText += ") VALUES (";
-        statementText += valueList_;
-        statementText += ")";
+        statementText_ += ") VALUES (";
+        statementText_ += valueList_;
+        statementText_ += ")";
     }
     else
     {
-        statementText += ") ";
-        statementText += subSelectText_;
+        statementText_ += ") ";
+        statementText_ += subSelectText_;
     }
-    OracleParse(*this, statementText);
+    OracleParse(*this, statementText_);
     if (HasBindVariables())
     {
         BindVariables();
@@ -107,12 +107,12 @@ void SQLUpdate::OraclePrepare()
 {
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OraclePrepare();
-    statementText += "UPDATE ";
-    statementText += fromClause;
-    statementText += " SET ";
-    statementText += assignmentList_;
+    statementText_ += "UPDATE ";
+    statementText_ += fromClause;
+    statementText_ += " SET ";
+    statementText_ += assignmentList_;
     AppendWhereText();
-    OracleParse(*this, statementText);
+    OracleParse(*this, statementText_);
     if (HasBindVariables())
     {
         BindVariables();
@@ -123,10 +123,10 @@ void SQLDelete::OraclePrepare()
 {
     WQASSERT(fromClause.length() > 0);
     SQLStatement::OraclePrepare();
-    statementText += "DELETE FROM ";
-    statementText += fromClause;
+    statementText_ += "DELETE FROM ";
+    statementText_ += fromClause;
     AppendWhereText();
-    OracleParse(*this, statementText);
+    OracleParse(*this, statementText_);
     if (HasBindVariables())
     {
         BindVariables();
