@@ -16,6 +16,7 @@
 #include "sqlschemaobserver.h"
 #include "sqlstatement.h"
 #include "wqstandin.h"
+#include "wqcoredebug.h"
 #include "wqstandintest.h"
 
 using sqltest::Backend;
@@ -596,6 +597,66 @@ TEST_P(SchemaOperationsTest, RetryingDisableTriesEachStatementAgainAfterAPause)
     recorder.ExpectHookUntouched();
     ASSERT_TRUE(itsConnectionP->Commit());
     EXPECT_EQ(Disabled(), Sorted(expected));
+}
+
+// ---- indexes
+
+TEST_P(SchemaOperationsTest, IndexIsDroppedAndRecreatedWithEveryColumnInOrder)
+{
+    SQLStatement statement(itsConnectionP.get());
+    if (!Schema().indexes)
+    {
+        // The report of the broken precondition raises in production; nothing is sent.
+        EXPECT_THROW(statement.DropIndex(INDEX, "orders"), WQException);
+        statement.RecreateIndex(INDEX, "CREATE INDEX ix_other ON orders (qty)");
+        EXPECT_EQ(Journal(), Texts{});
+        return;
+    }
+    const std::string inService =
+        Schema().indexDisabledInPlace ? Catalogued(INDEX) : Catalogued("cust_id") + "," + Catalogued("qty");
+    ASSERT_EQ(IndexInService(INDEX, "orders"), inService);
+    const WQString definition = statement.DropIndex(INDEX, "orders");
+    EXPECT_EQ(definition.empty(), Schema().indexDisabledInPlace) << definition.c_str();
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(IndexInService(INDEX, "orders"), "");
+    // Out of service already: nothing to take out.
+    EXPECT_EQ(statement.DropIndex(INDEX, "orders"), "");
+
+    statement.RecreateIndex(INDEX, definition);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(IndexInService(INDEX, "orders"), inService);
+    // In service again: recreating it changes nothing and raises nothing.
+    EXPECT_NO_THROW(statement.RecreateIndex(INDEX, definition));
+    ASSERT_TRUE(itsConnectionP->Commit());
+    itsConnectionP.reset();
+    EXPECT_EQ(IndexInService(INDEX, "orders"), inService);
+}
+
+TEST_P(SchemaOperationsTest, UniqueIndexIsTakenOutWhereTheProductLetsItAndComesBackUnique)
+{
+    if (!Schema().indexes)
+    {
+        GTEST_SKIP() << "the library handles no indexes on the product";
+    }
+    Run("CREATE UNIQUE INDEX ix_customer_name ON customer (name)");
+    SQLStatement statement(itsConnectionP.get());
+    const std::string inService =
+        Schema().indexDisabledInPlace ? Catalogued("ix_customer_name") : Catalogued("name");
+    const WQString definition = statement.DropIndex("ix_customer_name", "customer");
+    ASSERT_TRUE(itsConnectionP->Commit());
+    if (!Schema().uniqueIndexesTakenOut)
+    {
+        EXPECT_EQ(definition, "");
+        EXPECT_EQ(IndexInService("ix_customer_name", "customer"), inService);
+        return;
+    }
+    EXPECT_EQ(IndexInService("ix_customer_name", "customer"), "");
+    statement.RecreateIndex("ix_customer_name", definition);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(IndexInService("ix_customer_name", "customer"), inService);
+    // Unique again: a second customer of one name is refused.
+    EXPECT_THROW(Run("INSERT INTO customer (id, code, name) VALUES (3, 'ANN2', 'Ann')"), SQLException);
+    (void)itsConnectionP->Rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaOperationsTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),

@@ -116,6 +116,7 @@ DataSource StandinSource(const std::string& prmProduct)
         schema.idleEnableStatements = -1;
         schema.retryPauseMs = 5000;
         schema.retriesEachStatement = false;
+        schema.uniqueIndexesTakenOut = false;
         schema.lockErrorCode = 1222;
         schema.retryStatementPattern = "NOCHECK";
         schema.violationCode = "547";

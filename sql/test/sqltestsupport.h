@@ -53,6 +53,7 @@ struct SchemaCapabilities
     // DropIndex hands back no definition, the index's name while it is in service.
     std::string indexColumnsQuery;
     bool indexDisabledInPlace = false;
+    bool uniqueIndexesTakenOut = true; // false: DropIndex leaves a unique index, handing back no definition
     // Switching a table's foreign keys off with repeated attempts: the pause after a failed attempt;
     // whether each statement is tried as often as asked (false: once); whether the keys of other
     // tables that refer to the table are switched too; the answer when no statement ran; and, for a

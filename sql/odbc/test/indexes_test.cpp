@@ -1,13 +1,13 @@
 // Index drop and recreation through ODBC on the stand-in products: SQL Server drops the index and
-// hands back its definition, Informix disables and re-enables it. The statements sent are read from
-// the stand-in's journal, the index's presence and state from the product's catalogue.
+// hands back its definition, Informix disables and re-enables it. The statements each product is sent
+// are read from the stand-in's journal, the index's presence and state from the product's catalogue.
+// What every product does is the schema operations suite's (sql/test/schemaoperations_test.cpp).
 #include <gtest/gtest.h>
 
 #include "databaseconnection.h"
 #include "sqlexception.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
-#include "wqcoredebug.h"
 #include "wqstandintest.h"
 
 namespace
@@ -303,19 +303,5 @@ TEST_F(IndexesTest, InformixAbsorbsLockErrorsOfTheFetchAndTheStatementOnly)
     ClearJournal();
     EXPECT_THROW(statement.DropIndex("IX_Cust disabled; drop table t; set indexes IX_Cust", "t"),
                  SQLException);
-    EXPECT_TRUE(Journal().empty());
-}
-
-TEST_F(IndexesTest, OtherProductsReportTheDropAndLeaveTheIndex)
-{
-    WQ_REQUIRE_ODBC();
-    Open("oracle");
-    Run("create table t (a number(10))");
-    Run("create index IX_A on t(a)");
-    ClearJournal();
-    SQLStatement statement(itsConnectionP.get());
-    // The assertion report raises in production.
-    EXPECT_THROW(statement.DropIndex("IX_A", "t"), WQException);
-    statement.RecreateIndex("IX_A", "create index IX_B on t(a)");
     EXPECT_TRUE(Journal().empty());
 }
