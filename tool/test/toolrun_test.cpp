@@ -235,6 +235,18 @@ TEST_P(ToolRunSuite, ValidateHasTheRowsCheckedAndReportsTheConstraintTheyBreak)
     ExpectFailingRun(Source().validating, {"--validate"});
 }
 
+// In one transaction the failed constraint is undone alone: what succeeded before and after it is
+// committed at the end, as a commit after each constraint keeps it.
+TEST_P(ToolRunSuite, OneTransactionKeepsWhatSucceededBeforeAndAfterAFailedConstraint)
+{
+    ExpectFailingRun(Source().failing, {"--single-transaction"});
+}
+
+TEST_P(ToolRunSuite, OneTransactionWithValidateUndoesTheWholeOfTheConstraintThatFails)
+{
+    ExpectFailingRun(Source().validating, {"--validate", "--single-transaction"});
+}
+
 TEST_P(ToolRunSuite, FailingCommitIsReportedWithItsOwnStatusAndAFreshConnectionReadsWhatWasKept)
 {
     if (!Source().faults)

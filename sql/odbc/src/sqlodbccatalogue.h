@@ -46,6 +46,19 @@ class OdbcCatalogueQuery : public SQLSelect
 public:
     explicit OdbcCatalogueQuery(DatabaseConnection* prmConnectionP) : SQLSelect(prmConnectionP) {}
 
+    // A catalogue read changes nothing: whether work is pending on the connection stays as it was.
+    void Execute() override
+    {
+        DatabaseConnection* connectionP = GetDatabaseConnectionP();
+        const bool pending = OdbcWorkPending(connectionP);
+        SQLSelect::Execute();
+        OdbcHandles* handlesP = OdbcHandlesOf(connectionP);
+        if (handlesP != nullptr)
+        {
+            handlesP->workPending = pending;
+        }
+    }
+
     // Binds each of the columns, in order, to a name buffer of the query's own.
     void BindNames(std::initializer_list<const char*> prmColumns)
     {
@@ -182,8 +195,8 @@ struct OdbcDDLEntry
     SQLSchemaStep Step() const { return SQLSchemaStep{table, constraint, text}; }
     WQString table;
     WQString constraint;
-    // PostgreSQL: the statements of one constraint, which run in order inside a savepoint of the
-    // library's own and are undone together when one fails; the text shows them joined by "; ".
+    // PostgreSQL: the statements of one constraint, which run in order and are undone together when
+    // one fails; the text shows them joined by "; ".
     std::vector<WQString> unitV;
     // Added to the product's text when the statement was refused for lack of a privilege.
     const char* deniedHintP = nullptr;
@@ -201,8 +214,9 @@ void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry);
 bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDDLEntry>& prmEntriesV,
                     bool prmStopAtFailure);
 
-// PostgreSQL: runs a constraint's statements inside a savepoint, rolled back to when one of them
-// fails (that failure is raised), on the DDL statement, which comes empty.
+// PostgreSQL: runs a constraint's statements as one unit on the DDL statement, which comes empty:
+// when one of them fails (that failure is raised), the unit is undone, by a rollback when the
+// transaction held nothing else, or else to a savepoint of its own.
 void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& prmStatementsV);
 
 // PostgreSQL: enables (with a check of the rows written meanwhile, where the schema observer asks

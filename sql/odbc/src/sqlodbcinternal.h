@@ -52,6 +52,10 @@ struct OdbcHandles
     SQLHDBC connection = SQL_NULL_HDBC;
     // The holders of the statement handles allocated on this connection that are still open.
     std::vector<OdbcStatementHolder*> statementsV;
+    // Whether the open transaction may hold work of the connection's users: set by every execution
+    // while auto-commit is off, cleared by a commit or rollback that succeeded. The library's own
+    // catalogue reads leave it as it was.
+    bool workPending = false;
 };
 
 // The block behind a statement's cursor pointer: it owns the statement's handle and drops it when it
@@ -78,6 +82,24 @@ static_assert(std::is_standard_layout<OdbcStatementHolder>::value &&
 inline OdbcHandles* OdbcHandlesOf(const DatabaseConnection* prmConnectionP)
 {
     return prmConnectionP != nullptr ? static_cast<OdbcHandles*>(prmConnectionP->GetHandles()) : nullptr;
+}
+
+// An execution is about to be sent on the connection: with auto-commit off, its work is pending.
+inline void OdbcNoteExecution(const DatabaseConnection* prmConnectionP)
+{
+    OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
+    if (handlesP != nullptr && !prmConnectionP->IsUsingAutoCommit())
+    {
+        handlesP->workPending = true;
+    }
+}
+
+// Whether the connection's open transaction may hold work that a rollback would lose: true unless
+// nothing but the library's catalogue reads ran since the last commit or rollback.
+inline bool OdbcWorkPending(const DatabaseConnection* prmConnectionP)
+{
+    const OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
+    return handlesP == nullptr || handlesP->workPending;
 }
 
 inline SQLHSTMT OdbcStatementHandle(const SQLStatement* prmStatementP)

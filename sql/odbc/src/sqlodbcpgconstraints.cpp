@@ -16,8 +16,9 @@
 // its index: with the trigger off, rows that break it are written without an error, and switching it
 // on again checks none of them either.
 //
-// Each constraint is one unit: its statements run inside a savepoint of the library's own and are
-// undone together when one of them fails, so that no key is left half switched.
+// Each constraint is one unit: its statements are undone together when one of them fails, so that
+// no key is left half switched; by a rollback when the unit is all its transaction holds (the caller
+// commits after each unit), or else to a savepoint of the library's own.
 #include <map>
 #include <string>
 #include <vector>
@@ -514,9 +515,16 @@ private:
 
 void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& prmStatementsV)
 {
-    PgUnitTransaction transaction(prmDDL.GetDatabaseConnectionP());
+    DatabaseConnection* connectionP = prmDDL.GetDatabaseConnectionP();
+    PgUnitTransaction transaction(connectionP);
+    // A transaction that holds nothing else is the unit's own: a rollback undoes the unit and no
+    // more, and the savepoint (two more statements) is not needed.
+    const bool ownTransaction = !OdbcWorkPending(connectionP);
     const WQString savepoint(PG_UNIT_SAVEPOINT);
-    PgExecute(prmDDL, "SAVEPOINT " + savepoint);
+    if (!ownTransaction)
+    {
+        PgExecute(prmDDL, "SAVEPOINT " + savepoint);
+    }
     try
     {
         for (const WQString& statement : prmStatementsV)
@@ -530,11 +538,18 @@ void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& pr
         {
             SQLExceptionHookSilencer silence;
             prmDDL.Reset();
-            // A pending cancel (a signal stopped the unit) must not refuse the undo, or the commit
-            // after it would keep the statements before the failed one.
-            SQLCancelHeldOff undo(prmDDL.GetDatabaseConnectionP());
-            PgExecute(prmDDL, "ROLLBACK TO SAVEPOINT " + savepoint);
-            PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+            if (ownTransaction)
+            {
+                (void)connectionP->Rollback();
+            }
+            else
+            {
+                // A pending cancel (a signal stopped the unit) must not refuse the undo, or the commit
+                // after it would keep the statements before the failed one.
+                SQLCancelHeldOff undo(connectionP);
+                PgExecute(prmDDL, "ROLLBACK TO SAVEPOINT " + savepoint);
+                PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+            }
         }
         catch (const SQLException&)
         {
@@ -544,7 +559,10 @@ void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& pr
         }
         throw;
     }
-    PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+    if (!ownTransaction)
+    {
+        PgExecute(prmDDL, "RELEASE SAVEPOINT " + savepoint);
+    }
     transaction.Commit();
 }
 

@@ -356,6 +356,7 @@ void DatabaseConnection::OdbcConnectBackend(const char* prmUserNameP, const char
             (void)OdbcCheck(this, "SQLTransact", OdbcAccept::SuccessWithInfo,
                             SQLTransact(handlesP->environment, handlesP->connection, SQL_COMMIT),
                             WQString("Commit Error"));
+            handlesP->workPending = false;
         }
     }
     RegisterLogin(prmUserNameP, prmPasswordP, prmDataSourceNameP, databaseP);
@@ -385,6 +386,7 @@ bool DatabaseConnection::OdbcEndTransaction(bool prmCommit)
                                        : SQL_INVALID_HANDLE;
     (void)OdbcCheck(this, "SQLTransact", OdbcAccept::SuccessWithInfo, rc,
                     WQString(prmCommit ? "Commit Error" : "Rollback Error"));
+    handlesP->workPending = false;
     return true;
 }
 

@@ -248,6 +248,7 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
         CountRows(statement, countText, &rowCount);
         if (rowCount > 0)
         {
+            OdbcNoteExecution(databaseConnectionP);
             (void)SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(deleteText.c_str())),
                                 SQL_NTS);
             (void)SQLFreeStmt(statement, SQL_CLOSE);

@@ -42,8 +42,17 @@ public:
                            prmStep.constraint.c_str() + ": " + prmMessage.c_str());
     }
     bool ChecksExistingRows() const override { return checksRows; }
+    // A caller that commits as it goes, as the tool does by default.
+    void UnitDone() override
+    {
+        if (commitsP != nullptr)
+        {
+            ASSERT_TRUE(commitsP->Commit());
+        }
+    }
 
     bool checksRows = false;
+    DatabaseConnection* commitsP = nullptr;
     Texts outcomes;
 };
 
@@ -279,6 +288,65 @@ TEST_F(PostgreSqlTest, EnableAllWithRowCheckHasTheServerValidateTheKeysWhoseTrig
               (Texts{"Fk Line", "fk_orders_customer"}));
 }
 
+TEST_F(PostgreSqlTest, CallerCommittingEachUnitGetsNoSavepointsAndAFailedUnitIsRolledBackAlone)
+{
+    itsDatabaseP->Run(true, {"INSERT INTO orders VALUES (11, 99, 1)"});
+    SQLStatement& statement = Open(true);
+    Commit();
+    OutcomeRecorder recorder;
+    recorder.checksRows = true;
+    recorder.commitsP = itsConnectionP.get();
+    {
+        SQLSchemaObserverScope watch(&recorder);
+        EXPECT_FALSE(statement.EnableAllConstraints());
+    }
+    // Each unit is all that its transaction holds (the catalogue reads change nothing): the failed
+    // one is undone by the rollback of its transaction, and no savepoint is sent.
+    const Texts sent = Sent();
+    ASSERT_EQ(sent.size(), 10u) << ::testing::PrintToString(sent);
+    ExpectMatches(Texts(sent.begin() + 3, sent.end()),
+                  {TwoTriggers("orders", "ENABLE", 'a'),
+                   "UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#)",
+                   "ALTER TABLE public.\"Line Item\" VALIDATE CONSTRAINT \"Fk Line\"",
+                   TwoTriggers("orders", "ENABLE", 'c'),
+                   "UPDATE pg_catalog.pg_constraint SET convalidated = false WHERE oid IN (#)",
+                   "ALTER TABLE public.orders VALIDATE CONSTRAINT fk_orders_customer",
+                   "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty"});
+    ASSERT_EQ(recorder.outcomes.size(), 3u);
+    EXPECT_EQ(recorder.outcomes[1].rfind("failed orders fk_orders_customer: ", 0), 0u)
+        << recorder.outcomes[1];
+    // Read by a fresh connection without a further commit: the other units last, and nothing of the
+    // failed one does (its triggers are off and it is marked validated, as before).
+    EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"Fk Line O", "fk_orders_customer DO"}));
+    EXPECT_EQ(Column("SELECT conname FROM pg_constraint WHERE convalidated AND contype IN ('c','f') AND "
+                     "connamespace = 'public'::regnamespace ORDER BY 1"),
+              (Texts{"Fk Line", "ck_orders_qty", "fk_orders_customer"}));
+}
+
+TEST_F(PostgreSqlTest, FailedUnitKeepsTheCallersUncommittedWorkAndTheUnitsBeforeIt)
+{
+    itsDatabaseP->Run(false, {"ALTER TABLE orders DROP CONSTRAINT ck_orders_qty",
+                              "INSERT INTO orders VALUES (11, 1, 0)",
+                              "ALTER TABLE orders ADD CONSTRAINT ck_orders_qty CHECK (qty > 0) NOT VALID"});
+    SQLStatement& statement = Open(true);
+    Commit();
+    SQLStatement insert(itsConnectionP.get());
+    insert << "INSERT INTO customer VALUES (2, 'BOB')";
+    insert.Execute();
+    (void)Sent();
+    // The caller's row is pending: each unit runs inside a savepoint, and the check, which its rows
+    // violate, is undone to its own.
+    EXPECT_FALSE(statement.EnableAllConstraints());
+    ExpectMatches(Sent(),
+                  {kEnableTriggerQuery, kValidateQuery, kSavepoint, TwoTriggers("orders", "ENABLE", 'a'),
+                   kRelease, kSavepoint, TwoTriggers("orders", "ENABLE", 'c'), kRelease, kSavepoint,
+                   "ALTER TABLE public.orders VALIDATE CONSTRAINT ck_orders_qty", kRollback, kRelease});
+    Commit();
+    EXPECT_EQ(Column("SELECT code FROM customer ORDER BY id"), (Texts{"ANN", "BOB"}));
+    EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"Fk Line O", "fk_orders_customer O"}));
+    EXPECT_EQ(Column(kUnvalidated), Texts{"ck_orders_qty"});
+}
+
 TEST_F(PostgreSqlTest, DisableAllSwitchesOffTheForeignKeysTriggersOnly)
 {
     itsDatabaseP->Run(
@@ -324,11 +392,12 @@ TEST_F(PostgreSqlTest, TableOperationsConcernOnlyThatTablesForeignKeysReadAsASta
     // A name that is not an ordinary identifier is quoted, so it names the table "Line Item".
     EXPECT_TRUE(statement.DisableTableForeignKeys("Line Item"));
     const Texts disabled = Sent();
-    ASSERT_EQ(disabled.size(), 4u) << ::testing::PrintToString(disabled);
+    ASSERT_EQ(disabled.size(), 2u) << ::testing::PrintToString(disabled);
     EXPECT_NE(disabled[0].find("t.conrelid = to_regclass($wq$\"Line Item\"$wq$)"), std::string::npos)
         << disabled[0];
+    // Nothing is pending after the commit: the unit is all its transaction holds, without a savepoint.
     ExpectMatches(Texts(disabled.begin() + 1, disabled.end()),
-                  {kSavepoint, TwoTriggers("\"Line Item\"", "DISABLE", 'c'), kRelease});
+                  {TwoTriggers("\"Line Item\"", "DISABLE", 'c')});
     // A table that does not exist has no foreign keys; an empty name is refused before any query.
     EXPECT_TRUE(statement.DisableTableForeignKeys("nosuch"));
     EXPECT_FALSE(statement.EnableTableForeignKeys(""));
