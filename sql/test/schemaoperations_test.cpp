@@ -433,6 +433,59 @@ TEST_P(SchemaOperationsTest, ViolatingRowsAreReportedWithTheProductsCode)
     EXPECT_EQ(Disabled(), Schema().unitIsTable ? disabled : violated);
 }
 
+TEST_P(SchemaOperationsTest, ARefusedStatementStopsTheRunOrLeavesTheOthersRunning)
+{
+    if (!Schema().constraints || !Can().faults)
+    {
+        GTEST_SKIP() << "failures are scripted on the stand-ins the constraint operations serve";
+    }
+    SQLStatement statement(itsConnectionP.get());
+    ASSERT_TRUE(statement.DisableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Commit());
+    // The first statement that concerns orders meets the product's lock error.
+    sqltest::AddFault(itsDatabase, "statement", "orders", Schema().lockErrorCode, "scripted lock error");
+    if (Schema().stopsAtFirstFailure)
+    {
+        try
+        {
+            statement.EnableAllConstraints();
+            ADD_FAILURE() << "the refusal was absorbed";
+        }
+        catch (const SQLException& prmException)
+        {
+            EXPECT_EQ(prmException.GetNativeCode(), Schema().lockErrorCode);
+        }
+        ASSERT_TRUE(itsConnectionP->Commit());
+        // The statements after it did not run.
+        EXPECT_GT(Disabled().size(), 1u) << ::testing::PrintToString(Disabled());
+    }
+    else
+    {
+        EXPECT_FALSE(statement.EnableAllConstraints());
+        ASSERT_TRUE(itsConnectionP->Commit());
+        // Only what the refused statement switches stays off: all of orders' where one statement
+        // switches a table, else one constraint of orders.
+        const Texts left = Disabled();
+        const auto ofOrders =
+            std::count_if(SchemaConstraints().begin(), SchemaConstraints().end(),
+                          [&](const Constraint& prmConstraint)
+                          {
+                              return std::string(prmConstraint.table) == "orders" &&
+                                     Schema().disabledKinds.find(prmConstraint.kind) != std::string::npos;
+                          });
+        EXPECT_EQ(left.size(), Schema().unitIsTable ? static_cast<std::size_t>(ofOrders) : 1u)
+            << ::testing::PrintToString(left);
+        for (const std::string& name : left)
+        {
+            EXPECT_NE(Catalogued(name).find(Catalogued("orders")), std::string::npos) << name;
+        }
+    }
+    // Once the lock is gone, the next run enables the rest.
+    EXPECT_TRUE(statement.EnableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), Texts{});
+}
+
 TEST_P(SchemaOperationsTest, CatalogueNamesThatNeedDelimitersAreSwitchedAsTheyAre)
 {
     if (!Schema().constraints)

@@ -186,18 +186,6 @@ TEST_F(ConstraintsTest, SqlServerTableOperationsReadNoCatalogue)
     EXPECT_EQ(SqlServerDisabled(), (Texts{"ck_n", "fk_b", "fk_c"}));
 }
 
-TEST_F(ConstraintsTest, SqlServerFailingTableLeavesTheOthersProcessed)
-{
-    WQ_REQUIRE_ODBC();
-    Open("sqlserver", kSqlServerSchema);
-    AddFault("statement", "ALTER TABLE [dbo].[b]", 1222);
-    EXPECT_FALSE(Statement().EnableAllConstraints());
-    Texts journal = Journal();
-    EXPECT_EQ(journal.size(), 6u);
-    EXPECT_TRUE(sqltest::Contains(journal, "ALTER TABLE [dbo].[c] CHECK CONSTRAINT ALL"));
-    EXPECT_EQ(SqlServerDisabled(), Texts{"fk_b"});
-}
-
 TEST_F(ConstraintsTest, SqlServerCatalogueFailureLeavesTheOperation)
 {
     WQ_REQUIRE_ODBC();
