@@ -97,7 +97,3 @@ void SQLSchemaStepOutcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutc
 // The code of a failure as the observer hears it (see Outcome): the product's own error number, or on
 // PostgreSQL the SQLSTATE.
 WQString SQLSchemaErrorCode(const DatabaseConnection& prmConnection, const SQLException& prmError);
-
-// Whether the connection's product is one the constraint operations serve: every product of the call
-// interface backend; behind ODBC, Microsoft SQL Server, Informix and PostgreSQL.
-bool SQLConstraintOperationsServe(const DatabaseConnection& prmConnection);

@@ -18,6 +18,7 @@
 #include "messagelib.h"
 #include "sqlexception.h"
 #include "sqlproductnames.h"
+#include "sqlproductoperations.h"
 #include "passwordprompt.h"
 #include "sqlschemaobserver.h"
 #include "sqlstatement.h"

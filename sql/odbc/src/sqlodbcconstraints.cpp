@@ -1,5 +1,5 @@
 // Constraint enabling and disabling on the ODBC backend, for Microsoft SQL Server and Informix, the
-// list of DDL statements that the operations of every product run, and the choice of product.
+// list of DDL statements that the operations of every product run.
 //
 // Each operation reads the catalogue first, builds the whole list of DDL texts, and only then runs
 // them one by one on a plain statement of the same connection: no DDL statement runs while the
@@ -17,6 +17,7 @@
 #include "sqlexception.h"
 #include "sqlodbccatalogue.h"
 #include "sqlodbcinternal.h"
+#include "sqlproductoperations.h"
 #include "sqlschemaobserver.h"
 #include "sqlstatement.h"
 #include "wqcoredebug.h"
@@ -28,32 +29,6 @@ namespace
 // the lock error is raised, so that a lock held for good cannot hang the caller.
 constexpr int INFORMIX_CATALOGUE_LOCK_ATTEMPTS = 300;
 constexpr unsigned INFORMIX_CATALOGUE_LOCK_PAUSE_MS = 100;
-
-enum class OdbcProduct
-{
-    SqlServer,
-    Informix,
-    PostgreSql,
-    Other
-};
-
-OdbcProduct ProductOf(const DatabaseConnection* prmConnectionP)
-{
-    const WQString& name = prmConnectionP->GetProductName();
-    if (name == SQL_PRODUCT_SQLSERVER)
-    {
-        return OdbcProduct::SqlServer;
-    }
-    if (name == SQL_PRODUCT_INFORMIX)
-    {
-        return OdbcProduct::Informix;
-    }
-    if (name == SQL_PRODUCT_POSTGRESQL)
-    {
-        return OdbcProduct::PostgreSql;
-    }
-    return OdbcProduct::Other;
-}
 
 // The product's text of a failure, with the entry's hint when the product refused it for lack of a
 // privilege.
@@ -410,23 +385,18 @@ bool OdbcRunEntries(DatabaseConnection* prmConnectionP, const std::vector<OdbcDD
     return result;
 }
 
-bool SQLConstraintOperationsServe(const DatabaseConnection& prmConnection)
-{
-    return prmConnection.GetBackendIndex() != SQL_BACKEND_ODBC ||
-           ProductOf(&prmConnection) != OdbcProduct::Other;
-}
-
 bool SQLStatement::OdbcDisableAllConstraints()
 {
-    switch (ProductOf(databaseConnectionP))
+    switch (SQLOperationsProductOf(*databaseConnectionP))
     {
-    case OdbcProduct::SqlServer:
+    case SQLOperationsProduct::SqlServer:
         return SqlServerSchemaOperation(databaseConnectionP, false);
-    case OdbcProduct::Informix:
+    case SQLOperationsProduct::Informix:
         return InformixSchemaOperation(databaseConnectionP, false);
-    case OdbcProduct::PostgreSql:
+    case SQLOperationsProduct::PostgreSql:
         return OdbcPostgreSqlConstraintOperation(databaseConnectionP, nullptr, false);
-    case OdbcProduct::Other:
+    case SQLOperationsProduct::Oracle:
+    case SQLOperationsProduct::None:
         break;
     }
     return false;
@@ -434,15 +404,16 @@ bool SQLStatement::OdbcDisableAllConstraints()
 
 bool SQLStatement::OdbcEnableAllConstraints()
 {
-    switch (ProductOf(databaseConnectionP))
+    switch (SQLOperationsProductOf(*databaseConnectionP))
     {
-    case OdbcProduct::SqlServer:
+    case SQLOperationsProduct::SqlServer:
         return SqlServerSchemaOperation(databaseConnectionP, true);
-    case OdbcProduct::Informix:
+    case SQLOperationsProduct::Informix:
         return InformixSchemaOperation(databaseConnectionP, true);
-    case OdbcProduct::PostgreSql:
+    case SQLOperationsProduct::PostgreSql:
         return OdbcPostgreSqlConstraintOperation(databaseConnectionP, nullptr, true);
-    case OdbcProduct::Other:
+    case SQLOperationsProduct::Oracle:
+    case SQLOperationsProduct::None:
         break;
     }
     return false;
@@ -450,15 +421,16 @@ bool SQLStatement::OdbcEnableAllConstraints()
 
 bool SQLStatement::OdbcDisableTableForeignKeys(const WQString& prmTableName)
 {
-    switch (ProductOf(databaseConnectionP))
+    switch (SQLOperationsProductOf(*databaseConnectionP))
     {
-    case OdbcProduct::SqlServer:
+    case SQLOperationsProduct::SqlServer:
         return SqlServerTableOperation(databaseConnectionP, prmTableName, " NOCHECK CONSTRAINT ALL");
-    case OdbcProduct::Informix:
+    case SQLOperationsProduct::Informix:
         return InformixTableOperation(databaseConnectionP, prmTableName, "('E','F')", " disabled", false);
-    case OdbcProduct::PostgreSql:
+    case SQLOperationsProduct::PostgreSql:
         return OdbcPostgreSqlTableOperation(databaseConnectionP, prmTableName, false);
-    case OdbcProduct::Other:
+    case SQLOperationsProduct::Oracle:
+    case SQLOperationsProduct::None:
         break;
     }
     return false;
@@ -466,16 +438,17 @@ bool SQLStatement::OdbcDisableTableForeignKeys(const WQString& prmTableName)
 
 bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
 {
-    switch (ProductOf(databaseConnectionP))
+    switch (SQLOperationsProductOf(*databaseConnectionP))
     {
-    case OdbcProduct::SqlServer:
+    case SQLOperationsProduct::SqlServer:
         return SqlServerTableOperation(databaseConnectionP, prmTableName, SqlServerEnableSuffix());
-    case OdbcProduct::Informix:
+    case SQLOperationsProduct::Informix:
         // Enabling a table's foreign keys stops at the first statement that fails.
         return InformixTableOperation(databaseConnectionP, prmTableName, "('D','F')", " enabled", true);
-    case OdbcProduct::PostgreSql:
+    case SQLOperationsProduct::PostgreSql:
         return OdbcPostgreSqlTableOperation(databaseConnectionP, prmTableName, true);
-    case OdbcProduct::Other:
+    case SQLOperationsProduct::Oracle:
+    case SQLOperationsProduct::None:
         break;
     }
     return false;
@@ -529,19 +502,20 @@ void ReadInformixDisabled(DatabaseConnection* prmConnectionP,
 std::vector<SQLDisabledConstraint> SQLStatement::OdbcReadDisabledConstraints(bool prmUntrusted)
 {
     std::vector<SQLDisabledConstraint> disabledV;
-    switch (ProductOf(databaseConnectionP))
+    switch (SQLOperationsProductOf(*databaseConnectionP))
     {
-    case OdbcProduct::SqlServer:
+    case SQLOperationsProduct::SqlServer:
         ReadSqlServerDisabled(databaseConnectionP, "sys.foreign_keys", prmUntrusted, disabledV);
         ReadSqlServerDisabled(databaseConnectionP, "sys.check_constraints", prmUntrusted, disabledV);
         break;
-    case OdbcProduct::Informix:
+    case SQLOperationsProduct::Informix:
         ReadInformixDisabled(databaseConnectionP, disabledV);
         break;
-    case OdbcProduct::PostgreSql:
+    case SQLOperationsProduct::PostgreSql:
         disabledV = OdbcPostgreSqlDisabledConstraints(databaseConnectionP);
         break;
-    case OdbcProduct::Other:
+    case SQLOperationsProduct::Oracle:
+    case SQLOperationsProduct::None:
         break;
     }
     std::sort(disabledV.begin(), disabledV.end(),

@@ -9,6 +9,7 @@
 #include "databaseconnection.h"
 #include "sqlexception.h"
 #include "sqlproductnames.h"
+#include "sqlproductoperations.h"
 #include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "sqltransact.h"
@@ -688,4 +689,50 @@ TEST_F(ProductTest, FetchRowsOfOneIsFetch)
     EXPECT_STREQ(b, "q");
     EXPECT_FALSE(select.FetchRows(rows));
     EXPECT_STREQ(b, "");
+}
+
+// Which product's schema operations a connection gets, read from its backend and product name: the
+// call interface backend always its own, behind ODBC only the products that have them (not SQLite,
+// nor Oracle reached through ODBC). The constraint operations serve exactly the sources whose
+// description says they do.
+TEST(ProductOperationsTest, EachSourceGetsItsProductsOperationsOrNone)
+{
+    WQ_REQUIRE_ODBC();
+    struct Expected
+    {
+        const char* product;
+        sqltest::Backend backend;
+        SQLOperationsProduct operations;
+    };
+    const Expected expected[] = {
+        {"sqlite", sqltest::Backend::Odbc, SQLOperationsProduct::None},
+        {"postgresql", sqltest::Backend::Odbc, SQLOperationsProduct::PostgreSql},
+        {"sqlserver", sqltest::Backend::Odbc, SQLOperationsProduct::SqlServer},
+        {"informix", sqltest::Backend::Odbc, SQLOperationsProduct::Informix},
+        {"oracle", sqltest::Backend::Odbc, SQLOperationsProduct::None},
+        {"oracle", sqltest::Backend::OracleCallInterface, SQLOperationsProduct::Oracle},
+    };
+    int checked = 0;
+    for (const DataSource& source : sqltest::BehaviourDataSources())
+    {
+        std::string reason;
+        if (!sqltest::SourceAvailable(source, reason))
+        {
+            continue;
+        }
+        const Expected* expectedP = nullptr;
+        for (const Expected& entry : expected)
+        {
+            if (source.product == entry.product && source.backend == entry.backend)
+            {
+                expectedP = &entry;
+            }
+        }
+        ASSERT_NE(expectedP, nullptr) << source.label << " has no expected operations";
+        auto connectionP = sqltest::Connect(source, sqltest::FreshDatabase(source), false);
+        EXPECT_EQ(SQLOperationsProductOf(*connectionP), expectedP->operations) << source.label;
+        EXPECT_EQ(SQLConstraintOperationsServe(*connectionP), source.can.schema.constraints) << source.label;
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
 }
