@@ -1,6 +1,7 @@
-// The tool on the private PostgreSQL server while other sessions use the database: bounded lock
-// waits, a run that stops when asked, locks held only as long as each key's own work, and a server
-// that does not answer.
+// The tool on the private PostgreSQL server while other sessions use the database, in the cases of
+// this product: a signal during a long validation or between a key's statements, a session ended by
+// an administrator, and a server that does not answer. The runs every product shares are in
+// toollocks_test.cpp.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -154,41 +155,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PostgreSqlProductionTest, LockWaitIsTwoSecondsByDefaultOrAsTheOptionSaysAndTheRunGoesOn)
-{
-    struct Case
-    {
-        Texts options;
-        double waitsAtLeast;
-    };
-    const Case cases[] = {{{}, 2}, {{"--lock-timeout=1"}, 1}, {{"--lock-timeout=0"}, 0}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::PrintToString(c.options));
-        Hold({"LOCK TABLE line IN ACCESS EXCLUSIVE MODE"});
-        Texts options = c.options;
-        options.push_back("--verbose");
-        const auto start = Clock::now();
-        const tooltest::ToolProcess run = Run(options);
-        const double took = SecondsSince(start);
-        EndHolder();
-        EXPECT_EQ(run.status, 0) << run.err;
-        // The key whose triggers lie on line (fk_line_orders has triggers on line and orders) fails
-        // with the server's lock time-out; the other key is enabled and kept.
-        const Texts failed = Lines(run.out, "failed");
-        ASSERT_EQ(failed.size(), 1u) << run.out;
-        EXPECT_NE(failed[0].find("\tfk_line_orders\t"), std::string::npos) << failed[0];
-        EXPECT_NE(failed[0].find("canceling statement due to lock timeout"), std::string::npos) << failed[0];
-        EXPECT_GE(took, c.waitsAtLeast);
-        EXPECT_LT(took, c.waitsAtLeast + 8);
-        EXPECT_EQ(Column(pgtest::kDisabledKeyTriggers), Texts{"fk_line_orders"});
-        // The next run, with nothing held, enables what is left.
-        itsDatabaseP->Run(
-            true, {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE customer DISABLE TRIGGER ALL"});
-    }
-}
-
-TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALockWaitOrALongValidationWithinASecond)
+TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALongValidationWithinASecond)
 {
     // A check constraint whose validation takes about ten seconds (10 ms a row), on a table of its own.
     itsDatabaseP->Run(true, {"CREATE FUNCTION slow_ok(int) RETURNS boolean LANGUAGE sql IMMUTABLE AS "
@@ -199,14 +166,12 @@ TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALockWaitOrALongValidationWit
     struct Case
     {
         const char* name;
-        Texts holder;            // what a second session holds meanwhile
         const char* runningLike; // the statement the server runs when the signal comes
         int signal;
         int status;
     };
     const Case cases[] = {
-        {"lock wait", {"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"}, "%ENABLE TRIGGER%", SIGTERM, 143},
-        {"long validation", {}, "%VALIDATE CONSTRAINT ck_slow%", SIGINT, 130},
+        {"long validation", "%VALIDATE CONSTRAINT ck_slow%", SIGINT, 130},
     };
     for (const Case& c : cases)
     {
@@ -214,10 +179,6 @@ TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALockWaitOrALongValidationWit
         itsDatabaseP->Run(true,
                           {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
                            "ALTER TABLE customer DISABLE TRIGGER ALL"});
-        if (!c.holder.empty())
-        {
-            Hold(c.holder);
-        }
         const pid_t child = Start({"--lock-timeout=30", "--verbose"});
         const std::string running =
             "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND datname = '" +
@@ -270,64 +231,6 @@ TEST_F(PostgreSqlProductionTest, ServerThatDoesNotAnswerEndsTheRunWithinTheConne
         run.err.find("\nenableconstraints: the server did not answer within 1 second (--connect-timeout)\n"),
         std::string::npos)
         << run.err;
-}
-
-TEST_F(PostgreSqlProductionTest, KeyIsLockedOnlyAsLongAsItsOwnStatementsUnlessOneTransactionIsAskedFor)
-{
-    for (const bool single : {false, true})
-    {
-        SCOPED_TRACE(single ? "--single-transaction" : "by default");
-        itsDatabaseP->Run(true,
-                          {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
-                           "ALTER TABLE customer DISABLE TRIGGER ALL"});
-        // fk_line_orders (on line and orders) comes first; fk_orders_customer then waits for customer,
-        // which a second session holds.
-        Hold({"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"});
-        Texts options{"--lock-timeout=20", "--verbose"};
-        if (single)
-        {
-            options.push_back("--single-transaction");
-        }
-        const pid_t child = Start(options);
-        ASSERT_TRUE(WaitForLockWait());
-        // A writer of line meanwhile: the library's session waits 2 s for a lock at most.
-        auto writerP = itsDatabaseP->Connect(false);
-        const auto start = Clock::now();
-        std::string refusal;
-        try
-        {
-            SQLStatement insert(writerP.get());
-            insert << "INSERT INTO line VALUES (1, 10)";
-            insert.Execute();
-            (void)writerP->Commit();
-        }
-        catch (const SQLException& e)
-        {
-            refusal = e.GetMessage().c_str();
-            (void)writerP->Rollback();
-        }
-        const double took = SecondsSince(start);
-        writerP.reset();
-        int status = 0;
-        const bool toolStillRuns = ::waitpid(child, &status, WNOHANG) == 0;
-        EndHolder();
-        const tooltest::ToolProcess run = Finish(child);
-
-        EXPECT_TRUE(toolStillRuns) << "the tool ended before the writer was done";
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(Column(pgtest::kDisabledKeyTriggers), Texts{});
-        if (single)
-        {
-            EXPECT_NE(refusal.find("lock timeout"), std::string::npos) << refusal << run.out;
-            EXPECT_GE(took, 1.5);
-        }
-        else
-        {
-            EXPECT_EQ(refusal, "");
-            EXPECT_LT(took, 1.5);
-        }
-        itsDatabaseP->Run(false, {"DELETE FROM line"});
-    }
 }
 
 TEST_F(PostgreSqlProductionTest, SignalDuringAKeysSecondStatementLeavesNoneOfTheKeyOn)

@@ -1,5 +1,7 @@
-// The tool on a live database, end to end on the stand-ins: bounded lock waits, a run that stops when
-// asked, locks held only as long as each table's own work, and the console texts of the tool.
+// The tool on a live database, end to end on the stand-ins, in the cases of one product: a commit that
+// fails in the middle of the run, report lines that come as the statements end, the progress line on a
+// terminal, the console texts of the tool, and a log-on to a server that does not answer. The runs
+// every product shares are in toollocks_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "toolprocess.h"
+#include "toolsources.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
@@ -58,85 +61,13 @@ Texts Report(const std::string& prmOut, const std::string& prmKind)
     return lines;
 }
 
-bool Contains(const Texts& prmTexts, const std::string& prmText)
+// The SQL Server stand-in's schema of the runs on a live database, as the suite on every source has
+// it (toollocks_test.cpp): the constraints of customer, orders and invoice are disabled, and orders and
+// invoice are the tables the tests hold.
+const tooltest::LockRuns& Runs()
 {
-    for (const std::string& text : prmTexts)
-    {
-        if (text == prmText)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Three tables on each product; the constraints of customer, orders and invoice are disabled, and
-// orders is the table the tests lock. On Oracle the locked table's constraint comes last (a failure
-// ends the Oracle run).
-struct ProductSchema
-{
-    const char* product;
-    Texts setUp;
-    const char* lockOrders;    // what a second session runs to hold orders
-    const char* ordersPattern; // a part of the tool's statement on orders
-    const char* lockInvoice;   // what a second session runs to hold invoice, the last table ("": none)
-    const char* writeCustomer; // a write to customer, the first table
-    const char* disabledQuery; // the constraints still disabled, one per row
-};
-
-const ProductSchema kSchemas[] = {
-    {"sqlserver",
-     {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
-      "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
-      "customer(id))",
-      "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
-      "orders(id))",
-      "insert into customer values (1, 10)", "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
-      "ALTER TABLE orders NOCHECK CONSTRAINT ALL", "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
-     "update orders set cust_id = cust_id",
-     "ALTER TABLE [dbo].[orders]",
-     "update invoice set order_id = order_id",
-     "update customer set credit = credit + 1",
-     "select name from sys.foreign_keys where is_disabled = 1 union all "
-     "select name from sys.check_constraints where is_disabled = 1 order by 1"},
-    {"informix",
-     {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
-      "ck_credit)",
-      "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
-      "fk_order_cust)",
-      "create table invoice (id integer primary key, order_id integer references orders(id) constraint "
-      "fk_invoice_order)",
-      "insert into customer values (1, 10)",
-      "set constraints ck_credit, fk_order_cust, fk_invoice_order disabled"},
-     "lock table orders in exclusive mode",
-     "fk_order_cust",
-     "lock table invoice in exclusive mode",
-     "update customer set credit = credit + 1",
-     "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1"},
-    {"oracle",
-     {"create table customer (id number(10) constraint pk_customer primary key, credit number(10) "
-      "constraint ck_credit check (credit >= 0))",
-      "create table orders (id number(10) constraint pk_orders primary key, cust_id number(10) constraint "
-      "fk_order_cust references customer(id))",
-      "alter table customer disable constraint ck_credit",
-      "alter table orders disable constraint fk_order_cust"},
-     "lock table orders in exclusive mode",
-     "alter table ORDERS",
-     "",
-     "update customer set credit = credit + 1",
-     "select lower(constraint_name) from user_constraints where status = 'DISABLED' order by 1"},
-};
-
-const ProductSchema& SchemaOf(const std::string& prmProduct)
-{
-    for (const ProductSchema& schema : kSchemas)
-    {
-        if (prmProduct == schema.product)
-        {
-            return schema;
-        }
-    }
-    throw std::runtime_error("no schema for " + prmProduct);
+    static const tooltest::LockRuns gblRuns = tooltest::SqlServerSource().locking;
+    return gblRuns;
 }
 
 bool OdbcConfigured()
@@ -165,21 +96,18 @@ protected:
         std::filesystem::remove_all(itsDirectory, ignored);
     }
 
-    // A new stand-in database of the product with the schema of kSchemas.
-    void Create(const std::string& prmProduct)
+    // A new SQL Server stand-in database with the schema of Runs().
+    void Create()
     {
-        if (prmProduct != "oracle" && !OdbcConfigured())
+        if (!OdbcConfigured())
         {
             GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
         }
         itsHolderP.reset();
-        itsProduct = prmProduct;
-        itsDatabase = itsDirectory + "/" + prmProduct + std::to_string(++itsCount) + ".db";
-        wqstandin::Product product = wqstandin::Product::SqlServer;
-        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
-        wqstandin::CreateDatabase(itsDatabase, product);
+        itsDatabase = itsDirectory + "/sqlserver" + std::to_string(++itsCount) + ".db";
+        wqstandin::CreateDatabase(itsDatabase, wqstandin::Product::SqlServer);
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
-        for (const std::string& text : SchemaOf(prmProduct).setUp)
+        for (const std::string& text : Runs().schema)
         {
             sessionP->Run(text);
         }
@@ -191,30 +119,22 @@ protected:
     {
         itsHolderP = wqstandin::Session::Open(itsDatabase, "h", "p");
         itsHolderP->SetAutoCommit(false);
-        itsHolderP->Run(SchemaOf(itsProduct).lockOrders);
+        itsHolderP->Run(Runs().holdMiddle.at(0));
     }
     void ReleaseOrders() { itsHolderP->Rollback(); }
     void HoldInvoice()
     {
         itsHolderP = wqstandin::Session::Open(itsDatabase, "h", "p");
         itsHolderP->SetAutoCommit(false);
-        itsHolderP->Run(SchemaOf(itsProduct).lockInvoice);
+        itsHolderP->Run(Runs().holdLast.at(0));
     }
 
     Texts Arguments(const Texts& prmOptions) const
     {
         Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
         arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
-        arguments.insert(arguments.end(), {"user:u", "psw:p"});
-        if (itsProduct == "oracle")
-        {
-            arguments.push_back("dsn:" + itsDatabase);
-        }
-        else
-        {
-            arguments.insert(arguments.end(),
-                             {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
-        }
+        arguments.insert(arguments.end(),
+                         {"user:u", "psw:p", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"});
         return arguments;
     }
 
@@ -253,7 +173,7 @@ protected:
     {
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         Texts names;
-        for (const auto& row : sessionP->Run(SchemaOf(itsProduct).disabledQuery))
+        for (const auto& row : sessionP->Run(Runs().disabledQuery))
         {
             names.push_back(row.at(0).AsText());
         }
@@ -263,7 +183,6 @@ protected:
     Texts Journal() const { return wqstandin::JournalStatements(itsDatabase); }
 
     std::string itsDirectory;
-    std::string itsProduct;
     std::string itsDatabase;
     int itsCount = 0;
     std::unique_ptr<wqstandin::Session> itsHolderP;
@@ -283,92 +202,9 @@ std::string OrdersLine(const std::string& prmOut, const std::string& prmKind, co
 }
 } // namespace
 
-TEST_F(ProductionRunTest, LockWaitIsBoundedByTheProductsOwnSettingAndTheRunGoesOn)
-{
-    struct Case
-    {
-        const char* product;
-        Texts options;
-        const char* sessionStatement; // null: none is sent
-        const char* code;             // the product's lock error
-        double waitsAtLeast;          // seconds the statement on orders waits before it fails
-    };
-    const Case cases[] = {
-        {"sqlserver", {}, "SET LOCK_TIMEOUT 2000", "1222", 2},
-        {"sqlserver", {"--lock-timeout=1"}, "SET LOCK_TIMEOUT 1000", "1222", 1},
-        {"sqlserver", {"--lock-timeout", "0"}, "SET LOCK_TIMEOUT 0", "1222", 0},
-        {"informix", {}, nullptr, "-244", 0},
-        {"informix", {"--lock-timeout=1"}, "SET LOCK MODE TO WAIT 1", "-244", 1},
-        {"informix", {"--lock-timeout=0"}, "SET LOCK MODE TO NOT WAIT", "-244", 0},
-        {"oracle", {}, nullptr, "54", 0},
-        {"oracle", {"--lock-timeout=1"}, "ALTER SESSION SET DDL_LOCK_TIMEOUT = 1", "54", 1},
-    };
-    for (const Case& c : cases)
-    {
-        const std::string name = c.product + ::testing::PrintToString(c.options);
-        SCOPED_TRACE(name);
-        Create(c.product);
-        if (IsSkipped())
-        {
-            return;
-        }
-        HoldOrders();
-        Texts options = c.options;
-        options.push_back("--verbose");
-        const auto start = Clock::now();
-        const tooltest::ToolProcess run = Run(options);
-        const double took = SecondsSince(start);
-        ReleaseOrders();
-
-        EXPECT_EQ(run.status, 0) << run.err;
-        const std::string failed = OrdersLine(run.out, "failed", SchemaOf(c.product).ordersPattern);
-        EXPECT_NE(failed.find(std::string("\t") + c.code + "\t"), std::string::npos) << run.out;
-        EXPECT_GE(took, c.waitsAtLeast);
-        EXPECT_LT(took, c.waitsAtLeast + 8) << "the wait is bounded";
-        const Texts journal = Journal();
-        for (const std::string& text : journal)
-        {
-            const bool sessionSetting =
-                text.rfind("SET LOCK", 0) == 0 || text.find("DDL_LOCK_TIMEOUT") != std::string::npos;
-            if (sessionSetting)
-            {
-                EXPECT_TRUE(c.sessionStatement != nullptr && text == c.sessionStatement) << text;
-            }
-        }
-        if (c.sessionStatement != nullptr)
-        {
-            EXPECT_TRUE(Contains(journal, c.sessionStatement));
-        }
-        // Only the locked table's constraint stays disabled: the others were enabled and kept.
-        EXPECT_EQ(Disabled(), Texts{"fk_order_cust"});
-    }
-}
-
-TEST_F(ProductionRunTest, StatementThatWaitsGetsItsLockWhenTheHolderEndsWithinTheTimeOut)
-{
-    for (const char* product : {"sqlserver", "informix", "oracle"})
-    {
-        SCOPED_TRACE(product);
-        Create(product);
-        if (IsSkipped())
-        {
-            return;
-        }
-        HoldOrders();
-        const pid_t child = Start({"--lock-timeout=20", "--verbose"});
-        ASSERT_TRUE(WaitForStatement(SchemaOf(product).ordersPattern));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ReleaseOrders();
-        const tooltest::ToolProcess run = Finish(child);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(OrdersLine(run.out, "enabled", SchemaOf(product).ordersPattern), "") << run.out;
-        EXPECT_EQ(Disabled(), Texts{});
-    }
-}
-
 TEST_F(ProductionRunTest, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName)
 {
-    Create("sqlserver");
+    Create();
     if (IsSkipped())
     {
         return;
@@ -433,153 +269,9 @@ TEST_F(ProductionRunTest, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName
     }
 }
 
-TEST_F(ProductionRunTest, FirstSignalCancelsTheStatementThatWaitsForALockAndKeepsWhatSucceeded)
-{
-    struct Case
-    {
-        const char* product;
-        int signal;
-        int status;
-    };
-    const Case cases[] = {{"sqlserver", SIGINT, 130},
-                          {"informix", SIGTERM, 143},
-                          {"oracle", SIGINT, 130},
-                          {"sqlserver", SIGTERM, 143}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.signal));
-        Create(c.product);
-        if (IsSkipped())
-        {
-            return;
-        }
-        HoldOrders();
-        // The statement on orders would wait half a minute for the lock.
-        const pid_t child = Start({"--lock-timeout=30", "--verbose"});
-        ASSERT_TRUE(WaitForStatement(SchemaOf(c.product).ordersPattern));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto signalled = Clock::now();
-        ::kill(child, c.signal);
-        const tooltest::ToolProcess run = Finish(child);
-        const double took = SecondsSince(signalled);
-        // The holder keeps its lock until the tool has ended.
-        ReleaseOrders();
-
-        EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_LT(took, 5.0) << "the statement waiting for the lock was not cancelled";
-        EXPECT_NE(OrdersLine(run.out, "skipped", SchemaOf(c.product).ordersPattern).find("\tinterrupted"),
-                  std::string::npos)
-            << run.out;
-        EXPECT_EQ(Report(run.out, "failed"), Texts{}) << run.out;
-        const std::string name = c.signal == SIGINT ? "SIGINT" : "SIGTERM";
-        EXPECT_EQ(run.err.rfind("enableconstraints: interrupted by " + name + " after ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(" 1 cancelled, "), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("; the constraints enabled were kept\n"), std::string::npos) << run.err;
-        // What was enabled before the signal lasts; the locked table's constraint stays disabled.
-        const Texts disabled = Disabled();
-        EXPECT_FALSE(Contains(disabled, "ck_credit")) << ::testing::PrintToString(disabled);
-        EXPECT_TRUE(Contains(disabled, "fk_order_cust")) << ::testing::PrintToString(disabled);
-    }
-}
-
-TEST_F(ProductionRunTest, TableIsLockedOnlyAsLongAsItsOwnStatementUnlessOneTransactionIsAskedFor)
-{
-    for (const char* product : {"sqlserver", "informix"})
-    {
-        for (const bool single : {false, true})
-        {
-            SCOPED_TRACE(std::string(product) + (single ? " --single-transaction" : ""));
-            Create(product);
-            if (IsSkipped())
-            {
-                return;
-            }
-            // The tool waits up to 20 s for invoice, the last table, which a second session holds.
-            HoldInvoice();
-            Texts options{"--lock-timeout=20", "--verbose"};
-            if (single)
-            {
-                options.push_back("--single-transaction");
-            }
-            const pid_t child = Start(options);
-            ASSERT_TRUE(
-                WaitForStatement(product == std::string("sqlserver") ? "[invoice]" : "fk_invoice_order"));
-            // Meanwhile a third session writes to customer, whose statement ran first; it waits for a
-            // lock for at most 3 s.
-            auto writerP = wqstandin::Session::Open(itsDatabase, "w", "p");
-            writerP->SetAutoCommit(false);
-            writerP->SetLockTimeout(3000);
-            const auto start = Clock::now();
-            bool wrote = true;
-            std::string refusal;
-            try
-            {
-                writerP->Run(SchemaOf(product).writeCustomer);
-                writerP->Commit();
-            }
-            catch (const wqstandin::Error& e)
-            {
-                wrote = false;
-                refusal = std::to_string(e.native);
-                writerP->Rollback();
-            }
-            const double took = SecondsSince(start);
-            int status = 0;
-            const bool toolStillRuns = ::waitpid(child, &status, WNOHANG) == 0;
-            ReleaseOrders();
-            const tooltest::ToolProcess run = Finish(child);
-
-            EXPECT_TRUE(toolStillRuns) << "the tool ended before the writer was done";
-            EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(Disabled(), Texts{});
-            if (single)
-            {
-                // One transaction: customer stays locked until the end of the run.
-                EXPECT_FALSE(wrote);
-                EXPECT_EQ(refusal, product == std::string("sqlserver") ? "1222" : "-244");
-                EXPECT_GE(took, 2.5);
-            }
-            else
-            {
-                // customer's statement was committed at once: the writer waits for nothing.
-                EXPECT_TRUE(wrote) << refusal;
-                EXPECT_LT(took, 2.5);
-            }
-        }
-    }
-}
-
-TEST_F(ProductionRunTest, ToolKilledMidRunLeavesWhatItReportedEnabledAndNothingHalfDone)
-{
-    for (const char* product : {"sqlserver", "informix"})
-    {
-        SCOPED_TRACE(product);
-        Create(product);
-        if (IsSkipped())
-        {
-            return;
-        }
-        // The tool waits for invoice, the last table, when it is killed.
-        HoldInvoice();
-        const pid_t child = Start({"--lock-timeout=30", "--verbose"});
-        const char* invoice = product == std::string("sqlserver") ? "[invoice]" : "fk_invoice_order";
-        ASSERT_TRUE(WaitForStatement(invoice));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(child, SIGKILL);
-        const tooltest::ToolProcess run = Finish(child);
-        ReleaseOrders();
-
-        // Every line written before the kill is one a fresh connection finds kept.
-        const Texts enabled = Report(run.out, "enabled");
-        EXPECT_FALSE(enabled.empty()) << run.out;
-        EXPECT_EQ(OrdersLine(run.out, "enabled", invoice), "") << run.out;
-        EXPECT_EQ(Disabled(), Texts{"fk_invoice_order"}) << run.out;
-    }
-}
-
 TEST_F(ProductionRunTest, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeAndSendsNothingMore)
 {
-    Create("sqlserver");
+    Create();
     if (IsSkipped())
     {
         return;
@@ -614,7 +306,7 @@ TEST_F(ProductionRunTest, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeA
 
 TEST_F(ProductionRunTest, VerboseLinesComeAsTheStatementsEnd)
 {
-    Create("sqlserver");
+    Create();
     if (IsSkipped())
     {
         return;
@@ -637,7 +329,7 @@ TEST_F(ProductionRunTest, VerboseLinesComeAsTheStatementsEnd)
 
 TEST_F(ProductionRunTest, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
 {
-    Create("sqlserver");
+    Create();
     if (IsSkipped())
     {
         return;
@@ -668,7 +360,7 @@ TEST_F(ProductionRunTest, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
         << ::testing::PrintToString(screen);
 
     // Standard error in a file: no progress line.
-    Create("sqlserver");
+    Create();
     HoldOrders();
     const tooltest::ToolProcess run = Run({"--lock-timeout=2"});
     ReleaseOrders();

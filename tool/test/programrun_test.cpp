@@ -794,54 +794,6 @@ TEST_F(ToolRunTest, DatabaseTypeThatSelectsNothingWarnsAndKeepsTheDefault)
     EXPECT_FALSE(Connected());
 }
 
-TEST_F(ToolRunTest, InterruptDuringALockWaitStopsAfterThatStatementAndKeepsWhatSucceeded)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
-    for (const auto& [signal, expected] : signals)
-    {
-        Create("sqlserver", kSqlServerSchema);
-        // Another session holds a lock on orders until it rolls back.
-        auto holderP = wqstandin::Session::Open(itsDatabase, "h", "p");
-        holderP->SetAutoCommit(false);
-        holderP->Run("update orders set cust_id = cust_id");
-
-        const pid_t child = StartTool(ConnectionArguments(), {}, itsDirectory.Path());
-        bool waiting = false;
-        for (int i = 0; i < 1000 && !waiting; ++i)
-        {
-            for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
-            {
-                waiting = waiting || text == "ALTER TABLE [dbo].[orders] CHECK CONSTRAINT ALL";
-            }
-            if (!waiting)
-            {
-                ::usleep(10000);
-            }
-        }
-        ASSERT_TRUE(waiting) << "the tool never reached the locked table";
-        ::kill(child, signal);
-        holderP->Rollback();
-        RunResult run = FinishTool(child, itsDirectory.Path());
-
-        EXPECT_EQ(run.status, expected) << run.err;
-        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
-        EXPECT_EQ(
-            run.err.rfind("enableconstraints: interrupted by " + name + " after 3 of 4 statements (", 0), 0u)
-            << run.err;
-        EXPECT_NE(run.err.find("1 not sent); the constraints enabled were kept\n"), std::string::npos)
-            << run.err;
-        // customer was enabled before the signal and committed; invoice was never sent.
-        const Texts disabled = SqlServerDisabled();
-        EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "ck_credit"), 0) << name;
-        EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "fk_invoice_order"), 1) << name;
-        for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
-        {
-            EXPECT_EQ(text.find("invoice"), std::string::npos) << text;
-        }
-    }
-}
-
 // Whether the signal waits to be taken by the process (in its thread's or its process's set).
 bool SignalPending(pid_t prmProcess, int prmSignal)
 {

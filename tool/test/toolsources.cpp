@@ -38,6 +38,138 @@ ToolSource StandinOdbcSource(const std::string& prmLabel, const std::string& prm
 }
 
 const char* const kUnvalidated = "SELECT conname FROM pg_constraint WHERE NOT convalidated ORDER BY 1";
+
+// Three tables, the constraints of customer, orders and invoice disabled; orders and invoice are the
+// tables that second sessions hold.
+LockRuns SqlServerLocking()
+{
+    LockRuns runs;
+    runs.schema = {
+        "create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+        "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
+        "customer(id))",
+        "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
+        "orders(id))",
+        "insert into customer values (1, 10)",
+        "ALTER TABLE customer NOCHECK CONSTRAINT ALL",
+        "ALTER TABLE orders NOCHECK CONSTRAINT ALL",
+        "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"};
+    runs.disabledQuery = "select name from sys.foreign_keys where is_disabled = 1 union all "
+                         "select name from sys.check_constraints where is_disabled = 1 order by 1";
+    runs.first = "ck_credit";
+    runs.held = "fk_order_cust";
+    runs.last = "fk_invoice_order";
+    runs.holdMiddle = {"update orders set cust_id = cust_id"};
+    runs.holdLast = {"update invoice set order_id = order_id"};
+    runs.heldPattern = "ALTER TABLE [dbo].[orders]";
+    runs.lastPattern = "[invoice]";
+    runs.lockError = "\t1222\t";
+    runs.timeouts = {{{}, "SET LOCK_TIMEOUT 2000", 2},
+                     {{"--lock-timeout=1"}, "SET LOCK_TIMEOUT 1000", 1},
+                     {{"--lock-timeout", "0"}, "SET LOCK_TIMEOUT 0", 0}};
+    runs.interrupted = "after 3 of 4 statements (2 enabled, 0 failed, 1 cancelled, 1 not sent); the "
+                       "constraints enabled were kept\n";
+    runs.neverSent = "invoice";
+    runs.writeFirst = {"update customer set credit = credit + 1"};
+    runs.writeRefused = "1222";
+    return runs;
+}
+
+LockRuns InformixLocking()
+{
+    LockRuns runs;
+    runs.schema = {
+        "create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+        "ck_credit)",
+        "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+        "fk_order_cust)",
+        "create table invoice (id integer primary key, order_id integer references orders(id) constraint "
+        "fk_invoice_order)",
+        "insert into customer values (1, 10)",
+        "set constraints ck_credit, fk_order_cust, fk_invoice_order disabled"};
+    runs.disabledQuery = "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1";
+    runs.first = "ck_credit";
+    runs.held = "fk_order_cust";
+    runs.last = "fk_invoice_order";
+    runs.holdMiddle = {"lock table orders in exclusive mode"};
+    runs.holdLast = {"lock table invoice in exclusive mode"};
+    runs.heldPattern = "fk_order_cust";
+    runs.lastPattern = "fk_invoice_order";
+    runs.lockError = "\t-244\t";
+    runs.timeouts = {{{}, "", 0},
+                     {{"--lock-timeout=1"}, "SET LOCK MODE TO WAIT 1", 1},
+                     {{"--lock-timeout=0"}, "SET LOCK MODE TO NOT WAIT", 0}};
+    runs.interrupted = "after 2 of 3 statements (1 enabled, 0 failed, 1 cancelled, 1 not sent); the "
+                       "constraints enabled were kept\n";
+    runs.neverSent = "fk_invoice_order";
+    runs.writeFirst = {"update customer set credit = credit + 1"};
+    runs.writeRefused = "-244";
+    return runs;
+}
+
+#ifdef WQ_OCI_DIR
+// Two tables: the held table's constraint comes last, as a failure ends the run. The constraint
+// statements commit by themselves: no one transaction keeps their locks.
+LockRuns OracleLocking()
+{
+    LockRuns runs;
+    runs.schema = {
+        "create table customer (id number(10) constraint pk_customer primary key, credit number(10) "
+        "constraint ck_credit check (credit >= 0))",
+        "create table orders (id number(10) constraint pk_orders primary key, cust_id number(10) constraint "
+        "fk_order_cust references customer(id))",
+        "alter table customer disable constraint ck_credit",
+        "alter table orders disable constraint fk_order_cust"};
+    runs.disabledQuery =
+        "select lower(constraint_name) from user_constraints where status = 'DISABLED' order by 1";
+    runs.first = "ck_credit";
+    runs.held = "fk_order_cust";
+    runs.last = "fk_order_cust";
+    runs.holdMiddle = {"lock table orders in exclusive mode"};
+    runs.holdLast = runs.holdMiddle;
+    runs.heldPattern = "alter table ORDERS";
+    runs.lastPattern = runs.heldPattern;
+    runs.lockError = "\t54\t";
+    runs.timeouts = {{{}, "", 0}, {{"--lock-timeout=1"}, "ALTER SESSION SET DDL_LOCK_TIMEOUT = 1", 1}};
+    runs.interrupted = "after 2 of 2 statements (1 enabled, 0 failed, 1 cancelled, 0 not sent); the "
+                       "constraints enabled were kept\n";
+    runs.writeFirst = {"update customer set credit = credit + 1"};
+    runs.oneTransaction = false;
+    return runs;
+}
+#endif
+
+// Foreign keys from orders to customer and from line to orders, their triggers switched off on all
+// three tables; fk_line_orders comes first, fk_orders_customer then needs customer, which a second
+// session holds.
+LockRuns PostgresqlLocking()
+{
+    LockRuns runs;
+    runs.schema = {"CREATE TABLE customer (id int PRIMARY KEY)",
+                   "CREATE TABLE orders (id int PRIMARY KEY, cust_id int CONSTRAINT fk_orders_customer "
+                   "REFERENCES customer(id))",
+                   "CREATE TABLE line (id int, order_id int CONSTRAINT fk_line_orders REFERENCES orders(id))",
+                   "INSERT INTO customer VALUES (1)", "INSERT INTO orders VALUES (10, 1)"};
+    runs.superuserSchema = {"ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE line DISABLE TRIGGER ALL",
+                            "ALTER TABLE customer DISABLE TRIGGER ALL"};
+    runs.disabledQuery = pgtest::kDisabledKeyTriggers;
+    runs.first = "fk_line_orders";
+    runs.held = "fk_orders_customer";
+    runs.last = "fk_orders_customer";
+    runs.holdMiddle = {"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"};
+    runs.holdLast = runs.holdMiddle;
+    runs.heldPattern = "\tfk_orders_customer\t";
+    runs.lastPattern = runs.heldPattern;
+    runs.lockError = "canceling statement due to lock timeout";
+    runs.timeouts = {{{}, "", 2}, {{"--lock-timeout=1"}, "", 1}, {{"--lock-timeout=0"}, "", 0}};
+    runs.interrupted = "after 2 of 2 statements (1 enabled, 0 failed, 1 cancelled, 0 not sent); the "
+                       "constraints enabled were kept\n";
+    runs.writeFirst = {"INSERT INTO line VALUES (1, 10)"};
+    runs.cancelWithin = 3;
+    runs.writeRefused = "lock timeout";
+    runs.writeWaits = 1.5;
+    return runs;
+}
 } // namespace
 
 ToolSource SqlServerSource()
@@ -104,6 +236,7 @@ ToolSource SqlServerSource()
         "SELECT table_schema, table_name FROM INFORMATION_SCHEMA.TABLES WHERE  table_type = "
         "'BASE TABLE'  AND  table_schema != 'INFORMATION_SCHEMA'  AND  table_name != "
         "'dtproperties' ";
+    source.locking = SqlServerLocking();
     return source;
 }
 
@@ -148,6 +281,7 @@ ToolSource InformixSource()
         "SELECT constrname, constrtype FROM sysconstraints c, sysobjstate os WHERE c.constrname = "
         "os.name AND c.tabid = os.tabid AND os.objtype = 'C' AND c.constrtype in "
         "('C', 'N', 'P', 'R', 'U') AND os.state in ('D', 'F')";
+    source.locking = InformixLocking();
     return source;
 }
 
@@ -207,6 +341,7 @@ ToolSource OracleSource()
     source.catalogueRead =
         "SELECT constraint_name, table_name, status FROM user_constraints WHERE constraint_type "
         "in ('C', 'U', 'P', 'R')  ORDER BY  constraint_type ";
+    source.locking = OracleLocking();
     return source;
 }
 #endif
@@ -296,6 +431,7 @@ ToolSource PostgresqlSource()
                       std::string("planned\torders\tck_orders_qty\t") + kValidateQty};
     source.afterList = {{kUnvalidated, {"ck_orders_qty"}}};
     AddPostgresqlFailures(source);
+    source.locking = PostgresqlLocking();
     return source;
 }
 

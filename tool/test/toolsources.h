@@ -12,6 +12,7 @@
 
 #include "pgtestsupport.h"
 #include "toolprocess.h"
+#include "wqstandin.h"
 
 namespace tooltest
 {
@@ -62,6 +63,43 @@ struct FailingCommit
     Texts sessionEnd; // the transaction ends of the session that sent lastStatement ("": unchecked)
 };
 
+// A lock time-out the tool sets: its options, the session statement it sends for them (stand-ins;
+// "": none) and how long the statement on the held table waits at least, in seconds.
+struct LockTimeout
+{
+    Texts options;
+    std::string sessionStatement;
+    double waitsAtLeast = 0;
+};
+
+// The runs while other sessions use the database: three constraints enabled in turn (on Oracle two),
+// a second session holding the table of the second or the last one.
+struct LockRuns
+{
+    Texts schema;
+    Texts superuserSchema;
+    std::string disabledQuery;
+    std::string first; // the constraint enabled first, on a table nobody holds
+    std::string held;  // the one whose table holdMiddle holds
+    std::string last;  // the one whose table holdLast holds, enabled last
+    Texts holdMiddle;  // what the second session runs, its transaction left open
+    Texts holdLast;
+    std::string heldPattern; // a part of the statement on the held table, as the journal shows it
+    std::string lastPattern;
+    std::string lockError; // a part of the report line of a statement its lock wait failed
+    std::vector<LockTimeout> timeouts;
+    // What an interruption during the wait for holdMiddle reports, after "interrupted by SIG...".
+    std::string interrupted;
+    std::string neverSent;   // a part of the statements not sent after it ("": none)
+    double cancelWithin = 5; // the seconds from the signal to the end of the run, at most
+    // A write of a third session to the first constraint's table: what it runs, the product's lock
+    // error when it waits too long, and the seconds a write that is not held up stays under.
+    Texts writeFirst;
+    std::string writeRefused;
+    double writeWaits = 2.5;
+    bool oneTransaction = true; // --single-transaction keeps every lock to the end
+};
+
 // A source of the suite and what its product does.
 struct ToolSource
 {
@@ -95,6 +133,7 @@ struct ToolSource
     // A catalogue read of the operation that fails (faults only), and the statement it reads with.
     ScriptedFault catalogueFault;
     std::string catalogueRead;
+    LockRuns locking;
 };
 
 inline void PrintTo(const ToolSource& prmSource, std::ostream* prmStreamP)
@@ -126,6 +165,11 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // The schema of the test's database, and the query of what stays disabled in it.
+    virtual void CreateSchema();
+    virtual std::string DisabledQuery() const { return Source().disabledQuery; }
+    // A new database in place of the test's, with the schema.
+    void Recreate();
 
     const ToolSource& Source() const { return GetParam(); }
 
@@ -141,7 +185,7 @@ protected:
 
     // Read by a fresh connection.
     Texts Column(const std::string& prmQuery) const;
-    Texts Disabled() const { return Column(Source().disabledQuery); }
+    Texts Disabled() const { return Column(DisabledQuery()); }
     void ExpectReadings(const std::vector<Reading>& prmReadings) const;
     // The report's lines against FailingRun::lines.
     static void ExpectLines(const Texts& prmLines, const Texts& prmPatterns);
@@ -152,8 +196,21 @@ protected:
     void ClearJournal() const;
     Texts SessionEnd(const std::string& prmStatement) const;
 
+    // A second session that runs the statements and keeps its transaction open until Release.
+    void Hold(const Texts& prmStatements);
+    void Release();
+    // Waits (up to 10 s) until the tool waits for a lock: on a stand-in until it has sent a statement
+    // that holds prmPattern, on the server until a session of the database waits for a lock.
+    bool WaitForLockWait(const std::string& prmPattern) const;
+    // A third session that writes and commits, waiting for a lock a few seconds at most: the
+    // product's error when it was refused, "" when it wrote.
+    std::string Write(const Texts& prmStatements);
+
     std::string itsDirectory; // lower case: the tool reads its arguments in lower case
     std::string itsDatabase;  // the stand-in's file, or the server database's name
     std::unique_ptr<pgtest::Database> itsServerP;
+    std::unique_ptr<wqstandin::Session> itsHolderP;
+    std::unique_ptr<DatabaseConnection> itsServerHolderP;
+    int itsCount = 0;
 };
 } // namespace tooltest

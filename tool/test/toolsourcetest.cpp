@@ -8,6 +8,8 @@
 
 #include "messagelib.h"
 #include "pgtestsupport.h"
+#include "sqlexception.h"
+#include "sqlstatement.h"
 #include "sqltestsupport.h"
 #include "toollibrarysetup.h"
 #include "toolsources.h"
@@ -120,8 +122,6 @@ void ToolSourceTest::SetUp()
     if (Source().server)
     {
         WQ_REQUIRE_POSTGRESQL();
-        itsServerP = std::make_unique<pgtest::Database>();
-        itsDatabase = itsServerP->Name();
     }
     else
     {
@@ -134,16 +134,37 @@ void ToolSourceTest::SetUp()
             }
             GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
         }
-        itsDatabase = itsDirectory + "/source.db";
+    }
+    Recreate();
+}
+
+void ToolSourceTest::CreateSchema()
+{
+    RunStatements(Source().schema, Source().superuserSchema);
+}
+
+void ToolSourceTest::Recreate()
+{
+    Release();
+    if (Source().server)
+    {
+        itsServerP.reset();
+        itsServerP = std::make_unique<pgtest::Database>();
+        itsDatabase = itsServerP->Name();
+    }
+    else
+    {
+        itsDatabase = itsDirectory + "/source" + std::to_string(++itsCount) + ".db";
         wqstandin::Product product = wqstandin::Product::SqlServer;
         ASSERT_TRUE(wqstandin::ParseProduct(Source().standinProduct, product));
         wqstandin::CreateDatabase(itsDatabase, product);
     }
-    RunStatements(Source().schema, Source().superuserSchema);
+    CreateSchema();
 }
 
 void ToolSourceTest::TearDown()
 {
+    Release();
     itsServerP.reset();
     std::error_code ignored;
     std::filesystem::remove_all(itsDirectory, ignored);
@@ -164,6 +185,104 @@ void ToolSourceTest::RunStatements(const Texts& prmOwner, const Texts& prmSuperu
     }
     sessionP.reset();
     wqstandin::ClearJournal(itsDatabase);
+}
+
+void ToolSourceTest::Hold(const Texts& prmStatements)
+{
+    Release();
+    if (itsServerP != nullptr)
+    {
+        itsServerHolderP = itsServerP->Connect(true);
+        for (const std::string& text : prmStatements)
+        {
+            SQLStatement statement(itsServerHolderP.get());
+            statement << text.c_str();
+            statement.Execute();
+        }
+        return;
+    }
+    itsHolderP = wqstandin::Session::Open(itsDatabase, "h", "p");
+    itsHolderP->SetAutoCommit(false);
+    for (const std::string& text : prmStatements)
+    {
+        itsHolderP->Run(text);
+    }
+}
+
+void ToolSourceTest::Release()
+{
+    if (itsServerHolderP != nullptr)
+    {
+        (void)itsServerHolderP->Rollback();
+        itsServerHolderP.reset();
+    }
+    if (itsHolderP != nullptr)
+    {
+        itsHolderP->Rollback();
+        itsHolderP.reset();
+    }
+}
+
+bool ToolSourceTest::WaitForLockWait(const std::string& prmPattern) const
+{
+    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + itsDatabase +
+                                "' AND wait_event_type = 'Lock'";
+    for (int i = 0; i < 500; ++i)
+    {
+        bool sent = false;
+        for (const std::string& text : itsServerP != nullptr ? Texts() : Journal())
+        {
+            sent = sent || text.find(prmPattern) != std::string::npos;
+        }
+        if (sent || (itsServerP != nullptr && Column(waiting) != Texts{"0"}))
+        {
+            return true;
+        }
+        ::usleep(20000);
+    }
+    return false;
+}
+
+std::string ToolSourceTest::Write(const Texts& prmStatements)
+{
+    if (itsServerP != nullptr)
+    {
+        // The library's session waits 2 s for a lock at most.
+        auto writerP = itsServerP->Connect(false);
+        try
+        {
+            for (const std::string& text : prmStatements)
+            {
+                SQLStatement statement(writerP.get());
+                statement << text.c_str();
+                statement.Execute();
+            }
+            (void)writerP->Commit();
+        }
+        catch (const SQLException& e)
+        {
+            (void)writerP->Rollback();
+            return e.GetMessage().c_str();
+        }
+        return "";
+    }
+    auto writerP = wqstandin::Session::Open(itsDatabase, "w", "p");
+    writerP->SetAutoCommit(false);
+    writerP->SetLockTimeout(3000);
+    try
+    {
+        for (const std::string& text : prmStatements)
+        {
+            writerP->Run(text);
+        }
+        writerP->Commit();
+    }
+    catch (const wqstandin::Error& e)
+    {
+        writerP->Rollback();
+        return std::to_string(e.native);
+    }
+    return "";
 }
 
 void ToolSourceTest::AddFault(const ScriptedFault& prmFault)
