@@ -376,6 +376,24 @@ TEST_P(SchemaOperationsTest, TableOperationsSwitchOnlyThatTablesForeignKeys)
     EXPECT_EQ(Disabled(), Texts{});
 }
 
+TEST_P(SchemaOperationsTest, InAutoCommitModeTheSwitchLastsWithoutACommit)
+{
+    if (!Schema().constraints)
+    {
+        GTEST_SKIP() << "the library switches no constraints on the product";
+    }
+    itsConnectionP->SetAutoCommit(true);
+    SQLStatement statement(itsConnectionP.get());
+    EXPECT_TRUE(statement.DisableTableForeignKeys("orders"));
+    EXPECT_TRUE(itsConnectionP->IsUsingAutoCommit());
+    // Read while the connection is still open, and after it went without a commit.
+    const Texts disabled = Disabled();
+    EXPECT_TRUE(sqltest::Contains(disabled, Catalogued("fk_orders_customer")))
+        << ::testing::PrintToString(disabled);
+    itsConnectionP.reset();
+    EXPECT_EQ(Disabled(), disabled);
+}
+
 TEST_P(SchemaOperationsTest, ViolatingRowsAreReportedWithTheProductsCode)
 {
     if (!Schema().constraints)
