@@ -2,30 +2,56 @@
 // library that needs only these links nothing else of the core (and none of its start-up code).
 #include "wqcorestring.h"
 
+namespace
+{
+// The characters a field writes as a backslash and a letter, and that letter; 0 for the others. A
+// constant: built at compile time, so that no start-up code runs for it.
+struct WQFieldEscapes
+{
+    char letter[256] = {};
+    constexpr WQFieldEscapes()
+    {
+        letter[static_cast<unsigned char>('\t')] = 't';
+        letter[static_cast<unsigned char>('\n')] = 'n';
+        letter[static_cast<unsigned char>('\r')] = 'r';
+        letter[static_cast<unsigned char>('\\')] = '\\';
+    }
+};
+
+constexpr WQFieldEscapes gblFieldEscapes;
+} // namespace
+
 std::string WQEscapeField(const std::string& prmText)
 {
-    std::string out;
-    out.reserve(prmText.size());
-    for (char c : prmText)
+    // Most texts have nothing to escape: they are copied whole, and the rest run by run.
+    const char* const letterP = gblFieldEscapes.letter;
+    const std::size_t size = prmText.size();
+    std::size_t next = 0;
+    while (next < size && letterP[static_cast<unsigned char>(prmText[next])] == 0)
     {
-        switch (c)
-        {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
+        ++next;
     }
+    if (next == size)
+    {
+        return prmText;
+    }
+    std::string out;
+    out.reserve(size + 8);
+    std::size_t from = 0;
+    while (next < size)
+    {
+        const char letter = letterP[static_cast<unsigned char>(prmText[next])];
+        if (letter == 0)
+        {
+            ++next;
+            continue;
+        }
+        out.append(prmText, from, next - from);
+        out += '\\';
+        out += letter;
+        from = ++next;
+    }
+    out.append(prmText, from, std::string::npos);
     return out;
 }
 

@@ -479,6 +479,8 @@ TEST(WQFieldEscape, EscapesTheSeparatorsAndReadsThemBack)
         // A backslash and an n are two characters of the text, not a line end.
         {"\\n", "\\\\n"},
         {"end\\", "end\\\\"},
+        // Runs of plain text between escapes, and an escape first.
+        {"\tab\\\\cd\te", "\\tab\\\\\\\\cd\\te"},
         {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
     };
     for (const auto& c : cases)
