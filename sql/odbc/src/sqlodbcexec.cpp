@@ -189,7 +189,16 @@ void SQLStatement::OdbcCloseCursor()
 
 void SQLStatement::OdbcCancelCursor()
 {
+    OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(cursorP_);
+    if (holderP != nullptr && holderP->closed)
+    {
+        return;
+    }
     (void)SQLFreeStmt(HandleOf(this), SQL_CLOSE);
+    if (holderP != nullptr)
+    {
+        holderP->closed = true;
+    }
 }
 
 // ---- plain statement
@@ -224,6 +233,7 @@ void SQLStatement::OdbcPrepareAtDriver()
     }
     SQLHSTMT statement = HandleOf(this);
     (void)SQLFreeStmt(statement, SQL_CLOSE);
+    OdbcHandleInUse(this);
     // A text the driver cannot prepare is a database failure with the driver's own text.
     (void)OdbcCheck(this, "SQLPrepare", OdbcAccept::SuccessWithInfo,
                     SQLPrepare(statement,
@@ -254,6 +264,7 @@ void SQLStatement::OdbcExecute()
         throw SQLException("Operation canceled: the statement was not sent(Error: 0)", this, 0);
     }
     OdbcNoteExecution(databaseConnectionP);
+    OdbcHandleInUse(this);
     // SQL_NO_DATA: an update or delete that touched no row.
     if (HasBindVariables())
     {

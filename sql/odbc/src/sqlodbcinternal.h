@@ -72,6 +72,9 @@ struct OdbcStatementHolder
     const DatabaseConnection* connectionP;
     // The connection's record, null once it has gone.
     OdbcHandles* handlesP;
+    // Nothing was prepared or executed on the handle since it was last closed (SQL_CLOSE): closing it
+    // again would change nothing, and costs the driver as much as a short statement's other work.
+    bool closed = false;
 };
 
 // The handle comes first, so that the cursor pointer also reads as a pointer to the handle.
@@ -106,6 +109,16 @@ inline SQLHSTMT OdbcStatementHandle(const SQLStatement* prmStatementP)
 {
     const OdbcStatementHolder* holderP = static_cast<const OdbcStatementHolder*>(prmStatementP->GetCursorP());
     return holderP != nullptr ? holderP->handle : SQL_NULL_HSTMT;
+}
+
+// The statement's handle is about to be prepared or executed: a later close has work to do.
+inline void OdbcHandleInUse(const SQLStatement* prmStatementP)
+{
+    OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(prmStatementP->GetCursorP());
+    if (holderP != nullptr)
+    {
+        holderP->closed = false;
+    }
 }
 
 // The cursor a statement's next result set is read through; the driver's answers do not matter.

@@ -242,6 +242,7 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
 
         // Count, delete when there is something, count again: all on this statement's own handle.
         SQLHSTMT statement = OdbcStatementHandle(this);
+        OdbcHandleInUse(this);
         (void)SQLFreeStmt(statement, SQL_CLOSE);
         // Neither zero nor positive until a count is read: an unreadable count deletes nothing.
         std::int32_t rowCount = -1;
