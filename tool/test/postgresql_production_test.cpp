@@ -1,7 +1,6 @@
 // The tool on the private PostgreSQL server while other sessions use the database, in the cases of
-// this product: a signal during a long validation or between a key's statements, a session ended by
-// an administrator, and a server that does not answer. The runs every product shares are in
-// toollocks_test.cpp.
+// this product: a signal during a long validation or between a key's statements, and a session ended
+// by an administrator. The runs every product shares are in toollocks_test.cpp and toolrun_test.cpp.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -214,23 +213,6 @@ TEST_F(PostgreSqlProductionTest, FirstSignalCancelsALongValidationWithinASecond)
         EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "fk_line_orders"), 0);
         EXPECT_EQ(Column("SELECT conname FROM pg_constraint WHERE NOT convalidated"), Texts{"ck_slow"});
     }
-}
-
-TEST_F(PostgreSqlProductionTest, ServerThatDoesNotAnswerEndsTheRunWithinTheConnectTimeOut)
-{
-    tooltest::SilentServer silent(itsScratch);
-    ASSERT_TRUE(silent.Ready());
-    const auto start = Clock::now();
-    const tooltest::ToolProcess run = Finish(Start({"--connect-timeout=1"}, silent.Variables(), "wq_silent"));
-    const double took = SecondsSince(start);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_GE(took, 1.0);
-    EXPECT_LT(took, 6.0) << "the log-on was not bounded";
-    EXPECT_NE(run.err.find("timeout expired"), std::string::npos) << run.err;
-    EXPECT_NE(
-        run.err.find("\nenableconstraints: the server did not answer within 1 second (--connect-timeout)\n"),
-        std::string::npos)
-        << run.err;
 }
 
 TEST_F(PostgreSqlProductionTest, SignalDuringAKeysSecondStatementLeavesNoneOfTheKeyOn)

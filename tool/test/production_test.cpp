@@ -1,7 +1,7 @@
 // The tool on a live database, end to end on the stand-ins, in the cases of one product: a commit that
 // fails in the middle of the run, report lines that come as the statements end, the progress line on a
-// terminal, the console texts of the tool, and a log-on to a server that does not answer. The runs
-// every product shares are in toollocks_test.cpp.
+// terminal, and the console texts of the tool. The runs every product shares are in
+// toollocks_test.cpp and toolrun_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,11 +29,6 @@ namespace
 {
 using Texts = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point prmStart)
-{
-    return std::chrono::duration<double>(Clock::now() - prmStart).count();
-}
 
 Texts Lines(const std::string& prmText)
 {
@@ -367,26 +362,4 @@ TEST_F(ProductionRunTest, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("enabling constraints"), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-}
-
-TEST_F(ProductionRunTest, OracleLogOnToAServerThatDoesNotAnswerEndsWithinTheConnectTimeOut)
-{
-    // The call interface library takes a host ADDRESS:PORT for a listener on the network, and waits
-    // for it to answer; this one never does.
-    tooltest::SilentServer silent(itsDirectory);
-    ASSERT_TRUE(silent.Ready());
-    Texts arguments{WQ_TOOL_DIR "/enableconstraints", "--connect-timeout=1", "user:u", "psw:p",
-                    "dsn:127.0.0.1:" + std::to_string(silent.Port())};
-    const auto start = Clock::now();
-    const tooltest::ToolProcess run =
-        tooltest::RunToolProgram(arguments, Environment(), itsDirectory + "/out", itsDirectory + "/err");
-    const double took = SecondsSince(start);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_GE(took, 1.0);
-    EXPECT_LT(took, 6.0) << "the log-on was not bounded";
-    EXPECT_NE(run.err.find("ORA-01013"), std::string::npos) << run.err;
-    EXPECT_NE(
-        run.err.find("\nenableconstraints: the server did not answer within 1 second (--connect-timeout)\n"),
-        std::string::npos)
-        << run.err;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -298,6 +299,25 @@ TEST_P(ToolRunSuite, DatabaseErrorOfTheOperationIsPrintedWithoutLineEndAndStrict
     EXPECT_EQ(Disabled(), Source().disabledBefore);
     // With --strict, the error gives the status too.
     EXPECT_EQ(Run({"--strict"}).status, 4);
+}
+
+TEST_P(ToolRunSuite, LogOnToAServerThatDoesNotAnswerEndsWithinTheConnectTimeOut)
+{
+    if (Source().silentError.empty())
+    {
+        GTEST_SKIP() << "the stand-in's driver reaches no server over the network";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ToolProcess run = RunOnSilentServer({"--connect-timeout=1"});
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_GE(took, 1.0);
+    EXPECT_LT(took, 6.0) << "the log-on was not bounded";
+    EXPECT_NE(run.err.find(Source().silentError), std::string::npos) << run.err;
+    EXPECT_NE(
+        run.err.find("\nenableconstraints: the server did not answer within 1 second (--connect-timeout)\n"),
+        std::string::npos)
+        << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ToolRunSuite, ::testing::ValuesIn(tooltest::ToolSources()),

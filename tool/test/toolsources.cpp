@@ -342,6 +342,7 @@ ToolSource OracleSource()
         "SELECT constraint_name, table_name, status FROM user_constraints WHERE constraint_type "
         "in ('C', 'U', 'P', 'R')  ORDER BY  constraint_type ";
     source.locking = OracleLocking();
+    source.silentError = "ORA-01013";
     return source;
 }
 #endif
@@ -432,6 +433,7 @@ ToolSource PostgresqlSource()
     source.afterList = {{kUnvalidated, {"ck_orders_qty"}}};
     AddPostgresqlFailures(source);
     source.locking = PostgresqlLocking();
+    source.silentError = "timeout expired";
     return source;
 }
 

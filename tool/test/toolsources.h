@@ -134,6 +134,9 @@ struct ToolSource
     ScriptedFault catalogueFault;
     std::string catalogueRead;
     LockRuns locking;
+    // A log-on to a server that never answers (toolprocess.h's SilentServer), where the product's
+    // client reaches one over the network: the product's text when the time-out ends it ("": none).
+    std::string silentError;
 };
 
 inline void PrintTo(const ToolSource& prmSource, std::ostream* prmStreamP)
@@ -182,6 +185,8 @@ protected:
     ToolProcess Finish(pid_t prmChild);
     ToolProcess Run(const Texts& prmOptions = {}, const Environment& prmEnv = {});
     std::string ConnectMessages() const;
+    // Runs the tool with the options on a server that listens on the loopback and never answers.
+    ToolProcess RunOnSilentServer(const Texts& prmOptions);
 
     // Read by a fresh connection.
     Texts Column(const std::string& prmQuery) const;

@@ -333,6 +333,27 @@ ToolProcess ToolSourceTest::Run(const Texts& prmOptions, const Environment& prmE
     return Finish(Start(prmOptions, prmEnv));
 }
 
+ToolProcess ToolSourceTest::RunOnSilentServer(const Texts& prmOptions)
+{
+    SilentServer silent(itsDirectory);
+    EXPECT_TRUE(silent.Ready());
+    // Through ODBC its data source wq_silent; the call interface takes the host ADDRESS:PORT.
+    Texts arguments = Arguments(prmOptions);
+    for (std::string& argument : arguments)
+    {
+        if (argument.rfind("dsn:", 0) == 0)
+        {
+            argument =
+                Source().dsn.empty() ? "dsn:127.0.0.1:" + std::to_string(silent.Port()) : "dsn:wq_silent";
+        }
+    }
+    Environment env = Source().dsn.empty() ? Environment() : silent.Variables();
+#ifdef WQ_OCI_DIR
+    env.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
+#endif
+    return RunToolProgram(arguments, env, itsDirectory + "/stdout", itsDirectory + "/stderr");
+}
+
 std::string ToolSourceTest::ConnectMessages() const
 {
     std::string line = Source().connectLine;
