@@ -80,7 +80,7 @@ class OutcomeRecorder : public SQLSchemaObserver
 {
 public:
     bool Send(const SQLSchemaStep&) override { return true; }
-    void Outcome(const SQLSchemaStep&, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
+    void Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutcome, const WQString& prmCode,
                  const WQString&) override
     {
         const char* kindP = prmOutcome == SQLSchemaOutcome::Done      ? "done"
@@ -88,9 +88,24 @@ public:
                             : prmOutcome == SQLSchemaOutcome::Refused ? "refused"
                                                                       : "not tried";
         outcomesV.push_back(std::string(kindP) + " " + prmCode.c_str());
+        constraintsV.push_back(prmStep.constraint.c_str());
     }
     bool ChecksExistingRows() const override { return true; }
     bool KeepsGoing() const override { return true; }
+
+    // The constraints of the outcomes of the kind.
+    Texts ConstraintsOf(const std::string& prmKind) const
+    {
+        Texts found;
+        for (std::size_t i = 0; i < outcomesV.size(); ++i)
+        {
+            if (outcomesV[i].rfind(prmKind + " ", 0) == 0)
+            {
+                found.push_back(constraintsV[i]);
+            }
+        }
+        return found;
+    }
 
     // The outcomes of the kind, with their codes.
     Texts Of(const std::string& prmKind) const
@@ -107,6 +122,7 @@ public:
     }
 
     Texts outcomesV;
+    Texts constraintsV; // the constraint of each outcome ("" where a step concerns a whole table)
 };
 } // namespace
 
@@ -447,6 +463,11 @@ TEST_P(SchemaOperationsTest, ViolatingRowsAreReportedWithTheProductsCode)
     }
     EXPECT_EQ(recorder.Of("failed"), Texts{"failed " + Schema().violationCode})
         << ::testing::PrintToString(recorder.outcomesV);
+    // What the observer heard failed is what a fresh session finds disabled.
+    if (!Schema().unitIsTable)
+    {
+        EXPECT_EQ(recorder.ConstraintsOf("failed"), violated);
+    }
     ASSERT_TRUE(itsConnectionP->Commit());
     EXPECT_EQ(Disabled(), Schema().unitIsTable ? disabled : violated);
 }
