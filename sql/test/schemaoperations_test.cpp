@@ -20,7 +20,6 @@
 #include "wqstandintest.h"
 
 using sqltest::Backend;
-using sqltest::DataSource;
 using Texts = std::vector<std::string>;
 
 namespace
@@ -349,7 +348,8 @@ TEST_P(SchemaOperationsTest, DisablingAndEnablingAllSwitchesEveryKindTheProductS
     ASSERT_TRUE(itsConnectionP->Commit());
     EXPECT_EQ(Disabled(), Texts{});
 
-    // Nothing left to do: the catalogue reads only (SQL Server switches every table anyway).
+    // Nothing left to do: the catalogue reads only, or where one statement switches a table, that of
+    // every table still.
     ClearJournal();
     EXPECT_TRUE(statement.EnableAllConstraints());
     if (GetParam().IsStandin())
