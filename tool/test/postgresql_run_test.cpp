@@ -1,5 +1,6 @@
-// The real tool on the private PostgreSQL server through its ODBC driver: what it enables and
-// validates, what it reports, and what a fresh connection sees once it has exited.
+// The real tool on the private PostgreSQL server through its ODBC driver, in the cases of this product
+// (inherited, partitioned and deferrable constraints, the superuser rule, the database a run works
+// on, a trace on a full disk); the runs every product shares are in toolrun_test.cpp.
 #include <gtest/gtest.h>
 
 #include <poll.h>

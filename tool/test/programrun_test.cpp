@@ -1,7 +1,8 @@
 // The tool run end to end: the real executable, started as a new user would start it from its build
-// directory, against stand-in databases of SQL Server and Informix behind the real driver manager.
-// The file stays whole past 800 lines: nearly all its cases share one fixture that builds those
-// databases and starts the program under a terminal.
+// directory, against stand-in databases behind the real driver manager, in the cases that are the
+// command line's, the installation's and the console's, or one product's; the runs every product
+// shares are in toolrun_test.cpp. The file stays whole past 800 lines: nearly all its cases share one
+// fixture that builds those databases and starts the program under a terminal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "programrun.h"
+#include "sqlproductnames.h"
 #include "sqltestsupport.h"
 #include "toolprocess.h"
 #include "toolsources.h"
@@ -360,7 +362,9 @@ TEST_F(ToolRunTest, UnservedProductGivesTheNoticeAndChangesNothing)
                             itsDirectory.Path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(kNotice, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("the product ORACLE behind ODBC"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::string("the product ") + SQL_PRODUCT_ORACLE + " behind ODBC"),
+              std::string::npos)
+        << run.err;
     for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
     {
         EXPECT_EQ(text.find("constraint"), std::string::npos) << text;
