@@ -149,15 +149,18 @@ bool IsOneQuotedName(const WQString& prmName, SQLDDLDialect prmDialect)
 WQString Quoted(const WQString& prmName, char prmOpen, char prmClose)
 {
     WQString quoted;
+    quoted.reserve(prmName.size() + 2);
     quoted += prmOpen;
-    for (char c : prmName)
+    // Copied run by run up to each closing quote inside the name, which is written twice.
+    std::size_t from = 0;
+    for (std::size_t close = prmName.find(prmClose); close != std::string::npos;
+         close = prmName.find(prmClose, from))
     {
-        quoted += c;
-        if (c == prmClose)
-        {
-            quoted += c; // a closing quote inside the name is written twice
-        }
+        quoted.append(prmName, from, close + 1 - from);
+        quoted += prmClose;
+        from = close + 1;
     }
+    quoted.append(prmName, from, std::string::npos);
     quoted += prmClose;
     return quoted;
 }
