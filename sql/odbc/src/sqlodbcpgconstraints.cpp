@@ -21,6 +21,8 @@
 // commits after each unit), or else to a savepoint of the library's own.
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sqlbackendsupport.h"
@@ -112,21 +114,15 @@ public:
     void Start(const char* prmBeforeP, const OdbcDDLText& prmName, const char* prmAfterP)
     {
         Refuse(prmName);
-        current_.clear();
+        statementsV_.emplace_back();
         if (!prmName.refusal)
         {
-            current_ << prmBeforeP << prmName.text << prmAfterP;
+            statementsV_.back() << prmBeforeP << prmName.text << prmAfterP;
         }
-        statementsV_.push_back(WQString());
-        Flush();
     }
 
     // Continues the statement just started.
-    void Append(const WQString& prmText)
-    {
-        current_ << prmText;
-        Flush();
-    }
+    void Append(const WQString& prmText) { statementsV_.back() << prmText; }
     void Append(const OdbcDDLText& prmName)
     {
         Refuse(prmName);
@@ -138,24 +134,23 @@ public:
 
     void DeniedHint(const char* prmHintP) { entry_.deniedHintP = prmHintP; }
 
-    // The entry: its statements as one unit, shown joined by "; ".
-    OdbcDDLEntry Entry() const
+    // The entry, taken once the unit is complete: its statements as one unit, shown joined by "; ".
+    OdbcDDLEntry TakeEntry()
     {
-        OdbcDDLEntry entry = entry_;
-        if (entry.refusal)
+        if (entry_.refusal)
         {
-            return entry;
+            return std::move(entry_);
         }
-        entry.unitV = statementsV_;
         for (const WQString& statement : statementsV_)
         {
-            if (!entry.text.empty())
+            if (!entry_.text.empty())
             {
-                entry.text << "; ";
+                entry_.text << "; ";
             }
-            entry.text << statement;
+            entry_.text << statement;
         }
-        return entry;
+        entry_.unitV = std::move(statementsV_);
+        return std::move(entry_);
     }
 
 private:
@@ -166,39 +161,59 @@ private:
             entry_.refusal = prmName.refusal;
         }
     }
-    void Flush() { statementsV_.back() = current_; }
 
     OdbcDDLEntry entry_;
     std::vector<WQString> statementsV_;
-    WQString current_;
 };
 
 // The units in the order they were first met, by the key of their constraint.
 struct PgUnits
 {
     std::vector<std::string> orderV;
-    std::map<std::string, PgUnit> units;
+    std::unordered_map<std::string, PgUnit> units;
 
-    PgUnit& Of(const std::string& prmKey, const WQString& prmTable, const WQString& prmConstraint)
+    // The unit of the key, made when it is first met (then prmMadeP, when given, is set).
+    PgUnit& Of(const char* prmKeyP, const WQString& prmTable, const WQString& prmConstraint,
+               bool* prmMadeP = nullptr)
     {
-        auto found = units.find(prmKey);
-        if (found == units.end())
+        key_.assign(prmKeyP);
+        auto found = units.find(key_);
+        const bool made = found == units.end();
+        if (made)
         {
-            orderV.push_back(prmKey);
-            found = units.emplace(prmKey, PgUnit(prmTable, prmConstraint)).first;
+            orderV.push_back(key_);
+            found = units.emplace(key_, PgUnit(prmTable, prmConstraint)).first;
+        }
+        if (prmMadeP != nullptr)
+        {
+            *prmMadeP = made;
         }
         return found->second;
     }
 
-    std::vector<OdbcDDLEntry> Entries() const
+    // The unit of the key, or null.
+    PgUnit* Find(const std::string& prmKey)
+    {
+        auto found = units.find(prmKey);
+        return found != units.end() ? &found->second : nullptr;
+    }
+
+    // The entries, once every unit is complete; the units are left empty.
+    std::vector<OdbcDDLEntry> TakeEntries()
     {
         std::vector<OdbcDDLEntry> entriesV;
+        entriesV.reserve(orderV.size());
         for (const std::string& key : orderV)
         {
-            entriesV.push_back(units.at(key).Entry());
+            entriesV.push_back(units.at(key).TakeEntry());
         }
+        orderV.clear();
+        units.clear();
         return entriesV;
     }
+
+private:
+    std::string key_;
 };
 
 // The constraints whose triggers are enabled again and whose rows the server is to check: validated
@@ -260,27 +275,29 @@ void PgTriggerUnits(DatabaseConnection* prmConnectionP, const WQString& prmScope
     query.AddOrder(WQString("ORDER BY t.conname, t.oid, n.nspname, r.relname, g.tgname"));
     query.Execute();
     const char* actionP = prmEnable ? " ENABLE TRIGGER " : " DISABLE TRIGGER ";
+    const WQString nextTrigger = WQString(",") + actionP;
+    std::string tableKey;
     std::string lastTable;
     while (query.Fetch())
     {
-        const bool first = prmUnits.units.count(oid) == 0;
-        PgUnit& unit = prmUnits.Of(oid, WQString(ownTable), WQString(constraint));
+        bool first = false;
+        PgUnit& unit = prmUnits.Of(oid, WQString(ownTable), WQString(constraint), &first);
         unit.DeniedHint(PG_TRIGGERS_NEED_SUPERUSER);
         if (first && prmRecheckP != nullptr && checked[0] != 'n' && IsObjectId(oid))
         {
             (checked[0] == 'f' ? prmRecheckP->foreignKeysV : prmRecheckP->indexKeysV).push_back(oid);
         }
-        const std::string tableKey = std::string(oid) + "/" + schema + "." + table;
+        tableKey.assign(oid).append("/").append(schema).append(".").append(table);
         if (first || tableKey != lastTable)
         {
             unit.Start("ALTER TABLE ", PgQualifiedName(query, 4, 5), actionP);
         }
         else
         {
-            unit.Append(WQString(",") + actionP);
+            unit.Append(nextTrigger);
         }
         unit.Append(query.DDLName(6, OdbcPostgreSqlCatalogueName));
-        lastTable = tableKey;
+        lastTable.swap(tableKey);
     }
 }
 
@@ -311,10 +328,9 @@ void PgReindexUnits(DatabaseConnection* prmConnectionP, const std::vector<std::s
     query.Execute();
     while (query.Fetch())
     {
-        auto found = prmUnits.units.find(root);
-        if (found != prmUnits.units.end())
+        if (PgUnit* unitP = prmUnits.Find(root))
         {
-            found->second.Start("REINDEX INDEX ", PgQualifiedName(query, 2, 3), "");
+            unitP->Start("REINDEX INDEX ", PgQualifiedName(query, 2, 3), "");
         }
     }
 }
@@ -366,12 +382,12 @@ void PgRecheckUnits(DatabaseConnection* prmConnectionP, const std::vector<std::s
     }
     for (const auto& keyTables : tablesOf)
     {
-        auto found = prmUnits.units.find(keyTables.first);
-        if (found == prmUnits.units.end())
+        PgUnit* unitP = prmUnits.Find(keyTables.first);
+        if (unitP == nullptr)
         {
             continue;
         }
-        PgUnit& unit = found->second;
+        PgUnit& unit = *unitP;
         WQString copies;
         for (const auto& tableOf : keyTables.second)
         {
@@ -441,7 +457,7 @@ bool PgEnableOperation(DatabaseConnection* prmConnectionP, const WQString* prmTa
     PgRecheckUnits(prmConnectionP, checks.foreignKeysV, units);
     PgValidateUnits(prmConnectionP, PgConstraintScope("c", prmTableP, false),
                     PgConstraintScope("p", prmTableP, false), prmTableP != nullptr, units);
-    return OdbcRunEntries(prmConnectionP, units.Entries(), false);
+    return OdbcRunEntries(prmConnectionP, units.TakeEntries(), false);
 }
 
 std::vector<OdbcDDLEntry> PgDisableEntries(DatabaseConnection* prmConnectionP, const WQString* prmTableP,
@@ -450,7 +466,7 @@ std::vector<OdbcDDLEntry> PgDisableEntries(DatabaseConnection* prmConnectionP, c
     PgUnits units;
     PgTriggerUnits(prmConnectionP, PgConstraintScope("t", prmTableP, prmReferring), false, true, units,
                    nullptr);
-    return units.Entries();
+    return units.TakeEntries();
 }
 
 // Runs one statement of a unit on the DDL statement, which comes empty and is left empty (a closed
