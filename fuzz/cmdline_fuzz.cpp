@@ -3,6 +3,10 @@
 // HidePasswordArguments no byte of any password is left in the arguments.
 //
 // The input is the argument vector after the program name, arguments separated by zero bytes.
+//
+// The model mirrors the rules of ParseConnectionArguments in sql/src/connectionsettings.cpp (the keys,
+// their order, the user's password and the database types that choose a backend): a change there is
+// made here too.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -112,6 +116,25 @@ Model ModelParse(const std::vector<std::string>& prmArgsV)
     }
     return model;
 }
+
+// The backend the upper-cased database type chooses: none given or one naming Oracle anywhere, the
+// call interface; a type of the ODBC products, ODBC; any other keeps the connection's backend, which
+// the tool warns about.
+BackendChoice ModelBackend(const std::string& prmDbtype)
+{
+    if (prmDbtype.empty() || prmDbtype.find("ORACLE") != std::string::npos)
+    {
+        return BackendChoice::OracleCallInterface;
+    }
+    for (const char* odbcTypeP : {"INFORMIX", "SQLSERVER", "POSTGRESQL", "POSTGRES"})
+    {
+        if (prmDbtype == odbcTypeP)
+        {
+            return BackendChoice::Odbc;
+        }
+    }
+    return BackendChoice::Unchanged;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* prmDataP, std::size_t prmSize)
@@ -153,14 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* prmDataP, std::size_t 
     Require(model.db == settings.database.c_str());
     Require(model.dbtype == settings.databaseType.c_str());
     Require(model.passwordFromUserName == settings.passwordFromUserName);
-    if (model.dbtype.empty() || model.dbtype.find("ORACLE") != std::string::npos)
-    {
-        Require(settings.backendChoice == BackendChoice::OracleCallInterface);
-    }
-    else if (model.dbtype == "INFORMIX" || model.dbtype == "SQLSERVER")
-    {
-        Require(settings.backendChoice == BackendChoice::Odbc);
-    }
+    Require(ModelBackend(model.dbtype) == settings.backendChoice);
 
     // What messages show of a value has '*' on every byte of its argument that holds a password.
     const std::pair<const Origin*, const WQString*> shownV[] = {

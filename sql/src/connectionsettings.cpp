@@ -7,6 +7,14 @@
 
 namespace
 {
+// The database types of "dbtype:", compared with the upper-cased value. They name backends' products
+// on the command line; they are not the product names a connection reports (sqlproductnames.h).
+constexpr const char* DBTYPE_ORACLE = "ORACLE"; // anywhere in the type ("ORACLE8" too)
+constexpr const char* DBTYPE_INFORMIX = "INFORMIX";
+constexpr const char* DBTYPE_SQLSERVER = "SQLSERVER";
+constexpr const char* DBTYPE_POSTGRESQL = "POSTGRESQL";
+constexpr const char* DBTYPE_POSTGRES = "POSTGRES";
+
 struct ArgumentKey
 {
     const char* keyP;
@@ -107,12 +115,13 @@ ConnectionSettings ParseConnectionArguments(int prmArgc, const char* const* prmA
 
     settings.databaseType.ToUpper();
     settings.shown.databaseType.ToUpper();
-    if (settings.databaseType.Length() == 0 || settings.databaseType.Find("ORACLE", 0) != WQNPOS)
+    // fuzz/cmdline_fuzz.cpp models this choice (ModelBackend): change the two together.
+    if (settings.databaseType.Length() == 0 || settings.databaseType.Find(DBTYPE_ORACLE, 0) != WQNPOS)
     {
         settings.backendChoice = BackendChoice::OracleCallInterface;
     }
-    else if (settings.databaseType == "INFORMIX" || settings.databaseType == "SQLSERVER" ||
-             settings.databaseType == "POSTGRESQL" || settings.databaseType == "POSTGRES")
+    else if (settings.databaseType == DBTYPE_INFORMIX || settings.databaseType == DBTYPE_SQLSERVER ||
+             settings.databaseType == DBTYPE_POSTGRESQL || settings.databaseType == DBTYPE_POSTGRES)
     {
         settings.backendChoice = BackendChoice::Odbc;
     }
