@@ -751,5 +751,30 @@ TEST_P(SchemaOperationsTest, UniqueIndexIsTakenOutWhereTheProductLetsItAndComesB
     (void)itsConnectionP->Rollback();
 }
 
+TEST_P(SchemaOperationsTest, TheIndexOfAPrimaryKeyIsNeverDropped)
+{
+    if (!Schema().indexes || !Schema().keyIndexNamedAsKey)
+    {
+        GTEST_SKIP() << "no index of the product carries its key's name";
+    }
+    SQLStatement statement(itsConnectionP.get());
+    const std::string before = IndexInService("pk_orders", "orders");
+    ASSERT_EQ(before, Catalogued("id"));
+    if (Schema().keyIndexDropRaises)
+    {
+        EXPECT_THROW(statement.DropIndex("pk_orders", "orders"), SQLException);
+    }
+    else
+    {
+        EXPECT_EQ(statement.DropIndex("pk_orders", "orders"), "");
+    }
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(IndexInService("pk_orders", "orders"), before);
+    // The key still holds.
+    EXPECT_THROW(Run("INSERT INTO orders (id, cust_id, parent_id, qty) VALUES (10, 1, NULL, 1)"),
+                 SQLException);
+    (void)itsConnectionP->Rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaOperationsTest, ::testing::ValuesIn(sqltest::BehaviourDataSources()),
                          SourceName);

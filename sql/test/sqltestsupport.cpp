@@ -153,6 +153,7 @@ DataSource StandinSource(const std::string& prmProduct)
         schema.indexColumnsQuery =
             "SELECT name FROM sysobjstate WHERE objtype = 'I' AND name = '%i' AND state = 'E'";
         schema.indexDisabledInPlace = true;
+        schema.keyIndexNamedAsKey = false;
     }
     else
     {
@@ -240,6 +241,7 @@ DataSource OracleCallInterfaceSource()
     schema.retryStatementPattern = "disable constraint";
     schema.indexColumnsQuery = "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' ORDER BY "
                                "column_position";
+    schema.keyIndexDropRaises = true;
     return source;
 }
 #endif

@@ -54,6 +54,10 @@ struct SchemaCapabilities
     std::string indexColumnsQuery;
     bool indexDisabledInPlace = false;
     bool uniqueIndexesTakenOut = true; // false: DropIndex leaves a unique index, handing back no definition
+    // The index that serves a primary key carries the key's name; DropIndex of it fails with the
+    // product's refusal (false: it finds nothing to drop). Either way the index stays.
+    bool keyIndexNamedAsKey = true;
+    bool keyIndexDropRaises = false;
     // Switching a table's foreign keys off with repeated attempts: the pause after a failed attempt;
     // whether each statement is tried as often as asked (false: once); whether the keys of other
     // tables that refer to the table are switched too; the answer when no statement ran; and, for a
