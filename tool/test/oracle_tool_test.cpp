@@ -1,6 +1,7 @@
 // The maintenance tool on Oracle, end to end (the real enableconstraints, no dbtype:, our call
-// interface library found on LD_LIBRARY_PATH), the constraint operations of the library, and the
-// loader's choice of library and its failures, each in a process of its own. The test program
+// interface library found on LD_LIBRARY_PATH), and the loader's choice of library and its failures,
+// each in a process of its own. The library's constraint operations on Oracle are tested beside the
+// backend (sql/oracle/test/oracle_constraints_test.cpp). The test program
 // starts itself again with our call interface library on the library search path (sql/test/main.cpp).
 #include <gtest/gtest.h>
 
@@ -122,84 +123,6 @@ TEST_F(OracleTest, ToolStopsAtARefusedForeignKeyAndPrintsTheServerText)
     EXPECT_EQ(Query(CONSTRAINT_STATES),
               (std::vector<std::string>{"CK_AGE|ENABLED", "FK_CODE|DISABLED", "PK_CUSTOMERS|ENABLED",
                                         "PK_ORDERS|ENABLED", "UQ_CODE|DISABLED"}));
-}
-
-TEST_F(OracleTest, LibraryOperationsSwitchConstraintsAndSkipOthers)
-{
-    Setup(SCHEMA);
-    Setup({"ALTER TABLE orders DROP CONSTRAINT fk_code", "ALTER TABLE orders ENABLE CONSTRAINT fk_customer"});
-    DatabaseConnection& connection = Connect();
-    SQLStatement statement(&connection);
-    statement << "untouched";
-
-    // One table's foreign keys: looked up upper-cased, written upper-cased when disabling and as passed
-    // when enabling.
-    ClearJournal();
-    EXPECT_TRUE(statement.DisableTableForeignKeys("orders"));
-    EXPECT_TRUE(statement.EnableTableForeignKeys("orders"));
-    EXPECT_EQ(
-        Journal(),
-        (std::vector<std::string>{
-            "SELECT constraint_name,status FROM user_constraints WHERE constraint_type = 'R' AND table_name "
-            "= 'ORDERS'  ORDER BY  constraint_type ",
-            "alter table ORDERS disable constraint FK_CUSTOMER cascade ",
-            "SELECT constraint_name,status FROM user_constraints WHERE constraint_type = 'R' AND "
-            "table_name ='ORDERS'  ORDER BY  constraint_type ",
-            "alter table orders enable constraint FK_CUSTOMER"}));
-
-    // Schema-wide: only constraints in the other state get a statement.
-    ClearJournal();
-    EXPECT_TRUE(statement.DisableAllConstraints());
-    std::vector<std::string> journal = Journal();
-    ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.front(), "SELECT constraint_name,table_name,status FROM user_constraints WHERE "
-                               "constraint_type in ('P','C','U','R')  ORDER BY  constraint_type ");
-    EXPECT_EQ(std::vector<std::string>(journal.begin() + 1, journal.end()),
-              (std::vector<std::string>{"alter table CUSTOMERS disable constraint PK_CUSTOMERS cascade ",
-                                        "alter table ORDERS disable constraint PK_ORDERS cascade ",
-                                        "alter table ORDERS disable constraint FK_CUSTOMER cascade "}));
-    ClearJournal();
-    EXPECT_TRUE(statement.DisableAllConstraints());
-    EXPECT_EQ(Journal().size(), 1u); // nothing left to disable
-    EXPECT_EQ(statement.GetText(), "untouched");
-}
-
-TEST_F(OracleTest, CatalogueNamesAreWrittenSoThatTheServerReadsBackTheSameNames)
-{
-    // A dotted table name and a dotted constraint name are single names; a constraint name of 128
-    // characters, the longest the product allows, arrives whole.
-    const std::string longName = "FK_" + std::string(125, 'L');
-    Setup({"CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY)",
-           "CREATE TABLE \"A.B\" (id NUMBER(10), cust_id NUMBER(10) CONSTRAINT \"FK.X\" REFERENCES "
-           "customers(id), "
-           "other_id NUMBER(10) CONSTRAINT " +
-               longName + " REFERENCES customers(id))",
-           "ALTER TABLE \"A.B\" DISABLE CONSTRAINT \"FK.X\"",
-           "ALTER TABLE \"A.B\" DISABLE CONSTRAINT " + longName});
-    SQLStatement statement(&Connect());
-    ClearJournal();
-    EXPECT_TRUE(statement.EnableAllConstraints());
-    std::vector<std::string> journal = Journal();
-    std::sort(journal.begin() + 1, journal.end());
-    EXPECT_EQ(std::vector<std::string>(journal.begin() + 1, journal.end()),
-              (std::vector<std::string>{"alter table \"A.B\" enable constraint \"FK.X\"",
-                                        "alter table \"A.B\" enable constraint " + longName}));
-    EXPECT_EQ(Query(CONSTRAINT_STATES),
-              (std::vector<std::string>{"FK.X|ENABLED", longName + "|ENABLED", "PK_CUSTOMERS|ENABLED"}));
-}
-
-TEST_F(OracleTest, ALowerCaseTablesConstraintsAreEnabled)
-{
-    // Written unquoted, both names would be read as upper case: no such table.
-    Setup({"CREATE TABLE \"orders\" (qty NUMBER(5) CONSTRAINT \"ck_qty\" CHECK (qty > 0))",
-           "ALTER TABLE \"orders\" DISABLE CONSTRAINT \"ck_qty\""});
-    SQLStatement statement(&Connect());
-    ClearJournal();
-    EXPECT_TRUE(statement.EnableAllConstraints());
-    std::vector<std::string> journal = Journal();
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[1], "alter table \"orders\" enable constraint \"ck_qty\"");
-    EXPECT_EQ(Query(CONSTRAINT_STATES), (std::vector<std::string>{"ck_qty|ENABLED"}));
 }
 
 // ---- the loader, in processes of their own
