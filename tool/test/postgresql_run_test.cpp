@@ -3,8 +3,6 @@
 // on, a trace on a full disk); the runs every product shares are in toolrun_test.cpp.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,86 +92,6 @@ protected:
     std::unique_ptr<pgtest::Database> itsDatabaseP;
 };
 } // namespace
-
-// Runs the tool as a disk that is full for every file would (a file size limit of 0), its output
-// read through pipes, which the limit does not touch.
-ToolRun RunOnFullDisk(const Texts& prmArguments, const tooltest::Environment& prmEnv)
-{
-    int out[2] = {-1, -1};
-    int err[2] = {-1, -1};
-    if (::pipe(out) != 0 || ::pipe(err) != 0)
-    {
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        if (::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0)
-        {
-            ::_exit(127);
-        }
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit = {0, RLIM_INFINITY};
-        (void)::setrlimit(RLIMIT_FSIZE, &limit);
-        Texts arguments{"./enableconstraints"};
-        arguments.insert(arguments.end(), prmArguments.begin(), prmArguments.end());
-        tooltest::ExecToolProgram(arguments, prmEnv);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    ToolRun run;
-    pollfd pipes[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* textsP[2] = {&run.out, &run.err};
-    int open = 2;
-    while (open > 0 && ::poll(pipes, 2, 30000) > 0)
-    {
-        for (int i = 0; i < 2; ++i)
-        {
-            if (pipes[i].fd >= 0 && pipes[i].revents != 0)
-            {
-                char buffer[4096];
-                const ssize_t got = ::read(pipes[i].fd, buffer, sizeof buffer);
-                if (got <= 0)
-                {
-                    ::close(pipes[i].fd);
-                    pipes[i].fd = -1;
-                    --open;
-                }
-                else
-                {
-                    textsP[i]->append(buffer, static_cast<std::size_t>(got));
-                }
-            }
-        }
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
-    {
-        run.exited = true;
-        run.status = WEXITSTATUS(status);
-    }
-    return run;
-}
-
-TEST_F(PostgreSqlToolTest, TraceOnAFullDiskIsReportedAndNeverSaidToHoldTheFailures)
-{
-    SwitchTriggersOff({"ALTER TABLE customer ADD CONSTRAINT ck_code CHECK (code <> 'ANN') NOT VALID"});
-    char scratch[] = "/tmp/wqpgtrace-XXXXXX";
-    ASSERT_NE(::mkdtemp(scratch), nullptr);
-    const std::string trace = std::string(scratch) + "/QuillDBG.txt";
-    const ToolRun run = RunOnFullDisk({std::string("user:") + std::getenv("WQ_PG_SUPERUSER"), "psw:p",
-                                       "dsn:wq_pg", "db:" + itsDatabaseP->Name(), "dbtype:postgresql"},
-                                      {{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", scratch}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, std::string(kNotice) +
-                           "run again with --verbose to see which statements failed and why; 1 constraint "
-                           "stays disabled\nenableconstraints: the trace of the failed statements is missing "
-                           "or incomplete: " +
-                           trace + " could not be written: File too large\n");
-    EXPECT_EQ(std::filesystem::file_size(trace), 0u);
-    EXPECT_EQ(Column(kUnvalidated), Texts{"ck_code"});
-    std::filesystem::remove_all(scratch);
-}
 
 TEST_F(PostgreSqlToolTest, OrdinaryOwnerValidatesButIsToldForEachForeignKeyThatItNeedsASuperuser)
 {

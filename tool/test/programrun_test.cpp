@@ -265,68 +265,6 @@ TEST_F(ToolRunTest, InformixDatabaseWithoutLoggingRunsAsWell)
     EXPECT_EQ(InformixNotEnabled(), Texts{});
 }
 
-TEST_F(ToolRunTest, InformixViolatingRowsGiveTheNoticeNamingTheTraceFile)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Texts schema = kInformixSchema;
-    schema.push_back("insert into orders values (11, 99, 1)");
-    Create("informix", schema);
-    const std::string traceDirectory = itsDirectory.Path() + "/logs";
-    std::filesystem::create_directories(traceDirectory);
-    RunResult run = Run({{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", traceDirectory}});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ConnectMessages());
-    EXPECT_EQ(run.err,
-              std::string(kNotice) +
-                  "run again with --verbose to see which statements failed and why; 1 constraint stays "
-                  "disabled (they are also traced in " +
-                  traceDirectory + "/QuillDBG.txt)\n");
-    // Every other entry still ran.
-    EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
-    const std::string trace = ReadWholeFile(traceDirectory + "/QuillDBG.txt");
-    EXPECT_NE(trace.find("SQLException: "), std::string::npos) << trace;
-    EXPECT_NE(trace.find("set constraints fk_order_cust enabled"), std::string::npos) << trace;
-}
-
-// With QUILLDBG the notice names the trace only when the trace holds the failures; a trace that
-// could not be written is said once, why.
-TEST_F(ToolRunTest, TraceThatCannotBeWrittenIsReportedNotNamed)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Texts schema = kInformixSchema;
-    schema.push_back("insert into orders values (11, 99, 1)");
-    const std::string traceDirectory = itsDirectory.Path() + "/logs";
-    const std::string trace = traceDirectory + "/QuillDBG.txt";
-    const std::string notice = std::string(kNotice) +
-                               "run again with --verbose to see which statements failed and why; 1 "
-                               "constraint stays disabled\n";
-    struct Case
-    {
-        std::function<void()> prepare;
-        std::string err;
-    };
-    const Case cases[] = {
-        // A full device behind a link: the link is not followed.
-        {[&]() { ASSERT_EQ(::symlink("/dev/full", trace.c_str()), 0); },
-         notice + "enableconstraints: the trace of the failed statements is missing or incomplete: " + trace +
-             " could not be opened: it is a symbolic link, which is never followed\n"},
-        {[&]() { ASSERT_EQ(::mkfifo(trace.c_str(), 0644), 0); },
-         notice + "enableconstraints: the trace of the failed statements is missing or incomplete: " + trace +
-             " could not be opened: it is not a regular file\n"},
-    };
-    for (const Case& c : cases)
-    {
-        Create("informix", schema);
-        std::filesystem::remove_all(traceDirectory);
-        std::filesystem::create_directories(traceDirectory);
-        c.prepare();
-        RunResult run = Run({{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", traceDirectory}});
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(InformixNotEnabled(), Texts{"fk_order_cust"});
-    }
-}
-
 TEST_F(ToolRunTest, MissingSettingsAreReportedOnStandardErrorWithStatusOne)
 {
     WQ_REQUIRE_TOOL_ODBC();

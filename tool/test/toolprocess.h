@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -157,6 +159,65 @@ inline ToolProcess RunToolProgram(const std::vector<std::string>& prmArguments, 
     return FinishToolProgram(StartToolProgram(prmArguments, prmEnv, prmOutPath, prmErrPath), prmOutPath,
                              prmErrPath);
 }
+// Runs the program as ExecToolProgram does, as a disk that is full for every file would (a file size
+// limit of 0), its output read through pipes, which the limit does not touch.
+inline ToolProcess RunToolProgramOnFullDisk(const std::vector<std::string>& prmArguments,
+                                            const Environment& prmEnv)
+{
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+    {
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0)
+        {
+            ::_exit(127);
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {0, RLIM_INFINITY};
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+        ExecToolProgram(prmArguments, prmEnv);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ToolProcess run;
+    pollfd pipes[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* textsP[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0 && ::poll(pipes, 2, 30000) > 0)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (pipes[i].fd >= 0 && pipes[i].revents != 0)
+            {
+                char buffer[4096];
+                const ssize_t got = ::read(pipes[i].fd, buffer, sizeof buffer);
+                if (got <= 0)
+                {
+                    ::close(pipes[i].fd);
+                    pipes[i].fd = -1;
+                    --open;
+                }
+                else
+                {
+                    textsP[i]->append(buffer, static_cast<std::size_t>(got));
+                }
+            }
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    {
+        run.exited = true;
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
 // Everything a pseudo-terminal shows until the program on it ends (the read then fails) or shows
 // nothing for prmQuietMs; prmOnScreen, when given, sees the screen so far after each read, so that a
 // test can answer a prompt or send a signal once a text appears.

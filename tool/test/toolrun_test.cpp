@@ -3,9 +3,14 @@
 // connection reads once it has exited.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,6 +40,25 @@ Texts LinesAfter(const std::string& prmOut, const std::string& prmPrefix)
         lines.push_back(line);
     }
     return lines;
+}
+
+// The statement of the failed line of a run's report.
+std::string FailedStatement(const tooltest::FailingRun& prmRun)
+{
+    for (const std::string& line : prmRun.lines)
+    {
+        if (line.rfind("failed\t", 0) == 0)
+        {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 4; ++i)
+            {
+                std::getline(fields, field, '\t');
+            }
+            return field;
+        }
+    }
+    return "no failed line";
 }
 
 class ToolRunSuite : public ToolSourceTest
@@ -68,25 +92,33 @@ protected:
     {
         const ToolProcess quiet = Run(prmOptions);
         EXPECT_EQ(quiet.status, 0) << quiet.err;
+        EXPECT_EQ(quiet.err, QuietNotice(prmRun) + "\n");
+        if (prmRun.stoppedAt.empty())
+        {
+            EXPECT_EQ(quiet.out, ConnectMessages());
+        }
+        else
+        {
+            EXPECT_NE(quiet.out.find(prmRun.stoppedAt), std::string::npos) << quiet.out;
+        }
+        EXPECT_EQ(Disabled(), prmRun.disabled);
+    }
+
+    // The notice of a run without --verbose, without its line end. A run stopped at an error printed
+    // its text: the notice says what stays disabled first.
+    static std::string QuietNotice(const tooltest::FailingRun& prmRun)
+    {
         const auto left =
             std::count_if(prmRun.lines.begin(), prmRun.lines.end(),
                           [](const std::string& prmLine) { return prmLine.rfind("disabled\t", 0) == 0; });
         const std::string count =
             std::to_string(left) + (left == 1 ? " constraint stays disabled" : " constraints stay disabled");
-        // A run stopped at an error printed its text: the notice says what stays disabled first.
         if (prmRun.stoppedAt.empty())
         {
-            EXPECT_EQ(quiet.err, std::string(kNotice) +
-                                     "run again with --verbose to see which statements failed and why; " +
-                                     count + "\n");
-            EXPECT_EQ(quiet.out, ConnectMessages());
+            return std::string(kNotice) +
+                   "run again with --verbose to see which statements failed and why; " + count;
         }
-        else
-        {
-            EXPECT_EQ(quiet.err, std::string(kNotice) + count + "; run again with --verbose to see which\n");
-            EXPECT_NE(quiet.out.find(prmRun.stoppedAt), std::string::npos) << quiet.out;
-        }
-        EXPECT_EQ(Disabled(), prmRun.disabled);
+        return std::string(kNotice) + count + "; run again with --verbose to see which";
     }
 
     // After the connection messages only report lines, but where the run stopped at an error: its
@@ -229,6 +261,69 @@ TEST_P(ToolRunSuite, VerboseReportsTheConstraintThatFailsAndStrictGivesItsStatus
     EXPECT_EQ(clean.out, ConnectMessages());
     EXPECT_EQ(clean.err, "");
     EXPECT_EQ(Disabled(), Texts{});
+}
+
+// With QUILLDBG the notice names the trace only when the trace holds the failures; a trace that could
+// not be written is said once, why.
+TEST_P(ToolRunSuite, TraceOfTheFailedStatementsIsNamedOnlyWhenItHoldsThem)
+{
+    const tooltest::FailingRun& failing = Source().failing;
+    RunStatements(failing.breakIt, failing.breakItAsSuperuser);
+    for (tooltest::ScriptedFault fault : failing.faults)
+    {
+        fault.times = 100;
+        AddFault(fault);
+    }
+    const std::string directory = itsDirectory + "/logs";
+    const std::string trace = directory + "/QuillDBG.txt";
+    const std::string missing =
+        QuietNotice(failing) +
+        "\nenableconstraints: the trace of the failed statements is missing or incomplete: " + trace;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::string err;
+        bool fullDisk = false;
+    };
+    const Case cases[] = {
+        {"written", [] {}, QuietNotice(failing) + " (they are also traced in " + trace + ")\n"},
+        // A full device behind a link: the link is not followed.
+        {"link", [&] { ASSERT_EQ(::symlink("/dev/full", trace.c_str()), 0); },
+         missing + " could not be opened: it is a symbolic link, which is never followed\n"},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(trace.c_str(), 0644), 0); },
+         missing + " could not be opened: it is not a regular file\n"},
+        {"full disk", [] {}, missing + " could not be written: File too large\n", true},
+    };
+    const tooltest::Environment env{{"QUILLDBG", "1"}, {"SCHEDULERLOGFILES", directory}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A stand-in keeps its database in the tool's process, which a full disk would fail too.
+        if (c.fullDisk && !Source().server)
+        {
+            continue;
+        }
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        c.prepare();
+        const ToolProcess run = c.fullDisk ? RunOnFullDisk({}, env) : Run({}, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(Disabled(), failing.disabled);
+        ExpectReadings(failing.readings);
+        // A trace written holds the failure and its statement; one on a full disk is empty.
+        if (c.fullDisk)
+        {
+            EXPECT_EQ(std::filesystem::file_size(trace), 0u);
+        }
+        else if (c.err.find("also traced in") != std::string::npos)
+        {
+            const std::string written = tooltest::ReadWholeFile(trace);
+            EXPECT_NE(written.find("SQLException: "), std::string::npos) << written;
+            EXPECT_NE(written.find(FailedStatement(failing)), std::string::npos) << written;
+        }
+    }
 }
 
 TEST_P(ToolRunSuite, ValidateHasTheRowsCheckedAndReportsTheConstraintTheyBreak)

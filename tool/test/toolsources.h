@@ -184,6 +184,8 @@ protected:
     pid_t Start(const Texts& prmOptions, const Environment& prmEnv = {});
     ToolProcess Finish(pid_t prmChild);
     ToolProcess Run(const Texts& prmOptions = {}, const Environment& prmEnv = {});
+    // Runs it as a disk that is full for every file would.
+    ToolProcess RunOnFullDisk(const Texts& prmOptions, const Environment& prmEnv);
     std::string ConnectMessages() const;
     // Runs the tool with the options on a server that listens on the loopback and never answers.
     ToolProcess RunOnSilentServer(const Texts& prmOptions);

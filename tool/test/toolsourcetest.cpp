@@ -313,14 +313,28 @@ Texts ToolSourceTest::Arguments(const Texts& prmOptions) const
     return arguments;
 }
 
-pid_t ToolSourceTest::Start(const Texts& prmOptions, const Environment& prmEnv)
+namespace
+{
+Environment WithLibraries(const Environment& prmEnv)
 {
     Environment env = prmEnv;
 #ifdef WQ_OCI_DIR
     // The call interface library the Oracle backend loads by its name.
     env.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
 #endif
-    return StartToolProgram(Arguments(prmOptions), env, itsDirectory + "/stdout", itsDirectory + "/stderr");
+    return env;
+}
+} // namespace
+
+pid_t ToolSourceTest::Start(const Texts& prmOptions, const Environment& prmEnv)
+{
+    return StartToolProgram(Arguments(prmOptions), WithLibraries(prmEnv), itsDirectory + "/stdout",
+                            itsDirectory + "/stderr");
+}
+
+ToolProcess ToolSourceTest::RunOnFullDisk(const Texts& prmOptions, const Environment& prmEnv)
+{
+    return RunToolProgramOnFullDisk(Arguments(prmOptions), WithLibraries(prmEnv));
 }
 
 ToolProcess ToolSourceTest::Finish(pid_t prmChild)
@@ -347,11 +361,8 @@ ToolProcess ToolSourceTest::RunOnSilentServer(const Texts& prmOptions)
                 Source().dsn.empty() ? "dsn:127.0.0.1:" + std::to_string(silent.Port()) : "dsn:wq_silent";
         }
     }
-    Environment env = Source().dsn.empty() ? Environment() : silent.Variables();
-#ifdef WQ_OCI_DIR
-    env.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
-#endif
-    return RunToolProgram(arguments, env, itsDirectory + "/stdout", itsDirectory + "/stderr");
+    return RunToolProgram(arguments, WithLibraries(Source().dsn.empty() ? Environment() : silent.Variables()),
+                          itsDirectory + "/stdout", itsDirectory + "/stderr");
 }
 
 std::string ToolSourceTest::ConnectMessages() const
