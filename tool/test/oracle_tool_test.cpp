@@ -16,13 +16,11 @@
 #include "toolprocess.h"
 #include "wqstandintest.h"
 
+using oratest::CONSTRAINT_STATES;
 using oratest::OracleTest;
 
 namespace
 {
-const char* const CONSTRAINT_STATES =
-    "SELECT constraint_name, status FROM user_constraints ORDER BY constraint_name";
-
 // The schema of the tests: a check, a primary key, a unique key and two foreign keys, all disabled
 // but the primary keys.
 const std::vector<std::string> SCHEMA = {

@@ -9,11 +9,10 @@
 #include "oracletestsupport.h"
 #include "sqlstatement.h"
 
+using oratest::CONSTRAINT_STATES;
+
 namespace
 {
-const char* const CONSTRAINT_STATES =
-    "SELECT constraint_name, status FROM user_constraints ORDER BY constraint_name";
-
 // A check and a unique key, both disabled, beside two primary keys and an enabled foreign key.
 const std::vector<std::string> SCHEMA = {
     "CREATE TABLE customers (id NUMBER(10) CONSTRAINT pk_customers PRIMARY KEY, code VARCHAR2(8) CONSTRAINT "

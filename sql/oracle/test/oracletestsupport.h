@@ -12,6 +12,10 @@
 
 namespace oratest
 {
+// Every constraint of the schema with its status, "NAME|STATUS", in name order.
+inline constexpr const char* CONSTRAINT_STATES =
+    "SELECT constraint_name, status FROM user_constraints ORDER BY constraint_name";
+
 // Runs a command through the shell; answers its exit status and what it wrote to both streams.
 int RunCommand(const std::string& prmCommand, std::string& prmOutput);
 
