@@ -1,7 +1,6 @@
 // The tool on a live database, end to end on the stand-ins, in the cases of one product: a commit that
-// fails in the middle of the run, report lines that come as the statements end, the progress line on a
-// terminal, and the console texts of the tool. The runs every product shares are in
-// toollocks_test.cpp and toolrun_test.cpp.
+// fails in the middle of the run, the progress line on a terminal, and the console texts of the tool.
+// The runs every product shares are in toollocks_test.cpp and toolrun_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,14 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "toolprocess.h"
@@ -28,7 +25,6 @@
 namespace
 {
 using Texts = std::vector<std::string>;
-using Clock = std::chrono::steady_clock;
 
 Texts Lines(const std::string& prmText)
 {
@@ -117,12 +113,6 @@ protected:
         itsHolderP->Run(Runs().holdMiddle.at(0));
     }
     void ReleaseOrders() { itsHolderP->Rollback(); }
-    void HoldInvoice()
-    {
-        itsHolderP = wqstandin::Session::Open(itsDatabase, "h", "p");
-        itsHolderP->SetAutoCommit(false);
-        itsHolderP->Run(Runs().holdLast.at(0));
-    }
 
     Texts Arguments(const Texts& prmOptions) const
     {
@@ -145,24 +135,6 @@ protected:
         return tooltest::FinishToolProgram(prmChild, itsDirectory + "/out", itsDirectory + "/err");
     }
     tooltest::ToolProcess Run(const Texts& prmOptions) { return Finish(Start(prmOptions)); }
-
-    // Waits (up to 10 s) until the journal shows a statement that contains prmPart.
-    bool WaitForStatement(const std::string& prmPart) const
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline)
-        {
-            for (const std::string& text : wqstandin::JournalStatements(itsDatabase))
-            {
-                if (text.find(prmPart) != std::string::npos)
-                {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
 
     Texts Disabled() const
     {
@@ -297,29 +269,6 @@ TEST_F(ProductionRunTest, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeA
     }
     // What a fresh connection reads is what the report says: customer kept, orders and invoice not.
     EXPECT_EQ(Disabled(), (Texts{"fk_invoice_order", "fk_order_cust"}));
-}
-
-TEST_F(ProductionRunTest, VerboseLinesComeAsTheStatementsEnd)
-{
-    Create();
-    if (IsSkipped())
-    {
-        return;
-    }
-    HoldInvoice();
-    const pid_t child = Start({"--lock-timeout=20", "--verbose"});
-    ASSERT_TRUE(WaitForStatement("[invoice]"));
-    // While the tool waits for invoice, the lines of the tables before it are there already.
-    const Texts soFar = Report(tooltest::ReadWholeFile(itsDirectory + "/out"), "enabled");
-    ReleaseOrders();
-    const tooltest::ToolProcess run = Finish(child);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(soFar.size(), 3u) << ::testing::PrintToString(soFar);
-    // Each line once, in order, and the totals at the end.
-    const Texts enabled = Report(run.out, "enabled");
-    ASSERT_EQ(enabled.size(), 4u) << run.out;
-    EXPECT_EQ(Texts(enabled.begin(), enabled.begin() + 3), soFar);
-    EXPECT_EQ(Report(run.out, "totals"), Texts{"totals\tstatements=4\tenabled=4\tfailed=0\tskipped=0"});
 }
 
 TEST_F(ProductionRunTest, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)

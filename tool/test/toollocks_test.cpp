@@ -213,6 +213,27 @@ TEST_P(ToolLockSuite, TableIsLockedOnlyAsLongAsItsOwnStatementUnlessOneTransacti
     }
 }
 
+TEST_P(ToolLockSuite, VerboseLinesComeAsTheStatementsEnd)
+{
+    Hold(Locking().holdLast);
+    const pid_t child = Start({"--lock-timeout=20", "--verbose"});
+    ASSERT_TRUE(WaitForLockWait(Locking().lastPattern));
+    // While the tool waits for the last table, the lines of the statements before it are there already.
+    const Texts soFar = tooltest::ReportLines(tooltest::ReadWholeFile(itsDirectory + "/stdout"), "enabled");
+    Release();
+    const ToolProcess run = Finish(child);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto all = static_cast<std::size_t>(Locking().statements);
+    EXPECT_EQ(soFar.size(), all - 1) << ::testing::PrintToString(soFar);
+    // Each line once, in order, and the totals at the end.
+    const Texts enabled = tooltest::ReportLines(run.out, "enabled");
+    ASSERT_EQ(enabled.size(), all) << run.out;
+    EXPECT_EQ(Texts(enabled.begin(), enabled.begin() + static_cast<std::ptrdiff_t>(all - 1)), soFar);
+    const std::string count = std::to_string(all);
+    EXPECT_EQ(tooltest::ReportLines(run.out, "totals"),
+              Texts{"totals\tstatements=" + count + "\tenabled=" + count + "\tfailed=0\tskipped=0"});
+}
+
 TEST_P(ToolLockSuite, ToolKilledMidRunLeavesWhatItReportedEnabledAndNothingHalfDone)
 {
     // The tool waits for the last table when it is killed.

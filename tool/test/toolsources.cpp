@@ -72,6 +72,7 @@ LockRuns SqlServerLocking()
     runs.neverSent = "invoice";
     runs.writeFirst = {"update customer set credit = credit + 1"};
     runs.writeRefused = "1222";
+    runs.statements = 4;
     return runs;
 }
 
@@ -104,6 +105,7 @@ LockRuns InformixLocking()
     runs.neverSent = "fk_invoice_order";
     runs.writeFirst = {"update customer set credit = credit + 1"};
     runs.writeRefused = "-244";
+    runs.statements = 3;
     return runs;
 }
 
@@ -135,6 +137,7 @@ LockRuns OracleLocking()
                        "constraints enabled were kept\n";
     runs.writeFirst = {"update customer set credit = credit + 1"};
     runs.oneTransaction = false;
+    runs.statements = 2;
     return runs;
 }
 #endif
@@ -168,6 +171,7 @@ LockRuns PostgresqlLocking()
     runs.cancelWithin = 3;
     runs.writeRefused = "lock timeout";
     runs.writeWaits = 1.5;
+    runs.statements = 2;
     return runs;
 }
 } // namespace

@@ -87,6 +87,7 @@ struct LockRuns
     std::string heldPattern; // a part of the statement on the held table, as the journal shows it
     std::string lastPattern;
     std::string lockError; // a part of the report line of a statement its lock wait failed
+    int statements = 0;    // the constraint statements of a run
     std::vector<LockTimeout> timeouts;
     // What an interruption during the wait for holdMiddle reports, after "interrupted by SIG...".
     std::string interrupted;
