@@ -311,7 +311,8 @@ CREATE INDEX _wq_tables_any_case ON _wq_tables(name COLLATE NOCASE);
 CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE COLLATE WQ_NAMES,
   table_name TEXT COLLATE WQ_NAMES, type TEXT, columns TEXT, ref_table TEXT COLLATE WQ_NAMES, ref_columns TEXT,
   ref_constraint TEXT COLLATE WQ_NAMES, check_expr TEXT, enabled INTEGER NOT NULL DEFAULT 1,
-  trusted INTEGER NOT NULL DEFAULT 1, filtering INTEGER NOT NULL DEFAULT 0);
+  trusted INTEGER NOT NULL DEFAULT 1, filtering INTEGER NOT NULL DEFAULT 0,
+  not_for_replication INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLLATE WQ_NAMES,
   table_name TEXT COLLATE WQ_NAMES, is_unique INTEGER NOT NULL DEFAULT 0, clustered INTEGER NOT NULL DEFAULT 0,
   constraint_name TEXT COLLATE WQ_NAMES, enabled INTEGER NOT NULL DEFAULT 1, indid INTEGER,
@@ -395,14 +396,14 @@ CREATE VIEW sys_foreign_keys AS
   SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.schema_id AS schema_id,
          pt.tabid AS parent_object_id, rt.tabid AS referenced_object_id, 'F' AS type,
          'FOREIGN_KEY_CONSTRAINT' AS type_desc, 1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
-         c.table_name COLLATE NOCASE AS parent_table, c.ref_table COLLATE NOCASE AS referenced_table
+         c.not_for_replication AS is_not_for_replication, c.table_name COLLATE NOCASE AS parent_table, c.ref_table COLLATE NOCASE AS referenced_table
   FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name
   LEFT JOIN _wq_tables rt ON rt.name = c.ref_table WHERE c.type = 'R';
 CREATE VIEW sys_check_constraints AS
   SELECT c.name COLLATE NOCASE AS name, c.constrid AS object_id, pt.schema_id AS schema_id,
          pt.tabid AS parent_object_id, 'C' AS type, 'CHECK_CONSTRAINT' AS type_desc,
          '(' || c.check_expr || ')' AS definition, 1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
-         c.table_name COLLATE NOCASE AS parent_table
+         c.not_for_replication AS is_not_for_replication, c.table_name COLLATE NOCASE AS parent_table
   FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type = 'C';
 CREATE VIEW sys_tables AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS object_id, t.schema_id AS schema_id,
          'U' AS type, 'USER_TABLE' AS type_desc FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id;
@@ -957,6 +958,20 @@ void UpgradeViewCatalogue(sqlite3* prmDb, Product prmProduct)
     }
 }
 
+namespace
+{
+// The SQL Server catalogue views made anew over the engine tables of the current format.
+void RemakeSqlServerViews(sqlite3* prmDb)
+{
+    for (const char* view : kSqlServerViewNames)
+    {
+        Exec(prmDb, std::string("DROP VIEW IF EXISTS main.") + QuoteIdent(view));
+    }
+    Exec(prmDb, WithShortNames(kSqlServerTablesView));
+    Exec(prmDb, WithShortNames(kSqlServerViews));
+}
+} // namespace
+
 void UpgradeSchemaCatalogue(sqlite3* prmDb, Product prmProduct)
 {
     Exec(prmDb, kSchemaTable);
@@ -965,16 +980,28 @@ void UpgradeSchemaCatalogue(sqlite3* prmDb, Product prmProduct)
     {
         Exec(prmDb, "ALTER TABLE _wq_tables ADD COLUMN schema_id INTEGER NOT NULL DEFAULT 1");
     }
-    if (prmProduct != Product::SqlServer)
+    if (prmProduct == Product::SqlServer)
     {
-        return;
+        RemakeSqlServerViews(prmDb);
     }
-    for (const char* view : kSqlServerViewNames)
+}
+
+void UpgradeReplicationMark(sqlite3* prmDb)
+{
+    if (Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_constraints', 'main') WHERE name = "
+                     "'not_for_replication'")
+            .empty())
     {
-        Exec(prmDb, std::string("DROP VIEW IF EXISTS main.") + QuoteIdent(view));
+        Exec(prmDb, "ALTER TABLE _wq_constraints ADD COLUMN not_for_replication INTEGER NOT NULL DEFAULT 0");
     }
-    Exec(prmDb, WithShortNames(kSqlServerTablesView));
-    Exec(prmDb, WithShortNames(kSqlServerViews));
+}
+
+void RemakeCatalogueViews(sqlite3* prmDb, Product prmProduct)
+{
+    if (prmProduct == Product::SqlServer)
+    {
+        RemakeSqlServerViews(prmDb);
+    }
 }
 
 void RegisterFunctions(sqlite3* prmDb, Product prmProduct, bool* prmEnforceFlag)

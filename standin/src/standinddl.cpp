@@ -132,11 +132,36 @@ void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
         {
             i = UsingIndex(i + 2, prmEnd, c);
         }
+        else if (Is(i, "NOT") && Is(i + 1, "FOR") && c.type != 'R')
+        {
+            // Only a foreign key takes it here (a check takes it before its condition).
+            throw SyntaxError(product_, T()[i].text);
+        }
+        else if (NotForReplication(i))
+        {
+            c.notForReplication = true;
+        }
         else
         {
             return;
         }
     }
+}
+
+// NOT FOR REPLICATION at i, where a foreign key's clauses end or after CHECK: skipped, answering
+// whether it was there. A product without it reads the words as a syntax error.
+bool Schema::NotForReplication(size_t& i) const
+{
+    if (!(Is(i, "NOT") && Is(i + 1, "FOR") && Is(i + 2, "REPLICATION")))
+    {
+        return false;
+    }
+    if (!Rules(product_).notForReplication)
+    {
+        throw SyntaxError(product_, T()[i + 1].text);
+    }
+    i += 3;
+    return true;
 }
 
 std::string Schema::ExpressionText(size_t prmOpen, size_t& prmNext) const
@@ -174,6 +199,7 @@ Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& 
     {
         ++i;
         c.type = 'C';
+        c.notForReplication = NotForReplication(i);
         c.checkExpr = ExpressionText(i, i);
     }
     else if (Is(i, "FOREIGN"))
@@ -235,6 +261,7 @@ bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
     {
         ++i;
         prmOut.type = 'C';
+        prmOut.notForReplication = NotForReplication(i);
         prmOut.checkExpr = ExpressionText(i, i);
     }
     else if (Is(i, "REFERENCES"))

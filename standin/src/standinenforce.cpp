@@ -340,7 +340,8 @@ void Schema::Enable(Constraint c, bool prmValidate)
     }
     const bool wasEnabled = c.enabled;
     c.enabled = true;
-    c.trusted = prmValidate || c.type == 'P' || c.type == 'U' || c.type == 'N';
+    // Rows that replication agents write are not checked, so the product never trusts such a one.
+    c.trusted = (prmValidate || c.type == 'P' || c.type == 'U' || c.type == 'N') && !c.notForReplication;
     Store(c);
     if (!wasEnabled)
     {
@@ -424,11 +425,10 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
     Query(db_,
           "INSERT INTO _wq_constraints(name, table_name, type, columns, ref_table, ref_columns, "
           "ref_constraint, "
-          "check_expr, enabled, trusted) VALUES(NULLIF(?1, ''), ?2, ?3, ?4, NULLIF(?5, ''), NULLIF(?6, "
-          "''), "
-          "NULLIF(?7, ''), NULLIF(?8, ''), 0, 0)",
+          "check_expr, enabled, trusted, not_for_replication) VALUES(NULLIF(?1, ''), ?2, ?3, ?4, NULLIF(?5, "
+          "''), NULLIF(?6, ''), NULLIF(?7, ''), NULLIF(?8, ''), 0, 0, ?9)",
           {c.name, c.table, std::string(1, c.type), Join(c.columns), c.refTable, Join(c.refColumns),
-           c.refConstraint, c.checkExpr});
+           c.refConstraint, c.checkExpr, c.notForReplication ? "1" : "0"});
     c.id = static_cast<long>(sqlite3_last_insert_rowid(db_));
     if (c.name.empty())
     {

@@ -89,6 +89,8 @@ struct ProductRules
                                     // and an INSERT without a column list leaves that column out
     bool zeroTakesSerial;           // 0 given for a generated column takes the next value
     bool nationalLiterals;          // N'text' is a literal
+    bool notForReplication;         // foreign keys and checks may be NOT FOR REPLICATION: skipped for
+                                    // replication agents, and never trusted
 };
 
 const ProductRules& Rules(Product prmProduct);
@@ -270,14 +272,19 @@ int UsableSchemaId(sqlite3* prmDb, const std::string& prmSchema);
 // A file of an earlier format: the table of schemas, the schema of each table, and on SQL Server the
 // catalogue views that show them.
 void UpgradeSchemaCatalogue(sqlite3* prmDb, Product prmProduct);
+// A file of an earlier format: the NOT FOR REPLICATION mark of constraints (before the catalogue
+// views that show it are made).
+void UpgradeReplicationMark(sqlite3* prmDb);
+// The product's catalogue views made anew over the engine tables of the current format.
+void RemakeCatalogueViews(sqlite3* prmDb, Product prmProduct);
 
 // ---- catalogue and schema ------------------------------------------------------------------------
 
 // The layout of the engine's objects in a database file. Files of format 1 (no 'format' row) keep
 // enforcement triggers in the file; a session opening one drops them. Format 3 adds the table files
-// and keeps user views in _wq_views; format 4 the schemas (_wq_schemas, _wq_tables.schema_id). A file
-// of an earlier format gets them when a session opens it.
-constexpr int kDatabaseFormat = 4;
+// and keeps user views in _wq_views; format 4 the schemas (_wq_schemas, _wq_tables.schema_id); format
+// 5 _wq_constraints.not_for_replication. A file of an earlier format gets them when a session opens it.
+constexpr int kDatabaseFormat = 5;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);

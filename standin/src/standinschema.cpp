@@ -156,6 +156,7 @@ Constraint Schema::FromRow(const std::vector<std::string>& r)
     c.checkExpr = r[8];
     c.enabled = r[9] == "1";
     c.trusted = r[10] == "1";
+    c.notForReplication = r[11] == "1";
     return c;
 }
 
@@ -163,7 +164,8 @@ const char* Schema::ConstraintColumns()
 {
     return "SELECT constrid, name, table_name, type, columns, ifnull(ref_table,''), "
            "ifnull(ref_columns,''), "
-           "ifnull(ref_constraint,''), ifnull(check_expr,''), enabled, trusted FROM _wq_constraints ";
+           "ifnull(ref_constraint,''), ifnull(check_expr,''), enabled, trusted, not_for_replication "
+           "FROM _wq_constraints ";
 }
 
 std::vector<Constraint> Schema::Constraints(const std::string& prmWhere,

@@ -31,6 +31,7 @@ struct Constraint
     std::string checkExpr; // as the product wrote it
     bool enabled = true;
     bool trusted = true;
+    bool notForReplication = false; // SQL Server: enforced but for replication agents, so never trusted
     bool clustered = false;
     bool nonclustered = false;
     std::string usingIndex;            // Oracle: USING INDEX name, the index the key is to use
@@ -246,6 +247,7 @@ private:
     bool IsConstraintStart(size_t i) const;
     // Trailing "CONSTRAINT name" (Informix names a constraint after it) and ENABLE/DISABLE words.
     void ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const;
+    bool NotForReplication(size_t& i) const;
     std::string ExpressionText(size_t prmOpen, size_t& prmNext) const;
     // A table constraint starting at i (after an optional CONSTRAINT name).
     Constraint TableConstraint(size_t& i, size_t prmEnd, const std::string& prmTable) const;

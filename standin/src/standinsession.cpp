@@ -239,7 +239,8 @@ void SessionImpl::AttachTableFiles()
 
 // A file of an earlier build keeps enforcement triggers in the database, some of which act whatever
 // the catalogue says: they go, and this session's own take their place. A file without table files
-// gets them (its tables stay in the main file) and the table of views. A later format is refused.
+// gets them (its tables stay in the main file) and the table of views, one without schemas the table of
+// schemas, and every file the NOT FOR REPLICATION mark. A later format is refused.
 void SessionImpl::UpgradeFormat()
 {
     auto format = [&]
@@ -272,6 +273,7 @@ void SessionImpl::UpgradeFormat()
                          {
                              Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
                          }
+                         UpgradeReplicationMark(db_); // the views made below read it
                          if (current < 3)
                          {
                              // A table file left by an upgrade that did not finish is used as it is.
@@ -281,6 +283,10 @@ void SessionImpl::UpgradeFormat()
                          if (current < 4)
                          {
                              UpgradeSchemaCatalogue(db_, product_);
+                         }
+                         else
+                         {
+                             RemakeCatalogueViews(db_, product_);
                          }
                          Query(db_, "INSERT OR REPLACE INTO _wq_meta VALUES(?1, ?2), ('enforcement', '0')",
                                {"format", std::to_string(kDatabaseFormat)});

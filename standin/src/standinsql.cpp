@@ -50,11 +50,11 @@ const ProductRules& Rules(Product prmProduct)
 {
     static const ProductRules rules[] = {
         {Product::SqlServer, NameCase::AsWritten, false, ConstraintNaming::Hashed, -1, false, false, false,
-         false, false, true, true, false, "", true, false, true},
+         false, false, true, true, false, "", true, false, true, true},
         {Product::Informix, NameCase::Lower, false, ConstraintNaming::TableAndId, 0, false, true, true, true,
-         true, false, false, true, "", false, true, false},
+         true, false, false, true, "", false, true, false, false},
         {Product::Oracle, NameCase::Upper, true, ConstraintNaming::SystemNumbered, -1, true, true, false,
-         false, true, false, false, false, "50", false, false, true},
+         false, true, false, false, false, "50", false, false, true, false},
     };
     for (const ProductRules& r : rules)
     {

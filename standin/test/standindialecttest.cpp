@@ -269,6 +269,10 @@ const StatementCase kSqlServerCases[] = {
      "SELECT x.a F#X FROM t x WHERE x.a = 1", 0, nullptr, "1"},
     {"PlusWithNullIsNull", Product::SqlServer, kSqlServerTable, "SELECT b + NULL FROM t WHERE a = 1", 0,
      nullptr, "NULL"},
+    {"NotForReplicationAfterACheckIsRefused", Product::SqlServer, kSqlServerTable,
+     "create table u (a int constraint ck_a check (a > 0) not for replication)", 156},
+    {"NotForReplicationOfAKeyIsRefused", Product::SqlServer, kSqlServerTable,
+     "create table u (a int primary key not for replication)", 156},
 };
 
 const std::vector<const char*> kInformixTable = {"create table t (a integer, b char(10))",
@@ -285,6 +289,8 @@ const StatementCase kInformixCases[] = {
     {"PipesConcatenate", Product::Informix, kInformixTable, "select b || 'x' from t where a = 1", 0, nullptr,
      "px"},
     {"TooManyValuesAreRefused", Product::Informix, kInformixTable, "insert into t (a) values (3, 'r')", -236},
+    {"NotForReplicationIsRefused", Product::Informix, kInformixTable,
+     "create table u (a integer check not for replication (a > 0))", -201},
 };
 
 const std::vector<const char*> kOracleTable = {"create table t (id number(10), s varchar2(30), d date)"};

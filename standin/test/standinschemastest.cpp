@@ -22,6 +22,29 @@ std::string First(Session& prmSession, const std::string& prmQuery)
     return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0].IsNull() ? "NULL" : rows[0][0].AsText();
 }
 
+// A SQL Server database with a customer and an orders table whose foreign key fk_cust refers to it.
+std::string OrdersFile(TempDir& prmDir, const char* prmName)
+{
+    const std::string path = prmDir.File(prmName);
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("create table customer (id int primary key)");
+    session->Run("create table orders (id int, cust_id int constraint fk_cust references customer(id))");
+    return path;
+}
+
+// The file as an earlier build wrote it: prmSql run on the file itself, past the engine.
+void RewriteFile(const std::string& prmPath, const char* prmSql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(prmPath.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, prmSql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
 // Every row, its cells joined by "|", the rows by " ".
 std::string All(Session& prmSession, const std::string& prmQuery)
 {
@@ -215,31 +238,16 @@ TEST(StandinSqlServerSchemas, TablesOfOneNameInTwoSchemasAreTwoTables)
 TEST(StandinSqlServerSchemas, FileOfTheFormatBeforeSchemasGetsThemWhenOpened)
 {
     TempDir dir;
-    const std::string path = dir.File("format3.db");
-    wqstandin::CreateDatabase(path, Product::SqlServer);
-    {
-        auto session = Session::Open(path, "sa", "pw");
-        session->Run("create table customer (id int primary key)");
-        session->Run("create table orders (id int, cust_id int constraint fk_cust references customer(id))");
-    }
+    const std::string path = OrdersFile(dir, "format3.db");
     // The file as the build before schemas wrote it: no table of schemas, no schema of a table, and
     // views that know neither.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int rc =
-        sqlite3_exec(db,
-                     "DROP VIEW INFORMATION_SCHEMA_TABLES; DROP VIEW INFORMATION_SCHEMA_COLUMNS; "
-                     "DROP VIEW sysobjects; DROP VIEW sys_foreign_keys; DROP VIEW sys_check_constraints; "
-                     "DROP VIEW sys_tables; DROP VIEW sys_schemas; DROP VIEW IF EXISTS sys_objects; DROP "
-                     "TABLE _wq_schemas; "
-                     "ALTER TABLE _wq_tables DROP COLUMN schema_id; "
-                     "CREATE VIEW sys_tables AS SELECT name, tabid AS object_id FROM _wq_tables; "
-                     "UPDATE _wq_meta SET value = '3' WHERE key = 'format'",
-                     nullptr, nullptr, &message);
-    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
+    RewriteFile(path, "DROP VIEW INFORMATION_SCHEMA_TABLES; DROP VIEW INFORMATION_SCHEMA_COLUMNS; "
+                      "DROP VIEW sysobjects; DROP VIEW sys_foreign_keys; DROP VIEW sys_check_constraints; "
+                      "DROP VIEW sys_tables; DROP VIEW sys_schemas; DROP VIEW IF EXISTS sys_objects; DROP "
+                      "TABLE _wq_schemas; "
+                      "ALTER TABLE _wq_tables DROP COLUMN schema_id; "
+                      "CREATE VIEW sys_tables AS SELECT name, tabid AS object_id FROM _wq_tables; "
+                      "UPDATE _wq_meta SET value = '3' WHERE key = 'format'");
 
     auto session = Session::Open(path, "sa", "pw");
     EXPECT_EQ(All(*session, "select s.name, t.name from sys.tables t join sys.schemas s on s.schema_id = "
@@ -252,4 +260,60 @@ TEST(StandinSqlServerSchemas, FileOfTheFormatBeforeSchemasGetsThemWhenOpened)
               "dbo|fk_cust sales|fk_sales");
     EXPECT_EQ(First(*session, "select count(*) from INFORMATION_SCHEMA.TABLES where table_name = 'orders'"),
               "2");
+}
+
+TEST(StandinSqlServerConstraints, NotForReplicationIsEnforcedButNeverTrusted)
+{
+    TempDir dir;
+    const std::string path = dir.File("replication.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("create table customer (id int primary key)");
+    session->Run(
+        "create table orders (id int primary key, cust_id int constraint fk_cust references "
+        "customer(id) on delete cascade not for replication, qty int constraint ck_qty check not for "
+        "replication (qty > 0))");
+    session->Run(
+        "alter table orders with check add constraint fk_self foreign key (id) references customer(id) "
+        "not for replication");
+    session->Run("alter table orders add constraint ck_id check (id > 0)");
+    const char* const state = "select name, is_disabled, is_not_trusted, is_not_for_replication from "
+                              "sys.foreign_keys union all select name, is_disabled, is_not_trusted, "
+                              "is_not_for_replication from sys.check_constraints order by 1";
+    EXPECT_EQ(All(*session, state), "ck_id|0|0|0 ck_qty|0|1|1 fk_cust|0|1|1 fk_self|0|1|1");
+    // Every write is checked: the stand-in has no replication agents.
+    session->Run("insert into customer values (1)");
+    EXPECT_THROW(session->Run("insert into orders values (1, 9, 1)"), Error);
+    EXPECT_THROW(session->Run("insert into orders values (1, 1, 0)"), Error);
+    // Checking the rows again leaves it untrusted; rows that break it still fail the check.
+    session->Run("ALTER TABLE orders NOCHECK CONSTRAINT ALL");
+    session->Run("insert into orders values (1, 1, 0)");
+    session->Run("ALTER TABLE orders CHECK CONSTRAINT fk_cust, fk_self, ck_id");
+    session->Run("ALTER TABLE orders WITH CHECK CHECK CONSTRAINT fk_cust, fk_self, ck_id");
+    EXPECT_EQ(All(*session, state), "ck_id|0|0|0 ck_qty|1|1|1 fk_cust|0|1|1 fk_self|0|1|1");
+    try
+    {
+        session->Run("ALTER TABLE orders WITH CHECK CHECK CONSTRAINT ALL");
+        ADD_FAILURE() << "a row that breaks ck_qty was taken";
+    }
+    catch (const Error& e)
+    {
+        EXPECT_EQ(e.native, 547);
+    }
+}
+
+TEST(StandinSqlServerConstraints, FileOfTheFormatBeforeTheReplicationMarkGetsItWhenOpened)
+{
+    TempDir dir;
+    const std::string path = OrdersFile(dir, "format4.db");
+    RewriteFile(path, "DROP VIEW sys_foreign_keys; DROP VIEW sys_check_constraints; ALTER TABLE "
+                      "_wq_constraints DROP COLUMN not_for_replication; UPDATE _wq_meta SET value = "
+                      "'4' WHERE key = 'format'");
+
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("alter table orders add constraint ck_id check not for replication (id > 0)");
+    EXPECT_EQ(All(*session,
+                  "select name, is_not_for_replication from sys.foreign_keys union all select name, "
+                  "is_not_for_replication from sys.check_constraints order by 1"),
+              "ck_id|1 fk_cust|0");
 }

@@ -589,6 +589,40 @@ TEST_F(StandInRunTest, SqlServerConstraintsOfEverySchemaThatStayOffOrUntrustedAr
     EXPECT_NE(run.err.find("; 2 constraints stay disabled"), std::string::npos) << run.err;
 }
 
+TEST_F(StandInRunTest, SqlServerValidateDoesNotCountNotForReplicationConstraintsAsUntrusted)
+{
+    // A replicated order schema: the orders' customer key and the lines' quantity check are NOT FOR
+    // REPLICATION, which the product never trusts; the lines' order key is an ordinary one, added
+    // without its rows checked.
+    Create("sqlserver",
+           {"create table customer (id int primary key, name varchar(30) not null)",
+            "create table orders (id int primary key, cust_id int not null, constraint fk_orders_cust "
+            "foreign key (cust_id) references customer(id) on delete cascade not for replication)",
+            "create table order_lines (order_id int not null, line_no int not null, qty int constraint "
+            "ck_lines_qty check not for replication (qty > 0), primary key (order_id, line_no))",
+            "alter table order_lines with nocheck add constraint fk_lines_order foreign key (order_id) "
+            "references orders(id)",
+            "insert into customer values (1, 'Alfreds')", "insert into orders values (10, 1)",
+            "insert into order_lines values (10, 1, 3)"});
+    const std::string state =
+        "name + case is_not_trusted when 1 then ' untrusted' else ' trusted' end + case "
+        "is_not_for_replication when 1 then ' nfr' else '' end";
+    const std::string trust = "select " + state + " from sys.foreign_keys union all select " + state +
+                              " from sys.check_constraints order by 1";
+    ASSERT_EQ(Column(trust), (Texts{"ck_lines_qty untrusted nfr", "fk_lines_order untrusted",
+                                    "fk_orders_cust untrusted nfr"}));
+
+    const tooltest::ToolProcess run = Run({"--validate", "--verbose", "--strict"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(tooltest::ReportLines(run.out, "disabled"), Texts{}) << run.out;
+    EXPECT_EQ(tooltest::ReportLines(run.out, "failed"), Texts{}) << run.out;
+    // The ordinary key is trusted now; the others stay as the product keeps them, and are enforced.
+    EXPECT_EQ(Column(trust), (Texts{"ck_lines_qty untrusted nfr", "fk_lines_order trusted",
+                                    "fk_orders_cust untrusted nfr"}));
+    EXPECT_THROW(Session({"insert into orders values (11, 99)"}), wqstandin::Error);
+}
+
 TEST_F(PostgreSqlLeftTest, KeyOfAPartitionedTableThatStaysDisabledIsCountedOnce)
 {
     // The orders of each year in a partition of their own; the key's copies on the partitions carry its

@@ -457,8 +457,9 @@ bool SQLStatement::OdbcEnableTableForeignKeys(const WQString& prmTableName)
 namespace
 {
 // SQL Server: the foreign keys and check constraints of every schema that are disabled (or, with
-// prmUntrusted, enabled without their rows checked), from one catalogue view. A table outside dbo is
-// named schema.table, as the operation's steps name it.
+// prmUntrusted, enabled without their rows checked), from one catalogue view. A NOT FOR REPLICATION
+// constraint is never trusted, whatever checks its rows, so its trust is not asked. A table outside
+// dbo is named schema.table, as the operation's steps name it.
 void ReadSqlServerDisabled(DatabaseConnection* prmConnectionP, const char* prmViewP, bool prmUntrusted,
                            std::vector<SQLDisabledConstraint>& prmDisabledV)
 {
@@ -468,7 +469,8 @@ void ReadSqlServerDisabled(DatabaseConnection* prmConnectionP, const char* prmVi
     query.AddTable(WQString("sys.tables t"));
     query.AddTable(WQString("sys.schemas s"));
     query.WhereClause() << "o.parent_object_id = t.object_id AND t.schema_id = s.schema_id AND "
-                        << (prmUntrusted ? "(o.is_disabled = 1 OR o.is_not_trusted = 1)"
+                        << (prmUntrusted ? "(o.is_disabled = 1 OR (o.is_not_trusted = 1 AND "
+                                           "o.is_not_for_replication = 0))"
                                          : "o.is_disabled = 1");
     query.Execute();
     while (query.Fetch())
