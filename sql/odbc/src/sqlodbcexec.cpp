@@ -263,8 +263,7 @@ void SQLStatement::OdbcExecute()
     {
         throw SQLException("Operation canceled: the statement was not sent(Error: 0)", this, 0);
     }
-    OdbcNoteExecution(databaseConnectionP);
-    OdbcHandleInUse(this);
+    OdbcNoteExecution(this);
     // SQL_NO_DATA: an update or delete that touched no row.
     if (HasBindVariables())
     {

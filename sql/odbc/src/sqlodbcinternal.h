@@ -87,16 +87,6 @@ inline OdbcHandles* OdbcHandlesOf(const DatabaseConnection* prmConnectionP)
     return prmConnectionP != nullptr ? static_cast<OdbcHandles*>(prmConnectionP->GetHandles()) : nullptr;
 }
 
-// An execution is about to be sent on the connection: with auto-commit off, its work is pending.
-inline void OdbcNoteExecution(const DatabaseConnection* prmConnectionP)
-{
-    OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
-    if (handlesP != nullptr && !prmConnectionP->IsUsingAutoCommit())
-    {
-        handlesP->workPending = true;
-    }
-}
-
 // Whether the connection's open transaction may hold work that a rollback would lose: true unless
 // nothing but the library's catalogue reads ran since the last commit or rollback.
 inline bool OdbcWorkPending(const DatabaseConnection* prmConnectionP)
@@ -111,13 +101,29 @@ inline SQLHSTMT OdbcStatementHandle(const SQLStatement* prmStatementP)
     return holderP != nullptr ? holderP->handle : SQL_NULL_HSTMT;
 }
 
-// The statement's handle is about to be prepared or executed: a later close has work to do.
+// The statement's handle is about to be prepared: a later close has work to do.
 inline void OdbcHandleInUse(const SQLStatement* prmStatementP)
 {
     OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(prmStatementP->GetCursorP());
     if (holderP != nullptr)
     {
         holderP->closed = false;
+    }
+}
+
+// A statement is about to be executed: a later close of its handle has work to do, and with
+// auto-commit off its work is pending on the connection.
+inline void OdbcNoteExecution(const SQLStatement* prmStatementP)
+{
+    OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(prmStatementP->GetCursorP());
+    if (holderP == nullptr)
+    {
+        return;
+    }
+    holderP->closed = false;
+    if (holderP->handlesP != nullptr && !holderP->connectionP->IsUsingAutoCommit())
+    {
+        holderP->handlesP->workPending = true;
     }
 }
 

@@ -242,14 +242,13 @@ bool SQLStatement::OdbcEmptyTable(const WQString& prmTableName)
 
         // Count, delete when there is something, count again: all on this statement's own handle.
         SQLHSTMT statement = OdbcStatementHandle(this);
-        OdbcHandleInUse(this);
+        OdbcNoteExecution(this);
         (void)SQLFreeStmt(statement, SQL_CLOSE);
         // Neither zero nor positive until a count is read: an unreadable count deletes nothing.
         std::int32_t rowCount = -1;
         CountRows(statement, countText, &rowCount);
         if (rowCount > 0)
         {
-            OdbcNoteExecution(databaseConnectionP);
             (void)SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(deleteText.c_str())),
                                 SQL_NTS);
             (void)SQLFreeStmt(statement, SQL_CLOSE);
