@@ -337,6 +337,8 @@ char* MbsNCopy(char* prmDestinationP, const char* prmSourceP, std::size_t prmCou
 // A text as one field of a tab-separated line: tab, line feed, carriage return and backslash are
 // written as \t, \n, \r and \\, every other byte as it is.
 std::string WQEscapeField(const std::string& prmText);
+// The same field of the prmSize bytes at prmTextP, appended to prmOut.
+void WQAppendEscapedField(std::string& prmOut, const char* prmTextP, std::size_t prmSize);
 // The text of such a field: \t, \n and \r stand for their characters, a backslash before any other
 // character for that character, and a backslash that ends the field for itself.
 std::string WQUnescapeField(const std::string& prmField);

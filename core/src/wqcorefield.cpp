@@ -21,37 +21,31 @@ struct WQFieldEscapes
 constexpr WQFieldEscapes gblFieldEscapes;
 } // namespace
 
-std::string WQEscapeField(const std::string& prmText)
+void WQAppendEscapedField(std::string& prmOut, const char* prmTextP, std::size_t prmSize)
 {
-    // Most texts have nothing to escape: they are copied whole, and the rest run by run.
+    // Most texts have nothing to escape: they are appended whole, and the rest run by run.
     const char* const letterP = gblFieldEscapes.letter;
-    const std::size_t size = prmText.size();
-    std::size_t next = 0;
-    while (next < size && letterP[static_cast<unsigned char>(prmText[next])] == 0)
-    {
-        ++next;
-    }
-    if (next == size)
-    {
-        return prmText;
-    }
-    std::string out;
-    out.reserve(size + 8);
     std::size_t from = 0;
-    while (next < size)
+    for (std::size_t next = 0; next < prmSize; ++next)
     {
-        const char letter = letterP[static_cast<unsigned char>(prmText[next])];
+        const char letter = letterP[static_cast<unsigned char>(prmTextP[next])];
         if (letter == 0)
         {
-            ++next;
             continue;
         }
-        out.append(prmText, from, next - from);
-        out += '\\';
-        out += letter;
-        from = ++next;
+        prmOut.append(prmTextP + from, next - from);
+        prmOut += '\\';
+        prmOut += letter;
+        from = next + 1;
     }
-    out.append(prmText, from, std::string::npos);
+    prmOut.append(prmTextP + from, prmSize - from);
+}
+
+std::string WQEscapeField(const std::string& prmText)
+{
+    std::string out;
+    out.reserve(prmText.size());
+    WQAppendEscapedField(out, prmText.data(), prmText.size());
     return out;
 }
 

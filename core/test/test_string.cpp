@@ -487,6 +487,9 @@ TEST(WQFieldEscape, EscapesTheSeparatorsAndReadsThemBack)
     {
         EXPECT_EQ(WQEscapeField(c.text), c.field) << c.field;
         EXPECT_EQ(WQUnescapeField(c.field), c.text) << c.field;
+        std::string line = "line\t";
+        WQAppendEscapedField(line, c.text.data(), c.text.size());
+        EXPECT_EQ(line, "line\t" + c.field);
     }
 }
 

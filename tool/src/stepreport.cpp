@@ -3,6 +3,7 @@
 
 #include "toolprogress.h"
 
+#include <cstring>
 #include <utility>
 
 namespace
@@ -12,6 +13,13 @@ namespace
 std::string Escaped(const WQString& prmField)
 {
     return WQEscapeField(prmField.c_str());
+}
+
+// A tab and the field, appended to the line.
+void AppendField(std::string& prmLine, const WQString& prmField)
+{
+    prmLine += '\t';
+    WQAppendEscapedField(prmLine, prmField.c_str(), std::strlen(prmField.c_str()));
 }
 } // namespace
 
@@ -146,13 +154,18 @@ void StepReport::SetDisabled(const std::vector<SQLDisabledConstraint>& prmDisabl
 void StepReport::Add(const char* prmStatusP, const SQLSchemaStep& prmStep,
                      std::vector<std::string> prmDetailsV)
 {
-    std::string line = std::string(prmStatusP) + "\t" + Escaped(prmStep.table) + "\t" +
-                       Escaped(prmStep.constraint) + "\t" + Escaped(prmStep.text);
+    std::string line;
+    line.reserve(prmStep.table.size() + prmStep.constraint.size() + prmStep.text.size() + 32);
+    line += prmStatusP;
+    AppendField(line, prmStep.table);
+    AppendField(line, prmStep.constraint);
+    AppendField(line, prmStep.text);
     for (const std::string& detail : prmDetailsV)
     {
-        line += "\t" + detail;
+        line += '\t';
+        line += detail;
     }
-    linesV_.push_back(line);
+    linesV_.push_back(std::move(line));
     if (mode_ == Mode::Run)
     {
         allTables_ = allTables_ && prmStep.constraint.empty();
