@@ -281,6 +281,8 @@ void SQLStatement::OdbcExecute()
                                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(statementText_.c_str())),
                                       static_cast<SQLINTEGER>(statementText_.size())));
     }
+    // A server that takes a statement is not in a failed transaction.
+    OdbcNoteStatementOutcome(databaseConnectionP, false);
 }
 
 void SQLStatement::OdbcBindVariables()

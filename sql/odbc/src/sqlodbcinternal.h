@@ -56,6 +56,10 @@ struct OdbcHandles
     // while auto-commit is off, cleared by a commit or rollback that succeeded. The library's own
     // catalogue reads leave it as it was.
     bool workPending = false;
+    // Whether the last statement the server answered failed and nothing ended the transaction since.
+    // PostgreSQL: the transaction may then be in its failed state, in which the server answers a
+    // COMMIT with a rollback while the driver reports success.
+    bool lastStatementFailed = false;
 };
 
 // The block behind a statement's cursor pointer: it owns the statement's handle and drops it when it
@@ -85,6 +89,16 @@ static_assert(std::is_standard_layout<OdbcStatementHolder>::value &&
 inline OdbcHandles* OdbcHandlesOf(const DatabaseConnection* prmConnectionP)
 {
     return prmConnectionP != nullptr ? static_cast<OdbcHandles*>(prmConnectionP->GetHandles()) : nullptr;
+}
+
+// How the server answered a statement of the connection (see OdbcHandles::lastStatementFailed).
+inline void OdbcNoteStatementOutcome(const DatabaseConnection* prmConnectionP, bool prmFailed)
+{
+    OdbcHandles* handlesP = OdbcHandlesOf(prmConnectionP);
+    if (handlesP != nullptr)
+    {
+        handlesP->lastStatementFailed = prmFailed;
+    }
 }
 
 // Whether the connection's open transaction may hold work that a rollback would lose: true unless

@@ -6,6 +6,7 @@
 #include "connectionsettings.h"
 #include "messagelib.h"
 #include "sqlbackendsupport.h"
+#include "sqlcancel.h"
 #include "sqlcataloguenumbers.h"
 #include "sqlexception.h"
 #include "sqlodbcinternal.h"
@@ -71,6 +72,7 @@ void OdbcRaiseStatementError(SQLStatement* prmStatementP, const char* prmCallP)
         OdbcReadError(prmStatementP->GetDatabaseConnectionP(), OdbcStatementHandle(prmStatementP), prmCallP);
     WQString message =
         diagnostic.message + "(Error: " + WQString(std::to_string(diagnostic.nativeCode)) + ")";
+    OdbcNoteStatementOutcome(prmStatementP->GetDatabaseConnectionP(), true);
     throw OdbcDiagnosticException(diagnostic, message.c_str(), prmStatementP, WQString());
 }
 
@@ -95,6 +97,8 @@ constexpr SQLSMALLINT ODBC_DBMS_NAME_BYTES = 50;
 // milliseconds fails (1222, 55P03) instead of waiting; the other products do not wait by default.
 constexpr const char* SQLSERVER_SESSION_LOCK_TIMEOUT = "SET LOCK_TIMEOUT 2000";
 constexpr int ODBC_LIBRARY_LOCK_TIMEOUT_MS = 2000;
+// PostgreSQL's SQLSTATE for a statement refused because the transaction had failed before it.
+constexpr const char* PG_IN_FAILED_TRANSACTION = "25P02";
 // The value passed to the driver for an isolation level outside 1 to 4: it names no level.
 constexpr SQLUINTEGER ODBC_UNKNOWN_ISOLATION_LEVEL = 26;
 
@@ -374,6 +378,48 @@ void DatabaseConnection::OdbcSetAutoCommit(bool prmAutoCommit)
     WQASSERT(IsUsingAutoCommit() == prmAutoCommit);
 }
 
+namespace
+{
+// PostgreSQL: after a failed statement the transaction may be in the server's failed state (unless the
+// driver rolled back to its savepoint of the statement), in which the server answers a COMMIT with a
+// rollback and the driver reports success. A statement tells: the server refuses every one in that
+// state (25P02). Then the transaction is rolled back and the commit raises.
+void RefuseFailedPostgreSqlTransaction(DatabaseConnection* prmConnectionP, OdbcHandles& prmHandles)
+{
+    if (!prmHandles.lastStatementFailed || prmConnectionP->GetProductName() != SQL_PRODUCT_POSTGRESQL)
+    {
+        return;
+    }
+    try
+    {
+        SQLExceptionHookSilencer silence;
+        // Part of the commit: a pending cancel neither refuses nor stops it.
+        SQLCancelHeldOff commitPart(prmConnectionP);
+        SQLStatement probe(prmConnectionP);
+        probe << "SELECT 1";
+        probe.Execute();
+        return;
+    }
+    catch (const SQLException& e)
+    {
+        if (e.GetSqlState() != PG_IN_FAILED_TRANSACTION)
+        {
+            // Absorbed: the statement asks only whether the transaction failed. Any other failure (a
+            // lost session) is for the commit itself to answer, and the caller to find out.
+            return;
+        }
+        (void)SQLTransact(prmHandles.environment, prmHandles.connection, SQL_ROLLBACK);
+        prmHandles.workPending = false;
+        prmHandles.lastStatementFailed = false;
+        SQLException failed("the transaction was rolled back instead of committed: a statement in it had "
+                            "failed, and the server refused everything after it",
+                            nullptr, e.GetNativeCode(), WQString("Commit Error"));
+        failed.SetSqlState(e.GetSqlState());
+        throw failed;
+    }
+}
+} // namespace
+
 bool DatabaseConnection::OdbcEndTransaction(bool prmCommit)
 {
     if (autoCommit_)
@@ -381,12 +427,17 @@ bool DatabaseConnection::OdbcEndTransaction(bool prmCommit)
         return false;
     }
     OdbcHandles* handlesP = static_cast<OdbcHandles*>(handlesP_);
+    if (prmCommit && handlesP != nullptr)
+    {
+        RefuseFailedPostgreSqlTransaction(this, *handlesP);
+    }
     SQLRETURN rc = handlesP != nullptr ? SQLTransact(handlesP->environment, handlesP->connection,
                                                      prmCommit ? SQL_COMMIT : SQL_ROLLBACK)
                                        : SQL_INVALID_HANDLE;
     (void)OdbcCheck(this, "SQLTransact", OdbcAccept::SuccessWithInfo, rc,
                     WQString(prmCommit ? "Commit Error" : "Rollback Error"));
     handlesP->workPending = false;
+    handlesP->lastStatementFailed = false;
     return true;
 }
 
@@ -422,6 +473,7 @@ void SQLStatement::OdbcThrowError()
 void SQLStatement::OdbcThrowErrorWithText(const WQString& prmText)
 {
     OdbcDiagnostic diagnostic = OdbcReadError(databaseConnectionP, OdbcStatementHandle(this));
+    OdbcNoteStatementOutcome(databaseConnectionP, true);
     throw OdbcDiagnosticException(diagnostic, prmText.c_str(), this, statementText_);
 }
 

@@ -606,3 +606,49 @@ TEST_F(PostgreSqlTest, InAutoCommitModeEachConstraintIsStillOneUnitAndLastsAtOnc
     EXPECT_EQ(Column(pgtest::KEY_TRIGGER_STATES), (Texts{"Fk Line O", "fk_orders_customer O"}));
     EXPECT_EQ(Column(kUnvalidated), Texts{"ck_orders_qty"});
 }
+
+TEST_F(PostgreSqlTest, CommitOfATransactionThatTheServerRollsBackRaisesAndKeepsNothing)
+{
+    // Whether a failed statement fails its transaction is the driver's choice: by default it rolls back
+    // to a savepoint of its own and the transaction goes on; without that (Protocol=7.4-0) the server
+    // answers the COMMIT with a rollback, and the driver reports the commit as a success.
+    for (const bool driverRollsBack : {true, false})
+    {
+        SCOPED_TRACE(driverRollsBack ? "the driver's rollback of a failed statement" : "Protocol=7.4-0");
+        DatabaseConnection connection(false, SQL_BACKEND_ODBC, true);
+        connection.Connect("u", "p", driverRollsBack ? "wq_pg" : "wq_pg_norollback",
+                           itsDatabaseP->Name().c_str());
+        auto run = [&connection](const char* prmTextP)
+        {
+            SQLStatement statement(&connection);
+            statement << prmTextP;
+            statement.Execute();
+        };
+        run("INSERT INTO customer VALUES (2, 'BOB')");
+        EXPECT_THROW(run("INSERT INTO customer VALUES (1, 'TWIN')"), SQLException);
+        if (driverRollsBack)
+        {
+            EXPECT_TRUE(connection.Commit());
+            EXPECT_EQ(Column("SELECT code FROM customer ORDER BY id"), (Texts{"ANN", "BOB"}));
+            itsDatabaseP->Run(false, {"DELETE FROM customer WHERE id = 2"});
+            continue;
+        }
+        try
+        {
+            (void)connection.Commit();
+            ADD_FAILURE() << "a commit that the server answered with a rollback was reported as a success";
+        }
+        catch (const SQLException& e)
+        {
+            EXPECT_EQ(std::string(e.GetSqlState().c_str()), "25P02");
+            EXPECT_NE(std::string(e.GetMessage().c_str()).find("rolled back instead of committed"),
+                      std::string::npos)
+                << e.GetText();
+        }
+        EXPECT_EQ(Column("SELECT code FROM customer ORDER BY id"), Texts{"ANN"});
+        // The transaction is over: the next one commits.
+        run("INSERT INTO customer VALUES (3, 'CAT')");
+        EXPECT_TRUE(connection.Commit());
+        EXPECT_EQ(Column("SELECT code FROM customer ORDER BY id"), (Texts{"ANN", "CAT"}));
+    }
+}
