@@ -1,6 +1,7 @@
 // The real tool on schemas shaped like the sample databases users know: what stays disabled after a
 // run, read from the catalogue again and compared with what a fresh connection reads once the tool has
-// exited; the constraints an Oracle run did not reach; and runs whose transaction was lost.
+// exited; the constraints an Oracle run did not reach. The runs whose transaction was lost, which
+// every product shares, are in toolcommit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -127,13 +128,15 @@ protected:
         std::filesystem::remove_all(itsDirectory, ignored);
     }
 
-    void Create(const std::string& prmProduct, const Texts& prmSetUp)
+    void Create(const tooltest::ToolSource& prmSource, const Texts& prmSetUp)
     {
-        itsProduct = prmProduct;
-        itsDatabase = itsDirectory + "/" + prmProduct + ".db";
-        wqstandin::Product product = wqstandin::Product::SqlServer;
-        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
-        wqstandin::CreateDatabase(itsDatabase, product, true);
+        itsSource = prmSource;
+        itsDatabase = itsDirectory + "/" + prmSource.standinProduct + ".db";
+        tooltest::CreateStandin(prmSource, itsDatabase);
+        if (HasFatalFailure())
+        {
+            return;
+        }
         Session(prmSetUp);
     }
 
@@ -168,20 +171,12 @@ protected:
 
     tooltest::ToolProcess Run(const Texts& prmOptions = {}) const
     {
-        Texts arguments{WQ_TOOL_DIR "/enableconstraints", "user:u", "psw:p"};
-        tooltest::Environment environment;
-        if (itsProduct == "oracle")
-        {
-            arguments.push_back("dsn:" + itsDatabase);
-            environment.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
-        }
-        else
-        {
-            arguments.insert(arguments.end(),
-                             {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
-        }
+        Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
+        const Texts logOn = tooltest::LogOnArguments(itsSource, itsDatabase);
+        arguments.insert(arguments.end(), logOn.begin(), logOn.end());
         arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
-        return tooltest::RunToolProgram(arguments, environment, itsDirectory + "/out", itsDirectory + "/err");
+        return tooltest::RunToolProgram(arguments, tooltest::ClientEnvironment(), itsDirectory + "/out",
+                                        itsDirectory + "/err");
     }
 
     // The first column of each row, read by a fresh session after the tool has exited.
@@ -197,14 +192,14 @@ protected:
     }
 
     std::string itsDirectory;
-    std::string itsProduct;
+    tooltest::ToolSource itsSource;
     std::string itsDatabase;
 };
 } // namespace
 
 TEST_F(StandInRunTest, OracleRunThatStopsAtItsFirstFailureSaysWhatStaysDisabledAndWhatWasNotTried)
 {
-    Create("oracle", kHrSchema);
+    Create(tooltest::OracleSource(), kHrSchema);
     ASSERT_EQ(Column("SELECT count(*) FROM user_constraints"), Texts{"33"});
     DisableEveryOracleConstraint();
     // A job that never ended, written while its NOT NULL was off.
@@ -273,7 +268,7 @@ TEST_F(StandInRunTest, OracleNameThatCannotBeReadWholeIsSkippedAndTheRunGoesOn)
     }
     Texts schema = kHrSchema;
     schema.push_back("ALTER TABLE jobs ADD CONSTRAINT \"" + wide + "\" CHECK (max_salary < 100000)");
-    Create("oracle", schema);
+    Create(tooltest::OracleSource(), schema);
     DisableEveryOracleConstraint();
 
     const tooltest::ToolProcess run = Run({"--verbose"});
@@ -304,117 +299,11 @@ TEST_F(StandInRunTest, OracleNameThatCannotBeReadWholeIsSkippedAndTheRunGoesOn)
     EXPECT_EQ(run.out.find("SQLStatement: "), std::string::npos) << run.out;
 }
 
-TEST_F(StandInRunTest, FailedCommitOrLostConnectionReportsNothingAsEnabled)
-{
-    struct Case
-    {
-        const char* product;
-        Texts schema;
-        const char* notEnabled;
-        const char* lostAt; // the first statement of the run, whose connection is lost
-    };
-    const Case cases[] = {
-        {"sqlserver",
-         {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
-          "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
-          "customer(id))",
-          "create table invoice (id int primary key, order_id int constraint fk_invoice_order references "
-          "orders(id))",
-          "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL",
-          "ALTER TABLE invoice NOCHECK CONSTRAINT ALL"},
-         "select name from sys.foreign_keys where is_disabled = 1 union all select name from "
-         "sys.check_constraints where is_disabled = 1 order by 1",
-         "ALTER TABLE "},
-        {"informix",
-         {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
-          "ck_credit)",
-          "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
-          "fk_order_cust, qty integer not null constraint nn_qty)",
-          "set constraints ck_credit, fk_order_cust, nn_qty disabled"},
-         "select name from sysobjstate where objtype = 'C' and state <> 'E' order by 1",
-         "set constraints "},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.product);
-        // The commit fails: the statements that succeeded before it were not kept.
-        Create(c.product, c.schema);
-        const Texts before = Column(c.notEnabled);
-        sqltest::AddFault(itsDatabase, "commit", "", -1, "Commit refused", 1000);
-        // One transaction for the whole run, so that nothing is committed before the failure.
-        tooltest::ToolProcess run = Run({"--verbose", "--single-transaction"});
-        EXPECT_EQ(run.status, 3) << run.err;
-        EXPECT_EQ(Column(c.notEnabled), before);
-        EXPECT_EQ(tooltest::ReportLines(run.out, "enabled"), Texts{}) << run.out;
-        for (const std::string& line : tooltest::ReportLines(run.out, "failed"))
-        {
-            EXPECT_NE(line.find("\t-1\tnot kept: the commit failed: Commit refused"), std::string::npos)
-                << line;
-        }
-        EXPECT_NE(tooltest::ReportLines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos)
-            << run.out;
-
-        // The connection is lost at a statement (and so the commit fails): what comes after is not tried.
-        wqstandin::ClearFaults(itsDatabase);
-        wqstandin::ClearJournal(itsDatabase);
-        wqstandin::Fault lost;
-        lost.kind = "statement";
-        lost.pattern = c.lostAt;
-        lost.native = 10054;
-        lost.sqlState = "08S01";
-        lost.message = "Communication link failure";
-        wqstandin::AddFault(itsDatabase, lost);
-        lost.kind = "commit";
-        lost.pattern = "";
-        lost.sqlState = "08003";
-        lost.message = "Connection not open";
-        lost.times = 1000;
-        wqstandin::AddFault(itsDatabase, lost);
-        run = Run({"--verbose", "--single-transaction"});
-        const Texts journal = wqstandin::JournalStatements(itsDatabase);
-        EXPECT_EQ(run.status, 3) << run.err;
-        EXPECT_EQ(Column(c.notEnabled), before);
-        EXPECT_EQ(tooltest::ReportLines(run.out, "enabled"), Texts{}) << run.out;
-        EXPECT_NE(run.err.find("the commit failed: Connection not open; nothing of this run was kept"),
-                  std::string::npos)
-            << run.err;
-        for (const std::string& line : tooltest::ReportLines(run.out, "skipped"))
-        {
-            EXPECT_EQ(line.substr(line.rfind('\t') + 1), "not tried: the connection was lost") << line;
-        }
-        // Nothing was sent after the statement that lost the connection.
-        const auto lostAt =
-            std::find_if(journal.begin(), journal.end(),
-                         [&](const std::string& prmText) { return prmText.rfind(c.lostAt, 0) == 0; });
-        ASSERT_NE(lostAt, journal.end());
-        EXPECT_EQ(std::count_if(lostAt + 1, journal.end(),
-                                [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) != 0; }),
-                  0)
-            << ::testing::PrintToString(journal);
-    }
-}
-
 namespace
 {
-// A small HR schema on the private PostgreSQL server, its foreign keys' triggers switched off by a
-// superuser: departments and employees refer to each other (an employee's manager is an employee),
-// and a job history with a composite key refers to both.
-const Texts kPgHrSchema = {
-    "CREATE TABLE departments (department_id int PRIMARY KEY, department_name varchar(30) NOT NULL, "
-    "manager_id int)",
-    "CREATE TABLE employees (employee_id int PRIMARY KEY, last_name varchar(25) NOT NULL, email varchar(25) "
-    "CONSTRAINT emp_email_uk UNIQUE, salary numeric(8,2) CONSTRAINT emp_salary_min CHECK (salary > 0), "
-    "manager_id int CONSTRAINT emp_manager_fk REFERENCES employees, department_id int CONSTRAINT emp_dept_fk "
-    "REFERENCES departments)",
-    "ALTER TABLE departments ADD CONSTRAINT dept_mgr_fk FOREIGN KEY (manager_id) REFERENCES employees",
-    "CREATE TABLE job_history (employee_id int, start_date date, end_date date NOT NULL, department_id int "
-    "CONSTRAINT jhist_dept_fk REFERENCES departments, PRIMARY KEY (employee_id, start_date), CONSTRAINT "
-    "jhist_emp_fk FOREIGN KEY (employee_id) REFERENCES employees, CONSTRAINT jhist_date_interval CHECK "
-    "(end_date > start_date))",
-    "INSERT INTO departments VALUES (40, 'Human Resources', NULL)",
-    "INSERT INTO employees VALUES (101, 'Kochhar', 'NKOCHHAR', 12000, NULL, 40)",
-    "UPDATE departments SET manager_id = 101"};
-
+// The small HR schema of the lost-connection runs on the private server (toolsources.h): departments
+// and employees refer to each other, a job history with a composite key refers to both; a superuser
+// switches the foreign keys' triggers off.
 class PostgreSqlLeftTest : public ::testing::Test
 {
 protected:
@@ -425,10 +314,9 @@ protected:
     {
         WQ_REQUIRE_POSTGRESQL();
         itsDatabaseP = std::make_unique<pgtest::Database>();
-        itsDatabaseP->Run(false, kPgHrSchema);
-        itsDatabaseP->Run(true, {"ALTER TABLE departments DISABLE TRIGGER ALL",
-                                 "ALTER TABLE employees DISABLE TRIGGER ALL",
-                                 "ALTER TABLE job_history DISABLE TRIGGER ALL"});
+        const tooltest::LostTransaction hr = tooltest::PostgresqlSource().lost;
+        itsDatabaseP->Run(false, hr.schema);
+        itsDatabaseP->Run(true, hr.superuserSchema);
         char scratch[] = "/tmp/wqpgleft-XXXXXX";
         ASSERT_NE(::mkdtemp(scratch), nullptr);
         itsScratch = scratch;
@@ -460,82 +348,6 @@ protected:
 };
 } // namespace
 
-TEST_F(PostgreSqlLeftTest, RunWhoseSessionIsTerminatedSaysSoAndReportsNothingAsEnabled)
-{
-    const Texts before = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
-    ASSERT_EQ(before,
-              (Texts{"dept_mgr_fk", "emp_dept_fk", "emp_manager_fk", "jhist_dept_fk", "jhist_emp_fk"}));
-    // Another session holds job_history, which the run reaches after the keys of the other tables.
-    auto holderP = itsDatabaseP->Connect(true);
-    {
-        SQLStatement lock(holderP.get());
-        lock << "LOCK TABLE job_history IN ACCESS EXCLUSIVE MODE";
-        lock.Execute();
-    }
-    const std::string out = itsScratch + "/out";
-    const std::string err = itsScratch + "/err";
-    // One transaction for the whole run: the keys enabled before the lock wait are lost with it.
-    const pid_t child =
-        tooltest::StartToolProgram(Arguments({"--verbose", "--single-transaction"}), {}, out, err);
-    // The tool's session, once it waits for the lock, is ended by an administrator.
-    const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" +
-                                itsDatabaseP->Name() + "' AND wait_event_type = 'Lock'";
-    Texts waiters;
-    for (int i = 0; i < 1000 && waiters.empty(); ++i)
-    {
-        waiters = itsDatabaseP->Column(waiting);
-        if (waiters.empty())
-        {
-            ::usleep(10000);
-        }
-    }
-    ASSERT_EQ(waiters.size(), 1u) << "the tool never waited for the lock";
-    EXPECT_EQ(itsDatabaseP->Column("SELECT pg_terminate_backend(" + waiters[0] + ")::text"), Texts{"true"});
-    (void)holderP->Rollback();
-    const tooltest::ToolProcess run = tooltest::FinishToolProgram(child, out, err);
-
-    EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_NE(run.err.find("enableconstraints: the connection was lost: "), std::string::npos) << run.err;
-    // What a fresh connection reads is what the tool reported: a key reported enabled is enabled (a
-    // commit made it last before the session ended), every other one is as it was; the key of the
-    // locked table stays off.
-    const Texts after = itsDatabaseP->Column(pgtest::kDisabledKeyTriggers);
-    Texts enabled;
-    for (const std::string& name : Named(tooltest::ReportLines(run.out, "enabled")))
-    {
-        enabled.push_back(name.substr(name.find(' ') + 1));
-    }
-    Texts gone;
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
-    std::sort(enabled.begin(), enabled.end());
-    EXPECT_EQ(gone, enabled) << run.out;
-    EXPECT_NE(std::find(after.begin(), after.end(), "jhist_emp_fk"), after.end());
-    // The statement the session ended in failed; when no commit came before it, the statements sent
-    // in the lost transaction are reported failed, not kept.
-    const Texts failed = tooltest::ReportLines(run.out, "failed");
-    ASSERT_FALSE(failed.empty()) << run.out;
-    if (enabled.empty())
-    {
-        EXPECT_NE(run.err.find("nothing of this run was kept"), std::string::npos) << run.err;
-        EXPECT_NE(std::find_if(failed.begin(), failed.end(),
-                               [](const std::string& prmLine) {
-                                   return prmLine.find(
-                                              "not kept: the connection was lost before the commit") !=
-                                          std::string::npos;
-                               }),
-                  failed.end())
-            << run.out;
-    }
-
-    // A run on the live connection then enables every key and finds nothing left.
-    const tooltest::ToolProcess again =
-        tooltest::RunToolProgram(Arguments({"--verbose", "--strict"}), {}, out, err);
-    EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.err, "");
-    EXPECT_EQ(itsDatabaseP->Column(pgtest::kDisabledKeyTriggers), Texts{});
-    EXPECT_EQ(tooltest::ReportLines(again.out, "disabled"), Texts{});
-}
-
 TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
 {
     // Without a superuser's right the triggers stay off; a check added unchecked is validated.
@@ -562,7 +374,7 @@ TEST_F(PostgreSqlLeftTest, OrdinaryOwnerIsToldWhichKeysStayDisabled)
 TEST_F(StandInRunTest, SqlServerConstraintsOfEverySchemaThatStayOffOrUntrustedAreListed)
 {
     // An order schema beside dbo: the rows of one of its orders name a customer that does not exist.
-    Create("sqlserver",
+    Create(tooltest::SqlServerSource(),
            {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
             "create schema sales",
             "create table sales.orders (id int primary key, cust_id int constraint fk_sales_cust references "
@@ -594,7 +406,7 @@ TEST_F(StandInRunTest, SqlServerValidateDoesNotCountNotForReplicationConstraints
     // A replicated order schema: the orders' customer key and the lines' quantity check are NOT FOR
     // REPLICATION, which the product never trusts; the lines' order key is an ordinary one, added
     // without its rows checked.
-    Create("sqlserver",
+    Create(tooltest::SqlServerSource(),
            {"create table customer (id int primary key, name varchar(30) not null)",
             "create table orders (id int primary key, cust_id int not null, constraint fk_orders_cust "
             "foreign key (cust_id) references customer(id) on delete cascade not for replication)",
@@ -657,7 +469,7 @@ TEST_F(StandInRunTest, InformixConstraintsThatStayDisabledAreThoseAFreshConnecti
     // A stores schema whose customer table a DBA switched off as a whole, primary key included, and
     // an order row naming a customer that does not exist.
     Create(
-        "informix",
+        tooltest::InformixSource(),
         {"create table customer (customer_num serial primary key, lname char(15) not null constraint "
          "nn_lname, state char(2), check (state <> 'XX') constraint ck_state)",
          "create table orders (order_num serial primary key, customer_num integer references "

@@ -127,23 +127,25 @@ const Texts kCommitted = {"commit", "rollback", "rollback", "disconnect"};
 class ToolRunTest : public ::testing::Test
 {
 protected:
-    // A stand-in database of the product, with the statements run on it through the engine.
-    void Create(const std::string& prmProduct, const Texts& prmSetUp, bool prmLogged = true)
+    // A stand-in database of the source's product, with the statements run on it through the engine.
+    void Create(const tooltest::ToolSource& prmSource, const Texts& prmSetUp, bool prmLogged = true)
     {
-        itsProduct = prmProduct;
-        itsDatabase = itsDirectory.Path() + "/" + prmProduct + ".db";
+        itsSource = prmSource;
+        itsDatabase = itsDirectory.Path() + "/" + prmSource.standinProduct + ".db";
         itsPassword = "p";
         // A database made before in this test goes, with its journal, locks and faults.
         for (const auto& entry : std::filesystem::directory_iterator(itsDirectory.Path()))
         {
-            if (entry.path().filename().string().rfind(prmProduct + ".db", 0) == 0)
+            if (entry.path().filename().string().rfind(prmSource.standinProduct + ".db", 0) == 0)
             {
                 std::filesystem::remove(entry.path());
             }
         }
-        wqstandin::Product product = wqstandin::Product::SqlServer;
-        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct, product));
-        wqstandin::CreateDatabase(itsDatabase, product, prmLogged);
+        tooltest::CreateStandin(prmSource, itsDatabase, prmLogged);
+        if (HasFatalFailure())
+        {
+            return;
+        }
         auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
         for (const std::string& text : prmSetUp)
         {
@@ -154,30 +156,13 @@ protected:
 
     RunResult Run(const std::vector<std::pair<std::string, std::string>>& prmEnv = {})
     {
-        return RunTool(
-            {"user:u", "psw:p", "dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct}, prmEnv,
-            itsDirectory.Path());
+        return RunTool(tooltest::LogOnArguments(itsSource, itsDatabase), prmEnv, itsDirectory.Path());
     }
 
-    // The connection arguments of the database: through ODBC, or the Oracle call interface (our
-    // library on the search path) when the product is Oracle.
+    // The connection arguments of the database, through the source's data source or call interface.
     Texts ConnectionArguments(const std::string& prmPassword = "p") const
     {
-        Texts arguments{"user:u"};
-        if (!prmPassword.empty())
-        {
-            arguments.push_back("psw:" + prmPassword);
-        }
-        if (itsProduct == "oracle")
-        {
-            arguments.push_back("dsn:" + itsDatabase);
-        }
-        else
-        {
-            arguments.insert(arguments.end(),
-                             {"dsn:wq_" + itsProduct, "db:" + itsDatabase, "dbtype:" + itsProduct});
-        }
-        return arguments;
+        return tooltest::LogOnArguments(itsSource, itsDatabase, "u", prmPassword);
     }
 
     // A run with options among the connection arguments.
@@ -185,11 +170,7 @@ protected:
     {
         Texts arguments = ConnectionArguments();
         arguments.insert(arguments.begin() + 1, prmOptions.begin(), prmOptions.end());
-        if (itsProduct == "oracle")
-        {
-            prmEnv.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
-        }
-        return RunTool(arguments, prmEnv, itsDirectory.Path());
+        return RunTool(arguments, tooltest::ClientEnvironment(prmEnv), itsDirectory.Path());
     }
 
     // Whether the tool logged on to the database at all.
@@ -208,8 +189,8 @@ protected:
     // The connection messages of a run: the connection and its sequence connection log on.
     std::string ConnectMessages() const
     {
-        const std::string line = "Connecting to database " + itsDatabase + " through data source wq_" +
-                                 itsProduct + " as user u ... connected\n";
+        const std::string line = "Connecting to database " + itsDatabase + " through data source " +
+                                 itsSource.dsn + " as user u ... connected\n";
         return line + line;
     }
 
@@ -243,7 +224,7 @@ protected:
 
     RunDirectory itsDirectory;
     std::string itsPassword;
-    std::string itsProduct;
+    tooltest::ToolSource itsSource;
     std::string itsDatabase;
 };
 
@@ -256,7 +237,7 @@ TEST_F(ToolRunTest, InformixDatabaseWithoutLoggingRunsAsWell)
 {
     WQ_REQUIRE_TOOL_ODBC();
     // Nothing the session sets up, nor the commit at the end, fails where there are no transactions.
-    Create("informix", kInformixSchema, false);
+    Create(tooltest::InformixSource(), kInformixSchema, false);
     ASSERT_EQ(InformixNotEnabled(), (Texts{"ck_credit", "fk_order_cust", "nn_qty"}));
     RunResult run = Run();
     EXPECT_EQ(run.status, 0);
@@ -295,7 +276,7 @@ TEST_F(ToolRunTest, UnservedProductGivesTheNoticeAndChangesNothing)
 {
     WQ_REQUIRE_TOOL_ODBC();
     // The Oracle product behind ODBC: the operation answers false without sending a statement.
-    Create("oracle", {"create table t (id number(10) primary key)"});
+    Create(tooltest::OracleSource(), {"create table t (id number(10) primary key)"});
     RunResult run = RunTool({"user:u", "psw:p", "dsn:wq_oracle", "db:" + itsDatabase, "dbtype:sqlserver"}, {},
                             itsDirectory.Path());
     EXPECT_EQ(run.status, 0);
@@ -357,7 +338,7 @@ TEST_F(ToolRunTest, DamagedMessageFileEndsWithAReportAndStatusTwo)
 TEST_F(ToolRunTest, EmptyOrCutCatalogueEndsTheRunBeforeConnecting)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     const std::string catalogue = ReadWholeFile(WQ_BUILD_DIR "/messages/enu.bin");
     ASSERT_GT(catalogue.size(), 100u);
     const std::pair<std::string, std::string> cases[] = {
@@ -390,7 +371,7 @@ TEST_F(ToolRunTest, EmptyOrCutCatalogueEndsTheRunBeforeConnecting)
 TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     // The damaged message file ends the run through an error report.
     const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
     const auto files = [&]
@@ -428,7 +409,7 @@ TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
 TEST_F(ToolRunTest, LeakListingOfACleanRunIsEmpty)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
     const std::string listing = itsDirectory.Path() + "/leaks.txt";
     const auto runBoth = [&](const std::vector<std::pair<std::string, std::string>>& prmEnv)
@@ -481,7 +462,7 @@ TEST(RunReportingFailuresTest, EveryExceptionEndsInAReportAndStatusTwo)
 TEST_F(ToolRunTest, ConnectionMessageDoesNotShowThePasswordOfAUserValue)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     RunResult run =
         RunTool({"user:u/Secret@far", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:sqlserver"}, {},
                 itsDirectory.Path());
@@ -494,7 +475,7 @@ const Texts kOracleSchema = tooltest::OracleSource().schema;
 
 TEST_F(ToolRunTest, OracleUserValueWithPasswordAndHostLogsOnWithItsParts)
 {
-    Create("oracle", kOracleSchema);
+    Create(tooltest::OracleSource(), kOracleSchema);
     AddLogin("S3cret");
     const std::string host = itsDatabase;
     struct Case
@@ -546,7 +527,7 @@ TEST_F(ToolRunTest, PasswordInsideAnotherValueIsNeverShown)
 {
     WQ_REQUIRE_TOOL_ODBC();
     // In the database type, on the Oracle call interface (the type selects no backend: a warning).
-    Create("oracle", kOracleSchema);
+    Create(tooltest::OracleSource(), kOracleSchema);
     AddLogin("S3cret");
     RunResult typed = RunTool({"user:u", "dsn:" + itsDatabase, "dbtype:xpsw:S3cret"},
                               {{"LD_LIBRARY_PATH", WQ_OCI_DIR}}, itsDirectory.Path());
@@ -562,7 +543,7 @@ TEST_F(ToolRunTest, PasswordInsideAnotherValueIsNeverShown)
     EXPECT_EQ((lost.out + lost.err).find("3cret"), std::string::npos) << lost.out << lost.err;
 
     // In the user name, on a run that the test holds in a lock wait while it reads the process list.
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     auto holderP = wqstandin::Session::Open(itsDatabase, "h", "p");
     holderP->SetAutoCommit(false);
     holderP->Run("update orders set cust_id = cust_id");
@@ -609,7 +590,7 @@ TEST_F(ToolRunTest, PasswordInsideAnotherValueIsNeverShown)
 TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     struct Case
     {
         Texts options;
@@ -691,7 +672,7 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
 TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     AddLogin("S3cret");
     struct Case
     {
@@ -722,7 +703,7 @@ TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
 TEST_F(ToolRunTest, DatabaseTypeThatSelectsNothingWarnsAndKeepsTheDefault)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     // The default backend, the Oracle call interface, finds no client library here.
     RunResult run = RunTool({"user:u", "psw:p", "dsn:wq_sqlserver", "db:" + itsDatabase, "dbtype:mssql"}, {},
                             itsDirectory.Path());
@@ -815,7 +796,7 @@ TEST_F(ToolRunTest, SecondSignalOfEitherKindEndsTheProcessAtOnce)
 TEST_F(ToolRunTest, SignalInThePasswordPromptEndsTheRunWithItsReport)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
     for (const auto& [signal, expected] : signals)
     {
@@ -858,7 +839,7 @@ TEST_F(ToolRunTest, SignalInThePasswordPromptEndsTheRunWithItsReport)
 TEST_F(ToolRunTest, PasswordPromptReadsFromTheTerminalWithoutEcho)
 {
     WQ_REQUIRE_TOOL_ODBC();
-    Create("sqlserver", kSqlServerSchema);
+    Create(tooltest::SqlServerSource(), kSqlServerSchema);
     AddLogin("S3cret");
     int master = -1;
     const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -948,7 +929,7 @@ TEST_F(ToolRunTest, InstalledTreeAndBuiltToolRunFromAnyDirectoryWithNothingSet)
     Launch built{WQ_TOOL_DIR "/enableconstraints", elsewhere};
     for (const Launch& launch : {installed, built})
     {
-        Create("sqlserver", kSqlServerSchema);
+        Create(tooltest::SqlServerSource(), kSqlServerSchema);
         RunResult run = RunTool(ConnectionArguments(), {}, itsDirectory.Path(), launch);
         EXPECT_EQ(run.status, 0) << launch.program << ": " << run.err;
         // The connection messages come from the catalogue that was found.

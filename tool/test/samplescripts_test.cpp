@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "toolprocess.h"
+#include "toolsources.h"
 #include "wqstandin.h"
 #include "wqstandintest.h"
 
@@ -22,7 +23,7 @@ using Texts = std::vector<std::string>;
 
 struct SampleRun
 {
-    const char* product;
+    tooltest::ToolSource (*source)(); // the stand-in source of the sample's product
     const char* script;
     const char* user;         // the owner of the sample's tables
     Texts switchOff;          // the product's statements that disable the constraints
@@ -37,7 +38,7 @@ struct SampleRun
 
 void PrintTo(const SampleRun& prmRun, std::ostream* prmOut)
 {
-    *prmOut << prmRun.product;
+    *prmOut << prmRun.source().label;
 }
 
 Texts SqlServerSwitchOff()
@@ -64,7 +65,7 @@ Texts InformixSwitchOff()
 }
 
 const SampleRun kRuns[] = {
-    {"sqlserver",
+    {tooltest::SqlServerSource,
      "sqlserver-trading.sql",
      "u",
      SqlServerSwitchOff(),
@@ -80,7 +81,7 @@ const SampleRun kRuns[] = {
      {"DELETE FROM [Order Details] WHERE ProductID = 999"},
      "select count(*) from sys.foreign_keys where is_disabled = 0 and is_not_trusted = 0",
      "20"},
-    {"informix",
+    {tooltest::InformixSource,
      "informix-sports.sql",
      "u",
      InformixSwitchOff(),
@@ -92,7 +93,7 @@ const SampleRun kRuns[] = {
      {"delete from items where stock_num = 99"},
      "select count(*) from sysobjstate where objtype = 'C' and state = 'E'",
      "64"},
-    {"oracle",
+    {tooltest::OracleSource,
      "oracle-company.sql",
      "hr",
      {"ALTER TABLE employees DISABLE CONSTRAINT emp_salary_min",
@@ -147,20 +148,11 @@ protected:
     tooltest::ToolProcess Run() const
     {
         const SampleRun& sample = GetParam();
-        Texts arguments{WQ_TOOL_DIR "/enableconstraints", std::string("user:") + sample.user, "psw:p",
-                        "--validate"};
-        tooltest::Environment environment;
-        if (sample.product == std::string("oracle"))
-        {
-            arguments.push_back("dsn:" + itsDatabase);
-            environment.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
-        }
-        else
-        {
-            arguments.insert(arguments.end(), {std::string("dsn:wq_") + sample.product, "db:" + itsDatabase,
-                                               std::string("dbtype:") + sample.product});
-        }
-        return tooltest::RunToolProgram(arguments, environment, itsDirectory + "/stdout",
+        Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
+        const Texts logOn = tooltest::LogOnArguments(sample.source(), itsDatabase, sample.user);
+        arguments.insert(arguments.end(), logOn.begin(), logOn.end());
+        arguments.push_back("--validate");
+        return tooltest::RunToolProgram(arguments, tooltest::ClientEnvironment(), itsDirectory + "/stdout",
                                         itsDirectory + "/stderr");
     }
 
@@ -181,7 +173,7 @@ TEST_P(SampleScriptRunTest, TheToolEnablesEveryConstraintButThoseTheRowsBreak)
     }
     const SampleRun& sample = GetParam();
     wqstandin::Product product = wqstandin::Product::SqlServer;
-    ASSERT_TRUE(wqstandin::ParseProduct(sample.product, product));
+    ASSERT_TRUE(wqstandin::ParseProduct(sample.source().standinProduct, product));
     wqstandin::CreateDatabase(itsDatabase, product);
     {
         auto sessionP = wqstandin::Session::Open(itsDatabase, sample.user, "p");
@@ -229,5 +221,5 @@ TEST_P(SampleScriptRunTest, TheToolEnablesEveryConstraintButThoseTheRowsBreak)
 
 INSTANTIATE_TEST_SUITE_P(Products, SampleScriptRunTest, ::testing::ValuesIn(kRuns),
                          [](const ::testing::TestParamInfo<SampleRun>& prmInfo)
-                         { return std::string(prmInfo.param.product); });
+                         { return prmInfo.param.source().label; });
 } // namespace

@@ -16,6 +16,19 @@ Texts CommittedByUnit()
     return {"commit", "commit", "rollback", "rollback", "disconnect"};
 }
 
+// The runs of one transaction on a stand-in, on the source's schema: the connection is lost at the
+// first constraint statement, which begins with prmLostAt; the commit after it then fails.
+LostTransaction StandinLostTransaction(const ToolSource& prmSource, const std::string& prmLostAt)
+{
+    LostTransaction lost;
+    lost.schema = prmSource.schema;
+    lost.disabledQuery = prmSource.disabledQuery;
+    lost.disabledBefore = prmSource.disabledBefore;
+    lost.lostAt = prmLostAt;
+    lost.lostError = "the commit failed: Connection not open; nothing of this run was kept";
+    return lost;
+}
+
 std::string OdbcConnectLine(const std::string& prmDsn)
 {
     std::string line = kOdbcConnectLine;
@@ -241,6 +254,7 @@ ToolSource SqlServerSource()
         "'BASE TABLE'  AND  table_schema != 'INFORMATION_SCHEMA'  AND  table_name != "
         "'dtproperties' ";
     source.locking = SqlServerLocking();
+    source.lost = StandinLostTransaction(source, "ALTER TABLE ");
     return source;
 }
 
@@ -286,6 +300,7 @@ ToolSource InformixSource()
         "os.name AND c.tabid = os.tabid AND os.objtype = 'C' AND c.constrtype in "
         "('C', 'N', 'P', 'R', 'U') AND os.state in ('D', 'F')";
     source.locking = InformixLocking();
+    source.lost = StandinLostTransaction(source, "set constraints ");
     return source;
 }
 
@@ -346,6 +361,8 @@ ToolSource OracleSource()
         "SELECT constraint_name, table_name, status FROM user_constraints WHERE constraint_type "
         "in ('C', 'U', 'P', 'R')  ORDER BY  constraint_type ";
     source.locking = OracleLocking();
+    source.lost.cannot =
+        "the constraint statements commit by themselves: a run has no one transaction to lose";
     source.silentError = "ORA-01013";
     return source;
 }
@@ -400,6 +417,41 @@ void AddPostgresqlFailures(ToolSource& prmSource)
     validating.readings = {{pgtest::KEY_TRIGGER_STATES, {"fk_line_orders D", "fk_orders_customer O"}},
                            {"SELECT count(*) FROM line WHERE order_id = 77", {"1"}}};
 }
+
+// A small HR schema, its foreign keys' triggers switched off by a superuser: departments and
+// employees refer to each other (an employee's manager is an employee), and a job history with a
+// composite key refers to both. Another session holds job_history, which the run reaches after the
+// keys of the other tables.
+LostTransaction PostgresqlLostTransaction()
+{
+    LostTransaction lost;
+    lost.schema = {
+        "CREATE TABLE departments (department_id int PRIMARY KEY, department_name varchar(30) NOT NULL, "
+        "manager_id int)",
+        "CREATE TABLE employees (employee_id int PRIMARY KEY, last_name varchar(25) NOT NULL, email "
+        "varchar(25) CONSTRAINT emp_email_uk UNIQUE, salary numeric(8,2) CONSTRAINT emp_salary_min CHECK "
+        "(salary > 0), manager_id int CONSTRAINT emp_manager_fk REFERENCES employees, department_id int "
+        "CONSTRAINT emp_dept_fk REFERENCES departments)",
+        "ALTER TABLE departments ADD CONSTRAINT dept_mgr_fk FOREIGN KEY (manager_id) REFERENCES employees",
+        "CREATE TABLE job_history (employee_id int, start_date date, end_date date NOT NULL, department_id "
+        "int CONSTRAINT jhist_dept_fk REFERENCES departments, PRIMARY KEY (employee_id, start_date), "
+        "CONSTRAINT jhist_emp_fk FOREIGN KEY (employee_id) REFERENCES employees, CONSTRAINT "
+        "jhist_date_interval CHECK (end_date > start_date))",
+        "INSERT INTO departments VALUES (40, 'Human Resources', NULL)",
+        "INSERT INTO employees VALUES (101, 'Kochhar', 'NKOCHHAR', 12000, NULL, 40)",
+        "UPDATE departments SET manager_id = 101"};
+    lost.superuserSchema = {"ALTER TABLE departments DISABLE TRIGGER ALL",
+                            "ALTER TABLE employees DISABLE TRIGGER ALL",
+                            "ALTER TABLE job_history DISABLE TRIGGER ALL"};
+    lost.disabledQuery = pgtest::kDisabledKeyTriggers;
+    lost.disabledBefore = {"dept_mgr_fk", "emp_dept_fk", "emp_manager_fk", "jhist_dept_fk", "jhist_emp_fk"};
+    lost.hold = {"LOCK TABLE job_history IN ACCESS EXCLUSIVE MODE"};
+    lost.lostError = "enableconstraints: the connection was lost: ";
+    lost.keptOff = "jhist_emp_fk";
+    lost.nothingEnabled = false;
+    lost.sentBefore = true;
+    return lost;
+}
 } // namespace
 
 // The private server, the tool run by a superuser: two foreign keys whose internal triggers on
@@ -437,8 +489,49 @@ ToolSource PostgresqlSource()
     source.afterList = {{kUnvalidated, {"ck_orders_qty"}}};
     AddPostgresqlFailures(source);
     source.locking = PostgresqlLocking();
+    source.lost = PostgresqlLostTransaction();
     source.silentError = "timeout expired";
     return source;
+}
+
+Texts LogOnArguments(const ToolSource& prmSource, const std::string& prmDatabase, const std::string& prmUser,
+                     const std::string& prmPassword)
+{
+    Texts arguments{"user:" + prmUser};
+    if (!prmPassword.empty())
+    {
+        arguments.push_back("psw:" + prmPassword);
+    }
+    if (prmSource.dsn.empty())
+    {
+        arguments.push_back("dsn:" + prmDatabase);
+    }
+    else
+    {
+        arguments.insert(arguments.end(), {"dsn:" + prmSource.dsn, "db:" + prmDatabase});
+    }
+    if (!prmSource.dbtype.empty())
+    {
+        arguments.push_back("dbtype:" + prmSource.dbtype);
+    }
+    return arguments;
+}
+
+Environment ClientEnvironment(const Environment& prmEnv)
+{
+    Environment env = prmEnv;
+#ifdef WQ_OCI_DIR
+    // The call interface library the Oracle backend loads by its name.
+    env.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
+#endif
+    return env;
+}
+
+void CreateStandin(const ToolSource& prmSource, const std::string& prmPath, bool prmLogged)
+{
+    wqstandin::Product product = wqstandin::Product::SqlServer;
+    ASSERT_TRUE(wqstandin::ParseProduct(prmSource.standinProduct, product)) << prmSource.standinProduct;
+    wqstandin::CreateDatabase(prmPath, product, prmLogged);
 }
 
 std::vector<ToolSource> ToolSources()

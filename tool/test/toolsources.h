@@ -101,6 +101,25 @@ struct LockRuns
     bool oneTransaction = true; // --single-transaction keeps every lock to the end
 };
 
+// A run in one transaction (--single-transaction) whose commit is refused, or whose connection is lost:
+// on a stand-in at the first statement that begins with lostAt, on the server while the tool waits
+// for what a second session holds, when an administrator ends the tool's session.
+struct LostTransaction
+{
+    std::string cannot; // why the source cannot play these runs ("": it can)
+    Texts schema;
+    Texts superuserSchema;
+    std::string disabledQuery;
+    Texts disabledBefore;
+    std::string lostAt;
+    Texts hold;
+    std::string lostError;      // a part of the tool's report on standard error when the connection is lost
+    std::string keptOff;        // a constraint that stays disabled whatever the run kept ("": none)
+    bool nothingEnabled = true; // nothing is reported enabled (else what is, a fresh connection finds)
+    // The statements sent before the one that lost the connection, reported as not kept.
+    bool sentBefore = false;
+};
+
 // A source of the suite and what its product does.
 struct ToolSource
 {
@@ -135,6 +154,7 @@ struct ToolSource
     ScriptedFault catalogueFault;
     std::string catalogueRead;
     LockRuns locking;
+    LostTransaction lost;
     // A log-on to a server that never answers (toolprocess.h's SilentServer), where the product's
     // client reaches one over the network: the product's text when the time-out ends it ("": none).
     std::string silentError;
@@ -144,6 +164,15 @@ inline void PrintTo(const ToolSource& prmSource, std::ostream* prmStreamP)
 {
     *prmStreamP << prmSource.label;
 }
+
+// The arguments that log on to prmDatabase of the source as prmUser, with psw: unless prmPassword is
+// empty: through the source's data source, or through the call interface with the database as host.
+Texts LogOnArguments(const ToolSource& prmSource, const std::string& prmDatabase,
+                     const std::string& prmUser = "u", const std::string& prmPassword = "p");
+// prmEnv and what a run on any source needs besides: the call interface library on the search path.
+Environment ClientEnvironment(const Environment& prmEnv = {});
+// A new stand-in database of the source's product at prmPath (logged unless prmLogged is false).
+void CreateStandin(const ToolSource& prmSource, const std::string& prmPath, bool prmLogged = true);
 
 // The sources of the suite, and each alone for the cases of one product.
 std::vector<ToolSource> ToolSources();

@@ -155,9 +155,11 @@ void ToolSourceTest::Recreate()
     else
     {
         itsDatabase = itsDirectory + "/source" + std::to_string(++itsCount) + ".db";
-        wqstandin::Product product = wqstandin::Product::SqlServer;
-        ASSERT_TRUE(wqstandin::ParseProduct(Source().standinProduct, product));
-        wqstandin::CreateDatabase(itsDatabase, product);
+        CreateStandin(Source(), itsDatabase);
+        if (::testing::Test::HasFatalFailure())
+        {
+            return;
+        }
     }
     CreateSchema();
 }
@@ -296,45 +298,21 @@ Texts ToolSourceTest::Arguments(const Texts& prmOptions) const
     Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
     arguments.insert(arguments.end(), prmOptions.begin(), prmOptions.end());
     const char* superuserP = std::getenv("WQ_PG_SUPERUSER");
-    arguments.push_back(std::string("user:") + (Source().server && superuserP != nullptr ? superuserP : "u"));
-    arguments.push_back("psw:p");
-    if (Source().dsn.empty())
-    {
-        arguments.push_back("dsn:" + itsDatabase);
-    }
-    else
-    {
-        arguments.insert(arguments.end(), {"dsn:" + Source().dsn, "db:" + itsDatabase});
-    }
-    if (!Source().dbtype.empty())
-    {
-        arguments.push_back("dbtype:" + Source().dbtype);
-    }
+    const Texts logOn =
+        LogOnArguments(Source(), itsDatabase, Source().server && superuserP != nullptr ? superuserP : "u");
+    arguments.insert(arguments.end(), logOn.begin(), logOn.end());
     return arguments;
 }
 
-namespace
-{
-Environment WithLibraries(const Environment& prmEnv)
-{
-    Environment env = prmEnv;
-#ifdef WQ_OCI_DIR
-    // The call interface library the Oracle backend loads by its name.
-    env.push_back({"LD_LIBRARY_PATH", WQ_OCI_DIR});
-#endif
-    return env;
-}
-} // namespace
-
 pid_t ToolSourceTest::Start(const Texts& prmOptions, const Environment& prmEnv)
 {
-    return StartToolProgram(Arguments(prmOptions), WithLibraries(prmEnv), itsDirectory + "/stdout",
+    return StartToolProgram(Arguments(prmOptions), ClientEnvironment(prmEnv), itsDirectory + "/stdout",
                             itsDirectory + "/stderr");
 }
 
 ToolProcess ToolSourceTest::RunOnFullDisk(const Texts& prmOptions, const Environment& prmEnv)
 {
-    return RunToolProgramOnFullDisk(Arguments(prmOptions), WithLibraries(prmEnv));
+    return RunToolProgramOnFullDisk(Arguments(prmOptions), ClientEnvironment(prmEnv));
 }
 
 ToolProcess ToolSourceTest::Finish(pid_t prmChild)
@@ -361,7 +339,8 @@ ToolProcess ToolSourceTest::RunOnSilentServer(const Texts& prmOptions)
                 Source().dsn.empty() ? "dsn:127.0.0.1:" + std::to_string(silent.Port()) : "dsn:wq_silent";
         }
     }
-    return RunToolProgram(arguments, WithLibraries(Source().dsn.empty() ? Environment() : silent.Variables()),
+    return RunToolProgram(arguments,
+                          ClientEnvironment(Source().dsn.empty() ? Environment() : silent.Variables()),
                           itsDirectory + "/stdout", itsDirectory + "/stderr");
 }
 

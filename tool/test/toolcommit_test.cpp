@@ -1,0 +1,193 @@
+// The real tool on every product source (toolsources.h) in runs of one transaction that end badly: a
+// commit refused, a connection lost. What the tool reports enabled must be what a fresh connection
+// finds enabled once it has exited, and the next run on a live connection enables everything.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "toolsources.h"
+#include "wqstandintest.h"
+
+using tooltest::Texts;
+using tooltest::ToolProcess;
+
+namespace
+{
+// The constraint (third field) of each report line, sorted.
+Texts ConstraintsOf(const Texts& prmLines)
+{
+    Texts names;
+    for (const std::string& line : prmLines)
+    {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 3; ++i)
+        {
+            std::getline(fields, field, '\t');
+        }
+        names.push_back(field);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ToolCommitSuite : public tooltest::ToolSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!Lost().cannot.empty())
+        {
+            GTEST_SKIP() << Lost().cannot;
+        }
+        ToolSourceTest::SetUp();
+    }
+    void CreateSchema() override { RunStatements(Lost().schema, Lost().superuserSchema); }
+    std::string DisabledQuery() const override { return Lost().disabledQuery; }
+    const tooltest::LostTransaction& Lost() const { return Source().lost; }
+
+    // Runs the tool in one transaction and loses its connection: on a stand-in at the statement the
+    // description names, on the server by ending the tool's session while it waits for a lock.
+    ToolProcess RunLosingTheConnection()
+    {
+        const Texts options{"--verbose", "--single-transaction"};
+        if (!Source().server)
+        {
+            wqstandin::Fault lost;
+            lost.kind = "statement";
+            lost.pattern = Lost().lostAt;
+            lost.native = 10054;
+            lost.sqlState = "08S01";
+            lost.message = "Communication link failure";
+            wqstandin::AddFault(itsDatabase, lost);
+            lost.kind = "commit";
+            lost.pattern = "";
+            lost.sqlState = "08003";
+            lost.message = "Connection not open";
+            lost.times = 1000;
+            wqstandin::AddFault(itsDatabase, lost);
+            ClearJournal();
+            return Run(options);
+        }
+        Hold(Lost().hold);
+        const pid_t child = Start(options);
+        const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" + itsDatabase +
+                                    "' AND wait_event_type = 'Lock'";
+        Texts waiters;
+        for (int i = 0; i < 1000 && waiters.empty(); ++i)
+        {
+            waiters = Column(waiting);
+            if (waiters.empty())
+            {
+                ::usleep(10000);
+            }
+        }
+        EXPECT_EQ(waiters.size(), 1u) << "the tool never waited for the lock";
+        if (!waiters.empty())
+        {
+            EXPECT_EQ(Column("SELECT pg_terminate_backend(" + waiters[0] + ")::text"), Texts{"true"});
+        }
+        Release();
+        return Finish(child);
+    }
+};
+} // namespace
+
+TEST_P(ToolCommitSuite, FailedCommitOfOneTransactionReportsNothingAsEnabled)
+{
+    if (!Source().faults)
+    {
+        GTEST_SKIP() << "a commit cannot be made to fail on the real server";
+    }
+    const Texts before = Disabled();
+    ASSERT_EQ(before, Lost().disabledBefore);
+    AddFault({"commit", "", -1, "Commit refused", 1000});
+    // One transaction for the whole run, so that nothing is committed before the failure.
+    const ToolProcess run = Run({"--verbose", "--single-transaction"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(Disabled(), before);
+    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled"), Texts{}) << run.out;
+    for (const std::string& line : tooltest::ReportLines(run.out, "failed"))
+    {
+        EXPECT_NE(line.find("\t-1\tnot kept: the commit failed: Commit refused"), std::string::npos) << line;
+    }
+    EXPECT_NE(tooltest::ReportLines(run.out, "totals").at(0).find("\tenabled=0\t"), std::string::npos)
+        << run.out;
+}
+
+TEST_P(ToolCommitSuite, LostConnectionReportsNothingAsEnabledThatAFreshConnectionDoesNotFind)
+{
+    const Texts before = Disabled();
+    ASSERT_EQ(before, Lost().disabledBefore);
+    const ToolProcess run = RunLosingTheConnection();
+    const Texts journal = Source().journal ? Journal() : Texts();
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find(Lost().lostError), std::string::npos) << run.err;
+    // What a fresh connection reads is what the tool reported: a constraint reported enabled is
+    // enabled, every other one is as it was.
+    const Texts after = Disabled();
+    const Texts enabled = ConstraintsOf(tooltest::ReportLines(run.out, "enabled"));
+    Texts gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    EXPECT_EQ(gone, enabled) << run.out;
+    if (Lost().nothingEnabled)
+    {
+        EXPECT_EQ(enabled, Texts{}) << run.out;
+    }
+    if (!Lost().keptOff.empty())
+    {
+        EXPECT_NE(std::find(after.begin(), after.end(), Lost().keptOff), after.end());
+    }
+    // The statement the connection was lost at failed; what came after it was not tried.
+    const Texts failed = tooltest::ReportLines(run.out, "failed");
+    ASSERT_FALSE(failed.empty()) << run.out;
+    for (const std::string& line : tooltest::ReportLines(run.out, "skipped"))
+    {
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), "not tried: the connection was lost") << line;
+    }
+    // When no commit came before it, the statements sent in the lost transaction are reported
+    // failed, not kept.
+    if (enabled.empty())
+    {
+        EXPECT_NE(run.err.find("nothing of this run was kept"), std::string::npos) << run.err;
+    }
+    if (enabled.empty() && Lost().sentBefore)
+    {
+        EXPECT_NE(std::find_if(failed.begin(), failed.end(),
+                               [](const std::string& prmLine) {
+                                   return prmLine.find(
+                                              "not kept: the connection was lost before the commit") !=
+                                          std::string::npos;
+                               }),
+                  failed.end())
+            << run.out;
+    }
+    if (Source().journal)
+    {
+        // Nothing was sent after the statement that lost the connection.
+        const auto lostAt =
+            std::find_if(journal.begin(), journal.end(),
+                         [&](const std::string& prmText) { return prmText.rfind(Lost().lostAt, 0) == 0; });
+        ASSERT_NE(lostAt, journal.end());
+        EXPECT_EQ(std::count_if(lostAt + 1, journal.end(),
+                                [](const std::string& prmText) { return prmText.rfind("SELECT ", 0) != 0; }),
+                  0)
+            << ::testing::PrintToString(journal);
+        wqstandin::ClearFaults(itsDatabase);
+    }
+
+    // A run on a live connection then enables everything and finds nothing left.
+    const ToolProcess again = Run({"--verbose", "--strict"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(Disabled(), Texts{});
+    EXPECT_EQ(tooltest::ReportLines(again.out, "disabled"), Texts{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ToolCommitSuite, ::testing::ValuesIn(tooltest::ToolSources()),
+                         tooltest::SourceLabel);
