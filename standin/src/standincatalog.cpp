@@ -316,9 +316,9 @@ CREATE TABLE _wq_constraints(constrid INTEGER PRIMARY KEY AUTOINCREMENT, name TE
 CREATE TABLE _wq_indexes(idxid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLLATE WQ_NAMES,
   table_name TEXT COLLATE WQ_NAMES, is_unique INTEGER NOT NULL DEFAULT 0, clustered INTEGER NOT NULL DEFAULT 0,
   constraint_name TEXT COLLATE WQ_NAMES, enabled INTEGER NOT NULL DEFAULT 1, indid INTEGER,
-  tablespace TEXT, pct_increase INTEGER, filegroup TEXT, UNIQUE(name, table_name));
+  tablespace TEXT, pct_increase INTEGER, filegroup TEXT, WQ_INDEX_OPTIONS, UNIQUE(name, table_name));
 CREATE TABLE _wq_index_columns(idxid INTEGER, position INTEGER, column_name TEXT COLLATE WQ_NAMES,
-  descending INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(idxid, position));
+  descending INTEGER NOT NULL DEFAULT 0, included INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(idxid, position));
 -- A table's constraints and indexes, a key's foreign keys and a constraint's index are found by
 -- index: a statement on one table costs the same however many tables the schema holds.
 CREATE INDEX _wq_constraints_table ON _wq_constraints(table_name);
@@ -338,6 +338,13 @@ INSERT INTO m_dummy VALUES(0);
 INSERT INTO _wq_tables(name) VALUES('m_dummy');
 INSERT INTO _wq_catalog VALUES('m_dummy');
 )SQL";
+
+// SQL Server's index options: the kind (NULL a rowstore index, 5 or 6 a columnstore one), the filter as
+// the product writes it and as SQLite reads it, and the options of WITH (...).
+const char* const kIndexOptionColumns =
+    "index_type INTEGER, filter_definition TEXT, sqlite_filter TEXT, fill_factor INTEGER NOT NULL DEFAULT 0, "
+    "is_padded INTEGER NOT NULL DEFAULT 0, allow_row_locks INTEGER NOT NULL DEFAULT 1, "
+    "allow_page_locks INTEGER NOT NULL DEFAULT 1";
 
 // The schemas: SQL Server's own (dbo the default, then guest, INFORMATION_SCHEMA and sys, with the
 // product's ids) and those that users create; every table of the other products is in dbo.
@@ -380,6 +387,34 @@ CREATE VIEW sysindexes AS
   FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name
   LEFT JOIN _wq_constraints c ON c.name = i.constraint_name;
 CREATE VIEW sysfilegroups AS SELECT 1 AS groupid, 'PRIMARY' AS groupname;
+CREATE VIEW sys_indexes AS
+  SELECT t.tabid AS object_id, i.name COLLATE NOCASE AS name, i.indid AS index_id,
+         ifnull(i.index_type, CASE WHEN i.clustered THEN 1 ELSE 2 END) AS type,
+         CASE ifnull(i.index_type, CASE WHEN i.clustered THEN 1 ELSE 2 END) WHEN 1 THEN 'CLUSTERED'
+           WHEN 2 THEN 'NONCLUSTERED' WHEN 5 THEN 'CLUSTERED COLUMNSTORE' ELSE 'NONCLUSTERED COLUMNSTORE' END
+           AS type_desc,
+         (i.is_unique OR ifnull(c.type IN ('P', 'U'), 0)) AS is_unique, 1 AS data_space_id, 0 AS ignore_dup_key,
+         ifnull(c.type = 'P', 0) AS is_primary_key, ifnull(c.type = 'U', 0) AS is_unique_constraint,
+         i.fill_factor AS fill_factor, i.is_padded AS is_padded, 1 - i.enabled AS is_disabled,
+         0 AS is_hypothetical, i.allow_row_locks AS allow_row_locks, i.allow_page_locks AS allow_page_locks,
+         i.filter_definition IS NOT NULL AS has_filter, i.filter_definition AS filter_definition
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name
+  LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
+  UNION ALL SELECT t.tabid, NULL, 0, 0, 'HEAP', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, NULL FROM _wq_tables t
+  WHERE NOT EXISTS (SELECT 1 FROM _wq_indexes x WHERE x.table_name = t.name AND x.indid = 1);
+CREATE VIEW sys_index_columns AS
+  SELECT t.tabid AS object_id, i.indid AS index_id, ic.position AS index_column_id, p.cid + 1 AS column_id,
+         CASE WHEN ic.included THEN 0 ELSE ic.position END AS key_ordinal, 0 AS partition_ordinal,
+         ic.descending AS is_descending_key, ic.included AS is_included_column
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name JOIN _wq_index_columns ic ON ic.idxid = i.idxid
+  JOIN pragma_table_info(t.name) p ON p.name = ic.column_name COLLATE NOCASE;
+CREATE VIEW sys_columns AS
+  SELECT t.tabid AS object_id, p.name COLLATE NOCASE AS name, p.cid + 1 AS column_id,
+         1 - p."notnull" AS is_nullable
+  FROM _wq_tables t, pragma_table_info(t.name) p;
+CREATE VIEW sys_data_spaces AS
+  SELECT 'PRIMARY' AS name, 1 AS data_space_id, 'FG' AS type, 'ROWS_FILEGROUP' AS type_desc, 1 AS is_default;
+CREATE VIEW sys_filegroups AS SELECT * FROM sys_data_spaces;
 CREATE VIEW sysusers AS SELECT 0 AS uid, 'public' AS name UNION ALL SELECT 1, 'dbo';
 CREATE VIEW sys_objects AS
   SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS object_id, t.schema_id AS schema_id, 0 AS parent_object_id,
@@ -410,7 +445,8 @@ CREATE VIEW sys_tables AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS obj
 CREATE VIEW sys_schemas AS SELECT name COLLATE NOCASE AS name, schema_id, principal_id FROM _wq_schemas;
 INSERT OR IGNORE INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
   ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables'),
-  ('sys_schemas'), ('sys_objects');
+  ('sys_schemas'), ('sys_objects'), ('sys_indexes'), ('sys_index_columns'), ('sys_columns'), ('sys_data_spaces'),
+  ('sys_filegroups');
 )SQL";
 
 // The names of the views above, dropped before a file of an earlier format gets them anew.
@@ -424,7 +460,12 @@ const char* const kSqlServerViewNames[] = {"INFORMATION_SCHEMA_TABLES",
                                            "sys_foreign_keys",
                                            "sys_check_constraints",
                                            "sys_tables",
-                                           "sys_schemas"};
+                                           "sys_schemas",
+                                           "sys_indexes",
+                                           "sys_index_columns",
+                                           "sys_columns",
+                                           "sys_filegroups",
+                                           "sys_data_spaces"};
 
 // A view's text with the short name of a table written out.
 std::string WithShortNames(std::string prmSql)
@@ -549,7 +590,7 @@ void IndexColFunction(sqlite3_context* prmContext, int, sqlite3_value** prmArgs)
     if (sqlite3_prepare_v2(
             db,
             "SELECT ic.column_name FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid "
-            "WHERE i.table_name = ?1 AND i.indid = ?2 AND ic.position = ?3",
+            "WHERE i.table_name = ?1 AND i.indid = ?2 AND ic.position = ?3 AND ic.included = 0",
             -1, &stmt, nullptr) != SQLITE_OK)
     {
         sqlite3_result_null(prmContext);
@@ -929,6 +970,7 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
     }
     tables.replace(tables.find("WQ_FORMAT"), 9, std::to_string(kDatabaseFormat));
     tables.replace(tables.find("WQ_SCHEMAS"), 10, kSchemaTable);
+    tables.replace(tables.find("WQ_INDEX_OPTIONS"), 16, kIndexOptionColumns);
     Exec(prmDb, tables);
     Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");
     switch (prmProduct)
@@ -1001,6 +1043,28 @@ void RemakeCatalogueViews(sqlite3* prmDb, Product prmProduct)
     if (prmProduct == Product::SqlServer)
     {
         RemakeSqlServerViews(prmDb);
+    }
+}
+
+void UpgradeIndexCatalogue(sqlite3* prmDb)
+{
+    if (Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_index_columns', 'main') WHERE name = 'included'")
+            .empty())
+    {
+        Exec(prmDb, "ALTER TABLE _wq_index_columns ADD COLUMN included INTEGER NOT NULL DEFAULT 0");
+    }
+    if (!Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_indexes', 'main') WHERE name = 'index_type'").empty())
+    {
+        return;
+    }
+    std::string columns = kIndexOptionColumns;
+    for (std::size_t start = 0; start < columns.size();)
+    {
+        std::size_t end = columns.find(", ", start);
+        end = end == std::string::npos ? columns.size() : end;
+        // The column definitions hold no ", " of their own.
+        Exec(prmDb, "ALTER TABLE _wq_indexes ADD COLUMN " + columns.substr(start, end - start));
+        start = end + 2;
     }
 }
 

@@ -2,10 +2,269 @@
 // that create, drop, enable and disable them.
 #include "standinschema.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace wqstandin
 {
+
+namespace
+{
+
+// SQL Server's filter of a filtered index, as the product takes it: comparisons of a column of the table
+// with a constant (=, <>, !=, >, >=, <, <=, !>, !<), IS [NOT] NULL and IN (constants), joined by AND;
+// OR only between equalities of one column, the form the product keeps IN in. Anything else fails as the
+// product fails it. Read into the text the product keeps in filter_definition ("([qty]>(10))") and the
+// expression of SQLite's partial index.
+class FilterReader
+{
+public:
+    struct Part
+    {
+        std::string product, sqlite;
+        std::string equalityColumn; // a single "column = constant" (an OR may join it with more)
+        bool orChain = false;
+    };
+
+    FilterReader(const Tokens& prmTokens, size_t prmBegin, size_t prmEnd,
+                 const std::vector<std::string>& prmColumns, std::function<Error()> prmRefusal)
+        : t_(prmTokens), i_(prmBegin), end_(prmEnd), columns_(prmColumns), refusal_(std::move(prmRefusal))
+    {
+    }
+
+    Part Read()
+    {
+        Part whole = Predicate();
+        if (i_ != end_)
+        {
+            throw refusal_();
+        }
+        whole.product = "(" + whole.product + ")";
+        return whole;
+    }
+
+private:
+    bool Is(const char* prmWord) const { return i_ < end_ && t_[i_].Is(prmWord); }
+
+    Part Predicate()
+    {
+        Part first = Disjunct();
+        if (!Is("AND"))
+        {
+            return first;
+        }
+        Part all;
+        all.product = Grouped(first);
+        all.sqlite = "(" + first.sqlite + ")";
+        while (Is("AND"))
+        {
+            ++i_;
+            const Part next = Disjunct();
+            all.product += " AND " + Grouped(next);
+            all.sqlite += " AND (" + next.sqlite + ")";
+        }
+        return all;
+    }
+
+    // An OR chain among other terms keeps its parentheses.
+    static std::string Grouped(const Part& prmPart)
+    {
+        return prmPart.orChain ? "(" + prmPart.product + ")" : prmPart.product;
+    }
+
+    Part Disjunct()
+    {
+        Part first = Term();
+        if (!Is("OR"))
+        {
+            return first;
+        }
+        if (first.equalityColumn.empty())
+        {
+            throw refusal_();
+        }
+        Part chain = first;
+        chain.sqlite = "(" + first.sqlite + ")";
+        chain.equalityColumn.clear();
+        chain.orChain = true;
+        while (Is("OR"))
+        {
+            ++i_;
+            const Part next = Term();
+            if (next.equalityColumn.empty() || ToUpper(next.equalityColumn) != ToUpper(first.equalityColumn))
+            {
+                throw refusal_();
+            }
+            chain.product += " OR " + next.product;
+            chain.sqlite += " OR (" + next.sqlite + ")";
+        }
+        return chain;
+    }
+
+    Part Term()
+    {
+        if (Is("("))
+        {
+            ++i_;
+            Part inner = Predicate();
+            if (!Is(")"))
+            {
+                throw refusal_();
+            }
+            ++i_;
+            return inner;
+        }
+        return Comparison();
+    }
+
+    std::string Column()
+    {
+        if (i_ >= end_ || (t_[i_].kind != TokenKind::Word && t_[i_].kind != TokenKind::Quoted))
+        {
+            throw refusal_();
+        }
+        const std::string written = t_[i_++].text;
+        if (Is("(") || Is("."))
+        {
+            throw refusal_(); // a function or a qualified name: no column of the table
+        }
+        for (const std::string& column : columns_)
+        {
+            if (ToUpper(column) == ToUpper(written))
+            {
+                return column;
+            }
+        }
+        throw Error(207, "42S22", "Invalid column name '" + written + "'.");
+    }
+
+    // A constant, perhaps in parentheses and behind a sign: as the product writes it and as SQLite does.
+    std::pair<std::string, std::string> Constant()
+    {
+        if (Is("("))
+        {
+            ++i_;
+            auto inner = Constant();
+            if (!Is(")"))
+            {
+                throw refusal_();
+            }
+            ++i_;
+            if (inner.first.front() != '(')
+            {
+                inner.first = "(" + inner.first + ")";
+            }
+            return inner;
+        }
+        std::string sign;
+        if (Is("-") || Is("+"))
+        {
+            sign = t_[i_++].text == "-" ? "-" : "";
+            if (i_ >= end_ || t_[i_].kind != TokenKind::Number)
+            {
+                throw refusal_();
+            }
+        }
+        if (i_ < end_ && t_[i_].kind == TokenKind::Number)
+        {
+            const std::string number = sign + t_[i_++].text;
+            return {"(" + number + ")", number};
+        }
+        if (i_ < end_ && t_[i_].kind == TokenKind::String)
+        {
+            const std::string literal = QuoteLiteral(t_[i_++].text);
+            return {literal, literal};
+        }
+        throw refusal_();
+    }
+
+    Part Comparison()
+    {
+        const std::string column = Column();
+        const std::string productColumn = "[" + column + "]";
+        const std::string sqliteColumn = QuoteIdent(column);
+        Part part;
+        if (Is("IS"))
+        {
+            ++i_;
+            const bool negated = Is("NOT");
+            i_ += negated ? 1 : 0;
+            if (!Is("NULL"))
+            {
+                throw refusal_();
+            }
+            ++i_;
+            const std::string test = negated ? " IS NOT NULL" : " IS NULL";
+            part.product = productColumn + test;
+            part.sqlite = sqliteColumn + test;
+            return part;
+        }
+        if (Is("IN"))
+        {
+            ++i_;
+            if (!Is("("))
+            {
+                throw refusal_();
+            }
+            ++i_;
+            std::vector<std::string> product, sqlite;
+            while (true)
+            {
+                const auto value = Constant();
+                product.push_back(productColumn + "=" + value.first);
+                sqlite.push_back(value.second);
+                if (Is(","))
+                {
+                    ++i_;
+                    continue;
+                }
+                if (!Is(")"))
+                {
+                    throw refusal_();
+                }
+                ++i_;
+                break;
+            }
+            part.product = Join(product, " OR ");
+            part.sqlite = sqliteColumn + " IN (" + Join(sqlite, ", ") + ")";
+            part.orChain = product.size() > 1;
+            part.equalityColumn = product.size() == 1 ? column : std::string();
+            return part;
+        }
+        std::string op = i_ < end_ && t_[i_].kind == TokenKind::Punct ? t_[i_].text : std::string();
+        std::string sqliteOp = op;
+        if (op == "!" && i_ + 1 < end_ && (t_[i_ + 1].Is(">") || t_[i_ + 1].Is("<")))
+        {
+            ++i_;
+            op += t_[i_].text;
+            sqliteOp = op == "!>" ? "<=" : ">=";
+        }
+        else if (op == "!=")
+        {
+            op = "<>";
+            sqliteOp = "<>";
+        }
+        else if (op != "=" && op != "<>" && op != ">" && op != ">=" && op != "<" && op != "<=")
+        {
+            throw refusal_();
+        }
+        ++i_;
+        const auto value = Constant();
+        part.product = productColumn + op + value.first;
+        part.sqlite = sqliteColumn + " " + sqliteOp + " " + value.second;
+        part.equalityColumn = op == "=" ? column : std::string();
+        return part;
+    }
+
+    const Tokens& t_;
+    size_t i_;
+    size_t end_;
+    const std::vector<std::string>& columns_;
+    std::function<Error()> refusal_;
+};
+
+} // namespace
 
 // ---- indexes -----------------------------------------------------------------------------------
 long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable,
@@ -45,9 +304,11 @@ long Schema::RecordIndex(const std::string& prmName, const std::string& prmTable
     const long id = static_cast<long>(sqlite3_last_insert_rowid(db_));
     for (size_t k = 0; k < prmColumns.size(); ++k)
     {
-        Query(db_, "INSERT INTO _wq_index_columns VALUES(?1, ?2, ?3, ?4)",
-              {std::to_string(id), std::to_string(k + 1), prmColumns[k],
-               k < prmDescending.size() && prmDescending[k] ? "1" : "0"});
+        Query(
+            db_,
+            "INSERT INTO _wq_index_columns(idxid, position, column_name, descending) VALUES(?1, ?2, ?3, ?4)",
+            {std::to_string(id), std::to_string(k + 1), prmColumns[k],
+             k < prmDescending.size() && prmDescending[k] ? "1" : "0"});
     }
     return id;
 }
@@ -57,17 +318,20 @@ void Schema::BuildIndex(long prmIdxId)
 {
     const auto rows = Query(db_,
                             "SELECT i.table_name, i.is_unique OR ifnull(c.type IN ('P', 'U'), 0), i.enabled, "
-                            "ifnull(c.enabled, 1), i.name FROM _wq_indexes i "
+                            "ifnull(c.enabled, 1), i.name, ifnull(i.sqlite_filter, ''), "
+                            "i.index_type IS NOT NULL FROM _wq_indexes i "
                             "LEFT JOIN _wq_constraints c ON c.name = i.constraint_name WHERE i.idxid = ?1",
                             {std::to_string(prmIdxId)});
-    if (rows.empty() || rows[0][2] != "1" || rows[0][3] != "1")
+    // A columnstore index holds no key that SQLite could keep.
+    if (rows.empty() || rows[0][2] != "1" || rows[0][3] != "1" || rows[0][6] == "1")
     {
         return;
     }
     std::vector<std::string> cols;
-    for (const auto& r : Query(
-             db_, "SELECT column_name, descending FROM _wq_index_columns WHERE idxid = ?1 ORDER BY position",
-             {std::to_string(prmIdxId)}))
+    for (const auto& r : Query(db_,
+                               "SELECT column_name, descending FROM _wq_index_columns WHERE idxid = ?1 AND "
+                               "included = 0 ORDER BY position",
+                               {std::to_string(prmIdxId)}))
     {
         cols.push_back(QuoteIdent(r[0]) + (r[1] == "1" ? " DESC" : ""));
     }
@@ -76,7 +340,8 @@ void Schema::BuildIndex(long prmIdxId)
     const std::string sql = std::string("CREATE ") + (rows[0][1] == "1" ? "UNIQUE " : "") +
                             "INDEX IF NOT EXISTS " + (schema.empty() ? "" : QuoteIdent(schema) + ".") +
                             QuoteIdent("_wq_ix" + std::to_string(prmIdxId)) + " ON " +
-                            QuoteIdent(rows[0][0]) + "(" + Join(cols) + ")";
+                            QuoteIdent(rows[0][0]) + "(" + Join(cols) + ")" +
+                            (rows[0][5].empty() ? "" : " WHERE " + rows[0][5]);
     try
     {
         Exec(db_, sql);
@@ -107,15 +372,125 @@ bool Schema::IsStorageWord(size_t i) const
     return false;
 }
 
+Schema::IndexClauses Schema::SqlServerIndexClauses(size_t i, const std::string& prmIndex,
+                                                   const std::string& prmTable) const
+{
+    IndexClauses clauses;
+    if (Is(i, "INCLUDE"))
+    {
+        ++i;
+        clauses.included = ColumnList(i);
+        RequireColumns(prmTable, clauses.included);
+    }
+    if (Is(i, "WHERE"))
+    {
+        size_t end = i + 1;
+        while (end < T().size() && !T()[end].Is("WITH") && !T()[end].Is("ON"))
+        {
+            ++end;
+        }
+        IndexFilter(i + 1, end, prmIndex, prmTable, clauses);
+        i = end;
+    }
+    if (Is(i, "WITH") && Is(i + 1, "("))
+    {
+        const size_t close = CloseParen(i + 1);
+        for (const auto& option : Elements(i + 1, close))
+        {
+            const size_t k = option.first;
+            const std::string name = k < option.second ? T()[k].Upper() : std::string();
+            const bool valued = option.second == k + 3 && T()[k + 1].Is("=");
+            const Token* value = valued ? &T()[k + 2] : nullptr;
+            const bool onOff = value && (value->Is("ON") || value->Is("OFF"));
+            if (name == "FILLFACTOR" && value && value->kind == TokenKind::Number)
+            {
+                clauses.fillFactor = std::atoi(value->text.c_str());
+                if (clauses.fillFactor < 1 || clauses.fillFactor > 100)
+                {
+                    throw Error(1985, "HY000",
+                                "Cannot create index '" + prmIndex + "' on table '" +
+                                    SqlServerObjectName(prmTable) + "'. Invalid fill factor " + value->text +
+                                    " specified. The fill factor must be between 1 and 100.");
+                }
+            }
+            else if (name == "PAD_INDEX" && onOff)
+            {
+                clauses.padded = value->Is("ON");
+            }
+            else if (name == "ALLOW_ROW_LOCKS" && onOff)
+            {
+                clauses.rowLocks = value->Is("ON");
+            }
+            else if (name == "ALLOW_PAGE_LOCKS" && onOff)
+            {
+                clauses.pageLocks = value->Is("ON");
+            }
+            else if ((name == "SORT_IN_TEMPDB" || name == "ONLINE") && onOff)
+            {
+                // How the index is built, not what it is: nothing to keep.
+            }
+            else if (name == "MAXDOP" && value && value->kind == TokenKind::Number)
+            {
+                // The same: how many threads build it.
+            }
+            else
+            {
+                // The options the stand-in does not keep are refused, not taken without effect.
+                throw Error(155, "42000",
+                            "'" + (name.empty() ? std::string("(") : T()[k].text) +
+                                "' is not a recognized CREATE INDEX option.");
+            }
+        }
+        i = close + 1;
+    }
+    if (Is(i, "ON") && IsName(i + 1))
+    {
+        if (ToUpper(T()[i + 1].text) != "PRIMARY" || Is(i + 2, "("))
+        {
+            throw InvalidFilegroup(T()[i + 1].text);
+        }
+        i += 2;
+    }
+    if (i < T().size())
+    {
+        throw SyntaxError(product_, T()[i].text);
+    }
+    return clauses;
+}
+
+void Schema::IndexFilter(size_t i, size_t prmEnd, const std::string& prmIndex, const std::string& prmTable,
+                         IndexClauses& prmOut) const
+{
+    const std::vector<std::string> columns = TableColumns(prmTable);
+    FilterReader reader(T(), i, prmEnd, columns,
+                        [&]
+                        {
+                            return Error(10735, "42000",
+                                         "Incorrect WHERE clause for filtered index '" + prmIndex +
+                                             "' on table '" + SqlServerObjectName(prmTable) + "'.");
+                        });
+    const FilterReader::Part filter = reader.Read();
+    prmOut.filter = filter.product;
+    prmOut.sqliteFilter = filter.sqlite;
+}
+
 void Schema::CreateIndex()
 {
     size_t i = 1;
-    bool unique = false, clustered = false;
-    while (Is(i, "UNIQUE") || Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED") || Is(i, "DISTINCT"))
+    bool unique = false, clustered = false, nonclustered = false, columnstore = false;
+    while (Is(i, "UNIQUE") || Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED") || Is(i, "DISTINCT") ||
+           (Is(i, "COLUMNSTORE") && Rules(product_).clusteredIndexes))
     {
         unique = unique || Is(i, "UNIQUE") || Is(i, "DISTINCT");
         clustered = clustered || Is(i, "CLUSTERED");
+        nonclustered = nonclustered || Is(i, "NONCLUSTERED");
+        columnstore = columnstore || Is(i, "COLUMNSTORE");
         ++i;
+    }
+    if ((clustered && nonclustered) || (columnstore && unique) ||
+        (columnstore && !clustered && !nonclustered))
+    {
+        throw SyntaxError(product_, T()[i - 1].text);
     }
     Expect(i, "INDEX");
     const std::string name = NameAt(i);
@@ -123,10 +498,37 @@ void Schema::CreateIndex()
     const std::string table = RequireTable(TableNameAt(i).key);
     Touch(table);
     std::vector<bool> desc;
-    const std::vector<std::string> cols = ColumnList(i, &desc);
+    // A clustered columnstore index holds every column and names none.
+    const std::vector<std::string> cols =
+        columnstore && clustered && !Is(i, "(") ? std::vector<std::string>() : ColumnList(i, &desc);
     RequireColumns(table, cols);
     std::string tablespace, pct;
-    while (i < T().size())
+    IndexClauses clauses;
+    if (Rules(product_).clusteredIndexes)
+    {
+        clauses = SqlServerIndexClauses(i, name, table);
+        if (!clauses.filter.empty() && (clustered || columnstore))
+        {
+            throw Error(10735, "42000",
+                        "Incorrect WHERE clause for filtered index '" + name + "' on table '" +
+                            SqlServerObjectName(table) + "'.");
+        }
+        std::vector<std::string> all = cols;
+        all.insert(all.end(), clauses.included.begin(), clauses.included.end());
+        for (size_t k = 0; k < all.size(); ++k)
+        {
+            for (size_t m = 0; m < k; ++m)
+            {
+                if (ToUpper(all[k]) == ToUpper(all[m]))
+                {
+                    throw Error(1909, "42000",
+                                "Cannot use duplicate column names in index. Column name '" + all[k] +
+                                    "' listed more than once.");
+                }
+            }
+        }
+    }
+    while (!Rules(product_).clusteredIndexes && i < T().size())
     {
         if (Is(i, "TABLESPACE"))
         {
@@ -154,14 +556,6 @@ void Schema::CreateIndex()
             }
             i = end + 1;
         }
-        else if (Is(i, "ON") && IsName(i + 1) && Rules(product_).clusteredIndexes)
-        {
-            if (ToUpper(T()[i + 1].text) != "PRIMARY")
-            {
-                throw InvalidFilegroup(T()[i + 1].text);
-            }
-            i += 2;
-        }
         else
         {
             ++i; // other storage options play no part here
@@ -177,7 +571,27 @@ void Schema::CreateIndex()
     {
         throw IndexExists(product_, name, table);
     }
-    const long id = RecordIndex(name, table, cols, desc, unique, clustered, "", tablespace, pct);
+    // A columnstore index has no key: its columns are kept as the included ones.
+    const long id = RecordIndex(name, table, columnstore ? std::vector<std::string>() : cols, desc, unique,
+                                clustered, "", tablespace, pct);
+    if (Rules(product_).clusteredIndexes)
+    {
+        std::vector<std::string> included = columnstore ? cols : clauses.included;
+        for (size_t k = 0; k < included.size(); ++k)
+        {
+            Query(db_,
+                  "INSERT INTO _wq_index_columns(idxid, position, column_name, descending, included) "
+                  "VALUES(?1, ?2, ?3, 0, 1)",
+                  {std::to_string(id), std::to_string((columnstore ? 0 : cols.size()) + k + 1), included[k]});
+        }
+        Query(db_,
+              "UPDATE _wq_indexes SET index_type = NULLIF(?2, ''), filter_definition = NULLIF(?3, ''), "
+              "sqlite_filter = NULLIF(?4, ''), fill_factor = ?5, is_padded = ?6, allow_row_locks = ?7, "
+              "allow_page_locks = ?8 WHERE idxid = ?1",
+              {std::to_string(id), columnstore ? (clustered ? "5" : "6") : "", clauses.filter,
+               clauses.sqliteFilter, std::to_string(clauses.fillFactor), clauses.padded ? "1" : "0",
+               clauses.rowLocks ? "1" : "0", clauses.pageLocks ? "1" : "0"});
+    }
     BuildIndex(id);
 }
 

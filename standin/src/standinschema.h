@@ -225,6 +225,21 @@ private:
     void BuildIndex(long prmIdxId);
     // Words of the storage clauses that cannot stand for a tablespace name.
     bool IsStorageWord(size_t i) const;
+    // SQL Server: what follows an index's column list (INCLUDE, WHERE, WITH, ON filegroup).
+    struct IndexClauses
+    {
+        std::vector<std::string> included;
+        std::string filter;       // as the product keeps it in filter_definition
+        std::string sqliteFilter; // the same for SQLite's partial index
+        int fillFactor = 0;
+        bool padded = false;
+        bool rowLocks = true;
+        bool pageLocks = true;
+    };
+    IndexClauses SqlServerIndexClauses(size_t i, const std::string& prmIndex, const std::string& prmTable) const;
+    // The filter of WHERE, from i to prmEnd, as the product takes it.
+    void IndexFilter(size_t i, size_t prmEnd, const std::string& prmIndex, const std::string& prmTable,
+                     IndexClauses& prmOut) const;
     void CreateIndex();
     // Oracle's USING INDEX clause of a key at i (after USING INDEX): read into c, answering where it ends.
     size_t UsingIndex(size_t i, size_t prmEnd, Constraint& c) const;

@@ -16,9 +16,13 @@ constexpr int SQLSERVER_LOCK_TIMEOUT = 1222;
 constexpr int SQLSERVER_INDEX_EXISTS = 1913;
 // The longest index definition that PostgreSQL's DropIndex takes; a longer one is not dropped.
 constexpr std::int32_t POSTGRESQL_INDEX_DEFINITION_BYTES = 16384;
-// Status bits of sysindexes: a unique index, an index serving a primary key.
-constexpr int SQLSERVER_INDEX_UNIQUE = 2;
-constexpr int SQLSERVER_INDEX_PRIMARY_KEY = 2048;
+// The kinds of SQL Server index (sys.indexes.type) whose definition we write: rowstore clustered and
+// nonclustered. XML, spatial, columnstore and hash indexes have clauses of their own that the definition
+// would lose, so they are never dropped.
+constexpr int SQLSERVER_CLUSTERED = 1;
+constexpr int SQLSERVER_NONCLUSTERED = 2;
+// The longest filter that SQL Server's DropIndex takes; an index with a longer one is not dropped.
+constexpr std::int32_t SQLSERVER_FILTER_BYTES = 4096;
 
 // A catalogue name that the definition needs: a refused one raises, before anything is dropped.
 WQString WrittenOrRaised(const OdbcDDLText& prmName)
@@ -148,33 +152,134 @@ void PostgreSqlRecreateIndex(DatabaseConnection* prmConnectionP, const WQString&
     ddl.Execute();
 }
 
-// The key columns of a SQL Server index in key order, as a list for its definition; index_col gives
-// NULL past the last one.
-WQString SqlServerKeyColumns(DatabaseConnection* prmConnectionP, const WQString& prmTableName, int prmIndexId)
+// What a SQL Server index's definition holds besides its name and table, read from the catalogue.
+struct SqlServerIndex
 {
-    WQString columnList;
-    for (int key = 1;; ++key)
+    int id = 0;
+    bool clustered = false;
+    WQString keys;     // "a DESC,b": every key column in key order, with its direction
+    WQString included; // "c,d"
+    WQString filter;   // as the product keeps it: "([qty]>(10))"
+    WQString options;  // "FILLFACTOR = 90,ALLOW_PAGE_LOCKS = OFF"
+    WQString filegroup;
+};
+
+// The key and included columns of the index, in key order. False where a column is neither (a
+// partitioning column) or the index has no key column: the definition could not create it again.
+bool SqlServerIndexColumns(DatabaseConnection* prmConnectionP, const WQString& prmTableName,
+                           SqlServerIndex& prmIndex)
+{
+    OdbcCatalogueQuery query(prmConnectionP);
+    char column[SQL_CATALOGUE_NAME_BYTES] = {};
+    int keyOrdinal = 0;
+    int descending = 0;
+    int included = 0;
+    const int zero = 0;
+    query.BindColumn("c.name", column, sizeof(column));
+    query.BindColumn("ic.key_ordinal", &keyOrdinal, &zero);
+    query.BindColumn("ic.is_descending_key", &descending, &zero);
+    query.BindColumn("ic.is_included_column", &included, &zero);
+    query.AddTable("sys.index_columns ic, sys.columns c");
+    query.WhereClause() << "ic.object_id = c.object_id AND ic.column_id = c.column_id"
+                        << " AND ic.object_id = object_id(" << SQLCatalogueLiteral(prmTableName) << ")"
+                        << " AND ic.index_id = " << prmIndex.id;
+    query.AddOrder("ORDER BY ic.is_included_column, ic.key_ordinal, ic.index_column_id");
+    query.Execute();
+    while (query.Fetch())
     {
-        WQString expression("index_col(");
-        expression << SQLCatalogueLiteral(prmTableName) << ", " << prmIndexId << ", " << key << ")";
-        OdbcCatalogueQuery columnQuery(prmConnectionP);
-        char columnName[SQL_CATALOGUE_NAME_BYTES] = {};
-        columnQuery.BindColumn(expression.c_str(), columnName, sizeof(columnName));
-        columnQuery.AddTable("sysusers");
-        columnQuery.WhereClause() << "uid=0";
-        columnQuery.Execute();
-        (void)columnQuery.Fetch();
-        if (columnName[0] == '\0')
+        const WQString name = WrittenOrRaised(query.DDLName(1, OdbcSqlServerCatalogueName));
+        if (included != 0)
         {
-            return columnList;
+            AppendToList(prmIndex.included, name);
         }
-        AppendToList(columnList, WrittenOrRaised(columnQuery.DDLName(1, OdbcSqlServerCatalogueName)));
+        else if (keyOrdinal > 0)
+        {
+            AppendToList(prmIndex.keys, descending != 0 ? name + " DESC" : name);
+        }
+        else
+        {
+            return false;
+        }
     }
+    return !prmIndex.keys.empty();
+}
+
+// The index of that name on that table, when its definition can be written exactly: not unique, not a
+// key's, a rowstore index on a filegroup (one on a partition scheme would come back on one
+// filegroup), enabled, and a filter that arrived whole. False otherwise: the index is not dropped.
+bool SqlServerReadIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
+                        const WQString& prmTableName, SqlServerIndex& prmIndex)
+{
+    {
+        OdbcCatalogueQuery query(prmConnectionP);
+        int type = 0;
+        int fillFactor = 0;
+        int padded = 0;
+        int rowLocks = 1;
+        int pageLocks = 1;
+        const int zero = 0;
+        const int one = 1;
+        std::vector<char> filter(SQLSERVER_FILTER_BYTES);
+        char spaceType[SQL_CATALOGUE_NAME_BYTES] = {};
+        char space[SQL_CATALOGUE_NAME_BYTES] = {};
+        query.BindColumn("i.index_id", &prmIndex.id, &zero);
+        query.BindColumn("i.type", &type, &zero);
+        query.BindColumn("i.fill_factor", &fillFactor, &zero);
+        query.BindColumn("i.is_padded", &padded, &zero);
+        query.BindColumn("i.allow_row_locks", &rowLocks, &one);
+        query.BindColumn("i.allow_page_locks", &pageLocks, &one);
+        query.BindColumn("i.filter_definition", filter.data(), SQLSERVER_FILTER_BYTES);
+        query.BindColumn("d.type", spaceType, sizeof(spaceType));
+        query.BindColumn("d.name", space, sizeof(space));
+        query.AddTable("sys.indexes i, sys.data_spaces d");
+        query.WhereClause() << "i.data_space_id = d.data_space_id"
+                            << " AND i.object_id = object_id(" << SQLCatalogueLiteral(prmTableName) << ")"
+                            << " AND i.name"
+                            << "=" << SQLCatalogueLiteral(prmIndexName)
+                            << " AND i.is_unique = 0 AND i.is_primary_key = 0 AND i.is_unique_constraint = 0"
+                            << " AND i.is_disabled = 0 AND i.is_hypothetical = 0";
+        query.Execute();
+        if (!query.Fetch() || (type != SQLSERVER_CLUSTERED && type != SQLSERVER_NONCLUSTERED) ||
+            !WQString(spaceType).IsEqual("FG"))
+        {
+            return false;
+        }
+        // A filter cut to its buffer would create another index.
+        const OdbcDDLText filterText = query.DDLName(7, [](const WQString& prmText) { return prmText; });
+        if (filterText.refusal)
+        {
+            return false;
+        }
+        prmIndex.clustered = type == SQLSERVER_CLUSTERED;
+        prmIndex.filter = filterText.text;
+        prmIndex.filegroup = WrittenOrRaised(query.DDLName(9, OdbcSqlServerCatalogueName));
+        // The options that differ from the product's defaults.
+        if (fillFactor != 0)
+        {
+            WQString fill("FILLFACTOR = ");
+            fill << fillFactor;
+            AppendToList(prmIndex.options, fill);
+        }
+        if (padded != 0)
+        {
+            AppendToList(prmIndex.options, "PAD_INDEX = ON");
+        }
+        if (rowLocks == 0)
+        {
+            AppendToList(prmIndex.options, "ALLOW_ROW_LOCKS = OFF");
+        }
+        if (pageLocks == 0)
+        {
+            AppendToList(prmIndex.options, "ALLOW_PAGE_LOCKS = OFF");
+        }
+    }
+    return SqlServerIndexColumns(prmConnectionP, prmTableName, prmIndex);
 }
 
 // SQL Server: the definition of a plain index (unique and primary-key indexes are never found, so
-// never dropped), then its drop, committed. A lock time-out ends the work; the definition as far as
-// it was built goes back to the caller.
+// never dropped), then its drop, committed. An index whose definition would create a different one is
+// not dropped either. A lock time-out ends the work; the definition as far as it was built goes back
+// to the caller.
 WQString SqlServerDropIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
                             const WQString& prmTableName)
 {
@@ -183,39 +288,26 @@ WQString SqlServerDropIndex(DatabaseConnection* prmConnectionP, const WQString& 
     const WQString tableName = SQLDDLName(prmTableName, SQLDDLDialect::SqlServer);
     try
     {
-        OdbcCatalogueQuery indexQuery(prmConnectionP);
-        int indexId = 0;
-        const int indexIdIfNull = 0;
-        char groupName[SQL_CATALOGUE_NAME_BYTES] = {};
-        indexQuery.BindColumn("sysindexes.indid", &indexId, &indexIdIfNull);
-        indexQuery.BindColumn("groupname", groupName, sizeof(groupName));
-        indexQuery.AddTable("sysindexes, sysfilegroups");
-        indexQuery.WhereClause() << "sysindexes.groupid = sysfilegroups.groupid"
-                                 << " AND "
-                                 << "sysindexes.name"
-                                 << "=" << SQLCatalogueLiteral(prmIndexName) << " AND "
-                                 << "sysindexes.status"
-                                 << " & " << SQLSERVER_INDEX_UNIQUE << "=0"
-                                 << " AND "
-                                 << "sysindexes.status"
-                                 << " & " << SQLSERVER_INDEX_PRIMARY_KEY
-                                 << "=0"
-                                 // Index names are unique per table only: the index of this table.
-                                 << " AND sysindexes.id = object_id(" << SQLCatalogueLiteral(prmTableName)
-                                 << ")";
-        indexQuery.Execute();
-        if (!indexQuery.Fetch())
+        SqlServerIndex index;
+        if (!SqlServerReadIndex(prmConnectionP, prmIndexName, prmTableName, index))
         {
             return definition;
         }
-        const WQString columnList = SqlServerKeyColumns(prmConnectionP, prmTableName, indexId);
-        if (columnList.empty())
+        definition << "create " << (index.clustered ? "clustered " : "") << "index " << indexName << " on "
+                   << tableName << "(" << index.keys << ")";
+        if (!index.included.empty())
         {
-            // No key column to recreate it from: dropping it would lose the index for good.
-            return definition;
+            definition << " include (" << index.included << ")";
         }
-        definition << "create index " << indexName << " on " << tableName << "(" << columnList << ")"
-                   << " on " << WrittenOrRaised(indexQuery.DDLName(2, OdbcSqlServerCatalogueName));
+        if (!index.filter.empty())
+        {
+            definition << " where " << index.filter;
+        }
+        if (!index.options.empty())
+        {
+            definition << " with (" << index.options << ")";
+        }
+        definition << " on " << index.filegroup;
 
         SQLStatement ddl(prmConnectionP);
         ddl << "drop index " << tableName << "." << indexName;

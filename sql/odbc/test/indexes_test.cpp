@@ -2,6 +2,8 @@
 // hands back its definition, Informix disables and re-enables it. The statements each product is sent
 // are read from the stand-in's journal, the index's presence and state from the product's catalogue.
 // What every product does is the schema operations suite's (sql/test/schemaoperations_test.cpp).
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "databaseconnection.h"
@@ -63,6 +65,72 @@ protected:
         return column;
     }
 
+    // SQL Server: an index as a fresh connection's catalogue describes it: kind, key columns with their
+    // direction, included columns, filter and options; "" when it is not there.
+    std::string SqlServerIndex(const std::string& prmTable, const std::string& prmName)
+    {
+        std::unique_ptr<DatabaseConnection> fresh =
+            sqltest::Connect(sqltest::StandinSource("sqlserver"), itsDatabase, false);
+        std::string described;
+        {
+            SQLSelect index(fresh.get());
+            char kind[64] = {};
+            std::vector<char> filter(1024);
+            int values[4] = {};
+            const int zero = 0;
+            index.BindColumn("i.type_desc", kind, sizeof(kind));
+            index.BindColumn("i.filter_definition", filter.data(), static_cast<std::int32_t>(filter.size()));
+            index.BindColumn("i.fill_factor", &values[0], &zero);
+            index.BindColumn("i.is_padded", &values[1], &zero);
+            index.BindColumn("i.allow_row_locks", &values[2], &zero);
+            index.BindColumn("i.allow_page_locks", &values[3], &zero);
+            index.AddTable("sys.indexes i");
+            index.WhereClause() << "i.object_id = object_id('" << prmTable.c_str() << "') AND i.name = '"
+                                << prmName.c_str() << "'";
+            index.Execute();
+            if (!index.Fetch())
+            {
+                return "";
+            }
+            described = std::string(kind) + " filter=" + (filter[0] != '\0' ? filter.data() : "-") +
+                        " fill=" + std::to_string(values[0]) + " pad=" + std::to_string(values[1]) +
+                        " rowlocks=" + std::to_string(values[2]) + " pagelocks=" + std::to_string(values[3]);
+        }
+        SQLSelect columns(fresh.get());
+        char column[129] = {};
+        int descending = 0;
+        int included = 0;
+        const int zero = 0;
+        columns.BindColumn("c.name", column, sizeof(column));
+        columns.BindColumn("ic.is_descending_key", &descending, &zero);
+        columns.BindColumn("ic.is_included_column", &included, &zero);
+        columns.AddTable("sys.indexes i, sys.index_columns ic, sys.columns c");
+        columns.WhereClause() << "i.object_id = object_id('" << prmTable.c_str() << "') AND i.name = '"
+                              << prmName.c_str()
+                              << "' AND ic.object_id = i.object_id AND ic.index_id = i.index_id AND "
+                                 "c.object_id = ic.object_id AND c.column_id = ic.column_id";
+        columns.AddOrder("ORDER BY ic.is_included_column, ic.key_ordinal, ic.index_column_id");
+        columns.Execute();
+        while (columns.Fetch())
+        {
+            described += std::string(included != 0 ? " include " : " key ") + column +
+                         (descending != 0 ? " DESC" : "");
+        }
+        return described;
+    }
+
+    // A small order schema in the shape of the product's sample databases: a customer table, and orders
+    // with a key of their own (nonclustered, so that the table may take a clustered index), a foreign
+    // key to the customer and one to the order they follow, and a check.
+    void CreateSqlServerOrders()
+    {
+        Run("create table CUSTOMER (ID int primary key, NAME varchar(30) not null)");
+        Run("create table ORDERS (ID int not null, CUST_ID int not null, PARENT_ID int, QTY int, NOTE "
+            "varchar(40), constraint PK_ORDERS primary key nonclustered (ID), constraint FK_ORDERS_CUSTOMER "
+            "foreign key (CUST_ID) references CUSTOMER (ID), constraint FK_ORDERS_PARENT foreign key "
+            "(PARENT_ID) references ORDERS (ID), check (QTY > 0))");
+    }
+
     std::string InformixState(const std::string& prmName)
     {
         return sqltest::InformixState(*itsConnectionP, prmName);
@@ -98,21 +166,19 @@ TEST_F(IndexesTest, SqlServerDropReturnsTheDefinitionThatRecreatesTheIndex)
     SQLStatement statement(itsConnectionP.get());
     WQString definition = statement.DropIndex("IX_NAME", "CUSTOMER");
     EXPECT_EQ(definition, "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on PRIMARY");
-    const std::string columnQuery =
-        "SELECT index_col('CUSTOMER', " + std::to_string(indexId) + ", %) FROM sysusers WHERE uid=0";
-    auto keyQuery = [&](int prmKey)
-    {
-        std::string text = columnQuery;
-        text.replace(text.find('%'), 1, std::to_string(prmKey));
-        return text;
-    };
-    // One column query per key column and one that ends the loop.
-    EXPECT_EQ(Journal(), (std::vector<std::string>{
-                             "SELECT sysindexes.indid,groupname FROM sysindexes, sysfilegroups WHERE "
-                             "sysindexes.groupid = sysfilegroups.groupid AND sysindexes.name='IX_NAME' "
-                             "AND sysindexes.status & 2=0 AND sysindexes.status & 2048=0 "
-                             "AND sysindexes.id = object_id('CUSTOMER')",
-                             keyQuery(1), keyQuery(2), keyQuery(3), "drop index CUSTOMER.IX_NAME"}));
+    // The index's kind, options and filegroup, then its columns in key order.
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{
+                  "SELECT i.index_id,i.type,i.fill_factor,i.is_padded,i.allow_row_locks,i.allow_page_locks,"
+                  "i.filter_definition,d.type,d.name FROM sys.indexes i, sys.data_spaces d WHERE "
+                  "i.data_space_id = d.data_space_id AND i.object_id = object_id('CUSTOMER') AND "
+                  "i.name='IX_NAME' AND i.is_unique = 0 AND i.is_primary_key = 0 AND "
+                  "i.is_unique_constraint = 0 AND i.is_disabled = 0 AND i.is_hypothetical = 0",
+                  "SELECT c.name,ic.key_ordinal,ic.is_descending_key,ic.is_included_column FROM "
+                  "sys.index_columns ic, sys.columns c WHERE ic.object_id = c.object_id AND ic.column_id = "
+                  "c.column_id AND ic.object_id = object_id('CUSTOMER') AND ic.index_id = " +
+                      std::to_string(indexId) + " ORDER BY 4 ASC, 2 ASC, ic.index_column_id",
+                  "drop index CUSTOMER.IX_NAME"}));
     EXPECT_EQ(Commits(), 1);
     EXPECT_EQ(SqlServerIndexId("IX_NAME"), -1);
 
@@ -128,6 +194,143 @@ TEST_F(IndexesTest, SqlServerDropReturnsTheDefinitionThatRecreatesTheIndex)
 
     // The index is there again: the product's "already exists" ends the call quietly.
     EXPECT_NO_THROW(statement.RecreateIndex("IX_NAME", definition));
+}
+
+TEST_F(IndexesTest, SqlServerIndexComesBackAsItWas)
+{
+    WQ_REQUIRE_ODBC();
+    struct Case
+    {
+        const char* name;
+        const char* create;
+        const char* definition;
+    };
+    const Case cases[] = {
+        {"IX_DESC", "create index IX_DESC on ORDERS (CUST_ID DESC, QTY ASC)",
+         "create index IX_DESC on ORDERS(CUST_ID DESC,QTY) on PRIMARY"},
+        {"IX_COVER", "create nonclustered index IX_COVER on ORDERS (CUST_ID) include (QTY, NOTE)",
+         "create index IX_COVER on ORDERS(CUST_ID) include (QTY,NOTE) on PRIMARY"},
+        {"IX_OPEN", "create index IX_OPEN on ORDERS (CUST_ID) where QTY > 10 and NOTE is not null",
+         "create index IX_OPEN on ORDERS(CUST_ID) where ([QTY]>(10) AND [NOTE] IS NOT NULL) on PRIMARY"},
+        {"IX_SOME",
+         "create index IX_SOME on ORDERS (QTY DESC, CUST_ID) include (NOTE) where CUST_ID in (1, 2) "
+         "on [PRIMARY]",
+         "create index IX_SOME on ORDERS(QTY DESC,CUST_ID) include (NOTE) where ([CUST_ID]=(1) OR "
+         "[CUST_ID]=(2)) on PRIMARY"},
+        {"CX_ORDERS", "create clustered index CX_ORDERS on ORDERS (CUST_ID, ID DESC)",
+         "create clustered index CX_ORDERS on ORDERS(CUST_ID,ID DESC) on PRIMARY"},
+        {"IX_FILL",
+         "create index IX_FILL on ORDERS (QTY) with (fillfactor = 80, pad_index = on, "
+         "allow_row_locks = off, allow_page_locks = off)",
+         "create index IX_FILL on ORDERS(QTY) with (FILLFACTOR = 80,PAD_INDEX = ON,ALLOW_ROW_LOCKS = "
+         "OFF,ALLOW_PAGE_LOCKS = OFF) on PRIMARY"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Open("sqlserver");
+        CreateSqlServerOrders();
+        Run(c.create);
+        const std::string before = SqlServerIndex("ORDERS", c.name);
+        ASSERT_NE(before, "");
+
+        SQLStatement statement(itsConnectionP.get());
+        const WQString definition = statement.DropIndex(c.name, "ORDERS");
+        EXPECT_EQ(std::string(definition), c.definition);
+        EXPECT_EQ(SqlServerIndex("ORDERS", c.name), "");
+        statement.RecreateIndex(c.name, definition);
+        itsConnectionP.reset();
+        EXPECT_EQ(SqlServerIndex("ORDERS", c.name), before);
+    }
+}
+
+TEST_F(IndexesTest, SqlServerClusteredIndexComesBackClustered)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    CreateSqlServerOrders();
+    Run("create clustered index CX_ORDERS on ORDERS (CUST_ID)");
+    SQLStatement statement(itsConnectionP.get());
+    const WQString definition = statement.DropIndex("CX_ORDERS", "ORDERS");
+    // While it is out, the table may take another clustered index; once it is back, no other.
+    statement.RecreateIndex("CX_ORDERS", definition);
+    ASSERT_EQ(SqlServerIndex("ORDERS", "CX_ORDERS"), "CLUSTERED filter=- fill=0 pad=0 rowlocks=1 pagelocks=1 "
+                                                     "key CUST_ID");
+    try
+    {
+        Run("create clustered index CX_OTHER on ORDERS (QTY)");
+        ADD_FAILURE() << "a second clustered index was taken";
+    }
+    catch (const SQLException& prmException)
+    {
+        EXPECT_EQ(prmException.GetNativeCode(), 1902);
+    }
+}
+
+TEST_F(IndexesTest, SqlServerIndexesItCannotWriteExactlyAreNotDropped)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    CreateSqlServerOrders();
+    Run("create table ORDER_HISTORY (ORDER_ID int not null, SEQ int not null, QTY int)");
+    Run("create nonclustered columnstore index CS_ORDERS on ORDERS (CUST_ID, QTY)");
+    Run("create clustered columnstore index CCS_HISTORY on ORDER_HISTORY");
+    SQLStatement statement(itsConnectionP.get());
+    for (const auto& index :
+         {std::make_pair("ORDERS", "CS_ORDERS"), std::make_pair("ORDER_HISTORY", "CCS_HISTORY")})
+    {
+        SCOPED_TRACE(index.second);
+        const std::string before = SqlServerIndex(index.first, index.second);
+        ASSERT_NE(before, "");
+        ClearJournal();
+        EXPECT_EQ(statement.DropIndex(index.second, index.first), "");
+        for (const std::string& text : Journal())
+        {
+            EXPECT_EQ(text.find("drop index"), std::string::npos) << text;
+        }
+        EXPECT_EQ(SqlServerIndex(index.first, index.second), before);
+    }
+}
+
+// What the product refuses of a filtered or clustered index, the stand-in refuses with the product's code.
+TEST_F(IndexesTest, SqlServerStandinRefusesTheIndexesTheProductRefuses)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    CreateSqlServerOrders();
+    Run("create clustered index CX_ORDERS on ORDERS (CUST_ID)");
+    const std::pair<const char*, int> refused[] = {
+        {"create clustered index CX_QTY on ORDERS (QTY)", 1902},
+        {"create index IX_F on ORDERS (QTY) where QTY > 1 or CUST_ID = 2", 10735},
+        {"create index IX_F on ORDERS (QTY) where QTY > CUST_ID", 10735},
+        {"create index IX_F on ORDERS (QTY) where len(NOTE) > 1", 10735},
+        {"create index IX_F on ORDERS (QTY) where MISSING > 1", 207},
+        {"create index IX_F on ORDERS (QTY) include (QTY)", 1909},
+        {"create index IX_F on ORDERS (QTY) with (data_compression = page)", 155},
+        {"create index IX_F on ORDERS (QTY) with (fillfactor = 101)", 1985},
+        {"create index IX_F on ORDERS (QTY) on SECONDARY", 1921},
+    };
+    for (const auto& statement : refused)
+    {
+        SCOPED_TRACE(statement.first);
+        try
+        {
+            Run(statement.first);
+            ADD_FAILURE() << "taken";
+        }
+        catch (const SQLException& prmException)
+        {
+            EXPECT_EQ(prmException.GetNativeCode(), statement.second);
+        }
+    }
+    EXPECT_EQ(SqlServerIndex("ORDERS", "IX_F"), "");
+    // A filtered unique index holds among the rows it covers only.
+    Run("create unique index UX_NOTE on ORDERS (NOTE) where NOTE is not null");
+    Run("insert into CUSTOMER values (1, 'Ann')");
+    Run("insert into ORDERS values (1, 1, NULL, 5, NULL)");
+    Run("insert into ORDERS values (2, 1, NULL, 5, NULL)");
+    Run("insert into ORDERS values (3, 1, NULL, 5, 'rush')");
+    EXPECT_THROW(Run("insert into ORDERS values (4, 1, NULL, 5, 'rush')"), SQLException);
 }
 
 TEST_F(IndexesTest, SqlServerFindsTheIndexOfTheGivenTableWhenAnotherHasTheSameName)
@@ -190,7 +393,7 @@ TEST_F(IndexesTest, SqlServerLockTimeOutEndsTheCallWithTheDefinitionSoFar)
     EXPECT_NO_THROW(statement.RecreateIndex("IX_NAME", definition));
 
     // At the index query: nothing is built.
-    Fault("statement", "sysfilegroups", 1222);
+    Fault("statement", "sys.data_spaces", 1222);
     EXPECT_EQ(statement.DropIndex("IX_NAME", "CUSTOMER"), "");
     EXPECT_GT(SqlServerIndexId("IX_NAME"), 0);
 
@@ -211,7 +414,7 @@ TEST_F(IndexesTest, SqlServerNamesThatAreNotOrdinaryGoInBracketed)
     EXPECT_EQ(statement.DropIndex("IX_NAME' OR 1=1 --", "CUSTOMER"), "");
     std::vector<std::string> journal = Journal();
     ASSERT_EQ(journal.size(), 1u);
-    EXPECT_NE(journal[0].find("sysindexes.name='IX_NAME'' OR 1=1 --'"), std::string::npos) << journal[0];
+    EXPECT_NE(journal[0].find("i.name='IX_NAME'' OR 1=1 --'"), std::string::npos) << journal[0];
     EXPECT_GT(SqlServerIndexId("IX_NAME"), 0);
 }
 
