@@ -41,6 +41,10 @@ public:
     // it): set by the backend that raised it, from its own codes.
     bool IsConnectionLost() const { return connectionLost_; }
     void SetConnectionLost(bool prmLost) { connectionLost_ = prmLost; }
+    // Whether the statement never reached the server: a cancel requested before it started held it
+    // back (set by the backend that refused it).
+    bool IsNotSent() const { return notSent_; }
+    void SetNotSent(bool prmNotSent) { notSent_ = prmNotSent; }
 
     // Statement tracing, switched on by the environment variable QUILLDBG; the file QuillDBG.txt is
     // written in the directory SCHEDULERLOGFILES names, or in the current directory when unset.
@@ -62,5 +66,6 @@ private:
     WQString extraText_;
     WQString sqlState_;
     bool connectionLost_ = false;
+    bool notSent_ = false;
     mutable WQString fullText_;
 };

@@ -21,10 +21,11 @@ struct SQLSchemaStep
 
 enum class SQLSchemaOutcome
 {
-    Done,    // sent and succeeded
-    Failed,  // sent and failed
-    Refused, // not sent: a name could not go into a statement, or could not be read whole
-    NotTried // not sent: the operation stopped at an earlier failure
+    Done,     // sent and succeeded
+    Failed,   // sent and failed
+    Refused,  // not sent: a name could not go into a statement, or could not be read whole
+    NotTried, // not sent: the operation stopped at an earlier failure
+    NotSent   // not sent: a cancel requested before it started held it back
 };
 
 // A constraint that the catalogue shows as not enforced, named as the steps name it.

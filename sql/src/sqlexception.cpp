@@ -150,7 +150,7 @@ SQLException::SQLException(const char* prmMessageP, SQLStatement* prmStatementP,
 SQLException::SQLException(const SQLException& prmOther)
     : nativeCode_(prmOther.nativeCode_), message_(prmOther.message_), statementText_(prmOther.statementText_),
       extraText_(prmOther.extraText_), sqlState_(prmOther.sqlState_),
-      connectionLost_(prmOther.connectionLost_)
+      connectionLost_(prmOther.connectionLost_), notSent_(prmOther.notSent_)
 {
 }
 
@@ -162,6 +162,7 @@ SQLException& SQLException::operator=(const SQLException& prmOther)
     extraText_ = prmOther.extraText_;
     sqlState_ = prmOther.sqlState_;
     connectionLost_ = prmOther.connectionLost_;
+    notSent_ = prmOther.notSent_;
     fullText_.clear();
     return *this;
 }

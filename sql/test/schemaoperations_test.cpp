@@ -85,6 +85,7 @@ public:
         const char* kindP = prmOutcome == SQLSchemaOutcome::Done      ? "done"
                             : prmOutcome == SQLSchemaOutcome::Failed  ? "failed"
                             : prmOutcome == SQLSchemaOutcome::Refused ? "refused"
+                            : prmOutcome == SQLSchemaOutcome::NotSent ? "not sent"
                                                                       : "not tried";
         outcomesV.push_back(std::string(kindP) + " " + prmCode.c_str());
         constraintsV.push_back(prmStep.constraint.c_str());
@@ -523,6 +524,59 @@ TEST_P(SchemaOperationsTest, ARefusedStatementStopsTheRunOrLeavesTheOthersRunnin
     EXPECT_TRUE(statement.EnableAllConstraints());
     ASSERT_TRUE(itsConnectionP->Commit());
     EXPECT_EQ(Disabled(), Texts{});
+}
+
+TEST_P(SchemaOperationsTest, StatementHeldBackByAPendingCancelIsToldAsNotSent)
+{
+    if (!Schema().constraints)
+    {
+        GTEST_SKIP() << "the library switches no constraints on the product";
+    }
+    SQLStatement statement(itsConnectionP.get());
+    ASSERT_TRUE(statement.DisableAllConstraints());
+    ASSERT_TRUE(itsConnectionP->Commit());
+    const Texts disabled = Disabled();
+    ClearJournal();
+    // A cancel comes between the observer's letting the first statement go and its start, as a signal
+    // can: the statement never starts, and neither does any after it.
+    class CancellingRecorder : public OutcomeRecorder
+    {
+    public:
+        explicit CancellingRecorder(DatabaseConnection& prmConnection) : connection_(prmConnection) {}
+        bool Send(const SQLSchemaStep&) override
+        {
+            connection_.RequestCancel();
+            return true;
+        }
+
+    private:
+        DatabaseConnection& connection_;
+    } recorder(*itsConnectionP);
+    {
+        SQLSchemaObserverScope watch(&recorder);
+        try
+        {
+            EXPECT_FALSE(statement.EnableAllConstraints());
+        }
+        catch (const SQLException& prmException)
+        {
+            EXPECT_TRUE(Schema().stopsAtFirstFailure) << prmException.GetText();
+            EXPECT_TRUE(prmException.IsNotSent());
+        }
+    }
+    itsConnectionP->WithdrawCancel();
+    ASSERT_FALSE(recorder.outcomesV.empty());
+    EXPECT_EQ(recorder.outcomesV.front().rfind("not sent ", 0), 0u) << recorder.outcomesV.front();
+    EXPECT_EQ(recorder.Of("done"), Texts{});
+    EXPECT_EQ(recorder.Of("failed"), Texts{}) << ::testing::PrintToString(recorder.outcomesV);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(Disabled(), disabled);
+    for (const std::string& text : Journal())
+    {
+        EXPECT_EQ(text.find("ALTER TABLE"), std::string::npos) << text;
+        EXPECT_EQ(text.find("alter table"), std::string::npos) << text;
+        EXPECT_EQ(text.find("set constraints"), std::string::npos) << text;
+    }
 }
 
 TEST_P(SchemaOperationsTest, CatalogueNamesThatNeedDelimitersAreSwitchedAsTheyAre)

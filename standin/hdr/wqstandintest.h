@@ -18,7 +18,9 @@ namespace wqstandin
 // commit's own write fails: the transaction is rolled back), "rollback" or "connect" (pattern ignored).
 // The nth matching event fails, and the times - 1 matching events after it fail too. Kind "pause"
 // fails nothing: the process stops itself (SIGSTOP) at the point the pattern names ("commit": the
-// end of a transaction, once its locks are released).
+// end of a transaction, once its locks are released). Kind "hold" fails nothing either: the thread
+// that prepares a statement whose text contains pattern (the call interface's parse, or an ODBC
+// execution) waits there until ReleaseHold, while the rest of its process runs on.
 struct Fault
 {
     std::string kind = "statement";
@@ -34,6 +36,9 @@ std::string FaultsPath(const std::string& prmDatabasePath);
 void AddFault(const std::string& prmDatabasePath, const Fault& prmFault);
 std::vector<Fault> ListFaults(const std::string& prmDatabasePath);
 void ClearFaults(const std::string& prmDatabasePath);
+// Whether a thread waits at a "hold" (waiting for one up to prmTimeoutMs); and its release.
+bool WaitUntilHeld(const std::string& prmDatabasePath, int prmTimeoutMs);
+void ReleaseHold(const std::string& prmDatabasePath);
 
 // One journal record. kind: "connect", "sql" (a statement execution, text as received),
 // "commit", "rollback", "disconnect". session identifies the session ("pid.number").

@@ -139,6 +139,56 @@ std::string JournalPath(const std::string& prmDatabasePath)
     return prmDatabasePath + "-wqjournal";
 }
 
+namespace
+{
+// While it exists, a thread waits at a "hold".
+std::string HoldPath(const std::string& prmDatabasePath)
+{
+    return prmDatabasePath + "-wqhold";
+}
+
+bool Exists(const std::string& prmPath)
+{
+    struct stat st;
+    return ::stat(prmPath.c_str(), &st) == 0;
+}
+
+// Waits until the test releases the hold, a minute at most: a test that never does must not hang.
+void Hold(const std::string& prmDatabasePath)
+{
+    const std::string path = HoldPath(prmDatabasePath);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+    {
+        ::close(fd);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (Exists(path) && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+} // namespace
+
+bool WaitUntilHeld(const std::string& prmDatabasePath, int prmTimeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(prmTimeoutMs);
+    while (!Exists(HoldPath(prmDatabasePath)))
+    {
+        if (std::chrono::steady_clock::now() >= until)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void ReleaseHold(const std::string& prmDatabasePath)
+{
+    (void)::unlink(HoldPath(prmDatabasePath).c_str());
+}
+
 void AddFault(const std::string& prmDatabasePath, const Fault& prmFault)
 {
     LockedFile file(FaultsPath(prmDatabasePath), true);
@@ -179,7 +229,8 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
     std::string kept;
     for (Fault& f : faults)
     {
-        const bool textual = f.kind == "statement" || f.kind == "fetch" || f.kind == "pause";
+        const bool textual =
+            f.kind == "statement" || f.kind == "fetch" || f.kind == "pause" || f.kind == "hold";
         if (f.kind == prmKind && (!textual || f.pattern.empty() || ContainsNoCase(prmText, f.pattern)))
         {
             if (--f.nth <= 0)
@@ -199,6 +250,11 @@ void CheckFault(const std::string& prmDatabasePath, const char* prmKind, const s
         kept += FaultLine(f);
     }
     file.Replace(kept);
+    if (fired && firing.kind == "hold")
+    {
+        Hold(prmDatabasePath);
+        return;
+    }
     if (fired && firing.kind == "pause")
     {
         // The process stops where it is, for a test to act while it is stopped and then kill it.

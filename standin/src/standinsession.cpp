@@ -190,6 +190,7 @@ void SessionImpl::SetUp(const std::string& prmPassword)
 
 std::unique_ptr<Statement> SessionImpl::Prepare(const std::string& prmText)
 {
+    CheckFault(path_, "hold", prmText);
     return std::unique_ptr<Statement>(new StatementImpl(*this, prmText));
 }
 

@@ -82,6 +82,11 @@ void StepReport::Outcome(const SQLSchemaStep& prmStep, SQLSchemaOutcome prmOutco
         Add("failed", prmStep, {Escaped(prmCode), Escaped(prmMessage)});
         ++failed_;
         break;
+    case SQLSchemaOutcome::NotSent:
+        // Held back by the cancel of an interruption: it never reached the server.
+        Add("skipped", prmStep, {interruptedP_ && interruptedP_() ? "interrupted" : Escaped(prmMessage)});
+        ++skipped_;
+        break;
     case SQLSchemaOutcome::Refused:
     case SQLSchemaOutcome::NotTried:
         Add("skipped", prmStep, {Escaped(prmMessage)});

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "toolsources.h"
+#include "wqstandintest.h"
 
 using tooltest::Texts;
 using tooltest::ToolProcess;
@@ -253,3 +256,57 @@ TEST_P(ToolLockSuite, ToolKilledMidRunLeavesWhatItReportedEnabledAndNothingHalfD
 
 INSTANTIATE_TEST_SUITE_P(Sources, ToolLockSuite, ::testing::ValuesIn(tooltest::ToolSources()),
                          tooltest::SourceLabel);
+
+#ifdef WQ_OCI_DIR
+namespace
+{
+// The number of threads of a process.
+std::size_t ThreadsOf(pid_t prmProcess)
+{
+    std::error_code ignored;
+    const std::filesystem::directory_iterator tasks("/proc/" + std::to_string(prmProcess) + "/task", ignored);
+    return static_cast<std::size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+// The call interface parses a statement before it executes it: a signal can come between the two.
+class ToolSignalBeforeAStatementTest : public tooltest::ToolSourceTest
+{
+};
+} // namespace
+
+TEST_P(ToolSignalBeforeAStatementTest, StatementThatTheCancelHeldBackIsCountedAsNotSent)
+{
+    // The second statement is held while it is parsed, after the report let it go.
+    wqstandin::Fault hold;
+    hold.kind = "hold";
+    hold.pattern = Source().lastStatement;
+    wqstandin::AddFault(itsDatabase, hold);
+    const pid_t child = Start({"--verbose"});
+    ASSERT_TRUE(wqstandin::WaitUntilHeld(itsDatabase, 20000));
+    const std::size_t threads = ThreadsOf(child);
+    ::kill(child, SIGINT);
+    // The thread that cancels has done so when it has ended.
+    for (int i = 0; i < 2000 && ThreadsOf(child) >= threads; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    wqstandin::ReleaseHold(itsDatabase);
+    const ToolProcess run = Finish(child);
+
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.err,
+              "enableconstraints: interrupted by SIGINT after 1 of 2 statements (1 enabled, 0 failed, "
+              "1 not sent); the constraints enabled were kept\n");
+    EXPECT_NE(LineWith(run.out, "skipped", Source().lastStatement).find("\tinterrupted"), std::string::npos)
+        << run.out;
+    // It never reached the product, and what was reported enabled is.
+    for (const std::string& text : Journal())
+    {
+        EXPECT_NE(text, Source().lastStatement);
+    }
+    EXPECT_EQ(Disabled(), Texts{"FK_CUSTOMER"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, ToolSignalBeforeAStatementTest, ::testing::Values(tooltest::OracleSource()),
+                         tooltest::SourceLabel);
+#endif

@@ -305,9 +305,9 @@ void OdbcRunEntry(SQLStatement& prmDDL, const OdbcDDLEntry& prmEntry)
     catch (const SQLException& e)
     {
         prmDDL.Reset();
-        SQLSchemaStepOutcome(prmEntry.Step(), SQLSchemaOutcome::Failed,
-                             SQLSchemaErrorCode(*prmDDL.GetDatabaseConnectionP(), e),
-                             FailureText(prmEntry, e.GetMessage()));
+        SQLSchemaStepOutcome(
+            prmEntry.Step(), e.IsNotSent() ? SQLSchemaOutcome::NotSent : SQLSchemaOutcome::Failed,
+            SQLSchemaErrorCode(*prmDDL.GetDatabaseConnectionP(), e), FailureText(prmEntry, e.GetMessage()));
         throw;
     }
     catch (const WQException& e)

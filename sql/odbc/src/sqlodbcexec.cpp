@@ -261,7 +261,9 @@ void SQLStatement::OdbcExecute()
     SQLCancellable cancellable(databaseConnectionP, OdbcCancelExecution, statement);
     if (cancellable.Refused())
     {
-        throw SQLException("Operation canceled: the statement was not sent(Error: 0)", this, 0);
+        SQLException refused("Operation canceled: the statement was not sent(Error: 0)", this, 0);
+        refused.SetNotSent(true);
+        throw refused;
     }
     OdbcNoteExecution(this);
     // SQL_NO_DATA: an update or delete that touched no row.

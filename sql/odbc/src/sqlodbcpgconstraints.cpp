@@ -543,9 +543,20 @@ void OdbcPostgreSqlRunUnit(SQLStatement& prmDDL, const std::vector<WQString>& pr
     }
     try
     {
+        bool sent = false;
         for (const WQString& statement : prmStatementsV)
         {
-            PgExecute(prmDDL, statement);
+            try
+            {
+                PgExecute(prmDDL, statement);
+            }
+            catch (SQLException& e)
+            {
+                // Held back after part of the unit reached the server: the unit was sent, and is undone.
+                e.SetNotSent(e.IsNotSent() && !sent);
+                throw;
+            }
+            sent = true;
         }
     }
     catch (...)

@@ -42,6 +42,9 @@ public:
         case SQLSchemaOutcome::NotTried:
             events.push_back("not tried " + Describe(prmStep));
             break;
+        case SQLSchemaOutcome::NotSent:
+            events.push_back("not sent " + Describe(prmStep));
+            break;
         }
     }
     bool ChecksExistingRows() const override { return checksRows; }

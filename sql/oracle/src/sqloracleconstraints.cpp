@@ -60,7 +60,8 @@ void RunStep(SQLStatement& prmDDL, const SQLSchemaStep& prmStep)
     }
     catch (const SQLException& e)
     {
-        SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Failed, e.GetNativeCode(), e.GetMessage());
+        SQLSchemaStepOutcome(prmStep, e.IsNotSent() ? SQLSchemaOutcome::NotSent : SQLSchemaOutcome::Failed,
+                             e.GetNativeCode(), e.GetMessage());
         throw;
     }
     SQLSchemaStepOutcome(prmStep, SQLSchemaOutcome::Done);

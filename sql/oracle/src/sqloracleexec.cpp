@@ -209,7 +209,9 @@ void SQLStatement::OracleExecute()
     SQLCancellable cancellable(databaseConnectionP, OracleBreakExecution, OracleLdaOf(databaseConnectionP));
     if (cancellable.Refused())
     {
-        throw SQLException("ORA-01013: user requested cancel of current operation", this, 1013);
+        SQLException refused("ORA-01013: user requested cancel of current operation", this, 1013);
+        refused.SetNotSent(true);
+        throw refused;
     }
     if (OracleCheckedCall(*this, "oexec", {ORA_NEXT_PIECE_INSERT, ORA_NEXT_PIECE_FETCH}, Oci().oexec,
                           cursorP_) != 0)
