@@ -1,296 +1,291 @@
-// A fault sweep through the real tool: on each product's stand-in, the Nth connection, statement,
-// fetch, commit and rollback of a run fails once with a code typical of the product, for every N
-// that a run reaches. Whatever fails, the tool ends with a documented status, a run that leaves a
-// constraint disabled says so, and the next run without faults enables everything.
+// A fault sweep through the real tool on every product source (toolsources.h): the Nth event of a run
+// fails once, for every N that a run reaches. On a stand-in the Nth connection, statement, fetch,
+// commit or rollback fails with a code typical of the product; on the private server an event
+// trigger fails the Nth ALTER TABLE, or ends the tool's session there. Whatever fails, the tool ends
+// with a documented status, no constraint is left half on or worse than before, what it reports
+// enabled a fresh connection finds enabled, a run that leaves a constraint disabled says so, and the
+// next run without faults enables everything.
 //
 // The same for memory: the Nth allocation of a run fails once, for every N of a run, through a copy
 // of the tool that refuses that allocation in the memory pool's allocation hook; nothing may leak.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "toolprocess.h"
-#include "wqstandin.h"
+#include "pgtestsupport.h"
+#include "toolsources.h"
 #include "wqstandintest.h"
+
+using tooltest::Texts;
+using tooltest::ToolProcess;
 
 namespace
 {
-using Texts = std::vector<std::string>;
-
-struct Product
-{
-    const char* key;
-    Texts schema;           // every constraint but the primary keys disabled
-    const char* notEnabled; // the names of the constraints that are not enabled
-    // A failure of each kind, as the product reports it.
-    int statementNative;
-    const char* statementMessage;
-    int connectNative;
-    const char* connectMessage;
-};
-
-const Product kProducts[] = {
-    {"sqlserver",
-     {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
-      "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
-      "customer(id))",
-      "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
-     "select name from sys.foreign_keys where is_disabled = 1 union all "
-     "select name from sys.check_constraints where is_disabled = 1",
-     1205,
-     "Transaction (Process ID 53) was deadlocked on lock resources with another process and has been "
-     "chosen as the deadlock victim. Rerun the transaction.",
-     18456,
-     "Login failed for user 'u'."},
-    {"informix",
-     {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
-      "ck_credit)",
-      "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
-      "fk_order_cust)",
-      "set constraints ck_credit, fk_order_cust disabled"},
-     "select name from sysobjstate where objtype = 'C' and state <> 'E'",
-     -243,
-     "Could not position within a table (informix.orders).",
-     -908,
-     "Attempt to connect to database server (ol_informix) failed."},
-    {"oracle",
-     {"CREATE TABLE customer (id NUMBER(10) CONSTRAINT pk_customer PRIMARY KEY, credit NUMBER(10) CONSTRAINT "
-      "ck_credit CHECK (credit >= 0))",
-      "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
-      "fk_order_cust REFERENCES customer(id))",
-      "ALTER TABLE customer DISABLE CONSTRAINT ck_credit",
-      "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
-     "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'",
-     60,
-     "ORA-00060: deadlock detected while waiting for resource",
-     12541,
-     "ORA-12541: TNS:no listener"},
-};
-
-const char* const kKinds[] = {"connect", "statement", "fetch", "commit", "rollback"};
-
 // The statuses the README documents for a run that ended by itself.
 const int kDocumentedStatuses[] = {0, 1, 2, 3};
 
-struct RunResult
+bool Documented(int prmStatus)
 {
-    bool exited = false;
-    int status = -1;
-    std::string output; // standard output and standard error together
-};
+    return std::find(std::begin(kDocumentedStatuses), std::end(kDocumentedStatuses), prmStatus) !=
+           std::end(kDocumentedStatuses);
+}
 
-using tooltest::ReadWholeFile;
+// A constraint's state: "O" or "D" for a foreign key's triggers on the server (both letters when it
+// is half on), then "v" when it is enabled and validated.
+bool Enabled(const std::string& prmState)
+{
+    return prmState.find('D') == std::string::npos && prmState.find('v') != std::string::npos;
+}
 
-// A stand-in database of a product and runs of the tool on it.
-class ToolSweep : public ::testing::TestWithParam<const char*>
+// The constraint of each line of --verbose that begins with prmKind.
+Texts ConstraintsOfLines(const std::string& prmOut, const std::string& prmKind)
+{
+    Texts names;
+    for (const std::string& line : tooltest::ReportLines(prmOut, prmKind))
+    {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 3; ++i)
+        {
+            std::getline(fields, field, '\t');
+        }
+        names.push_back(field);
+    }
+    return names;
+}
+
+// The event trigger that fails (RAISE) or ends the session (the server's own termination) at the
+// Nth ALTER TABLE; its sequence counts them, whatever becomes of the transactions.
+Texts FaultAt(int prmNth, const tooltest::SweepFault& prmFault)
+{
+    const std::string action = prmFault.terminate ? "PERFORM pg_terminate_backend(pg_backend_pid())"
+                                                  : "RAISE EXCEPTION '" + prmFault.message + "'";
+    return {"CREATE SEQUENCE wq_fault_count",
+            "CREATE FUNCTION wq_fault() RETURNS event_trigger LANGUAGE plpgsql AS $f$ BEGIN IF "
+            "nextval('wq_fault_count') = " +
+                std::to_string(prmNth) + " THEN " + action + "; END IF; END $f$",
+            "CREATE EVENT TRIGGER wq_fault ON ddl_command_start WHEN TAG IN ('ALTER TABLE') EXECUTE FUNCTION "
+            "wq_fault()"};
+}
+
+using States = std::map<std::string, std::string>;
+
+class ToolSweepTest : public tooltest::ToolSourceTest
 {
 protected:
-    void SetUp() override
+    void CreateSchema() override { RunStatements(Sweep().schema, Sweep().superuserSchema); }
+    const tooltest::FaultSweep& Sweep() const { return Source().sweep; }
+
+    // Each constraint's state, by name, as a fresh connection reads it.
+    States ReadStates() const
     {
-        if (std::getenv("ODBCINI") == nullptr || std::getenv("ODBCSYSINI") == nullptr)
+        States states;
+        if (!Source().server)
         {
-            const char* ciP = std::getenv("CI");
-            if (ciP != nullptr && std::string(ciP) == "true")
+            for (const std::string& name : Column(Sweep().constraints))
             {
-                FAIL() << "no test ODBC configuration under CI";
+                states[name] = "v";
             }
-            GTEST_SKIP() << "no test ODBC configuration: run the tests under scripts/with-services";
+            for (const std::string& name : Column(Sweep().notEnabled))
+            {
+                states[name] = "D";
+            }
+            return states;
         }
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        itsDirectory = "/tmp/wqsweep-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(std::hash<std::string>()(name) % 100000);
-        std::filesystem::remove_all(itsDirectory);
-        std::filesystem::create_directories(itsDirectory);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(itsDirectory, ignored);
-    }
-
-    const Product& ProductOf(const std::string& prmKey) const
-    {
-        return *std::find_if(std::begin(kProducts), std::end(kProducts),
-                             [&](const Product& p) { return prmKey == p.key; });
-    }
-
-    void CreateDatabase(const Product& prmProduct)
-    {
-        itsDatabase = itsDirectory + "/" + prmProduct.key + ".db";
-        for (const std::string& file : wqstandin::DatabaseFiles(itsDatabase))
+        for (const std::string& name : Column(
+                 "SELECT DISTINCT conname FROM pg_constraint WHERE contype IN ('c','f') AND conrelid <> 0"))
         {
-            std::filesystem::remove(file);
+            states[name];
         }
-        for (const char* suffix : {"-wqjournal", "-wqfaults", "-wqlock"})
+        for (const std::string& row : Column(pgtest::KEY_TRIGGER_STATES))
         {
-            std::filesystem::remove(itsDatabase + suffix);
+            states[row.substr(0, row.rfind(' '))] = row.substr(row.rfind(' ') + 1);
         }
-        wqstandin::Product product = wqstandin::Product::SqlServer;
-        ASSERT_TRUE(wqstandin::ParseProduct(prmProduct.key, product));
-        wqstandin::CreateDatabase(itsDatabase, product);
-        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
-        for (const std::string& text : prmProduct.schema)
+        for (const std::string& name : Column(
+                 "SELECT DISTINCT conname FROM pg_constraint WHERE contype IN ('c','f') AND convalidated AND "
+                 "conrelid <> 0"))
         {
-            sessionP->Run(text);
+            states[name] += "v";
         }
+        return states;
     }
-
-    Texts NotEnabled(const Product& prmProduct) const
-    {
-        auto sessionP = wqstandin::Session::Open(itsDatabase, "u", "p");
-        Texts names;
-        for (const auto& row : sessionP->Run(prmProduct.notEnabled))
-        {
-            names.push_back(row.at(0).AsText());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // The tool as a user starts it: Oracle through our call interface library, the others
-    // through their data sources.
-    RunResult RunTool(const Product& prmProduct, const char* prmProgramP = "./enableconstraints",
-                      std::vector<std::pair<std::string, std::string>> prmEnv = {}) const
-    {
-        Texts arguments = {prmProgramP};
-        if (std::string(prmProduct.key) == "oracle")
-        {
-            arguments.insert(arguments.end(), {"user:u", "psw:p", "dsn:" + itsDatabase});
-        }
-        else
-        {
-            arguments.insert(arguments.end(), {"user:u", "psw:p", std::string("dsn:wq_") + prmProduct.key,
-                                               "db:" + itsDatabase, std::string("dbtype:") + prmProduct.key});
-        }
-        prmEnv.insert(prmEnv.begin(), {"LD_LIBRARY_PATH", WQ_OCI_DIR});
-        const tooltest::ToolProcess process =
-            tooltest::RunToolProgram(arguments, prmEnv, itsDirectory + "/output");
-        return RunResult{process.exited, process.status, process.out};
-    }
-
-    std::string itsDirectory;
-    std::string itsDatabase;
 };
 
-class FaultSweepTest : public ToolSweep
+class FaultSweepTest : public ToolSweepTest
 {
 protected:
-    wqstandin::Fault FaultOf(const Product& prmProduct, const std::string& prmKind, int prmNth) const
+    const tooltest::SweepFault& Fault() const { return Sweep().faults.front(); }
+
+    void Arm(int prmNth)
     {
+        if (Source().server)
+        {
+            RunStatements({}, FaultAt(prmNth, Fault()));
+            return;
+        }
         wqstandin::Fault fault;
-        fault.kind = prmKind;
+        fault.kind = Fault().kind;
         fault.nth = prmNth;
-        if (prmKind == "connect")
-        {
-            fault.native = prmProduct.connectNative;
-            fault.sqlState = "08001";
-            fault.message = prmProduct.connectMessage;
-        }
-        else
-        {
-            fault.native = prmProduct.statementNative;
-            fault.sqlState = "40001";
-            fault.message = prmProduct.statementMessage;
-        }
-        return fault;
+        fault.native = Fault().native;
+        fault.sqlState = Fault().sqlState;
+        fault.message = Fault().message;
+        wqstandin::AddFault(itsDatabase, fault);
     }
+
+    // Whether the run reached the Nth event; the failure is taken away.
+    bool Disarm(int prmNth)
+    {
+        if (Source().server)
+        {
+            const bool fired =
+                std::stoi(Column("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM wq_fault_count")
+                              .at(0)) >= prmNth;
+            RunStatements({}, {"DROP EVENT TRIGGER wq_fault"});
+            return fired;
+        }
+        const bool fired = wqstandin::ListFaults(itsDatabase).empty();
+        wqstandin::ClearFaults(itsDatabase);
+        return fired;
+    }
+
+    void ExpectFaultyRun(const States& prmBefore, const ToolProcess& prmRun, bool prmFired) const;
 };
 
-// Product and kind of failure, as "sqlserver/commit".
-std::vector<const char*> SweepCases()
+// What the run with the failure did, as a fresh connection reads it and as the tool reported it.
+void FaultSweepTest::ExpectFaultyRun(const States& prmBefore, const ToolProcess& prmRun, bool prmFired) const
 {
-    static std::vector<std::string> namesV;
-    if (namesV.empty())
+    const std::string output = prmRun.out + prmRun.err;
+    EXPECT_TRUE(Documented(prmRun.status)) << "undocumented status " << prmRun.status << ":\n" << output;
+    const States after = ReadStates();
+    ASSERT_EQ(after.size(), prmBefore.size());
+    bool allOn = true;
+    for (const auto& [name, state] : after)
     {
-        for (const Product& product : kProducts)
+        // A key's triggers are all on or all off, and nothing enabled before is disabled now.
+        EXPECT_EQ(state.find("DO"), std::string::npos) << name << " is half on";
+        EXPECT_TRUE(!Enabled(prmBefore.at(name)) || Enabled(state))
+            << name << " is in a worse state than before";
+        allOn = allOn && Enabled(state);
+    }
+    const Texts enabled = ConstraintsOfLines(prmRun.out, "enabled");
+    // (A line of a statement on a whole table names no constraint.)
+    for (const std::string& name : enabled)
+    {
+        if (name.empty())
         {
-            for (const char* kind : kKinds)
-            {
-                namesV.push_back(std::string(product.key) + "/" + kind);
-            }
+            continue;
+        }
+        EXPECT_TRUE(after.count(name) != 0 && Enabled(after.at(name)))
+            << name << " reported enabled but is not:\n"
+            << output;
+    }
+    // A run that leaves work undone must not look like one that did it all.
+    if (!allOn)
+    {
+        EXPECT_TRUE(prmRun.status != 0 ||
+                    output.find("not every constraint could be enabled") != std::string::npos ||
+                    output.find(Fault().message) != std::string::npos)
+            << "constraints left disabled without a word:\n"
+            << output;
+    }
+    if (!prmFired)
+    {
+        EXPECT_EQ(prmRun.status, 0) << output;
+        EXPECT_TRUE(allOn) << output;
+        return;
+    }
+    if (Fault().statusWhenFired >= 0)
+    {
+        EXPECT_EQ(prmRun.status, Fault().statusWhenFired) << output;
+    }
+    if (Fault().oneFails)
+    {
+        // One constraint failed with the server's message; the others were enabled and kept.
+        const Texts failed = ConstraintsOfLines(prmRun.out, "failed");
+        EXPECT_EQ(failed.size(), 1u) << output;
+        EXPECT_NE(output.find(Fault().message), std::string::npos) << output;
+        EXPECT_NE(output.find("not every constraint could be enabled"), std::string::npos) << output;
+        for (const std::string& name : failed)
+        {
+            EXPECT_EQ(after.at(name), prmBefore.at(name)) << name << " changed though it failed";
         }
     }
-    std::vector<const char*> casesV;
-    for (const std::string& name : namesV)
+    // What was kept before the failure is reported enabled (checked above); nothing else changed.
+    for (const auto& [name, state] : Fault().restAsBefore ? after : States())
     {
-        casesV.push_back(name.c_str());
+        if (std::find(enabled.begin(), enabled.end(), name) == enabled.end())
+        {
+            EXPECT_EQ(state, prmBefore.at(name)) << name << "\n" << output;
+        }
     }
-    return casesV;
+}
+
+// Each source once per kind of failure, as "StandinSqlServer_commit".
+std::vector<tooltest::ToolSource> FaultCases()
+{
+    std::vector<tooltest::ToolSource> cases;
+    for (const tooltest::ToolSource& source : tooltest::ToolSources())
+    {
+        for (const tooltest::SweepFault& fault : source.sweep.faults)
+        {
+            tooltest::ToolSource one = source;
+            one.label += "_" + fault.name;
+            one.sweep.faults = {fault};
+            cases.push_back(one);
+        }
+    }
+    return cases;
 }
 } // namespace
 
 TEST_P(FaultSweepTest, EveryFailurePointEndsInOrderAndTheNextRunEnablesEverything)
 {
-    const std::string param = GetParam();
-    const Product& product = ProductOf(param.substr(0, param.find('/')));
-    const std::string kind = param.substr(param.find('/') + 1);
-
-    constexpr int kMostEvents = 200;
+    const tooltest::FaultSweep& sweep = Sweep();
     int nth = 1;
-    for (; nth <= kMostEvents; ++nth)
+    for (; nth <= sweep.mostEvents; ++nth)
     {
-        SCOPED_TRACE(param + " #" + std::to_string(nth));
-        CreateDatabase(product);
-        const Texts before = NotEnabled(product);
-        ASSERT_FALSE(before.empty());
-        wqstandin::AddFault(itsDatabase, FaultOf(product, kind, nth));
-
-        const RunResult faulty = RunTool(product);
-        const bool fired = wqstandin::ListFaults(itsDatabase).empty();
-        wqstandin::ClearFaults(itsDatabase);
-        ASSERT_TRUE(faulty.exited) << "the run did not end by itself:\n" << faulty.output;
-        EXPECT_NE(std::find(std::begin(kDocumentedStatuses), std::end(kDocumentedStatuses), faulty.status),
-                  std::end(kDocumentedStatuses))
-            << "undocumented status " << faulty.status << ":\n"
-            << faulty.output;
-
-        const Texts after = NotEnabled(product);
-        EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()))
-            << "a constraint is in a worse state than before";
-        // A run that leaves work undone must not look like one that did it all.
-        if (!after.empty())
+        SCOPED_TRACE(Source().label + " #" + std::to_string(nth));
+        if (nth > 1)
         {
-            const bool visible =
-                faulty.status != 0 ||
-                faulty.output.find("not every constraint could be enabled") != std::string::npos ||
-                faulty.output.find(FaultOf(product, kind, nth).message) != std::string::npos;
-            EXPECT_TRUE(visible) << "constraints left disabled without a word:\n" << faulty.output;
+            Recreate();
         }
+        const States before = ReadStates();
+        ASSERT_FALSE(std::all_of(before.begin(), before.end(),
+                                 [](const auto& prmEntry) { return Enabled(prmEntry.second); }));
+        Arm(nth);
+        const ToolProcess faulty = Run(Fault().options);
+        const bool fired = Disarm(nth);
+        ASSERT_TRUE(faulty.exited) << "the run did not end by itself:\n" << faulty.out << faulty.err;
+        ExpectFaultyRun(before, faulty, fired);
 
-        const RunResult clean = RunTool(product);
-        EXPECT_EQ(clean.status, 0) << clean.output;
-        EXPECT_EQ(NotEnabled(product), Texts()) << clean.output;
-        if (!fired)
+        const ToolProcess clean = Run(Fault().options);
+        EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+        for (const auto& [name, state] : ReadStates())
         {
-            break; // the run has fewer events of this kind than nth: every one has failed once
+            EXPECT_EQ(state, state.find('O') == 0 ? "Ov" : "v") << name << "\n" << clean.out;
+        }
+        if (!fired || HasFailure())
+        {
+            break; // every event of the kind has failed once, or one failing point tells the story
         }
     }
-    EXPECT_LE(nth, kMostEvents) << "more events than the sweep expects";
-    // Every kind but a rollback happens in a run; a run that commits need not roll back.
-    if (kind != "rollback")
+    if (!HasFailure())
     {
-        EXPECT_GT(nth, 1) << "no " << kind << " in a run";
+        EXPECT_LE(nth, sweep.mostEvents) << "more events than the sweep expects";
+        EXPECT_GE(nth - 1, Fault().leastPoints) << "fewer failure points than a run has";
     }
     RecordProperty("failure_points", nth - 1);
-    std::cout << "[ sweep    ] " << param << ": " << nth - 1 << " failure points\n";
+    std::cout << "[ sweep    ] " << Source().label << ": " << nth - 1 << " failure points\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, FaultSweepTest, ::testing::ValuesIn(SweepCases()),
-                         [](const ::testing::TestParamInfo<const char*>& prmInfo)
-                         {
-                             std::string name = prmInfo.param;
-                             std::replace(name.begin(), name.end(), '/', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sources, FaultSweepTest, ::testing::ValuesIn(FaultCases()), tooltest::SourceLabel);
 
 namespace
 {
@@ -306,25 +301,33 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Shards of each product's allocation points: shard k takes the points k + 1, k + 1 + kShards, ...
+// Shards of each source's allocation points: shard k takes the points k + 1, k + 1 + kShards, ...
 constexpr int kShards = 8;
 
-class AllocationSweepTest : public ToolSweep
+class AllocationSweepTest : public ToolSweepTest
 {
 protected:
+    void SetUp() override
+    {
+        if (!Sweep().noAllocations.empty())
+        {
+            GTEST_SKIP() << Sweep().noAllocations;
+        }
+        ToolSweepTest::SetUp();
+    }
+
     // A run of the refusing copy of the tool: its result, how many allocations it made, and whether
     // the refused one was among them.
-    RunResult RunRefusing(const Product& prmProduct, std::uint64_t prmRefused, std::uint64_t& prmAllocations,
-                          bool& prmReached) const
+    ToolProcess RunRefusing(std::uint64_t prmRefused, std::uint64_t& prmAllocations, bool& prmReached)
     {
         const std::string countPath = itsDirectory + "/allocations";
         std::filesystem::remove(countPath);
         std::filesystem::remove(LeakPath());
-        const RunResult result = RunTool(prmProduct, "./enableconstraints_allocfail",
-                                         {{"WQDUMPLEAKS", LeakPath()},
-                                          {"WQ_TEST_FAIL_ALLOCATION", std::to_string(prmRefused)},
-                                          {"WQ_TEST_ALLOCATIONS", countPath}});
-        std::istringstream counts(ReadWholeFile(countPath));
+        const ToolProcess result = RunProgram("enableconstraints_allocfail", {},
+                                              {{"WQDUMPLEAKS", LeakPath()},
+                                               {"WQ_TEST_FAIL_ALLOCATION", std::to_string(prmRefused)},
+                                               {"WQ_TEST_ALLOCATIONS", countPath}});
+        std::istringstream counts(tooltest::ReadWholeFile(countPath));
         int reached = 0;
         prmAllocations = 0;
         counts >> prmAllocations >> reached;
@@ -333,6 +336,13 @@ protected:
     }
 
     std::string LeakPath() const { return itsDirectory + "/leaks.txt"; }
+
+    bool NotAllEnabled() const
+    {
+        const States states = ReadStates();
+        return !std::all_of(states.begin(), states.end(),
+                            [](const auto& prmEntry) { return Enabled(prmEntry.second); });
+    }
 };
 
 // Whether the output holds a line other than the connection messages of a run that did its work.
@@ -350,25 +360,25 @@ bool SaysMoreThanConnecting(const std::string& prmOutput)
     return false;
 }
 
-std::vector<const char*> AllocationSweepCases()
+// Each source once per shard, as "StandinSqlServer_3".
+std::vector<tooltest::ToolSource> AllocationCases()
 {
-    static std::vector<std::string> namesV;
-    if (namesV.empty())
+    std::vector<tooltest::ToolSource> cases;
+    for (const tooltest::ToolSource& source : tooltest::ToolSources())
     {
-        for (const Product& product : kProducts)
+        for (int shard = 0; shard < kShards; ++shard)
         {
-            for (int shard = 0; shard < kShards; ++shard)
+            tooltest::ToolSource one = source;
+            one.label += "_" + std::to_string(shard);
+            one.sweep.shard = shard;
+            cases.push_back(one);
+            if (!source.sweep.noAllocations.empty())
             {
-                namesV.push_back(std::string(product.key) + "/" + std::to_string(shard));
+                break; // one case says why the source has none
             }
         }
     }
-    std::vector<const char*> casesV;
-    for (const std::string& name : namesV)
-    {
-        casesV.push_back(name.c_str());
-    }
-    return casesV;
+    return cases;
 }
 } // namespace
 
@@ -382,66 +392,59 @@ TEST_P(AllocationSweepTest, EveryFailedAllocationEndsInOrderWithoutALeak)
     {
         GTEST_SKIP() << "the memory pool is switched off: allocations cannot be refused on cue";
     }
-    const std::string param = GetParam();
-    const Product& product = ProductOf(param.substr(0, param.find('/')));
-    const int shard = std::stoi(param.substr(param.find('/') + 1));
-
     // A run without a refusal gives the number of allocations, and leaks nothing.
-    CreateDatabase(product);
     std::uint64_t total = 0;
     bool reached = false;
-    const RunResult counting = RunRefusing(product, 0, total, reached);
-    ASSERT_TRUE(counting.exited && counting.status == 0) << counting.output;
+    const ToolProcess counting = RunRefusing(0, total, reached);
+    ASSERT_TRUE(counting.exited && counting.status == 0) << counting.out << counting.err;
     ASSERT_GT(total, 0u);
-    EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadWholeFile(LeakPath());
+    EXPECT_FALSE(std::filesystem::exists(LeakPath())) << tooltest::ReadWholeFile(LeakPath());
 
     int points = 0;
-    for (std::uint64_t refused = shard + 1; refused <= total; refused += kShards)
+    for (std::uint64_t refused = Sweep().shard + 1; refused <= total; refused += kShards)
     {
-        SCOPED_TRACE(param + ": allocation " + std::to_string(refused) + " of " + std::to_string(total));
-        CreateDatabase(product);
-        const Texts before = NotEnabled(product);
+        SCOPED_TRACE(Source().label + ": allocation " + std::to_string(refused) + " of " +
+                     std::to_string(total));
+        Recreate();
+        const States before = ReadStates();
         std::uint64_t allocations = 0;
-        const RunResult run = RunRefusing(product, refused, allocations, reached);
-        ASSERT_TRUE(run.exited) << "the run did not end by itself:\n" << run.output;
+        const ToolProcess run = RunRefusing(refused, allocations, reached);
+        const std::string output = run.out + run.err;
+        ASSERT_TRUE(run.exited) << "the run did not end by itself:\n" << output;
         if (!reached)
         {
             continue; // this run took a shorter way and never came to that allocation
         }
         ++points;
-        EXPECT_NE(std::find(std::begin(kDocumentedStatuses), std::end(kDocumentedStatuses), run.status),
-                  std::end(kDocumentedStatuses))
-            << "undocumented status " << run.status << ":\n"
-            << run.output;
-        EXPECT_EQ(run.output.find('\0'), std::string::npos) << "corrupted output";
+        EXPECT_TRUE(Documented(run.status)) << "undocumented status " << run.status << ":\n" << output;
+        EXPECT_EQ(output.find('\0'), std::string::npos) << "corrupted output";
         if (run.status != 0)
         {
-            EXPECT_FALSE(run.output.empty()) << "a failed run without a report";
+            EXPECT_FALSE(output.empty()) << "a failed run without a report";
         }
-        EXPECT_FALSE(std::filesystem::exists(LeakPath())) << ReadWholeFile(LeakPath());
-        const Texts after = NotEnabled(product);
-        EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
-        if (!after.empty())
+        EXPECT_FALSE(std::filesystem::exists(LeakPath())) << tooltest::ReadWholeFile(LeakPath());
+        for (const auto& [name, state] : ReadStates())
+        {
+            EXPECT_TRUE(!Enabled(before.at(name)) || Enabled(state))
+                << name << " is in a worse state than before";
+        }
+        if (NotAllEnabled())
         {
             // Said by the status, or by some text beyond the connection messages (the notice, or the
             // database error that the run prints).
-            EXPECT_TRUE(run.status != 0 || SaysMoreThanConnecting(run.output))
+            EXPECT_TRUE(run.status != 0 || SaysMoreThanConnecting(output))
                 << "constraints left disabled without a word:\n"
-                << run.output;
+                << output;
         }
-        if (::testing::Test::HasFailure())
+        if (HasFailure())
         {
             break; // one failing point tells the story; the next ones would repeat it
         }
     }
     EXPECT_GT(points, 0);
-    std::cout << "[ sweep    ] " << param << ": " << points << " of " << total << " allocations refused\n";
+    std::cout << "[ sweep    ] " << Source().label << ": " << points << " of " << total
+              << " allocations refused\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, AllocationSweepTest, ::testing::ValuesIn(AllocationSweepCases()),
-                         [](const ::testing::TestParamInfo<const char*>& prmInfo)
-                         {
-                             std::string name = prmInfo.param;
-                             std::replace(name.begin(), name.end(), '/', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sources, AllocationSweepTest, ::testing::ValuesIn(AllocationCases()),
+                         tooltest::SourceLabel);

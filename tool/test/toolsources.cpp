@@ -29,6 +29,32 @@ LostTransaction StandinLostTransaction(const ToolSource& prmSource, const std::s
     return lost;
 }
 
+// The stand-in sweep: each kind of event fails once at the Nth, a connection with the product's
+// log-on failure, anything else with its deadlock.
+FaultSweep StandinSweep(const Texts& prmSchema, const std::string& prmConstraints,
+                        const std::string& prmNotEnabled, int prmDeadlock, const std::string& prmDeadlockText,
+                        int prmLogOnFailure, const std::string& prmLogOnFailureText)
+{
+    FaultSweep sweep;
+    sweep.schema = prmSchema;
+    sweep.constraints = prmConstraints;
+    sweep.notEnabled = prmNotEnabled;
+    for (const std::string kind : {"connect", "statement", "fetch", "commit", "rollback"})
+    {
+        SweepFault fault;
+        fault.name = kind;
+        fault.kind = kind;
+        fault.native = kind == "connect" ? prmLogOnFailure : prmDeadlock;
+        fault.sqlState = kind == "connect" ? "08001" : "40001";
+        fault.message = kind == "connect" ? prmLogOnFailureText : prmDeadlockText;
+        fault.options = {"--verbose"};
+        // A run that commits need not roll back.
+        fault.leastPoints = kind == "rollback" ? 0 : 1;
+        sweep.faults.push_back(fault);
+    }
+    return sweep;
+}
+
 std::string OdbcConnectLine(const std::string& prmDsn)
 {
     std::string line = kOdbcConnectLine;
@@ -255,6 +281,18 @@ ToolSource SqlServerSource()
         "'dtproperties' ";
     source.locking = SqlServerLocking();
     source.lost = StandinLostTransaction(source, "ALTER TABLE ");
+    source.sweep = StandinSweep(
+        {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+         "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
+         "customer(id))",
+         "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
+        "select name from sys.foreign_keys union all select name from sys.check_constraints",
+        "select name from sys.foreign_keys where is_disabled = 1 union all "
+        "select name from sys.check_constraints where is_disabled = 1",
+        1205,
+        "Transaction (Process ID 53) was deadlocked on lock resources with another process and has been "
+        "chosen as the deadlock victim. Rerun the transaction.",
+        18456, "Login failed for user 'u'.");
     return source;
 }
 
@@ -301,6 +339,16 @@ ToolSource InformixSource()
         "('C', 'N', 'P', 'R', 'U') AND os.state in ('D', 'F')";
     source.locking = InformixLocking();
     source.lost = StandinLostTransaction(source, "set constraints ");
+    source.sweep = StandinSweep(
+        {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+         "ck_credit)",
+         "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+         "fk_order_cust)",
+         "set constraints ck_credit, fk_order_cust disabled"},
+        "select name from sysobjstate where objtype = 'C'",
+        "select name from sysobjstate where objtype = 'C' and state <> 'E'", -243,
+        "Could not position within a table (informix.orders).", -908,
+        "Attempt to connect to database server (ol_informix) failed.");
     return source;
 }
 
@@ -361,6 +409,16 @@ ToolSource OracleSource()
         "SELECT constraint_name, table_name, status FROM user_constraints WHERE constraint_type "
         "in ('C', 'U', 'P', 'R')  ORDER BY  constraint_type ";
     source.locking = OracleLocking();
+    source.sweep = StandinSweep(
+        {"CREATE TABLE customer (id NUMBER(10) CONSTRAINT pk_customer PRIMARY KEY, credit NUMBER(10) "
+         "CONSTRAINT ck_credit CHECK (credit >= 0))",
+         "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
+         "fk_order_cust REFERENCES customer(id))",
+         "ALTER TABLE customer DISABLE CONSTRAINT ck_credit",
+         "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
+        "SELECT constraint_name FROM user_constraints",
+        "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'", 60,
+        "ORA-00060: deadlock detected while waiting for resource", 12541, "ORA-12541: TNS:no listener");
     source.lost.cannot =
         "the constraint statements commit by themselves: a run has no one transaction to lose";
     source.silentError = "ORA-01013";
@@ -452,6 +510,57 @@ LostTransaction PostgresqlLostTransaction()
     lost.sentBefore = true;
     return lost;
 }
+
+// An order schema: a self-reference, an unnamed key, a composite key, a partitioned table's key, a
+// check added NOT VALID; the superuser switches every key's triggers off. An ALTER TABLE fails, or
+// the session ends there, with --validate or without.
+FaultSweep PostgresqlSweep()
+{
+    FaultSweep sweep;
+    sweep.schema = {
+        "CREATE TABLE customer (id int PRIMARY KEY, name text, credit int CONSTRAINT ck_credit CHECK (credit "
+        ">= 0))",
+        "CREATE TABLE employee (id int PRIMARY KEY, manager_id int CONSTRAINT fk_employee_manager REFERENCES "
+        "employee(id))",
+        "CREATE TABLE orders (id int PRIMARY KEY, cust_id int CONSTRAINT fk_orders_customer REFERENCES "
+        "customer(id), clerk_id int REFERENCES employee(id))",
+        "CREATE TABLE order_line (order_id int, line_no int, qty int, PRIMARY KEY (order_id, line_no), "
+        "CONSTRAINT fk_line_orders FOREIGN KEY (order_id) REFERENCES orders(id))",
+        "CREATE TABLE shipment (order_id int, line_no int, year int, CONSTRAINT fk_shipment_line FOREIGN KEY "
+        "(order_id, line_no) REFERENCES order_line) PARTITION BY RANGE (year)",
+        "CREATE TABLE shipment_2024 PARTITION OF shipment FOR VALUES FROM (2024) TO (2025)",
+        "INSERT INTO customer VALUES (1, 'Ann', 10)",
+        "INSERT INTO employee VALUES (1, NULL), (2, 1)",
+        "INSERT INTO orders VALUES (10, 1, 2)",
+        "INSERT INTO order_line VALUES (10, 1, 3)",
+        "INSERT INTO shipment VALUES (10, 1, 2024)",
+        "ALTER TABLE order_line ADD CONSTRAINT ck_line_qty CHECK (qty > 0) NOT VALID"};
+    sweep.superuserSchema = {
+        "ALTER TABLE customer DISABLE TRIGGER ALL", "ALTER TABLE employee DISABLE TRIGGER ALL",
+        "ALTER TABLE orders DISABLE TRIGGER ALL", "ALTER TABLE order_line DISABLE TRIGGER ALL",
+        "ALTER TABLE shipment DISABLE TRIGGER ALL"};
+    sweep.mostEvents = 60;
+    sweep.noAllocations = "each of its runs would want a server database of its own: the sweep of every "
+                          "allocation stays on the stand-ins";
+    for (const bool terminate : {false, true})
+    {
+        for (const bool validate : {false, true})
+        {
+            SweepFault fault;
+            fault.name = std::string(terminate ? "EndSession" : "Fail") + (validate ? "Validating" : "");
+            fault.message = "wq fault at an ALTER TABLE";
+            fault.terminate = terminate;
+            fault.options = validate ? Texts{"--verbose", "--validate"} : Texts{"--verbose"};
+            // The session and its open transaction gone, the commit's status; else one constraint failed.
+            fault.statusWhenFired = terminate ? 3 : 0;
+            fault.oneFails = !terminate;
+            fault.restAsBefore = terminate;
+            fault.leastPoints = 5;
+            sweep.faults.push_back(fault);
+        }
+    }
+    return sweep;
+}
 } // namespace
 
 // The private server, the tool run by a superuser: two foreign keys whose internal triggers on
@@ -490,6 +599,7 @@ ToolSource PostgresqlSource()
     AddPostgresqlFailures(source);
     source.locking = PostgresqlLocking();
     source.lost = PostgresqlLostTransaction();
+    source.sweep = PostgresqlSweep();
     source.silentError = "timeout expired";
     return source;
 }

@@ -120,6 +120,42 @@ struct LostTransaction
     bool sentBefore = false;
 };
 
+// A failure the sweep gives once at the Nth event of a run, for every N a run reaches: on a stand-in
+// the Nth event of a kind fails with the product's code and text; on the server an event trigger
+// fails the Nth ALTER TABLE, or ends the tool's session there.
+struct SweepFault
+{
+    std::string name; // test name suffix
+    std::string kind; // the stand-in's event: "connect", "statement", "fetch", "commit", "rollback"
+    int native = 0;
+    std::string sqlState;
+    std::string message;
+    bool terminate = false; // the server ends the session
+    Texts options;          // of every run
+    // What a run that the failure reached shows besides a documented status: this status (-1: any
+    // documented one); one constraint failed with the message, the others enabled and kept; what it
+    // did not report enabled left as it was.
+    int statusWhenFired = -1;
+    bool oneFails = false;
+    bool restAsBefore = false;
+    int leastPoints = 1; // the failure points of a run at least
+};
+
+// The sweeps of a source: its schema, every constraint but the primary keys disabled; on a stand-in
+// the queries of the names of every constraint and of those not enabled (the server's states are read
+// from its catalogue); the failures; whether the allocation sweep runs on it, and why not.
+struct FaultSweep
+{
+    Texts schema;
+    Texts superuserSchema;
+    std::string constraints;
+    std::string notEnabled;
+    std::vector<SweepFault> faults;
+    int mostEvents = 200;
+    std::string noAllocations; // why the allocation sweep does not run on the source ("": it runs)
+    int shard = 0;             // the allocation points of a case: shard k takes k + 1, k + 1 + 8, ...
+};
+
 // A source of the suite and what its product does.
 struct ToolSource
 {
@@ -155,6 +191,7 @@ struct ToolSource
     std::string catalogueRead;
     LockRuns locking;
     LostTransaction lost;
+    FaultSweep sweep;
     // A log-on to a server that never answers (toolprocess.h's SilentServer), where the product's
     // client reaches one over the network: the product's text when the time-out ends it ("": none).
     std::string silentError;
@@ -214,6 +251,8 @@ protected:
     pid_t Start(const Texts& prmOptions, const Environment& prmEnv = {});
     ToolProcess Finish(pid_t prmChild);
     ToolProcess Run(const Texts& prmOptions = {}, const Environment& prmEnv = {});
+    // Runs another program of the tool's build directory in its place (a copy built for a test).
+    ToolProcess RunProgram(const std::string& prmProgram, const Texts& prmOptions, const Environment& prmEnv);
     // Runs it as a disk that is full for every file would.
     ToolProcess RunOnFullDisk(const Texts& prmOptions, const Environment& prmEnv);
     std::string ConnectMessages() const;

@@ -310,6 +310,15 @@ pid_t ToolSourceTest::Start(const Texts& prmOptions, const Environment& prmEnv)
                             itsDirectory + "/stderr");
 }
 
+ToolProcess ToolSourceTest::RunProgram(const std::string& prmProgram, const Texts& prmOptions,
+                                       const Environment& prmEnv)
+{
+    Texts arguments = Arguments(prmOptions);
+    arguments.front() = WQ_TOOL_DIR "/" + prmProgram;
+    return RunToolProgram(arguments, ClientEnvironment(prmEnv), itsDirectory + "/stdout",
+                          itsDirectory + "/stderr");
+}
+
 ToolProcess ToolSourceTest::RunOnFullDisk(const Texts& prmOptions, const Environment& prmEnv)
 {
     return RunToolProgramOnFullDisk(Arguments(prmOptions), ClientEnvironment(prmEnv));
