@@ -778,6 +778,30 @@ TEST_P(SchemaOperationsTest, IndexIsDroppedAndRecreatedWithEveryColumnInOrder)
     EXPECT_EQ(IndexInService(INDEX, "orders"), inService);
 }
 
+TEST_P(SchemaOperationsTest, DescendingKeyColumnComesBackDescending)
+{
+    if (!Schema().indexes || Schema().descendingKeysQuery.empty())
+    {
+        GTEST_SKIP() << "the library keeps no direction of a key column on the product";
+    }
+    const std::string index = "ix_orders_cust_qty_desc";
+    Run("CREATE INDEX " + index + " ON orders (cust_id, qty DESC)");
+    const std::string query = Replaced(Schema().descendingKeysQuery, "%i", Catalogued(index));
+    ASSERT_EQ(Rows(query), Texts{Catalogued("qty")});
+    const std::string keys = Catalogued("cust_id") + "," + Catalogued("qty");
+    ASSERT_EQ(IndexInService(index, "orders"), keys);
+
+    SQLStatement statement(itsConnectionP.get());
+    const WQString definition = statement.DropIndex(index, "orders");
+    ASSERT_TRUE(itsConnectionP->Commit());
+    EXPECT_EQ(IndexInService(index, "orders"), "");
+    statement.RecreateIndex(index, definition);
+    ASSERT_TRUE(itsConnectionP->Commit());
+    itsConnectionP.reset();
+    EXPECT_EQ(IndexInService(index, "orders"), keys);
+    EXPECT_EQ(Rows(query), Texts{Catalogued("qty")}) << definition.c_str();
+}
+
 TEST_P(SchemaOperationsTest, UniqueIndexIsTakenOutWhereTheProductLetsItAndComesBackUnique)
 {
     if (!Schema().indexes)

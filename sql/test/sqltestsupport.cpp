@@ -124,6 +124,10 @@ DataSource StandinSource(const std::string& prmProduct)
             "SELECT index_col('%t', indid, 1) FROM sysindexes WHERE name = '%i' UNION ALL "
             "SELECT index_col('%t', indid, 2) FROM sysindexes WHERE name = '%i' UNION ALL "
             "SELECT index_col('%t', indid, 3) FROM sysindexes WHERE name = '%i'";
+        schema.descendingKeysQuery =
+            "SELECT c.name FROM sys.indexes i, sys.index_columns ic, sys.columns c WHERE i.name = '%i' AND "
+            "ic.object_id = i.object_id AND ic.index_id = i.index_id AND c.object_id = ic.object_id AND "
+            "c.column_id = ic.column_id AND ic.is_descending_key = 1";
     }
     else if (prmProduct == "informix")
     {
@@ -200,6 +204,10 @@ DataSource PostgresqlSource()
         "SELECT a.attname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN "
         "pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = ANY(x.indkey) WHERE "
         "i.relname = '%i' ORDER BY array_position(x.indkey::int2[], a.attnum)";
+    schema.descendingKeysQuery =
+        "SELECT a.attname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid CROSS JOIN "
+        "generate_subscripts(x.indkey::int2[], 1) k JOIN pg_attribute a ON a.attrelid = x.indrelid AND "
+        "a.attnum = x.indkey[k] WHERE i.relname = '%i' AND (x.indoption[k] & 1) = 1 ORDER BY k";
     return source;
 }
 
@@ -241,6 +249,8 @@ DataSource OracleCallInterfaceSource()
     schema.retryStatementPattern = "disable constraint";
     schema.indexColumnsQuery = "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' ORDER BY "
                                "column_position";
+    schema.descendingKeysQuery =
+        "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' AND descend = 'DESC'";
     schema.keyIndexDropRaises = true;
     return source;
 }

@@ -53,6 +53,9 @@ struct SchemaCapabilities
     // DropIndex hands back no definition, the index's name while it is in service.
     std::string indexColumnsQuery;
     bool indexDisabledInPlace = false;
+    // The descending key columns of an index, one a row ("%i" the index as the catalogue keeps it);
+    // empty where the library keeps no direction of a key column.
+    std::string descendingKeysQuery;
     bool uniqueIndexesTakenOut = true; // false: DropIndex leaves a unique index, handing back no definition
     // The index that serves a primary key carries the key's name; DropIndex of it fails with the
     // product's refusal (false: it finds nothing to drop). Either way the index stays.

@@ -718,4 +718,41 @@ void Schema::SetIndexes()
     }
 }
 
+void Schema::AlterIndex()
+{
+    size_t i = 2;
+    const std::string name = NameAt(i);
+    Expect(i, "ON");
+    const TableRef table = TableNameAt(i);
+    const bool disable = Is(i, "DISABLE");
+    if ((!disable && !Is(i, "REBUILD")) || i + 1 != T().size())
+    {
+        throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+    }
+    const auto found = Indexes(name, RequireTable(table.key));
+    if (found.empty())
+    {
+        throw Error(1088, "HY000",
+                    "Cannot find the object \"" + table.written +
+                        "\" because it does not exist or you do not have permissions.");
+    }
+    const IndexRow& ix = found[0];
+    Touch(ix.table);
+    // A disabled clustered index makes its table unreadable, which the stand-in does not play.
+    if (disable &&
+        !Query(db_, "SELECT 1 FROM _wq_indexes WHERE idxid = ?1 AND clustered = 1", {std::to_string(ix.id)})
+             .empty())
+    {
+        throw SyntaxError(product_, "DISABLE");
+    }
+    Query(db_, "UPDATE _wq_indexes SET enabled = ?1 WHERE idxid = ?2",
+          {disable ? "0" : "1", std::to_string(ix.id)});
+    // The SQLite index stands for the index while it is enabled; a rebuild makes it anew.
+    Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + std::to_string(ix.id)));
+    if (!disable)
+    {
+        BuildIndex(ix.id);
+    }
+}
+
 } // namespace wqstandin

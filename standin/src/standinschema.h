@@ -258,6 +258,8 @@ private:
     std::vector<IndexRow> Indexes(const std::string& prmName, const std::string& prmTable) const;
     void DropIndex();
     void SetIndexes();
+    // SQL Server: ALTER INDEX name ON table DISABLE | REBUILD.
+    void AlterIndex();
     // ---- tables ------------------------------------------------------------------------------------
     bool IsConstraintStart(size_t i) const;
     // Trailing "CONSTRAINT name" (Informix names a constraint after it) and ENABLE/DISABLE words.

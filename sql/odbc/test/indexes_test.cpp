@@ -275,9 +275,13 @@ TEST_F(IndexesTest, SqlServerIndexesItCannotWriteExactlyAreNotDropped)
     Run("create table ORDER_HISTORY (ORDER_ID int not null, SEQ int not null, QTY int)");
     Run("create nonclustered columnstore index CS_ORDERS on ORDERS (CUST_ID, QTY)");
     Run("create clustered columnstore index CCS_HISTORY on ORDER_HISTORY");
+    // Recreated, a disabled index would come back built and in use.
+    Run("create index IX_QTY on ORDERS (QTY)");
+    Run("alter index IX_QTY on ORDERS disable");
     SQLStatement statement(itsConnectionP.get());
     for (const auto& index :
-         {std::make_pair("ORDERS", "CS_ORDERS"), std::make_pair("ORDER_HISTORY", "CCS_HISTORY")})
+         {std::make_pair("ORDERS", "CS_ORDERS"), std::make_pair("ORDER_HISTORY", "CCS_HISTORY"),
+          std::make_pair("ORDERS", "IX_QTY")})
     {
         SCOPED_TRACE(index.second);
         const std::string before = SqlServerIndex(index.first, index.second);
