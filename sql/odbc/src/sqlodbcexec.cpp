@@ -190,14 +190,14 @@ void SQLStatement::OdbcCloseCursor()
 void SQLStatement::OdbcCancelCursor()
 {
     OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(cursorP_);
-    if (holderP != nullptr && holderP->closed)
+    if (holderP != nullptr && holderP->nothingToClose)
     {
         return;
     }
     (void)SQLFreeStmt(HandleOf(this), SQL_CLOSE);
     if (holderP != nullptr)
     {
-        holderP->closed = true;
+        holderP->nothingToClose = true;
     }
 }
 

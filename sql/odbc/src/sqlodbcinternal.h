@@ -76,9 +76,10 @@ struct OdbcStatementHolder
     const DatabaseConnection* connectionP;
     // The connection's record, null once it has gone.
     OdbcHandles* handlesP;
-    // Nothing was prepared or executed on the handle since it was last closed (SQL_CLOSE): closing it
-    // again would change nothing, and costs the driver as much as a short statement's other work.
-    bool closed = false;
+    // The handle holds nothing to close: nothing was prepared or executed on it since it was last
+    // closed (SQL_CLOSE), or what ran last returns no rows. Closing it would change nothing, and costs
+    // the driver as much as a short statement's other work.
+    bool nothingToClose = false;
 };
 
 // The handle comes first, so that the cursor pointer also reads as a pointer to the handle.
@@ -121,7 +122,19 @@ inline void OdbcHandleInUse(const SQLStatement* prmStatementP)
     OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(prmStatementP->GetCursorP());
     if (holderP != nullptr)
     {
-        holderP->closed = false;
+        holderP->nothingToClose = false;
+    }
+}
+
+// The statement just executed returns no rows (a DDL statement, an update, a savepoint): the driver
+// drops what it kept of it at the handle's next execution, and the statement's reset need not close
+// the handle first.
+inline void OdbcNothingToClose(const SQLStatement& prmStatement)
+{
+    OdbcStatementHolder* holderP = static_cast<OdbcStatementHolder*>(prmStatement.GetCursorP());
+    if (holderP != nullptr)
+    {
+        holderP->nothingToClose = true;
     }
 }
 
@@ -134,7 +147,7 @@ inline void OdbcNoteExecution(const SQLStatement* prmStatementP)
     {
         return;
     }
-    holderP->closed = false;
+    holderP->nothingToClose = false;
     if (holderP->handlesP != nullptr && !holderP->connectionP->IsUsingAutoCommit())
     {
         holderP->handlesP->workPending = true;

@@ -469,12 +469,14 @@ std::vector<OdbcDDLEntry> PgDisableEntries(DatabaseConnection* prmConnectionP, c
     return units.TakeEntries();
 }
 
-// Runs one statement of a unit on the DDL statement, which comes empty and is left empty (a closed
-// cursor is not closed again: the driver's close costs as much as a short statement's other work).
+// Runs one statement of a unit on the DDL statement, which comes empty and is left empty. The
+// statements of a unit return no rows, so the handle is not closed after each (the driver's close
+// costs as much as a short statement's other work).
 void PgExecute(SQLStatement& prmDDL, const WQString& prmText)
 {
     prmDDL << prmText;
     prmDDL.Execute();
+    OdbcNothingToClose(prmDDL);
     prmDDL.Reset();
 }
 } // namespace
