@@ -74,7 +74,10 @@ void InformixSetIndex(DatabaseConnection* prmConnectionP, const WQString& prmInd
 
 // PostgreSQL: the index of that name on that table (both names read as a statement reads them), unless
 // a primary key, unique or exclusion constraint stands behind it. Its whole definition comes from
-// pg_indexes; the index is dropped only once that definition was read whole.
+// pg_indexes, which leaves out the tablespace: a tablespace other than the database's default is added.
+// The index is dropped only once that definition was read whole. The index of a partitioned table is
+// not dropped: its definition creates it ON ONLY that table, without the partitions' indexes that the
+// drop takes with it.
 WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
                              const WQString& prmTableName)
 {
@@ -91,15 +94,18 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
         std::vector<char> indexDef(POSTGRESQL_INDEX_DEFINITION_BYTES);
         char schema[SQL_CATALOGUE_NAME_BYTES] = {};
         char name[SQL_CATALOGUE_NAME_BYTES] = {};
+        char tablespace[SQL_CATALOGUE_NAME_BYTES] = {};
         OdbcCatalogueQuery query(prmConnectionP);
         query.BindColumn("x.indexdef", indexDef.data(), POSTGRESQL_INDEX_DEFINITION_BYTES);
         query.BindColumn("x.schemaname", schema, sizeof(schema));
         query.BindColumn("x.indexname", name, sizeof(name));
+        query.BindColumn("x.tablespace", tablespace, sizeof(tablespace));
         query.AddTable("pg_indexes x");
         query.AddTable("pg_class i");
         query.AddTable("pg_namespace n");
         query.WhereClause()
             << "i.relname = x.indexname AND i.relnamespace = n.oid AND n.nspname = x.schemaname"
+            << " AND i.relkind = 'i'"
             << " AND i.oid = to_regclass(" << OdbcPostgreSqlLiteral(index) << ")"
             << " AND to_regclass(quote_ident(x.schemaname) || '.' || quote_ident(x.tablename)) = "
             << "to_regclass(" << OdbcPostgreSqlLiteral(table) << ")"
@@ -118,6 +124,10 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
         drop << "DROP INDEX " << WrittenOrRaised(query.DDLName(2, OdbcPostgreSqlCatalogueName)) << "."
              << WrittenOrRaised(query.DDLName(3, OdbcPostgreSqlCatalogueName));
         definition = indexDef.data();
+        if (tablespace[0] != '\0')
+        {
+            definition << " TABLESPACE " << WrittenOrRaised(query.DDLName(4, OdbcPostgreSqlCatalogueName));
+        }
     }
     SQLStatement ddl(prmConnectionP);
     ddl << drop;

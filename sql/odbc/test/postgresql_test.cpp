@@ -498,6 +498,28 @@ TEST_F(PostgreSqlTest, DropIndexHandsBackTheWholeDefinitionAndKeepsConstraintInd
               Texts{definition.c_str()});
 }
 
+TEST_F(PostgreSqlTest, DropIndexLeavesTheIndexOfAPartitionedTable)
+{
+    // Its definition would create it on the partitioned table only, without the partitions' indexes.
+    itsDatabaseP->Run(false,
+                      {"CREATE TABLE sales (id integer NOT NULL, region varchar(8) NOT NULL, qty integer) "
+                       "PARTITION BY LIST (region)",
+                       "CREATE TABLE sales_eu PARTITION OF sales FOR VALUES IN ('eu')",
+                       "CREATE TABLE sales_us PARTITION OF sales FOR VALUES IN ('us')",
+                       "CREATE INDEX ix_sales_qty ON sales (qty DESC)"});
+    const char* const indexes = "SELECT indexname FROM pg_indexes WHERE tablename LIKE 'sales%' ORDER BY 1";
+    const Texts before = Column(indexes);
+    ASSERT_EQ(before.size(), 3u);
+    SQLStatement& statement = Open(false);
+    EXPECT_EQ(statement.DropIndex("ix_sales_qty", "sales"), "");
+    Commit();
+    EXPECT_EQ(Column(indexes), before);
+    // The index of one partition belongs to the partitioned table's: the server refuses its drop.
+    EXPECT_THROW(statement.DropIndex(before[1].c_str(), "sales_eu"), SQLException);
+    (void)itsConnectionP->Rollback();
+    EXPECT_EQ(Column(indexes), before);
+}
+
 TEST_F(PostgreSqlTest, LockingSelectsSelectsWithoutATableAndTheServerDate)
 {
     Open(false);
