@@ -1,6 +1,7 @@
 // The tool on the private PostgreSQL server while other sessions use the database, in the cases of
 // this product: a signal during a long validation or between a key's statements, and a session ended
-// by an administrator. The runs every product shares are in toollocks_test.cpp and toolrun_test.cpp.
+// by an administrator. The runs every product shares are in toollocks_test.cpp, toolrun_test.cpp and
+// toolcommit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

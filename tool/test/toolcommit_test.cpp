@@ -189,5 +189,49 @@ TEST_P(ToolCommitSuite, LostConnectionReportsNothingAsEnabledThatAFreshConnectio
     EXPECT_EQ(tooltest::ReportLines(again.out, "disabled"), Texts{});
 }
 
+TEST_P(ToolCommitSuite, CommitThatFailsInTheMiddleKeepsWhatWasCommittedBeforeAndSendsNothingMore)
+{
+    if (Lost().commit.nth == 0)
+    {
+        GTEST_SKIP() << "a commit cannot be made to fail on the real server";
+    }
+    wqstandin::Fault fault;
+    fault.kind = "commit";
+    fault.nth = Lost().commit.nth;
+    fault.native = Lost().commit.native;
+    fault.message = Lost().commit.message;
+    wqstandin::AddFault(itsDatabase, fault);
+    ClearJournal();
+    const ToolProcess run = Run({"--verbose"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, Lost().commit.err);
+    EXPECT_EQ(tooltest::ReportLines(run.out, "enabled").size(), Lost().commit.keptBefore) << run.out;
+    const auto lineWith = [&](const std::string& prmKind, const std::string& prmPart)
+    {
+        for (const std::string& line : tooltest::ReportLines(run.out, prmKind))
+        {
+            if (line.find(prmPart) != std::string::npos)
+            {
+                return line;
+            }
+        }
+        return std::string();
+    };
+    EXPECT_NE(
+        lineWith("failed", Lost().commit.failsAt)
+            .find("\t" + std::to_string(fault.native) + "\tnot kept: the commit failed: " + fault.message),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(lineWith("skipped", Lost().commit.notSent).find("\tnot sent: a commit failed"),
+              std::string::npos)
+        << run.out;
+    for (const std::string& text : Journal())
+    {
+        EXPECT_EQ(text.find(Lost().commit.notSent), std::string::npos) << text;
+    }
+    // What a fresh connection reads is what the report says.
+    EXPECT_EQ(Disabled(), Lost().commit.disabledAfter);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, ToolCommitSuite, ::testing::ValuesIn(tooltest::ToolSources()),
                          tooltest::SourceLabel);

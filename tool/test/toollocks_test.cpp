@@ -3,10 +3,12 @@
 // run that stops when asked or is killed, and locks held only as long as each table's own work.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -252,6 +254,44 @@ TEST_P(ToolLockSuite, ToolKilledMidRunLeavesWhatItReportedEnabledAndNothingHalfD
     EXPECT_FALSE(tooltest::ReportLines(run.out, "enabled").empty()) << run.out;
     EXPECT_EQ(LineWith(run.out, "enabled", Locking().lastPattern), "") << run.out;
     EXPECT_EQ(Disabled(), Texts{Locking().last}) << run.out;
+}
+
+TEST_P(ToolLockSuite, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
+{
+    // The statement on the held table waits two seconds for its lock and fails: the run lasts more
+    // than a second.
+    Hold(Locking().holdMiddle);
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0)
+    {
+        tooltest::ExecToolProgram(Arguments({"--lock-timeout=2"}), tooltest::ClientEnvironment());
+    }
+    ASSERT_GT(child, 0);
+    const std::string screen = tooltest::ReadTerminal(master, 20000);
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    Release();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+    const std::size_t last = screen.rfind("\r\033[K" + Locking().progressEnd);
+    ASSERT_NE(last, std::string::npos) << ::testing::PrintToString(screen);
+    // The line is taken away before the notice that follows it.
+    const std::size_t cleared = screen.find("\r\033[K", last + 1);
+    ASSERT_NE(cleared, std::string::npos) << ::testing::PrintToString(screen);
+    EXPECT_EQ(screen.find("enabling constraints", cleared), std::string::npos);
+    EXPECT_NE(screen.find("enableconstraints: not every constraint could be enabled", cleared),
+              std::string::npos)
+        << ::testing::PrintToString(screen);
+
+    // Standard error in a file: no progress line.
+    Recreate();
+    Hold(Locking().holdMiddle);
+    const ToolProcess run = Run({"--lock-timeout=2"});
+    Release();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("enabling constraints"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ToolLockSuite, ::testing::ValuesIn(tooltest::ToolSources()),

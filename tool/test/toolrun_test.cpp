@@ -87,6 +87,17 @@ protected:
         ExpectQuietRun(prmRun, options);
     }
 
+    // Breaks one constraint as the run describes, its scripted failures given to every run of the test.
+    void BreakForEveryRun(const tooltest::FailingRun& prmRun)
+    {
+        RunStatements(prmRun.breakIt, prmRun.breakItAsSuperuser);
+        for (tooltest::ScriptedFault fault : prmRun.faults)
+        {
+            fault.times = 100;
+            AddFault(fault);
+        }
+    }
+
     // Run again without --verbose, the notice says how many stay disabled and how to see which.
     void ExpectQuietRun(const tooltest::FailingRun& prmRun, const Texts& prmOptions)
     {
@@ -268,12 +279,7 @@ TEST_P(ToolRunSuite, VerboseReportsTheConstraintThatFailsAndStrictGivesItsStatus
 TEST_P(ToolRunSuite, TraceOfTheFailedStatementsIsNamedOnlyWhenItHoldsThem)
 {
     const tooltest::FailingRun& failing = Source().failing;
-    RunStatements(failing.breakIt, failing.breakItAsSuperuser);
-    for (tooltest::ScriptedFault fault : failing.faults)
-    {
-        fault.times = 100;
-        AddFault(fault);
-    }
+    BreakForEveryRun(failing);
     const std::string directory = itsDirectory + "/logs";
     const std::string trace = directory + "/QuillDBG.txt";
     const std::string missing =
@@ -413,6 +419,66 @@ TEST_P(ToolRunSuite, LogOnToAServerThatDoesNotAnswerEndsWithinTheConnectTimeOut)
         run.err.find("\nenableconstraints: the server did not answer within 1 second (--connect-timeout)\n"),
         std::string::npos)
         << run.err;
+}
+
+TEST_P(ToolRunSuite, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName)
+{
+    const tooltest::FailingRun& failing = Source().failing;
+    BreakForEveryRun(failing);
+    if (!Source().server)
+    {
+        wqstandin::AddLogin(itsDatabase, "u", "p");
+    }
+    const std::string emptyDirectory = itsDirectory + "/nolib";
+    std::filesystem::create_directories(emptyDirectory);
+    Texts noPassword = Arguments({});
+    noPassword.erase(std::find(noPassword.begin(), noPassword.end(), "psw:p"));
+    struct Case
+    {
+        const char* name;
+        Texts arguments;
+        tooltest::Environment environment;
+        int status;
+        Texts contains; // texts of the lines, in order
+    };
+    std::vector<Case> cases = {
+        {"no password", noPassword, tooltest::ClientEnvironment(), 1, Source().noPassword},
+        {"a statement fails", Arguments({}), tooltest::ClientEnvironment(), 0, {QuietNotice(failing)}},
+    };
+    if (!Source().noClientLibrary.empty())
+    {
+        Texts contains = Source().noClientLibrary;
+        for (std::string& text : contains)
+        {
+            const std::size_t at = text.find("%dir%");
+            if (at != std::string::npos)
+            {
+                text.replace(at, 5, emptyDirectory);
+            }
+        }
+        // The library search path holds no client library.
+        cases.push_back(
+            {"no client library", Arguments({}), {{"LD_LIBRARY_PATH", emptyDirectory}}, 1, contains});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ToolProcess run = tooltest::RunToolProgram(c.arguments, c.environment, itsDirectory + "/stdout",
+                                                         itsDirectory + "/stderr");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        Texts lines;
+        std::istringstream in(run.err);
+        for (std::string line; std::getline(in, line);)
+        {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), c.contains.size()) << run.err;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_EQ(lines[i].rfind("enableconstraints: ", 0), 0u) << lines[i];
+            EXPECT_NE(lines[i].find(c.contains[i]), std::string::npos) << lines[i];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ToolRunSuite, ::testing::ValuesIn(tooltest::ToolSources()),

@@ -55,6 +55,21 @@ FaultSweep StandinSweep(const Texts& prmSchema, const std::string& prmConstraint
     return sweep;
 }
 
+// The lines of a run without a password: the warning, the failed connection's (through ODBC one more,
+// the statement's) and the product's refusal.
+Texts NoPasswordLines(bool prmOdbc, const std::string& prmRefusal)
+{
+    Texts lines{"warning: no password given (psw:, -W or ENABLECONSTRAINTS_PASSWORD); the user name is tried "
+                "as the password",
+                ""};
+    if (prmOdbc)
+    {
+        lines.push_back("");
+    }
+    lines.push_back(prmRefusal);
+    return lines;
+}
+
 std::string OdbcConnectLine(const std::string& prmDsn)
 {
     std::string line = kOdbcConnectLine;
@@ -112,6 +127,7 @@ LockRuns SqlServerLocking()
     runs.writeFirst = {"update customer set credit = credit + 1"};
     runs.writeRefused = "1222";
     runs.statements = 4;
+    runs.progressEnd = "enabling constraints: 4 of 4 tables";
     return runs;
 }
 
@@ -145,6 +161,7 @@ LockRuns InformixLocking()
     runs.writeFirst = {"update customer set credit = credit + 1"};
     runs.writeRefused = "-244";
     runs.statements = 3;
+    runs.progressEnd = "enabling constraints: 3 of 3 constraints";
     return runs;
 }
 
@@ -177,6 +194,8 @@ LockRuns OracleLocking()
     runs.writeFirst = {"update customer set credit = credit + 1"};
     runs.oneTransaction = false;
     runs.statements = 2;
+    // Enabling stops at the first failure: the line counts no plan.
+    runs.progressEnd = "enabling constraints: 2 constraints";
     return runs;
 }
 #endif
@@ -211,8 +230,56 @@ LockRuns PostgresqlLocking()
     runs.writeRefused = "lock timeout";
     runs.writeWaits = 1.5;
     runs.statements = 2;
+    runs.progressEnd = "enabling constraints: 2 of 2 constraints";
     return runs;
 }
+
+// The sweeps' schemas: customer and orders, a check and a foreign key disabled.
+FaultSweep SqlServerSweep()
+{
+    return StandinSweep(
+        {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
+         "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
+         "customer(id))",
+         "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
+        "select name from sys.foreign_keys union all select name from sys.check_constraints",
+        "select name from sys.foreign_keys where is_disabled = 1 union all "
+        "select name from sys.check_constraints where is_disabled = 1",
+        1205,
+        "Transaction (Process ID 53) was deadlocked on lock resources with another process and has been "
+        "chosen as the deadlock victim. Rerun the transaction.",
+        18456, "Login failed for user 'u'.");
+}
+
+FaultSweep InformixSweep()
+{
+    return StandinSweep(
+        {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
+         "ck_credit)",
+         "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
+         "fk_order_cust)",
+         "set constraints ck_credit, fk_order_cust disabled"},
+        "select name from sysobjstate where objtype = 'C'",
+        "select name from sysobjstate where objtype = 'C' and state <> 'E'", -243,
+        "Could not position within a table (informix.orders).", -908,
+        "Attempt to connect to database server (ol_informix) failed.");
+}
+
+#ifdef WQ_OCI_DIR
+FaultSweep OracleSweep()
+{
+    return StandinSweep(
+        {"CREATE TABLE customer (id NUMBER(10) CONSTRAINT pk_customer PRIMARY KEY, credit NUMBER(10) "
+         "CONSTRAINT ck_credit CHECK (credit >= 0))",
+         "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
+         "fk_order_cust REFERENCES customer(id))",
+         "ALTER TABLE customer DISABLE CONSTRAINT ck_credit",
+         "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
+        "SELECT constraint_name FROM user_constraints",
+        "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'", 60,
+        "ORA-00060: deadlock detected while waiting for resource", 12541, "ORA-12541: TNS:no listener");
+}
+#endif
 } // namespace
 
 ToolSource SqlServerSource()
@@ -281,18 +348,20 @@ ToolSource SqlServerSource()
         "'dtproperties' ";
     source.locking = SqlServerLocking();
     source.lost = StandinLostTransaction(source, "ALTER TABLE ");
-    source.sweep = StandinSweep(
-        {"create table customer (id int primary key, credit int constraint ck_credit check (credit >= 0))",
-         "create table orders (id int primary key, cust_id int constraint fk_order_cust references "
-         "customer(id))",
-         "ALTER TABLE customer NOCHECK CONSTRAINT ALL", "ALTER TABLE orders NOCHECK CONSTRAINT ALL"},
-        "select name from sys.foreign_keys union all select name from sys.check_constraints",
-        "select name from sys.foreign_keys where is_disabled = 1 union all "
-        "select name from sys.check_constraints where is_disabled = 1",
-        1205,
-        "Transaction (Process ID 53) was deadlocked on lock resources with another process and has been "
-        "chosen as the deadlock victim. Rerun the transaction.",
-        18456, "Login failed for user 'u'.");
+    source.noPassword = NoPasswordLines(true, "Login failed for user 'u'.");
+    // One commit a table: m_dummy's and customer's are kept, orders' fails.
+    source.lost.commit = {
+        5,
+        3998,
+        "Uncommittable transaction is detected at the end of the batch.",
+        "[orders]",
+        "[invoice]",
+        "enableconstraints: the commit failed: Uncommittable transaction is detected at the "
+        "end of the batch.; the 2 statements committed before were kept, and no statement "
+        "was sent after it\n",
+        2,
+        {"fk_invoice_order", "fk_order_cust"}};
+    source.sweep = SqlServerSweep();
     return source;
 }
 
@@ -339,16 +408,19 @@ ToolSource InformixSource()
         "('C', 'N', 'P', 'R', 'U') AND os.state in ('D', 'F')";
     source.locking = InformixLocking();
     source.lost = StandinLostTransaction(source, "set constraints ");
-    source.sweep = StandinSweep(
-        {"create table customer (id integer primary key, credit integer, check (credit >= 0) constraint "
-         "ck_credit)",
-         "create table orders (id integer primary key, cust_id integer references customer(id) constraint "
-         "fk_order_cust)",
-         "set constraints ck_credit, fk_order_cust disabled"},
-        "select name from sysobjstate where objtype = 'C'",
-        "select name from sysobjstate where objtype = 'C' and state <> 'E'", -243,
-        "Could not position within a table (informix.orders).", -908,
-        "Attempt to connect to database server (ol_informix) failed.");
+    source.noPassword =
+        NoPasswordLines(true, "Incorrect password or user u is not known on the database server.");
+    // One commit a constraint: ck_credit's is kept, fk_order_cust's fails.
+    source.lost.commit = {4,
+                          -458,
+                          "Long transaction aborted.",
+                          "fk_order_cust",
+                          "nn_qty",
+                          "enableconstraints: the commit failed: Long transaction aborted.; the 1 statement "
+                          "committed before was kept, and no statement was sent after it\n",
+                          1,
+                          {"fk_order_cust", "nn_qty"}};
+    source.sweep = InformixSweep();
     return source;
 }
 
@@ -409,19 +481,14 @@ ToolSource OracleSource()
         "SELECT constraint_name, table_name, status FROM user_constraints WHERE constraint_type "
         "in ('C', 'U', 'P', 'R')  ORDER BY  constraint_type ";
     source.locking = OracleLocking();
-    source.sweep = StandinSweep(
-        {"CREATE TABLE customer (id NUMBER(10) CONSTRAINT pk_customer PRIMARY KEY, credit NUMBER(10) "
-         "CONSTRAINT ck_credit CHECK (credit >= 0))",
-         "CREATE TABLE orders (id NUMBER(10) CONSTRAINT pk_orders PRIMARY KEY, cust_id NUMBER(10) CONSTRAINT "
-         "fk_order_cust REFERENCES customer(id))",
-         "ALTER TABLE customer DISABLE CONSTRAINT ck_credit",
-         "ALTER TABLE orders DISABLE CONSTRAINT fk_order_cust"},
-        "SELECT constraint_name FROM user_constraints",
-        "SELECT constraint_name FROM user_constraints WHERE status <> 'ENABLED'", 60,
-        "ORA-00060: deadlock detected while waiting for resource", 12541, "ORA-12541: TNS:no listener");
+    source.sweep = OracleSweep();
     source.lost.cannot =
         "the constraint statements commit by themselves: a run has no one transaction to lose";
     source.silentError = "ORA-01013";
+    source.noPassword = NoPasswordLines(false, "ORA-01017: invalid username/password; logon denied");
+    source.noClientLibrary = {
+        "", "the client library libociw32.so could not be loaded: libociw32.so: cannot open "
+            "shared object file: No such file or directory; LD_LIBRARY_PATH is %dir%"};
     return source;
 }
 #endif
@@ -601,6 +668,7 @@ ToolSource PostgresqlSource()
     source.lost = PostgresqlLostTransaction();
     source.sweep = PostgresqlSweep();
     source.silentError = "timeout expired";
+    source.noPassword = NoPasswordLines(true, "password authentication failed for user");
     return source;
 }
 

@@ -99,6 +99,9 @@ struct LockRuns
     std::string writeRefused;
     double writeWaits = 2.5;
     bool oneTransaction = true; // --single-transaction keeps every lock to the end
+    // The last progress line of a run whose statement on holdMiddle's table fails after a two-second
+    // wait, after the line's erasing (a carriage return and ESC [K).
+    std::string progressEnd;
 };
 
 // A run in one transaction (--single-transaction) whose commit is refused, or whose connection is lost:
@@ -118,6 +121,18 @@ struct LostTransaction
     bool nothingEnabled = true; // nothing is reported enabled (else what is, a fresh connection finds)
     // The statements sent before the one that lost the connection, reported as not kept.
     bool sentBefore = false;
+    // A run by default whose Nth commit fails once some statements were kept (stand-ins; nth 0: none).
+    struct MiddleCommit
+    {
+        int nth = 0; // the log-on's commit and its sequence connection's come first
+        int native = 0;
+        std::string message;
+        std::string failsAt; // a part of the statement the commit was to keep
+        std::string notSent; // and of one after it
+        std::string err;     // the tool's whole report on standard error
+        std::size_t keptBefore = 0;
+        Texts disabledAfter;
+    } commit;
 };
 
 // A failure the sweep gives once at the Nth event of a run, for every N a run reaches: on a stand-in
@@ -192,6 +207,12 @@ struct ToolSource
     LockRuns locking;
     LostTransaction lost;
     FaultSweep sweep;
+    // A run without a password, which logs on with the user name as the password and is refused: a
+    // part of each line on standard error, in order.
+    Texts noPassword;
+    // A run through the call interface whose client library cannot be loaded, %dir% standing for the
+    // library search path: a part of each line on standard error (none: the source logs on through ODBC).
+    Texts noClientLibrary;
     // A log-on to a server that never answers (toolprocess.h's SilentServer), where the product's
     // client reaches one over the network: the product's text when the time-out ends it ("": none).
     std::string silentError;
