@@ -786,10 +786,14 @@ TEST_P(SchemaOperationsTest, DescendingKeyColumnComesBackDescending)
     }
     const std::string index = "ix_orders_cust_qty_desc";
     Run("CREATE INDEX " + index + " ON orders (cust_id, qty DESC)");
+    // The product's own description of the descending column (a column, or the expression that a
+    // product makes of it) and of the key columns.
     const std::string query = Replaced(Schema().descendingKeysQuery, "%i", Catalogued(index));
-    ASSERT_EQ(Rows(query), Texts{Catalogued("qty")});
-    const std::string keys = Catalogued("cust_id") + "," + Catalogued("qty");
-    ASSERT_EQ(IndexInService(index, "orders"), keys);
+    const Texts descending = Rows(query);
+    ASSERT_EQ(descending.size(), 1u);
+    EXPECT_NE(descending[0].find(Catalogued("qty")), std::string::npos) << descending[0];
+    const std::string keys = IndexInService(index, "orders");
+    ASSERT_EQ(keys.rfind(Catalogued("cust_id") + ",", 0), 0u) << keys;
 
     SQLStatement statement(itsConnectionP.get());
     const WQString definition = statement.DropIndex(index, "orders");
@@ -799,7 +803,7 @@ TEST_P(SchemaOperationsTest, DescendingKeyColumnComesBackDescending)
     ASSERT_TRUE(itsConnectionP->Commit());
     itsConnectionP.reset();
     EXPECT_EQ(IndexInService(index, "orders"), keys);
-    EXPECT_EQ(Rows(query), Texts{Catalogued("qty")}) << definition.c_str();
+    EXPECT_EQ(Rows(query), descending) << definition.c_str();
 }
 
 TEST_P(SchemaOperationsTest, UniqueIndexIsTakenOutWhereTheProductLetsItAndComesBackUnique)

@@ -250,7 +250,9 @@ DataSource OracleCallInterfaceSource()
     schema.indexColumnsQuery = "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' ORDER BY "
                                "column_position";
     schema.descendingKeysQuery =
-        "SELECT column_name FROM user_ind_columns WHERE index_name = '%i' AND descend = 'DESC'";
+        "SELECT e.column_expression FROM user_ind_expressions e, user_ind_columns c WHERE c.index_name = "
+        "'%i' AND c.descend = 'DESC' AND e.index_name = c.index_name AND e.column_position = "
+        "c.column_position";
     schema.keyIndexDropRaises = true;
     return source;
 }

@@ -530,19 +530,6 @@ CREATE VIEW user_cons_columns AS
          ic.column_name AS column_name, ic.position AS position
   FROM _wq_constraints c JOIN _wq_indexes i ON i.constraint_name = c.name
   JOIN _wq_index_columns ic ON ic.idxid = i.idxid;
-CREATE VIEW user_indexes AS
-  SELECT i.name AS index_name, 'NORMAL' AS index_type, i.table_name AS table_name,
-         'TABLE' AS table_type, CASE WHEN i.is_unique THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS uniqueness,
-         upper(i.tablespace) AS tablespace_name, i.pct_increase AS pct_increase,
-         CASE WHEN i.enabled THEN 'VALID' ELSE 'UNUSABLE' END AS status
-  FROM _wq_indexes i LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
-  WHERE i.constraint_name IS NULL OR c.enabled;
-CREATE VIEW user_ind_columns AS
-  SELECT i.name AS index_name, i.table_name AS table_name, ic.column_name AS column_name,
-         ic.position AS column_position, CASE WHEN ic.descending THEN 'DESC' ELSE 'ASC' END AS descend
-  FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid
-  LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
-  WHERE i.constraint_name IS NULL OR c.enabled;
 CREATE VIEW USER_TAB_COLUMNS AS
   SELECT t.name AS table_name, p.name AS column_name,
          upper(rtrim(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END))
@@ -565,6 +552,46 @@ CREATE VIEW user_col_comments AS
 INSERT INTO _wq_catalog VALUES ('user_tables'), ('user_views'), ('user_constraints'), ('user_cons_columns'), ('user_indexes'),
   ('user_ind_columns'), ('USER_TAB_COLUMNS'), ('user_tab_comments'), ('user_col_comments'), ('Dual');
 )SQL";
+
+// Oracle's views of indexes.
+const char* const kOracleIndexViews = R"SQL(
+CREATE VIEW user_indexes AS
+  SELECT i.name AS index_name,
+         CASE WHEN i.index_type = 'BITMAP' THEN 'BITMAP'
+           WHEN EXISTS (SELECT 1 FROM _wq_index_columns d WHERE d.idxid = i.idxid AND d.descending)
+           THEN 'FUNCTION-BASED NORMAL' ELSE 'NORMAL' END AS index_type, i.table_name AS table_name,
+         'TABLE' AS table_type, CASE WHEN i.is_unique THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS uniqueness,
+         upper(i.tablespace) AS tablespace_name, i.pct_increase AS pct_increase,
+         CASE WHEN i.enabled THEN 'VALID' ELSE 'UNUSABLE' END AS status, 'NO' AS partitioned
+  FROM _wq_indexes i LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
+  WHERE i.constraint_name IS NULL OR c.enabled;
+CREATE VIEW user_ind_columns AS
+  SELECT i.name AS index_name, i.table_name AS table_name,
+         CASE WHEN ic.descending THEN WQ_HIDDEN_COLUMN ELSE ic.column_name END AS column_name,
+         ic.position AS column_position, CASE WHEN ic.descending THEN 'DESC' ELSE 'ASC' END AS descend
+  FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid
+  LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
+  WHERE i.constraint_name IS NULL OR c.enabled;
+CREATE VIEW user_ind_expressions AS
+  SELECT i.name AS index_name, i.table_name AS table_name, '"' || ic.column_name || '"' AS column_expression,
+         ic.position AS column_position
+  FROM _wq_indexes i JOIN _wq_index_columns ic ON ic.idxid = i.idxid
+  LEFT JOIN _wq_constraints c ON c.name = i.constraint_name
+  WHERE ic.descending AND (i.constraint_name IS NULL OR c.enabled);
+)SQL";
+
+// The Oracle views. A descending key column is an expression of a hidden column of the table, as on the
+// product: user_ind_columns names the hidden column (SYS_NC00005$, numbered after the table's own
+// columns), user_ind_expressions the expression ("QTY"), and the index is function-based.
+std::string OracleIndexViews()
+{
+    std::string views = kOracleIndexViews;
+    const std::string hidden =
+        "printf('SYS_NC%05d$', (SELECT count(*) FROM pragma_table_info(i.table_name)) + "
+        "ic.position)";
+    views.replace(views.find("WQ_HIDDEN_COLUMN"), 16, hidden);
+    return views + "INSERT OR IGNORE INTO _wq_catalog VALUES ('user_ind_expressions');";
+}
 
 // ---- functions ------------------------------------------------------------------------------------
 
@@ -984,6 +1011,7 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
         break;
     case Product::Oracle:
         Exec(prmDb, kOracleViews);
+        Exec(prmDb, OracleIndexViews());
         break;
     }
 }
@@ -1046,25 +1074,31 @@ void RemakeCatalogueViews(sqlite3* prmDb, Product prmProduct)
     }
 }
 
-void UpgradeIndexCatalogue(sqlite3* prmDb)
+void UpgradeIndexCatalogue(sqlite3* prmDb, Product prmProduct)
 {
     if (Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_index_columns', 'main') WHERE name = 'included'")
             .empty())
     {
         Exec(prmDb, "ALTER TABLE _wq_index_columns ADD COLUMN included INTEGER NOT NULL DEFAULT 0");
     }
-    if (!Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_indexes', 'main') WHERE name = 'index_type'").empty())
+    if (Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_indexes', 'main') WHERE name = 'index_type'")
+            .empty())
     {
-        return;
+        const std::string columns = kIndexOptionColumns;
+        for (std::size_t start = 0; start < columns.size();)
+        {
+            std::size_t end = columns.find(", ", start);
+            end = end == std::string::npos ? columns.size() : end;
+            // The column definitions hold no ", " of their own.
+            Exec(prmDb, "ALTER TABLE _wq_indexes ADD COLUMN " + columns.substr(start, end - start));
+            start = end + 2;
+        }
     }
-    std::string columns = kIndexOptionColumns;
-    for (std::size_t start = 0; start < columns.size();)
+    if (prmProduct == Product::Oracle)
     {
-        std::size_t end = columns.find(", ", start);
-        end = end == std::string::npos ? columns.size() : end;
-        // The column definitions hold no ", " of their own.
-        Exec(prmDb, "ALTER TABLE _wq_indexes ADD COLUMN " + columns.substr(start, end - start));
-        start = end + 2;
+        Exec(prmDb, "DROP VIEW IF EXISTS main.user_indexes; DROP VIEW IF EXISTS main.user_ind_columns; DROP "
+                    "VIEW IF EXISTS main.user_ind_expressions");
+        Exec(prmDb, OracleIndexViews());
     }
 }
 

@@ -478,6 +478,8 @@ void Schema::CreateIndex()
 {
     size_t i = 1;
     bool unique = false, clustered = false, nonclustered = false, columnstore = false;
+    const bool bitmap = product_ == Product::Oracle && Is(i, "BITMAP");
+    i += bitmap ? 1 : 0;
     while (Is(i, "UNIQUE") || Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED") || Is(i, "DISTINCT") ||
            (Is(i, "COLUMNSTORE") && Rules(product_).clusteredIndexes))
     {
@@ -574,6 +576,10 @@ void Schema::CreateIndex()
     // A columnstore index has no key: its columns are kept as the included ones.
     const long id = RecordIndex(name, table, columnstore ? std::vector<std::string>() : cols, desc, unique,
                                 clustered, "", tablespace, pct);
+    if (bitmap)
+    {
+        Query(db_, "UPDATE _wq_indexes SET index_type = 'BITMAP' WHERE idxid = ?1", {std::to_string(id)});
+    }
     if (Rules(product_).clusteredIndexes)
     {
         std::vector<std::string> included = columnstore ? cols : clauses.included;

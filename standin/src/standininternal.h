@@ -278,17 +278,18 @@ void UpgradeReplicationMark(sqlite3* prmDb);
 // The product's catalogue views made anew over the engine tables of the current format.
 void RemakeCatalogueViews(sqlite3* prmDb, Product prmProduct);
 // A file of an earlier format: the index options and included columns (before the catalogue views that
-// show them are made).
-void UpgradeIndexCatalogue(sqlite3* prmDb);
+// show them are made), and Oracle's views of indexes.
+void UpgradeIndexCatalogue(sqlite3* prmDb, Product prmProduct);
 
 // ---- catalogue and schema ------------------------------------------------------------------------
 
 // The layout of the engine's objects in a database file. Files of format 1 (no 'format' row) keep
 // enforcement triggers in the file; a session opening one drops them. Format 3 adds the table files
 // and keeps user views in _wq_views; format 4 the schemas (_wq_schemas, _wq_tables.schema_id); format
-// 5 _wq_constraints.not_for_replication; format 6 SQL Server's index options and included columns. A
-// file of an earlier format gets them when a session opens it.
-constexpr int kDatabaseFormat = 6;
+// 5 _wq_constraints.not_for_replication; format 6 SQL Server's index options and included columns;
+// format 7 Oracle's function-based view of descending key columns. A file of an earlier format gets them
+// when a session opens it.
+constexpr int kDatabaseFormat = 7;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);

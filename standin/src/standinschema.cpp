@@ -68,8 +68,9 @@ bool Schema::Run(const Tokens& t)
     {
         return CreateTable(2), true;
     }
-    if (Is(0, "CREATE") && (Is(1, "INDEX") || Is(1, "UNIQUE") || Is(1, "CLUSTERED") ||
-                            Is(1, "NONCLUSTERED") || Is(1, "DISTINCT")))
+    if (Is(0, "CREATE") &&
+        (Is(1, "INDEX") || Is(1, "UNIQUE") || Is(1, "CLUSTERED") || Is(1, "NONCLUSTERED") ||
+         Is(1, "DISTINCT") || (product_ == Product::Oracle && Is(1, "BITMAP"))))
     {
         return CreateIndex(), true;
     }

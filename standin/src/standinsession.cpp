@@ -275,7 +275,7 @@ void SessionImpl::UpgradeFormat()
                              Exec(db_, "DROP TRIGGER IF EXISTS main." + QuoteIdent(r[0]));
                          }
                          UpgradeReplicationMark(db_); // the views made below read it
-                         UpgradeIndexCatalogue(db_);
+                         UpgradeIndexCatalogue(db_, product_);
                          if (current < 3)
                          {
                              // A table file left by an upgrade that did not finish is used as it is.

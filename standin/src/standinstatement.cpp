@@ -157,7 +157,8 @@ void StatementImpl::Classify()
         kind_ = Kind::Session;
     }
     else if ((is(0, "CREATE") && (is(1, "TABLE") || is(1, "INDEX") || is(1, "UNIQUE") || is(1, "CLUSTERED") ||
-                                  is(1, "NONCLUSTERED") || is(1, "DISTINCT"))) ||
+                                  is(1, "NONCLUSTERED") || is(1, "DISTINCT") ||
+                                  (session_.GetProduct() == Product::Oracle && is(1, "BITMAP")))) ||
              (is(0, "DROP") && (is(1, "TABLE") || is(1, "INDEX"))) || (is(0, "ALTER") && is(1, "TABLE")) ||
              (session_.GetProduct() == Product::SqlServer && (is(0, "CREATE") || is(0, "DROP")) &&
               is(1, "SCHEMA")) ||

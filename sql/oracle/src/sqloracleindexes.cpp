@@ -1,6 +1,8 @@
 // Index drop and recreation on Oracle: the index's definition is read from user_indexes and
 // user_ind_columns, the index dropped, and the definition handed back for its recreation.
 #include <cctype>
+#include <cstring>
+#include <vector>
 
 #include "sqlbackendsupport.h"
 #include "sqlddlname.h"
@@ -20,6 +22,39 @@ WQString UpperCased(const WQString& prmText)
 WQString DefinitionName(const WQString& prmName)
 {
     return SQLCatalogueDDLName(prmName, SQLDDLDialect::Oracle);
+}
+
+// The longest column expression of a function-based index that DropIndex takes.
+constexpr std::int32_t ORACLE_EXPRESSION_BYTES = 4000;
+
+// The expressions of a function-based index's key columns, by key position (1-based). False when one
+// did not fit its buffer: the definition could not create the index again.
+bool ColumnExpressions(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
+                       std::vector<WQString>& prmExpressionsV)
+{
+    std::vector<char> expression(ORACLE_EXPRESSION_BYTES);
+    int position = 0;
+    const int zero = 0;
+    SQLSelect query(prmConnectionP);
+    query.BindColumn("COLUMN_EXPRESSION", expression.data(), ORACLE_EXPRESSION_BYTES);
+    query.BindColumn("COLUMN_POSITION", &position, &zero);
+    query.AddTable("user_ind_expressions");
+    query.WhereClause() << "INDEX_NAME"
+                        << "=" << SQLCatalogueLiteral(prmIndexName);
+    query.Execute();
+    while (query.Fetch())
+    {
+        if (std::strlen(expression.data()) + 1 >= expression.size() || position < 1)
+        {
+            return false;
+        }
+        if (prmExpressionsV.size() < static_cast<std::size_t>(position))
+        {
+            prmExpressionsV.resize(static_cast<std::size_t>(position));
+        }
+        prmExpressionsV[static_cast<std::size_t>(position) - 1] = expression.data();
+    }
+    return true;
 }
 
 bool IsDecimalNumber(const char* prmTextP)
@@ -50,6 +85,8 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
     char pctIncrease[SQL_CATALOGUE_NAME_BYTES] = {};
     char column[SQL_CATALOGUE_NAME_BYTES] = {};
     char descend[SQL_CATALOGUE_NAME_BYTES] = {};
+    char indexType[SQL_CATALOGUE_NAME_BYTES] = {};
+    char partitioned[SQL_CATALOGUE_NAME_BYTES] = {};
     SQLSelect query(databaseConnectionP);
     query.BindColumn("i.INDEX_NAME", fetchedIndex, sizeof(fetchedIndex));
     query.BindColumn("i.TABLE_NAME", fetchedTable, sizeof(fetchedTable));
@@ -58,6 +95,8 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
     query.BindColumn("i.PCT_INCREASE", pctIncrease, sizeof(pctIncrease));
     query.BindColumn("c.COLUMN_NAME", column, sizeof(column));
     query.BindColumn("c.DESCEND", descend, sizeof(descend));
+    query.BindColumn("i.INDEX_TYPE", indexType, sizeof(indexType));
+    query.BindColumn("i.PARTITIONED", partitioned, sizeof(partitioned));
     query.AddTable("user_indexes i, user_ind_columns c");
     query.WhereClause() << "i.INDEX_NAME"
                         << "=" << SQLCatalogueLiteral(indexName) << " AND "
@@ -66,12 +105,24 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
     query.AddOrder("ORDER BY c.COLUMN_POSITION");
     query.Execute();
 
-    // The index's own values repeat on every row; the end of the rows empties the buffers.
+    // The index's own values repeat on every row; the end of the rows empties the buffers. The kinds
+    // whose definition this does not write (bitmap, domain, index-organised, reverse key, partitioned)
+    // are not dropped: the definition would create a plain index in their place.
     WQString index, table, head, columns, storage;
+    bool functionBased = false;
+    std::vector<WQString> expressionsV;
+    std::vector<WQString> columnsV;
+    std::vector<const char*> directionsV;
     while (query.Fetch())
     {
-        if (columns.empty())
+        if (columnsV.empty())
         {
+            const WQString type(indexType);
+            functionBased = type.IsEqual("FUNCTION-BASED NORMAL");
+            if ((!type.IsEqual("NORMAL") && !functionBased) || !WQString(partitioned).IsEqual("NO"))
+            {
+                return WQString();
+            }
             index = fetchedIndex;
             table = fetchedTable;
             head << "CREATE " << (WQString(uniqueness).IsEqual("UNIQUE") ? "UNIQUE " : "") << "INDEX ";
@@ -87,11 +138,21 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
                 storage << " STORAGE (PCTINCREASE " << pctIncrease << ")";
             }
         }
-        else
-        {
-            columns << ", ";
-        }
-        columns << DefinitionName(WQString(column)) << (WQString(descend).IsEqual("DESC") ? " DESC" : " ASC");
+        columnsV.push_back(WQString(column));
+        directionsV.push_back(WQString(descend).IsEqual("DESC") ? " DESC" : " ASC");
+    }
+    // A function-based index names hidden columns; its expressions stand in their place (a descending
+    // key column is such an expression too).
+    if (functionBased && !ColumnExpressions(databaseConnectionP, indexName, expressionsV))
+    {
+        return WQString();
+    }
+    for (std::size_t k = 0; k < columnsV.size(); ++k)
+    {
+        columns << (k == 0 ? "" : ", ")
+                << (k < expressionsV.size() && !expressionsV[k].empty() ? expressionsV[k]
+                                                                        : DefinitionName(columnsV[k]))
+                << directionsV[k];
     }
 
     // Names of one or two characters are never taken for an index; a name not found has none.

@@ -22,7 +22,8 @@ const std::vector<std::string> CUSTOMERS = {
 std::string DefinitionQuery(const std::string& prmIndex)
 {
     return "SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,i.PCT_INCREASE,c.COLUMN_NAME,"
-           "c.DESCEND FROM user_indexes i, user_ind_columns c WHERE i.INDEX_NAME='" +
+           "c.DESCEND,i.INDEX_TYPE,i.PARTITIONED FROM user_indexes i, user_ind_columns c WHERE "
+           "i.INDEX_NAME='" +
            prmIndex + "' AND i.INDEX_NAME = c.INDEX_NAME ORDER BY c.COLUMN_POSITION";
 }
 
@@ -38,6 +39,13 @@ protected:
     {
         return Query("SELECT column_name, descend FROM user_ind_columns WHERE index_name = '" + prmIndex +
                      "' ORDER BY column_position");
+    }
+    // The expressions of a function-based index's key columns (a descending one among them), by position.
+    std::vector<std::string> Expressions(const std::string& prmIndex)
+    {
+        return Query(
+            "SELECT column_expression, column_position FROM user_ind_expressions WHERE index_name = '" +
+            prmIndex + "' ORDER BY column_position");
     }
 };
 } // namespace
@@ -73,13 +81,20 @@ TEST_F(OracleIndexesTest, AnIndexOnSeveralColumnsComesBackWithEveryColumnInKeyOr
 {
     Setup(CUSTOMERS);
     SQLStatement statement(&Connect());
+    // A descending key column is an expression of a hidden column, as the product keeps it: the
+    // definition writes the expression, never the hidden column's name.
+    const std::vector<std::string> columns = Columns("IX_PLACE");
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0], "CITY|ASC");
+    EXPECT_EQ(Expressions("IX_PLACE"), (std::vector<std::string>{"\"NAME\"|2"}));
     WQString definition = statement.DropIndex("IX_PLACE", "customer");
     EXPECT_EQ(std::string(definition),
-              "CREATE UNIQUE INDEX IX_PLACE ON CUSTOMER (CITY ASC, NAME DESC) TABLESPACE "
+              "CREATE UNIQUE INDEX IX_PLACE ON CUSTOMER (CITY ASC, \"NAME\" DESC) TABLESPACE "
               "USERS STORAGE (PCTINCREASE 10)");
     EXPECT_TRUE(Query(PresenceQuery("IX_PLACE")).empty());
     statement.RecreateIndex("IX_PLACE", definition);
-    EXPECT_EQ(Columns("IX_PLACE"), (std::vector<std::string>{"CITY|ASC", "NAME|DESC"}));
+    EXPECT_EQ(Columns("IX_PLACE"), columns);
+    EXPECT_EQ(Expressions("IX_PLACE"), (std::vector<std::string>{"\"NAME\"|2"}));
     EXPECT_EQ(Query("SELECT uniqueness FROM user_indexes WHERE index_name = 'IX_PLACE'"),
               (std::vector<std::string>{"UNIQUE"}));
 }
@@ -98,6 +113,19 @@ TEST_F(OracleIndexesTest, CatalogueNamesThatAreNotOrdinaryUpperCaseNamesAreQuote
     EXPECT_EQ(Columns("IX_AB"), (std::vector<std::string>{"ID|ASC", "SHIP TO|ASC"}));
     EXPECT_EQ(Query("SELECT table_name FROM user_indexes WHERE index_name = 'IX_AB'"),
               (std::vector<std::string>{"A.B"}));
+}
+
+TEST_F(OracleIndexesTest, ABitmapIndexIsNotDropped)
+{
+    // Its definition would create a plain B-tree index in its place.
+    Setup({"CREATE TABLE orders (id NUMBER(10), status VARCHAR2(8))",
+           "CREATE BITMAP INDEX ix_status ON orders (status)"});
+    SQLStatement statement(&Connect());
+    ClearJournal();
+    EXPECT_EQ(statement.DropIndex("ix_status", "orders"), "");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{DefinitionQuery("IX_STATUS")}));
+    EXPECT_EQ(Query("SELECT index_type FROM user_indexes WHERE index_name = 'IX_STATUS'"),
+              (std::vector<std::string>{"BITMAP"}));
 }
 
 TEST_F(OracleIndexesTest, ShortMissingOrEmptyNothingIsDroppedOrSent)
