@@ -1,7 +1,6 @@
 // The tool on the private PostgreSQL server while other sessions use the database, in the cases of
-// this product: a signal during a long validation or between a key's statements, and a session ended
-// by an administrator. The runs every product shares are in toollocks_test.cpp, toolrun_test.cpp and
-// toolcommit_test.cpp.
+// this product: a signal during a long validation or between a key's statements. The runs every
+// product shares are in toollocks_test.cpp, toolrun_test.cpp and toolcommit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -246,28 +245,4 @@ TEST_F(PostgreSqlProductionTest, SignalDuringAKeysSecondStatementLeavesNoneOfThe
         EXPECT_EQ(Column("SELECT count(*) FROM pg_trigger WHERE tgisinternal AND tgenabled <> 'D'"),
                   Texts{"0"});
     }
-}
-
-TEST_F(PostgreSqlProductionTest, SessionEndedByAnAdministratorKeepsTheKeysCommittedBefore)
-{
-    // fk_line_orders is enabled and committed; fk_orders_customer waits for customer when the
-    // tool's session is terminated.
-    Hold({"LOCK TABLE customer IN ACCESS EXCLUSIVE MODE"});
-    const pid_t child = Start({"--lock-timeout=20", "--verbose"});
-    ASSERT_TRUE(WaitForLockWait());
-    const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" +
-                                itsDatabaseP->Name() + "' AND wait_event_type = 'Lock'";
-    const Texts waiter = Column(waiting.c_str());
-    ASSERT_EQ(waiter.size(), 1u);
-    EXPECT_EQ(Column(("SELECT pg_terminate_backend(" + waiter[0] + ")::text").c_str()), Texts{"true"});
-    const tooltest::ToolProcess run = Finish(child);
-    EndHolder();
-    EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_NE(run.err.find("the connection was lost: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the 1 statement committed before was kept"), std::string::npos) << run.err;
-    // The report and a fresh connection agree.
-    const Texts enabled = Lines(run.out, "enabled");
-    ASSERT_EQ(enabled.size(), 1u) << run.out;
-    EXPECT_NE(enabled[0].find("\tfk_line_orders\t"), std::string::npos) << enabled[0];
-    EXPECT_EQ(Column(pgtest::kDisabledKeyTriggers), Texts{"fk_orders_customer"});
 }

@@ -3,8 +3,6 @@
 // finds enabled once it has exited, and the next run on a live connection enables everything.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <iterator>
 #include <sstream>
@@ -50,51 +48,6 @@ protected:
     void CreateSchema() override { RunStatements(Lost().schema, Lost().superuserSchema); }
     std::string DisabledQuery() const override { return Lost().disabledQuery; }
     const tooltest::LostTransaction& Lost() const { return Source().lost; }
-
-    // Runs the tool in one transaction and loses its connection: on a stand-in at the statement the
-    // description names, on the server by ending the tool's session while it waits for a lock.
-    ToolProcess RunLosingTheConnection()
-    {
-        const Texts options{"--verbose", "--single-transaction"};
-        if (!Source().server)
-        {
-            wqstandin::Fault lost;
-            lost.kind = "statement";
-            lost.pattern = Lost().lostAt;
-            lost.native = 10054;
-            lost.sqlState = "08S01";
-            lost.message = "Communication link failure";
-            wqstandin::AddFault(itsDatabase, lost);
-            lost.kind = "commit";
-            lost.pattern = "";
-            lost.sqlState = "08003";
-            lost.message = "Connection not open";
-            lost.times = 1000;
-            wqstandin::AddFault(itsDatabase, lost);
-            ClearJournal();
-            return Run(options);
-        }
-        Hold(Lost().hold);
-        const pid_t child = Start(options);
-        const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" + itsDatabase +
-                                    "' AND wait_event_type = 'Lock'";
-        Texts waiters;
-        for (int i = 0; i < 1000 && waiters.empty(); ++i)
-        {
-            waiters = Column(waiting);
-            if (waiters.empty())
-            {
-                ::usleep(10000);
-            }
-        }
-        EXPECT_EQ(waiters.size(), 1u) << "the tool never waited for the lock";
-        if (!waiters.empty())
-        {
-            EXPECT_EQ(Column("SELECT pg_terminate_backend(" + waiters[0] + ")::text"), Texts{"true"});
-        }
-        Release();
-        return Finish(child);
-    }
 };
 } // namespace
 
@@ -124,7 +77,8 @@ TEST_P(ToolCommitSuite, LostConnectionReportsNothingAsEnabledThatAFreshConnectio
 {
     const Texts before = Disabled();
     ASSERT_EQ(before, Lost().disabledBefore);
-    const ToolProcess run = RunLosingTheConnection();
+    const ToolProcess run =
+        RunLosingTheConnection({"--verbose", "--single-transaction"}, Lost().lostAt, Lost().hold);
     const Texts journal = Source().journal ? Journal() : Texts();
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find(Lost().lostError), std::string::npos) << run.err;

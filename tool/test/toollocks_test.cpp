@@ -256,6 +256,24 @@ TEST_P(ToolLockSuite, ToolKilledMidRunLeavesWhatItReportedEnabledAndNothingHalfD
     EXPECT_EQ(Disabled(), Texts{Locking().last}) << run.out;
 }
 
+TEST_P(ToolLockSuite, LostConnectionKeepsWhatWasCommittedBeforeAndTheReportSaysSo)
+{
+    // The constraints before the held table's are enabled and committed; the connection is lost at
+    // the held table's statement.
+    const ToolProcess run = RunLosingTheConnection({"--lock-timeout=20", "--verbose"}, Locking().heldPattern,
+                                                   Locking().holdMiddle, Locking().lostCommit);
+    EXPECT_EQ(run.status, 3) << run.err;
+    for (const std::string& part : Locking().lostErr)
+    {
+        EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << run.err;
+    }
+    // The report and a fresh connection agree.
+    const Texts enabled = tooltest::ReportLines(run.out, "enabled");
+    EXPECT_EQ(enabled.size(), Locking().lostKept) << run.out;
+    EXPECT_EQ(LineWith(run.out, "enabled", Locking().heldPattern), "") << run.out;
+    EXPECT_EQ(Disabled(), Locking().lostDisabled);
+}
+
 TEST_P(ToolLockSuite, ProgressLineShowsOnATerminalAndIsClearedAtTheEnd)
 {
     // The statement on the held table waits two seconds for its lock and fails: the run lasts more

@@ -128,6 +128,10 @@ LockRuns SqlServerLocking()
     runs.writeRefused = "1222";
     runs.statements = 4;
     runs.progressEnd = "enabling constraints: 4 of 4 tables";
+    runs.lostErr = {"the commit failed: Connection not open; the 2 statements committed before were kept"};
+    runs.lostCommit = 5;
+    runs.lostKept = 2;
+    runs.lostDisabled = {"fk_invoice_order", "fk_order_cust"};
     return runs;
 }
 
@@ -162,6 +166,10 @@ LockRuns InformixLocking()
     runs.writeRefused = "-244";
     runs.statements = 3;
     runs.progressEnd = "enabling constraints: 3 of 3 constraints";
+    runs.lostErr = {"the commit failed: Connection not open; the 1 statement committed before was kept"};
+    runs.lostCommit = 4;
+    runs.lostKept = 1;
+    runs.lostDisabled = {"fk_invoice_order", "fk_order_cust"};
     return runs;
 }
 
@@ -196,6 +204,10 @@ LockRuns OracleLocking()
     runs.statements = 2;
     // Enabling stops at the first failure: the line counts no plan.
     runs.progressEnd = "enabling constraints: 2 constraints";
+    runs.lostErr = {
+        "the commit failed; the constraint statements commit by themselves, those that succeeded were kept"};
+    runs.lostKept = 1;
+    runs.lostDisabled = {"fk_order_cust"};
     return runs;
 }
 #endif
@@ -231,6 +243,9 @@ LockRuns PostgresqlLocking()
     runs.writeWaits = 1.5;
     runs.statements = 2;
     runs.progressEnd = "enabling constraints: 2 of 2 constraints";
+    runs.lostErr = {"the connection was lost: ", "the 1 statement committed before was kept"};
+    runs.lostKept = 1;
+    runs.lostDisabled = {"fk_orders_customer"};
     return runs;
 }
 

@@ -99,6 +99,13 @@ struct LockRuns
     std::string writeRefused;
     double writeWaits = 2.5;
     bool oneTransaction = true; // --single-transaction keeps every lock to the end
+    // A run whose connection is lost at the statement on holdMiddle's table (on the server, when its
+    // session is ended while it waits there): parts of the tool's report on standard error, the
+    // statements it reports enabled, and what stays disabled.
+    Texts lostErr;
+    int lostCommit = 1; // stand-ins: the first commit that fails (the log-on's and its sequence's come first)
+    std::size_t lostKept = 0;
+    Texts lostDisabled;
     // The last progress line of a run whose statement on holdMiddle's table fails after a two-second
     // wait, after the line's erasing (a carriage return and ESC [K).
     std::string progressEnd;
@@ -299,6 +306,11 @@ protected:
     // Waits (up to 10 s) until the tool waits for a lock: on a stand-in until it has sent a statement
     // that holds prmPattern, on the server until a session of the database waits for a lock.
     bool WaitForLockWait(const std::string& prmPattern) const;
+    // Runs the tool with the options and loses its connection: on a stand-in at the first statement
+    // that holds prmLostAt, every commit from the prmFirstLostCommit-th on failing too; on the server
+    // by ending the tool's session while it waits for what a second session holds (prmHold).
+    ToolProcess RunLosingTheConnection(const Texts& prmOptions, const std::string& prmLostAt,
+                                       const Texts& prmHold, int prmFirstLostCommit = 1);
     // A third session that writes and commits, waiting for a lock a few seconds at most: the
     // product's error when it was refused, "" when it wrote.
     std::string Write(const Texts& prmStatements);

@@ -245,6 +245,50 @@ bool ToolSourceTest::WaitForLockWait(const std::string& prmPattern) const
     return false;
 }
 
+ToolProcess ToolSourceTest::RunLosingTheConnection(const Texts& prmOptions, const std::string& prmLostAt,
+                                                   const Texts& prmHold, int prmFirstLostCommit)
+{
+    if (!Source().server)
+    {
+        wqstandin::Fault lost;
+        lost.kind = "statement";
+        lost.pattern = prmLostAt;
+        lost.native = 10054;
+        lost.sqlState = "08S01";
+        lost.message = "Communication link failure";
+        wqstandin::AddFault(itsDatabase, lost);
+        lost.kind = "commit";
+        lost.pattern = "";
+        lost.sqlState = "08003";
+        lost.message = "Connection not open";
+        lost.nth = prmFirstLostCommit;
+        lost.times = 1000;
+        wqstandin::AddFault(itsDatabase, lost);
+        ClearJournal();
+        return Run(prmOptions);
+    }
+    Hold(prmHold);
+    const pid_t child = Start(prmOptions);
+    const std::string waiting = "SELECT pid::text FROM pg_stat_activity WHERE datname = '" + itsDatabase +
+                                "' AND wait_event_type = 'Lock'";
+    Texts waiters;
+    for (int i = 0; i < 1000 && waiters.empty(); ++i)
+    {
+        waiters = Column(waiting);
+        if (waiters.empty())
+        {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_EQ(waiters.size(), 1u) << "the tool never waited for the lock";
+    if (!waiters.empty())
+    {
+        EXPECT_EQ(Column("SELECT pg_terminate_backend(" + waiters[0] + ")::text"), Texts{"true"});
+    }
+    Release();
+    return Finish(child);
+}
+
 std::string ToolSourceTest::Write(const Texts& prmStatements)
 {
     if (itsServerP != nullptr)
