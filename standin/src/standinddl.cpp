@@ -88,12 +88,113 @@ std::vector<std::string> Schema::ColumnList(size_t& i, std::vector<bool>* prmDes
 // ---- tables ------------------------------------------------------------------------------------
 bool Schema::IsConstraintStart(size_t i) const
 {
-    return Is(i, "CONSTRAINT") || Is(i, "PRIMARY") || Is(i, "UNIQUE") || Is(i, "CHECK") || Is(i, "FOREIGN");
+    return Is(i, "CONSTRAINT") || Is(i, "PRIMARY") || Is(i, "UNIQUE") || IsDistinct(i) || Is(i, "CHECK") ||
+           Is(i, "FOREIGN");
 }
 
-// Trailing "CONSTRAINT name" (Informix names a constraint after it) and ENABLE/DISABLE words.
+// Informix: DISTINCT stands for UNIQUE.
+bool Schema::IsDistinct(size_t i) const
+{
+    return product_ == Product::Informix && Is(i, "DISTINCT");
+}
+
+// A word that the definition does not take where it stands: the product's syntax error. Oracle reads
+// such a word in a parenthesised list as the list left open, and after ALTER TABLE ... ADD without
+// parentheses as an invalid option.
+Error Schema::UnexpectedWord(size_t i, size_t prmEnd) const
+{
+    if (product_ == Product::Oracle)
+    {
+        if (Is(0, "ALTER") && prmEnd == T().size())
+        {
+            return Error(1735, "42000", "ORA-01735: invalid ALTER TABLE option");
+        }
+        return SyntaxError(product_, "", SyntaxFault::MissingParenthesis);
+    }
+    return SyntaxError(product_, i < prmEnd ? T()[i].text : ")");
+}
+
+// The words of a constraint's state at i: Oracle ENABLE | DISABLE, VALIDATE | NOVALIDATE and the
+// defaults NOT DEFERRABLE, INITIALLY IMMEDIATE, NORELY; Informix ENABLED | DISABLED. Read into c,
+// answering whether there was one. DEFERRABLE, RELY and FILTERING change how the product checks the
+// constraint, which the stand-in does not play: they are not taken.
+bool Schema::ConstraintState(size_t& i, Constraint& c) const
+{
+    if (product_ == Product::Oracle)
+    {
+        if (Is(i, "ENABLE") || Is(i, "DISABLE"))
+        {
+            c.enabled = Is(i, "ENABLE");
+            c.validate = c.enabled;
+        }
+        else if (Is(i, "VALIDATE") || Is(i, "NOVALIDATE"))
+        {
+            c.validate = Is(i, "VALIDATE");
+        }
+        else if ((Is(i, "NOT") && Is(i + 1, "DEFERRABLE")) || (Is(i, "INITIALLY") && Is(i + 1, "IMMEDIATE")))
+        {
+            ++i;
+        }
+        else if (!Is(i, "NORELY"))
+        {
+            return false;
+        }
+        ++i;
+        return true;
+    }
+    if (product_ == Product::Informix && (Is(i, "ENABLED") || Is(i, "DISABLED")))
+    {
+        c.enabled = Is(i++, "ENABLED");
+        return true;
+    }
+    return false;
+}
+
+// A foreign key's ON DELETE / ON UPDATE at i, as each product has it: SQL Server both, with NO ACTION,
+// CASCADE, SET NULL or SET DEFAULT; Informix ON DELETE CASCADE; Oracle ON DELETE CASCADE | SET NULL.
+// Answers where it ends.
+size_t Schema::ReferentialAction(size_t i, size_t prmEnd) const
+{
+    const bool onDelete = Is(i + 1, "DELETE");
+    const size_t action = i + 2;
+    size_t next = action;
+    if (Is(action, "CASCADE"))
+    {
+        next = action + 1;
+    }
+    else if (Is(action, "SET") && Is(action + 1, "NULL") && product_ != Product::Informix)
+    {
+        next = action + 2;
+    }
+    else if (product_ == Product::SqlServer && ((Is(action, "NO") && Is(action + 1, "ACTION")) ||
+                                                (Is(action, "SET") && Is(action + 1, "DEFAULT"))))
+    {
+        next = action + 2;
+    }
+    const bool taken = product_ == Product::SqlServer || onDelete;
+    if (next == action || !taken)
+    {
+        throw UnexpectedWord(taken ? action : i + 1, prmEnd);
+    }
+    return next;
+}
+
+// SQL Server: ON filegroup after a key, where the key's index goes. The stand-in has one filegroup.
+size_t Schema::KeyFilegroup(size_t i) const
+{
+    if (!IsName(i + 1) || ToUpper(T()[i + 1].text) != "PRIMARY")
+    {
+        throw InvalidFilegroup(i + 1 < T().size() ? T()[i + 1].text : "");
+    }
+    return i + 2;
+}
+
+// What may follow a constraint: Informix's CONSTRAINT name, the state words, a foreign key's actions
+// and NOT FOR REPLICATION, a key's filegroup (SQL Server) or USING INDEX (Oracle). Stops at the first
+// other word, which the caller refuses unless its own clause goes on there.
 void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
 {
+    const bool key = c.type == 'P' || c.type == 'U';
     while (i < prmEnd)
     {
         if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints && c.name.empty() && IsName(i + 1))
@@ -101,34 +202,18 @@ void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
             ++i;
             c.name = NameAt(i);
         }
-        else if (Is(i, "DISABLE") || Is(i, "DISABLED"))
+        else if (ConstraintState(i, c))
         {
-            c.enabled = false;
-            ++i;
         }
-        else if (Is(i, "ENABLE") || Is(i, "ENABLED") || Is(i, "VALIDATE") || Is(i, "NOVALIDATE") ||
-                 Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED"))
+        else if (Is(i, "ON") && c.type == 'R' && (Is(i + 1, "DELETE") || Is(i + 1, "UPDATE")))
         {
-            if (Is(i, "CLUSTERED"))
-            {
-                c.clustered = true;
-            }
-            if (Is(i, "NONCLUSTERED"))
-            {
-                c.nonclustered = true;
-            }
-            ++i;
+            i = ReferentialAction(i, prmEnd);
         }
-        else if (Is(i, "ON") && (Is(i + 1, "DELETE") || Is(i + 1, "UPDATE")))
+        else if (Is(i, "ON") && key && product_ == Product::SqlServer && !c.columns.empty())
         {
-            i += 2;
-            while (i < prmEnd && (Is(i, "CASCADE") || Is(i, "NO") || Is(i, "ACTION") || Is(i, "SET") ||
-                                  Is(i, "NULL") || Is(i, "RESTRICT")))
-            {
-                ++i;
-            }
+            i = KeyFilegroup(i);
         }
-        else if (Is(i, "USING") && Is(i + 1, "INDEX"))
+        else if (Is(i, "USING") && Is(i + 1, "INDEX") && key)
         {
             i = UsingIndex(i + 2, prmEnd, c);
         }
@@ -145,6 +230,16 @@ void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
         {
             return;
         }
+    }
+}
+
+// SQL Server: CLUSTERED | NONCLUSTERED after PRIMARY KEY or UNIQUE.
+void Schema::KeyKind(size_t& i, Constraint& c) const
+{
+    if (product_ == Product::SqlServer && (Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED")))
+    {
+        (Is(i, "CLUSTERED") ? c.clustered : c.nonclustered) = true;
+        ++i;
     }
 }
 
@@ -166,12 +261,16 @@ bool Schema::NotForReplication(size_t& i) const
 
 std::string Schema::ExpressionText(size_t prmOpen, size_t& prmNext) const
 {
+    if (!Is(prmOpen, "("))
+    {
+        throw SyntaxError(product_, prmOpen < T().size() ? T()[prmOpen].text : "");
+    }
     const size_t close = CloseParen(prmOpen);
     prmNext = close + 1;
     return Untokenize(T(), prmOpen + 1, close);
 }
 
-// A table constraint starting at i (after an optional CONSTRAINT name).
+// A table constraint from i to prmEnd (after an optional CONSTRAINT name): the whole of it is read.
 Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& prmTable) const
 {
     Constraint c;
@@ -181,18 +280,15 @@ Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& 
         ++i;
         c.name = NameAt(i);
     }
-    if (Is(i, "PRIMARY"))
+    if (Is(i, "PRIMARY") || Is(i, "UNIQUE") || IsDistinct(i))
     {
-        i += 2;
-        ConstraintTail(i, prmEnd, c);
-        c.type = 'P';
-        c.columns = ColumnList(i);
-    }
-    else if (Is(i, "UNIQUE") || Is(i, "DISTINCT"))
-    {
+        c.type = Is(i, "PRIMARY") ? 'P' : 'U';
         ++i;
-        ConstraintTail(i, prmEnd, c);
-        c.type = 'U';
+        if (c.type == 'P')
+        {
+            Expect(i, "KEY");
+        }
+        KeyKind(i, c);
         c.columns = ColumnList(i);
     }
     else if (Is(i, "CHECK"))
@@ -204,22 +300,33 @@ Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& 
     }
     else if (Is(i, "FOREIGN"))
     {
-        i += 2;
+        ++i;
+        Expect(i, "KEY");
         c.type = 'R';
         c.columns = ColumnList(i);
-        Expect(i, "REFERENCES");
-        c.refTable = TableNameAt(i).key;
-        if (Is(i, "("))
-        {
-            c.refColumns = ColumnList(i);
-        }
+        References(i, c);
     }
     else
     {
         throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
     }
     ConstraintTail(i, prmEnd, c);
+    if (i < prmEnd)
+    {
+        throw UnexpectedWord(i, prmEnd);
+    }
     return c;
+}
+
+// REFERENCES table [(columns)] at i.
+void Schema::References(size_t& i, Constraint& c) const
+{
+    Expect(i, "REFERENCES");
+    c.refTable = TableNameAt(i).key;
+    if (Is(i, "("))
+    {
+        c.refColumns = ColumnList(i);
+    }
 }
 
 // Words that end a column's type or default expression.
@@ -247,15 +354,15 @@ bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
         i += 2;
         prmOut.type = 'N';
     }
-    else if (Is(i, "PRIMARY"))
+    else if (Is(i, "PRIMARY") || Is(i, "UNIQUE") || IsDistinct(i))
     {
-        i += 2;
-        prmOut.type = 'P';
-    }
-    else if (Is(i, "UNIQUE") || Is(i, "DISTINCT"))
-    {
+        prmOut.type = Is(i, "PRIMARY") ? 'P' : 'U';
         ++i;
-        prmOut.type = 'U';
+        if (prmOut.type == 'P')
+        {
+            Expect(i, "KEY");
+        }
+        KeyKind(i, prmOut);
     }
     else if (Is(i, "CHECK"))
     {
@@ -266,13 +373,8 @@ bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
     }
     else if (Is(i, "REFERENCES"))
     {
-        ++i;
         prmOut.type = 'R';
-        prmOut.refTable = TableNameAt(i).key;
-        if (Is(i, "("))
-        {
-            prmOut.refColumns = ColumnList(i);
-        }
+        References(i, prmOut);
     }
     else
     {
@@ -281,17 +383,118 @@ bool Schema::ColumnConstraint(size_t& i, Constraint& prmOut) const
     return true;
 }
 
+namespace
+{
+
+// Words that go on a data type after its first word: DOUBLE PRECISION, CHARACTER VARYING, LONG RAW,
+// TIMESTAMP WITH LOCAL TIME ZONE, DATETIME YEAR TO FRACTION, INTERVAL DAY TO SECOND ...
+bool IsTypeWord(const Token& prmToken)
+{
+    static const char* const words[] = {"PRECISION", "VARYING", "CHARACTER", "CHAR",  "VARCHAR",
+                                        "RAW",       "WITH",    "WITHOUT",   "LOCAL", "TIME",
+                                        "ZONE",      "YEAR",    "MONTH",     "DAY",   "HOUR",
+                                        "MINUTE",    "SECOND",  "FRACTION",  "TO"};
+    for (const char* w : words)
+    {
+        if (prmToken.Is(w))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A column's data type from i on, up to its first clause: one name (SQL Server: behind its schema),
+// the words that go on a type, and their lengths in parentheses. A computed column (AS expression)
+// is not played, and is refused.
+size_t Schema::ColumnType(size_t i, size_t prmEnd) const
+{
+    if (i >= prmEnd || !IsName(i) || IsColumnKeyword(i) || Is(i, "AS"))
+    {
+        throw UnexpectedWord(i, prmEnd);
+    }
+    ++i;
+    if (product_ == Product::SqlServer && Is(i, ".") && IsName(i + 1))
+    {
+        i += 2;
+    }
+    while (i < prmEnd && !IsColumnKeyword(i))
+    {
+        if (Is(i, "("))
+        {
+            i = CloseParen(i) + 1;
+        }
+        else if (T()[i].kind == TokenKind::Word && IsTypeWord(T()[i]))
+        {
+            ++i;
+        }
+        else
+        {
+            throw UnexpectedWord(i, prmEnd);
+        }
+    }
+    return i;
+}
+
+// DEFAULT expression at i, up to the next clause: the column's SQLite default.
+size_t Schema::ColumnDefault(size_t i, size_t prmEnd, ColumnDef& prmDef) const
+{
+    const size_t start = ++i;
+    while (i < prmEnd && !IsColumnKeyword(i))
+    {
+        i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
+    }
+    if (i == start)
+    {
+        throw UnexpectedWord(i, prmEnd);
+    }
+    const Tokens expr(T().begin() + static_cast<long>(start), T().begin() + static_cast<long>(i));
+    prmDef.sqlite += " DEFAULT (" + TranslateExpression(expr, product_) + ")";
+    return i;
+}
+
+// One clause of a column that is no constraint of its own at i: NOT NULL where the product keeps it
+// in the column, NULL, DEFAULT, IDENTITY (SQL Server, with NOT FOR REPLICATION) and COLLATE name,
+// which the stand-in takes without playing (its texts compare as SQLite's do). Answers where the
+// clause ends; any other word is refused.
+size_t Schema::ColumnClause(size_t i, size_t prmEnd, ColumnDef& prmDef) const
+{
+    if (Is(i, "NOT") && Is(i + 1, "NULL"))
+    {
+        prmDef.sqlite += " NOT NULL";
+        return i + 2;
+    }
+    if (Is(i, "NULL"))
+    {
+        return i + 1;
+    }
+    if (Is(i, "DEFAULT"))
+    {
+        return ColumnDefault(i, prmEnd, prmDef);
+    }
+    if (Is(i, "IDENTITY") && product_ == Product::SqlServer && !prmDef.generated)
+    {
+        i = GeneratedClause(i, prmDef);
+        (void)NotForReplication(i);
+        return i;
+    }
+    if (Is(i, "COLLATE") && product_ != Product::Informix && IsName(i + 1) && !IsColumnKeyword(i + 1))
+    {
+        return i + 2;
+    }
+    throw UnexpectedWord(i, prmEnd);
+}
+
 Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prmTable) const
 {
     ColumnDef def;
     const std::string name = NameAt(i);
     const size_t typeStart = i;
-    while (i < prmEnd && !IsColumnKeyword(i))
-    {
-        i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
-    }
+    i = ColumnType(i, prmEnd);
     const std::string type = Untokenize(T(), typeStart, i);
-    def.sqlite = QuoteIdent(name) + (type.empty() ? "" : " " + QuoteIdent(type));
+    def.sqlite = QuoteIdent(name) + " " + QuoteIdent(type);
     def.name = name;
     if (Is(typeStart, "SERIAL") || Is(typeStart, "SERIAL8") || Is(typeStart, "BIGSERIAL"))
     {
@@ -318,35 +521,17 @@ Schema::ColumnDef Schema::Column(size_t i, size_t prmEnd, const std::string& prm
             ConstraintTail(i, prmEnd, c);
             def.constraints.push_back(c);
         }
-        else if (Is(i, "NOT") && Is(i + 1, "NULL"))
-        {
-            i += 2; // part of the column, no constraint of its own
-            def.sqlite += " NOT NULL";
-            pendingName.clear();
-        }
-        else if (Is(i, "NULL"))
-        {
-            ++i;
-        }
-        else if (Is(i, "DEFAULT"))
-        {
-            ++i;
-            const size_t start = i;
-            while (i < prmEnd && !IsColumnKeyword(i))
-            {
-                i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
-            }
-            const Tokens expr(T().begin() + static_cast<long>(start), T().begin() + static_cast<long>(i));
-            def.sqlite += " DEFAULT (" + TranslateExpression(expr, product_) + ")";
-        }
-        else if (Is(i, "IDENTITY"))
-        {
-            i = GeneratedClause(i, def);
-        }
         else
         {
-            ++i; // COLLATE and options without effect here
+            // A name before NOT NULL or DEFAULT names no constraint kept here (SQL Server keeps a
+            // named default as an object of its own, which the stand-in does not).
+            i = ColumnClause(i, prmEnd, def);
+            pendingName.clear();
         }
+    }
+    if (!pendingName.empty())
+    {
+        throw UnexpectedWord(i, prmEnd);
     }
     return def;
 }

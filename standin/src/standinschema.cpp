@@ -218,6 +218,54 @@ long Schema::TabId(const std::string& prmTable) const
     return rows.empty() ? 0 : std::atol(rows[0][0].c_str());
 }
 
+// No table, view or index has the name, without regard to case: the user's tables and the views of
+// every session in the catalogue, the engine's objects and the views of files of an earlier format in
+// the main file, and this session's views. The table files hold no other names than the catalogue's
+// tables (and the engine's), so their schemas are not read.
+void Schema::RequireNewName(const std::string& prmTable) const
+{
+    if (!TableName(prmTable).empty() ||
+        !Query(db_, "SELECT 1 FROM _wq_tables WHERE name = ?1 COLLATE NOCASE", {prmTable}).empty() ||
+        !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {prmTable}).empty() ||
+        !Query(db_,
+               "SELECT 1 FROM pragma_table_info(?1, 'main') UNION ALL SELECT 1 FROM pragma_table_info(?1, "
+               "'temp') UNION ALL SELECT 1 FROM pragma_index_info(?1, 'main') LIMIT 1",
+               {prmTable})
+             .empty())
+    {
+        throw NameInUse(product_, prmTable);
+    }
+}
+
+// The column list of CREATE TABLE from prmOpen to prmClose: each element read whole, as a column (with
+// its own constraints) or a table constraint.
+Schema::TableDefinition Schema::ReadTableDefinition(size_t prmOpen, size_t prmClose,
+                                                    const std::string& prmTable) const
+{
+    TableDefinition out;
+    for (const auto& el : Elements(prmOpen, prmClose))
+    {
+        size_t k = el.first;
+        if (IsConstraintStart(k))
+        {
+            out.constraints.push_back(TableConstraint(k, el.second, prmTable));
+            continue;
+        }
+        ColumnDef def = Column(el.first, el.second, prmTable);
+        out.columns.push_back(def.sqlite);
+        out.constraints.insert(out.constraints.end(), def.constraints.begin(), def.constraints.end());
+        if (def.generated)
+        {
+            out.generated.push_back(def);
+        }
+    }
+    if (out.columns.empty())
+    {
+        throw SyntaxError(product_, ")");
+    }
+    return out;
+}
+
 void Schema::CreateTable(size_t i)
 {
     const TableRef ref = TableNameAt(i);
@@ -227,56 +275,19 @@ void Schema::CreateTable(size_t i)
     {
         throw NoSuchSchema(ref.schema);
     }
-    // Any table, view or index by that name, without regard to case, found by its name: the user's
-    // tables and the views of every session in the catalogue, the engine's objects and the views of
-    // files of an earlier format in the main file, and this session's views. The table files hold no
-    // other names than the catalogue's tables (and the engine's), so their schemas are not read.
-    if (!TableName(table).empty() ||
-        !Query(db_, "SELECT 1 FROM _wq_tables WHERE name = ?1 COLLATE NOCASE", {table}).empty() ||
-        !Query(db_, "SELECT 1 FROM _wq_views WHERE name = ?1", {table}).empty() ||
-        !Query(db_,
-               "SELECT 1 FROM pragma_table_info(?1, 'main') UNION ALL SELECT 1 FROM pragma_table_info(?1, "
-               "'temp') UNION ALL SELECT 1 FROM pragma_index_info(?1, 'main') LIMIT 1",
-               {table})
-             .empty())
-    {
-        throw NameInUse(product_, table);
-    }
+    RequireNewName(table);
     if (!Is(i, "("))
     {
         throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
     }
     const size_t close = CloseParen(i);
     TableOptions(close + 1);
-    std::vector<std::string> columns;
-    std::vector<Constraint> constraints;
-    std::vector<ColumnDef> generated;
-    for (const auto& el : Elements(i, close))
-    {
-        size_t k = el.first;
-        if (IsConstraintStart(k))
-        {
-            constraints.push_back(TableConstraint(k, el.second, table));
-        }
-        else
-        {
-            ColumnDef def = Column(el.first, el.second, table);
-            columns.push_back(def.sqlite);
-            constraints.insert(constraints.end(), def.constraints.begin(), def.constraints.end());
-            if (def.generated)
-            {
-                generated.push_back(def);
-            }
-        }
-    }
-    if (columns.empty())
-    {
-        throw SyntaxError(product_, ")");
-    }
+    TableDefinition definition = ReadTableDefinition(i, close, table);
+    std::vector<Constraint>& constraints = definition.constraints;
     try
     {
         Exec(db_, "CREATE TABLE " + QuoteIdent(NewTableSchema(table)) + "." + QuoteIdent(table) + " (" +
-                      Join(columns, ", ") + ")");
+                      Join(definition.columns, ", ") + ")");
     }
     catch (const Error& e)
     {
@@ -290,7 +301,7 @@ void Schema::CreateTable(size_t i)
         ctx_.log('u', "DROP TABLE " + QuoteIdent(table));
     }
     Query(db_, "INSERT INTO _wq_tables(name, schema_id) VALUES(?1, ?2)", {table, std::to_string(schemaId)});
-    RecordGeneratedColumn(table, generated);
+    RecordGeneratedColumn(table, definition.generated);
     ForgetComments(db_, table);
     // Keys first, so that foreign keys of the same table can refer to them.
     std::stable_sort(constraints.begin(), constraints.end(),
@@ -299,7 +310,7 @@ void Schema::CreateTable(size_t i)
     // The new table has no rows: its enabled constraints hold, and are trusted, from the start.
     for (const Constraint& c : constraints)
     {
-        AddConstraint(c, true);
+        AddConstraint(c, c.validate);
     }
 }
 
@@ -400,41 +411,52 @@ void Schema::AlterTable()
     throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
 }
 
+// Where a statement ends: its last token, or a closing ';' where the product takes one.
+size_t Schema::StatementEnd() const
+{
+    const size_t n = T().size();
+    return n > 0 && product_ != Product::Oracle && T()[n - 1].Is(";") ? n - 1 : n;
+}
+
+// What ALTER TABLE ... ADD adds, from i on: a parenthesised list of columns and constraints (Informix:
+// CONSTRAINT (...)), or one of them up to the end of the statement.
+std::vector<std::pair<size_t, size_t>> Schema::AddedElements(size_t i) const
+{
+    const size_t end = StatementEnd();
+    const size_t open = Is(i, "CONSTRAINT") && Is(i + 1, "(") ? i + 1 : i;
+    if (Is(open, "("))
+    {
+        const size_t close = CloseParen(open);
+        if (close + 1 < end)
+        {
+            throw UnexpectedWord(close + 1, T().size());
+        }
+        return Elements(open, close);
+    }
+    // Informix: ADD CONSTRAINT PRIMARY KEY (...) [CONSTRAINT name].
+    if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints &&
+        (!IsName(i + 1) || Is(i + 1, "PRIMARY") || Is(i + 1, "UNIQUE") || IsDistinct(i + 1) ||
+         Is(i + 1, "CHECK") || Is(i + 1, "FOREIGN")))
+    {
+        ++i;
+    }
+    if (Is(i, "COLUMN"))
+    {
+        throw UnexpectedWord(i, T().size());
+    }
+    return {{i, end}};
+}
+
 void Schema::Add(const std::string& prmTable, size_t i, bool prmValidate)
 {
-    std::vector<std::pair<size_t, size_t>> parts;
-    if (Is(i, "CONSTRAINT") && Is(i + 1, "("))
-    {
-        parts = Elements(i + 1, CloseParen(i + 1));
-    }
-    else if (Is(i, "("))
-    {
-        parts = Elements(i, CloseParen(i));
-    }
-    else
-    {
-        if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints && !IsName(i + 1))
-        {
-            ++i;
-        }
-        if (Is(i, "CONSTRAINT") && Rules(product_).namesFollowConstraints &&
-            (Is(i + 1, "PRIMARY") || Is(i + 1, "UNIQUE") || Is(i + 1, "CHECK") || Is(i + 1, "FOREIGN")))
-        {
-            ++i;
-        }
-        if (Is(i, "COLUMN"))
-        {
-            ++i;
-        }
-        parts.push_back({i, T().size()});
-    }
+    const std::vector<std::pair<size_t, size_t>> parts = AddedElements(i);
     for (const auto& p : parts)
     {
         size_t k = p.first;
         if (IsConstraintStart(k))
         {
             Constraint c = TableConstraint(k, p.second, prmTable);
-            AddConstraint(c, prmValidate && c.enabled);
+            AddConstraint(c, prmValidate && c.enabled && c.validate);
         }
         else
         {

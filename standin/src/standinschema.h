@@ -31,6 +31,7 @@ struct Constraint
     std::string checkExpr; // as the product wrote it
     bool enabled = true;
     bool trusted = true;
+    bool validate = true;           // Oracle: ENABLE NOVALIDATE leaves the rows there unchecked
     bool notForReplication = false; // SQL Server: enforced but for replication agents, so never trusted
     bool clustered = false;
     bool nonclustered = false;
@@ -236,7 +237,8 @@ private:
         bool rowLocks = true;
         bool pageLocks = true;
     };
-    IndexClauses SqlServerIndexClauses(size_t i, const std::string& prmIndex, const std::string& prmTable) const;
+    IndexClauses SqlServerIndexClauses(size_t i, const std::string& prmIndex,
+                                       const std::string& prmTable) const;
     // The filter of WHERE, from i to prmEnd, as the product takes it.
     void IndexFilter(size_t i, size_t prmEnd, const std::string& prmIndex, const std::string& prmTable,
                      IndexClauses& prmOut) const;
@@ -262,7 +264,15 @@ private:
     void AlterIndex();
     // ---- tables ------------------------------------------------------------------------------------
     bool IsConstraintStart(size_t i) const;
-    // Trailing "CONSTRAINT name" (Informix names a constraint after it) and ENABLE/DISABLE words.
+    bool IsDistinct(size_t i) const;
+    // The product's syntax error for a word at i that the definition ending at prmEnd does not take.
+    Error UnexpectedWord(size_t i, size_t prmEnd) const;
+    bool ConstraintState(size_t& i, Constraint& c) const;
+    size_t ReferentialAction(size_t i, size_t prmEnd) const;
+    size_t KeyFilegroup(size_t i) const;
+    void KeyKind(size_t& i, Constraint& c) const;
+    void References(size_t& i, Constraint& c) const;
+    // What may follow a constraint (Informix names a constraint after it), up to the first other word.
     void ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const;
     bool NotForReplication(size_t& i) const;
     std::string ExpressionText(size_t prmOpen, size_t& prmNext) const;
@@ -279,6 +289,9 @@ private:
 
     bool IsColumnKeyword(size_t k) const;
     bool ColumnConstraint(size_t& i, Constraint& prmOut) const;
+    size_t ColumnType(size_t i, size_t prmEnd) const;
+    size_t ColumnDefault(size_t i, size_t prmEnd, ColumnDef& prmDef) const;
+    size_t ColumnClause(size_t i, size_t prmEnd, ColumnDef& prmDef) const;
     ColumnDef Column(size_t i, size_t prmEnd, const std::string& prmTable) const;
     // IDENTITY [(seed, increment)] at i, or a SERIAL type [(start)] from prmType on: read into prmDef.
     size_t GeneratedClause(size_t i, ColumnDef& prmDef) const;
@@ -286,11 +299,22 @@ private:
     void RecordGeneratedColumn(const std::string& prmTable, const std::vector<ColumnDef>& prmGenerated) const;
     // Splits "( a, b, c )" at top-level commas: pairs of [begin, end).
     std::vector<std::pair<size_t, size_t>> Elements(size_t prmOpen, size_t prmClose) const;
+    struct TableDefinition
+    {
+        std::vector<std::string> columns; // SQLite's column definitions
+        std::vector<Constraint> constraints;
+        std::vector<ColumnDef> generated;
+    };
+
+    void RequireNewName(const std::string& prmTable) const;
+    TableDefinition ReadTableDefinition(size_t prmOpen, size_t prmClose, const std::string& prmTable) const;
     void CreateTable(size_t i);
     // The storage clauses after a table's column list, from i to the end (standintableoptions.cpp).
     void TableOptions(size_t i) const;
     void DropTable();
     void AlterTable();
+    size_t StatementEnd() const;
+    std::vector<std::pair<size_t, size_t>> AddedElements(size_t i) const;
     void Add(const std::string& prmTable, size_t i, bool prmValidate);
     // SQL Server: [WITH CHECK] CHECK CONSTRAINT ALL | names, NOCHECK CONSTRAINT ALL | names.
     void CheckConstraints(const std::string& prmTable, bool prmEnable, bool prmValidate, size_t i);
