@@ -345,6 +345,9 @@ const char* const kIndexOptionColumns =
     "index_type INTEGER, filter_definition TEXT, sqlite_filter TEXT, fill_factor INTEGER NOT NULL DEFAULT 0, "
     "is_padded INTEGER NOT NULL DEFAULT 0, allow_row_locks INTEGER NOT NULL DEFAULT 1, "
     "allow_page_locks INTEGER NOT NULL DEFAULT 1";
+// The same, added by a later format: the compression (0 none, 1 row, 2 page) and STATISTICS_NORECOMPUTE.
+const char* const kIndexStorageColumns =
+    "data_compression INTEGER NOT NULL DEFAULT 0, no_recompute INTEGER NOT NULL DEFAULT 0";
 
 // The schemas: SQL Server's own (dbo the default, then guest, INFORMATION_SCHEMA and sys, with the
 // product's ids) and those that users create; every table of the other products is in dbo.
@@ -412,6 +415,15 @@ CREATE VIEW sys_columns AS
   SELECT t.tabid AS object_id, p.name COLLATE NOCASE AS name, p.cid + 1 AS column_id,
          1 - p."notnull" AS is_nullable
   FROM _wq_tables t, pragma_table_info(t.name) p;
+CREATE VIEW sys_partitions AS
+  SELECT t.tabid * 1000 + i.indid AS partition_id, t.tabid AS object_id, i.indid AS index_id,
+         1 AS partition_number, i.data_compression AS data_compression,
+         CASE i.data_compression WHEN 1 THEN 'ROW' WHEN 2 THEN 'PAGE' ELSE 'NONE' END AS data_compression_desc
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name;
+CREATE VIEW sys_stats AS
+  SELECT t.tabid AS object_id, i.name COLLATE NOCASE AS name, i.indid AS stats_id, 0 AS auto_created,
+         0 AS user_created, i.no_recompute AS no_recompute
+  FROM _wq_indexes i JOIN _wq_tables t ON t.name = i.table_name;
 CREATE VIEW sys_data_spaces AS
   SELECT 'PRIMARY' AS name, 1 AS data_space_id, 'FG' AS type, 'ROWS_FILEGROUP' AS type_desc, 1 AS is_default;
 CREATE VIEW sys_filegroups AS SELECT * FROM sys_data_spaces;
@@ -446,7 +458,7 @@ CREATE VIEW sys_schemas AS SELECT name COLLATE NOCASE AS name, schema_id, princi
 INSERT OR IGNORE INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
   ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables'),
   ('sys_schemas'), ('sys_objects'), ('sys_indexes'), ('sys_index_columns'), ('sys_columns'), ('sys_data_spaces'),
-  ('sys_filegroups');
+  ('sys_filegroups'), ('sys_partitions'), ('sys_stats');
 )SQL";
 
 // The names of the views above, dropped before a file of an earlier format gets them anew.
@@ -465,7 +477,9 @@ const char* const kSqlServerViewNames[] = {"INFORMATION_SCHEMA_TABLES",
                                            "sys_index_columns",
                                            "sys_columns",
                                            "sys_filegroups",
-                                           "sys_data_spaces"};
+                                           "sys_data_spaces",
+                                           "sys_partitions",
+                                           "sys_stats"};
 
 // A view's text with the short name of a table written out.
 std::string WithShortNames(std::string prmSql)
@@ -997,7 +1011,8 @@ void CreateSchema(sqlite3* prmDb, Product prmProduct)
     }
     tables.replace(tables.find("WQ_FORMAT"), 9, std::to_string(kDatabaseFormat));
     tables.replace(tables.find("WQ_SCHEMAS"), 10, kSchemaTable);
-    tables.replace(tables.find("WQ_INDEX_OPTIONS"), 16, kIndexOptionColumns);
+    tables.replace(tables.find("WQ_INDEX_OPTIONS"), 16,
+                   std::string(kIndexOptionColumns) + ", " + kIndexStorageColumns);
     Exec(prmDb, tables);
     Exec(prmDb, std::string("INSERT INTO _wq_meta VALUES('product', '") + ProductKey(prmProduct) + "');");
     switch (prmProduct)
@@ -1081,10 +1096,16 @@ void UpgradeIndexCatalogue(sqlite3* prmDb, Product prmProduct)
     {
         Exec(prmDb, "ALTER TABLE _wq_index_columns ADD COLUMN included INTEGER NOT NULL DEFAULT 0");
     }
-    if (Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_indexes', 'main') WHERE name = 'index_type'")
-            .empty())
+    for (const auto& added : {std::make_pair("index_type", kIndexOptionColumns),
+                              std::make_pair("data_compression", kIndexStorageColumns)})
     {
-        const std::string columns = kIndexOptionColumns;
+        if (!Query(prmDb, "SELECT 1 FROM pragma_table_info('_wq_indexes', 'main') WHERE name = ?1",
+                   {added.first})
+                 .empty())
+        {
+            continue;
+        }
+        const std::string columns = added.second;
         for (std::size_t start = 0; start < columns.size();)
         {
             std::size_t end = columns.find(", ", start);

@@ -425,6 +425,15 @@ Schema::IndexClauses Schema::SqlServerIndexClauses(size_t i, const std::string& 
             {
                 clauses.pageLocks = value->Is("ON");
             }
+            else if (name == "STATISTICS_NORECOMPUTE" && onOff)
+            {
+                clauses.noRecompute = value->Is("ON");
+            }
+            else if (name == "DATA_COMPRESSION" && value &&
+                     (value->Is("NONE") || value->Is("ROW") || value->Is("PAGE")))
+            {
+                clauses.compression = value->Is("PAGE") ? 2 : value->Is("ROW") ? 1 : 0;
+            }
             else if ((name == "SORT_IN_TEMPDB" || name == "ONLINE") && onOff)
             {
                 // How the index is built, not what it is: nothing to keep.
@@ -593,10 +602,11 @@ void Schema::CreateIndex()
         Query(db_,
               "UPDATE _wq_indexes SET index_type = NULLIF(?2, ''), filter_definition = NULLIF(?3, ''), "
               "sqlite_filter = NULLIF(?4, ''), fill_factor = ?5, is_padded = ?6, allow_row_locks = ?7, "
-              "allow_page_locks = ?8 WHERE idxid = ?1",
+              "allow_page_locks = ?8, data_compression = ?9, no_recompute = ?10 WHERE idxid = ?1",
               {std::to_string(id), columnstore ? (clustered ? "5" : "6") : "", clauses.filter,
                clauses.sqliteFilter, std::to_string(clauses.fillFactor), clauses.padded ? "1" : "0",
-               clauses.rowLocks ? "1" : "0", clauses.pageLocks ? "1" : "0"});
+               clauses.rowLocks ? "1" : "0", clauses.pageLocks ? "1" : "0",
+               std::to_string(clauses.compression), clauses.noRecompute ? "1" : "0"});
     }
     BuildIndex(id);
 }

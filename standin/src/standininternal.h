@@ -287,9 +287,9 @@ void UpgradeIndexCatalogue(sqlite3* prmDb, Product prmProduct);
 // enforcement triggers in the file; a session opening one drops them. Format 3 adds the table files
 // and keeps user views in _wq_views; format 4 the schemas (_wq_schemas, _wq_tables.schema_id); format
 // 5 _wq_constraints.not_for_replication; format 6 SQL Server's index options and included columns;
-// format 7 Oracle's function-based view of descending key columns. A file of an earlier format gets them
-// when a session opens it.
-constexpr int kDatabaseFormat = 7;
+// format 7 Oracle's function-based view of descending key columns; format 8 SQL Server's index
+// compression and STATISTICS_NORECOMPUTE. A file of an earlier format gets them when a session opens it.
+constexpr int kDatabaseFormat = 8;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);

@@ -236,6 +236,8 @@ private:
         bool padded = false;
         bool rowLocks = true;
         bool pageLocks = true;
+        int compression = 0; // 0 none, 1 row, 2 page
+        bool noRecompute = false;
     };
     IndexClauses SqlServerIndexClauses(size_t i, const std::string& prmIndex,
                                        const std::string& prmTable) const;

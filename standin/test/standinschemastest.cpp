@@ -317,3 +317,34 @@ TEST(StandinSqlServerConstraints, FileOfTheFormatBeforeTheReplicationMarkGetsItW
                   "is_not_for_replication from sys.check_constraints order by 1"),
               "ck_id|1 fk_cust|0");
 }
+
+TEST(StandinSqlServerIndexes, FileOfTheFormatBeforeIndexOptionsGetsThemWhenOpened)
+{
+    TempDir dir;
+    const std::string path = OrdersFile(dir, "format5.db");
+    {
+        auto session = Session::Open(path, "sa", "pw");
+        session->Run("create index ix_cust on orders (cust_id desc)");
+    }
+    RewriteFile(path,
+                "DROP VIEW sys_indexes; DROP VIEW sys_index_columns; DROP VIEW sys_columns; DROP VIEW "
+                "sys_partitions; DROP VIEW sys_stats; DROP VIEW sys_data_spaces; DROP VIEW sys_filegroups; "
+                "DROP VIEW sysindexes; ALTER TABLE _wq_index_columns DROP COLUMN included; "
+                "ALTER TABLE _wq_indexes DROP COLUMN index_type; ALTER TABLE _wq_indexes DROP COLUMN "
+                "filter_definition; ALTER TABLE _wq_indexes DROP COLUMN sqlite_filter; ALTER TABLE "
+                "_wq_indexes DROP COLUMN fill_factor; ALTER TABLE _wq_indexes DROP COLUMN is_padded; ALTER "
+                "TABLE _wq_indexes DROP COLUMN allow_row_locks; ALTER TABLE _wq_indexes DROP COLUMN "
+                "allow_page_locks; ALTER TABLE _wq_indexes DROP COLUMN data_compression; ALTER TABLE "
+                "_wq_indexes DROP COLUMN no_recompute; UPDATE _wq_meta SET value = '5' WHERE key = "
+                "'format'");
+
+    auto session = Session::Open(path, "sa", "pw");
+    session->Run("create index ix_open on orders (id) include (cust_id) where id > 0 with (fillfactor = 70)");
+    EXPECT_EQ(
+        All(*session, "select i.name, i.type, i.fill_factor, i.filter_definition, c.name, "
+                      "ic.is_descending_key, ic.is_included_column from sys.indexes i, sys.index_columns "
+                      "ic, sys.columns c where ic.object_id = i.object_id and ic.index_id = i.index_id and "
+                      "c.object_id = ic.object_id and c.column_id = ic.column_id and i.name like 'ix%' "
+                      "order by 1, ic.index_column_id"),
+        "ix_cust|2|0|NULL|cust_id|1|0 ix_open|2|70|([id]>(0))|id|0|0 ix_open|2|70|([id]>(0))|cust_id|0|1");
+}

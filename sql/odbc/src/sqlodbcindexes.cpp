@@ -21,6 +21,9 @@ constexpr std::int32_t POSTGRESQL_INDEX_DEFINITION_BYTES = 16384;
 // would lose, so they are never dropped.
 constexpr int SQLSERVER_CLUSTERED = 1;
 constexpr int SQLSERVER_NONCLUSTERED = 2;
+// sys.partitions.data_compression of a rowstore index.
+constexpr int SQLSERVER_ROW_COMPRESSION = 1;
+constexpr int SQLSERVER_PAGE_COMPRESSION = 2;
 // The longest filter that SQL Server's DropIndex takes; an index with a longer one is not dropped.
 constexpr std::int32_t SQLSERVER_FILTER_BYTES = 4096;
 
@@ -216,7 +219,8 @@ bool SqlServerIndexColumns(DatabaseConnection* prmConnectionP, const WQString& p
 
 // The index of that name on that table, when its definition can be written exactly: not unique, not a
 // key's, a rowstore index on a filegroup (one on a partition scheme would come back on one
-// filegroup), enabled, and a filter that arrived whole. False otherwise: the index is not dropped.
+// filegroup), enabled, and a filter that arrived whole. Its options, its compression and whether its
+// statistics are recomputed go into the definition too. False otherwise: the index is not dropped.
 bool SqlServerReadIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
                         const WQString& prmTableName, SqlServerIndex& prmIndex)
 {
@@ -227,6 +231,8 @@ bool SqlServerReadIndex(DatabaseConnection* prmConnectionP, const WQString& prmI
         int padded = 0;
         int rowLocks = 1;
         int pageLocks = 1;
+        int compression = 0;
+        int noRecompute = 0;
         const int zero = 0;
         const int one = 1;
         std::vector<char> filter(SQLSERVER_FILTER_BYTES);
@@ -241,8 +247,12 @@ bool SqlServerReadIndex(DatabaseConnection* prmConnectionP, const WQString& prmI
         query.BindColumn("i.filter_definition", filter.data(), SQLSERVER_FILTER_BYTES);
         query.BindColumn("d.type", spaceType, sizeof(spaceType));
         query.BindColumn("d.name", space, sizeof(space));
-        query.AddTable("sys.indexes i, sys.data_spaces d");
+        query.BindColumn("p.data_compression", &compression, &zero);
+        query.BindColumn("s.no_recompute", &noRecompute, &zero);
+        query.AddTable("sys.indexes i, sys.data_spaces d, sys.partitions p, sys.stats s");
         query.WhereClause() << "i.data_space_id = d.data_space_id"
+                            << " AND p.object_id = i.object_id AND p.index_id = i.index_id"
+                            << " AND s.object_id = i.object_id AND s.stats_id = i.index_id"
                             << " AND i.object_id = object_id(" << SQLCatalogueLiteral(prmTableName) << ")"
                             << " AND i.name"
                             << "=" << SQLCatalogueLiteral(prmIndexName)
@@ -281,6 +291,21 @@ bool SqlServerReadIndex(DatabaseConnection* prmConnectionP, const WQString& prmI
         if (pageLocks == 0)
         {
             AppendToList(prmIndex.options, "ALLOW_PAGE_LOCKS = OFF");
+        }
+        if (noRecompute != 0)
+        {
+            AppendToList(prmIndex.options, "STATISTICS_NORECOMPUTE = ON");
+        }
+        // A rowstore index on one filegroup has one partition: its compression is the index's.
+        if (compression == SQLSERVER_ROW_COMPRESSION || compression == SQLSERVER_PAGE_COMPRESSION)
+        {
+            AppendToList(prmIndex.options, compression == SQLSERVER_ROW_COMPRESSION
+                                               ? "DATA_COMPRESSION = ROW"
+                                               : "DATA_COMPRESSION = PAGE");
+        }
+        else if (compression != 0)
+        {
+            return false;
         }
     }
     return SqlServerIndexColumns(prmConnectionP, prmTableName, prmIndex);

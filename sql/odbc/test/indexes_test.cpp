@@ -76,7 +76,7 @@ protected:
             SQLSelect index(fresh.get());
             char kind[64] = {};
             std::vector<char> filter(1024);
-            int values[4] = {};
+            int values[6] = {};
             const int zero = 0;
             index.BindColumn("i.type_desc", kind, sizeof(kind));
             index.BindColumn("i.filter_definition", filter.data(), static_cast<std::int32_t>(filter.size()));
@@ -84,9 +84,13 @@ protected:
             index.BindColumn("i.is_padded", &values[1], &zero);
             index.BindColumn("i.allow_row_locks", &values[2], &zero);
             index.BindColumn("i.allow_page_locks", &values[3], &zero);
-            index.AddTable("sys.indexes i");
+            index.BindColumn("p.data_compression", &values[4], &zero);
+            index.BindColumn("s.no_recompute", &values[5], &zero);
+            index.AddTable("sys.indexes i, sys.partitions p, sys.stats s");
             index.WhereClause() << "i.object_id = object_id('" << prmTable.c_str() << "') AND i.name = '"
-                                << prmName.c_str() << "'";
+                                << prmName.c_str()
+                                << "' AND p.object_id = i.object_id AND p.index_id = i.index_id AND "
+                                   "s.object_id = i.object_id AND s.stats_id = i.index_id";
             index.Execute();
             if (!index.Fetch())
             {
@@ -94,7 +98,9 @@ protected:
             }
             described = std::string(kind) + " filter=" + (filter[0] != '\0' ? filter.data() : "-") +
                         " fill=" + std::to_string(values[0]) + " pad=" + std::to_string(values[1]) +
-                        " rowlocks=" + std::to_string(values[2]) + " pagelocks=" + std::to_string(values[3]);
+                        " rowlocks=" + std::to_string(values[2]) + " pagelocks=" + std::to_string(values[3]) +
+                        " compression=" + std::to_string(values[4]) +
+                        " norecompute=" + std::to_string(values[5]);
         }
         SQLSelect columns(fresh.get());
         char column[129] = {};
@@ -170,8 +176,10 @@ TEST_F(IndexesTest, SqlServerDropReturnsTheDefinitionThatRecreatesTheIndex)
     EXPECT_EQ(Journal(),
               (std::vector<std::string>{
                   "SELECT i.index_id,i.type,i.fill_factor,i.is_padded,i.allow_row_locks,i.allow_page_locks,"
-                  "i.filter_definition,d.type,d.name FROM sys.indexes i, sys.data_spaces d WHERE "
-                  "i.data_space_id = d.data_space_id AND i.object_id = object_id('CUSTOMER') AND "
+                  "i.filter_definition,d.type,d.name,p.data_compression,s.no_recompute FROM sys.indexes i, "
+                  "sys.data_spaces d, sys.partitions p, sys.stats s WHERE i.data_space_id = d.data_space_id "
+                  "AND p.object_id = i.object_id AND p.index_id = i.index_id AND s.object_id = i.object_id "
+                  "AND s.stats_id = i.index_id AND i.object_id = object_id('CUSTOMER') AND "
                   "i.name='IX_NAME' AND i.is_unique = 0 AND i.is_primary_key = 0 AND "
                   "i.is_unique_constraint = 0 AND i.is_disabled = 0 AND i.is_hypothetical = 0",
                   "SELECT c.name,ic.key_ordinal,ic.is_descending_key,ic.is_included_column FROM "
@@ -224,6 +232,12 @@ TEST_F(IndexesTest, SqlServerIndexComesBackAsItWas)
          "allow_row_locks = off, allow_page_locks = off)",
          "create index IX_FILL on ORDERS(QTY) with (FILLFACTOR = 80,PAD_INDEX = ON,ALLOW_ROW_LOCKS = "
          "OFF,ALLOW_PAGE_LOCKS = OFF) on PRIMARY"},
+        {"IX_PACKED",
+         "create index IX_PACKED on ORDERS (NOTE) with (data_compression = page, "
+         "statistics_norecompute = on)",
+         "create index IX_PACKED on ORDERS(NOTE) with (STATISTICS_NORECOMPUTE = ON,DATA_COMPRESSION = PAGE) "
+         "on "
+         "PRIMARY"},
     };
     for (const Case& c : cases)
     {
@@ -255,7 +269,7 @@ TEST_F(IndexesTest, SqlServerClusteredIndexComesBackClustered)
     // While it is out, the table may take another clustered index; once it is back, no other.
     statement.RecreateIndex("CX_ORDERS", definition);
     ASSERT_EQ(SqlServerIndex("ORDERS", "CX_ORDERS"), "CLUSTERED filter=- fill=0 pad=0 rowlocks=1 pagelocks=1 "
-                                                     "key CUST_ID");
+                                                     "compression=0 norecompute=0 key CUST_ID");
     try
     {
         Run("create clustered index CX_OTHER on ORDERS (QTY)");
@@ -310,7 +324,7 @@ TEST_F(IndexesTest, SqlServerStandinRefusesTheIndexesTheProductRefuses)
         {"create index IX_F on ORDERS (QTY) where len(NOTE) > 1", 10735},
         {"create index IX_F on ORDERS (QTY) where MISSING > 1", 207},
         {"create index IX_F on ORDERS (QTY) include (QTY)", 1909},
-        {"create index IX_F on ORDERS (QTY) with (data_compression = page)", 155},
+        {"create index IX_F on ORDERS (QTY) with (ignore_dup_key = on)", 155},
         {"create index IX_F on ORDERS (QTY) with (fillfactor = 101)", 1985},
         {"create index IX_F on ORDERS (QTY) on SECONDARY", 1921},
     };
