@@ -308,24 +308,9 @@ TEST_F(ToolRunTest, PasswordIsReadBeforeItIsHidden)
     EXPECT_EQ(wrong.status, 1);
 }
 
-// A message configuration whose file has a record with a text length (2048) the reader cannot take.
-static std::string DamagedMessageConfiguration(const std::string& prmDirectory)
-{
-    const std::string messageFile = prmDirectory + "/damaged.bin";
-    {
-        std::ofstream out(messageFile, std::ios::binary);
-        const unsigned char bytes[] = {0, 0, 0, 1, 0, 3, 0x72, 0x31, 0, 0, 0x08, 0, 'a', 'b', 'c'};
-        out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
-    const std::string configuration = prmDirectory + "/msgfile.ini";
-    std::ofstream(configuration) << "[Language Files]\nENU=" << messageFile
-                                 << "\n[Language Fonts]\nENU=Monospace\n";
-    return configuration;
-}
-
 TEST_F(ToolRunTest, DamagedMessageFileEndsWithAReportAndStatusTwo)
 {
-    const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
+    const std::string configuration = tooltest::DamagedMessageConfiguration(itsDirectory.Path());
     RunResult run = RunTool({"user:u"}, {{"MSGLIBINI", configuration}}, itsDirectory.Path());
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
@@ -364,72 +349,6 @@ TEST_F(ToolRunTest, EmptyOrCutCatalogueEndsTheRunBeforeConnecting)
         EXPECT_FALSE(Connected());
     }
     EXPECT_EQ(SqlServerDisabled().size(), 3u);
-}
-
-// The tool never enables the error log: WQOUTPUT changes nothing it prints and no log file appears,
-// whether the run succeeds or ends with a report.
-TEST_F(ToolRunTest, OutputTargetsOfTheErrorLogChangeNothing)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create(tooltest::SqlServerSource(), kSqlServerSchema);
-    // The damaged message file ends the run through an error report.
-    const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
-    const auto files = [&]
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(itsDirectory.Path()))
-        {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    };
-    const auto runBoth = [&](const std::vector<std::pair<std::string, std::string>>& prmEnv)
-    {
-        auto withConfiguration = prmEnv;
-        withConfiguration.emplace_back("MSGLIBINI", configuration);
-        return std::make_pair(Run(prmEnv), RunTool({"user:u"}, withConfiguration, itsDirectory.Path()));
-    };
-    const auto plain = runBoth({});
-    EXPECT_EQ(plain.first.status, 0);
-    EXPECT_EQ(plain.second.status, 2);
-    const auto filesAfterPlain = files();
-    const auto targeted = runBoth({{"WQOUTPUT", "LCD"}, {"WQDEBUGOUTPUT", "1"}});
-    for (const auto& pair :
-         {std::make_pair(plain.first, targeted.first), std::make_pair(plain.second, targeted.second)})
-    {
-        EXPECT_EQ(pair.first.status, pair.second.status);
-        EXPECT_EQ(pair.first.out, pair.second.out);
-        EXPECT_EQ(pair.first.err, pair.second.err);
-    }
-    EXPECT_EQ(files(), filesAfterPlain);
-}
-
-// The tool releases everything it allocates: asked for the leak listing, a run prints the same and
-// creates no listing file, whether it succeeds or ends with a report.
-TEST_F(ToolRunTest, LeakListingOfACleanRunIsEmpty)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create(tooltest::SqlServerSource(), kSqlServerSchema);
-    const std::string configuration = DamagedMessageConfiguration(itsDirectory.Path());
-    const std::string listing = itsDirectory.Path() + "/leaks.txt";
-    const auto runBoth = [&](const std::vector<std::pair<std::string, std::string>>& prmEnv)
-    {
-        auto withConfiguration = prmEnv;
-        withConfiguration.emplace_back("MSGLIBINI", configuration);
-        return std::make_pair(Run(prmEnv), RunTool({"user:u"}, withConfiguration, itsDirectory.Path()));
-    };
-    const auto plain = runBoth({});
-    const auto listed = runBoth({{"WQDUMPLEAKS", listing}});
-    EXPECT_EQ(plain.first.status, 0);
-    EXPECT_EQ(plain.second.status, 2);
-    for (const auto& pair :
-         {std::make_pair(plain.first, listed.first), std::make_pair(plain.second, listed.second)})
-    {
-        EXPECT_EQ(pair.first.status, pair.second.status);
-        EXPECT_EQ(pair.first.out, pair.second.out);
-        EXPECT_EQ(pair.first.err, pair.second.err);
-    }
-    EXPECT_FALSE(std::filesystem::exists(listing)) << ReadWholeFile(listing);
 }
 
 TEST(RunReportingFailuresTest, EveryExceptionEndsInAReportAndStatusTwo)

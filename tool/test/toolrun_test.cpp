@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -479,6 +480,59 @@ TEST_P(ToolRunSuite, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName)
             EXPECT_NE(lines[i].find(c.contains[i]), std::string::npos) << lines[i];
         }
     }
+}
+
+// The tool never enables the error log: WQOUTPUT changes nothing it prints and no log file appears,
+// whether the run succeeds or ends with a report. Asked for the leak listing, a run prints the same and
+// creates no listing file: the tool releases everything it allocates.
+TEST_P(ToolRunSuite, OutputTargetsOfTheErrorLogAndTheLeakListingChangeNothing)
+{
+    // The damaged message file ends the run through an error report.
+    const std::string configuration = tooltest::DamagedMessageConfiguration(itsDirectory);
+    const std::string listing = itsDirectory + "/leaks.txt";
+    const auto files = [&]
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(itsDirectory))
+        {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    const auto runBoth = [&](const tooltest::Environment& prmEnv)
+    {
+        tooltest::Environment withConfiguration = prmEnv;
+        withConfiguration.emplace_back("MSGLIBINI", configuration);
+        return std::make_pair(Run({}, prmEnv),
+                              tooltest::RunToolProgram({WQ_TOOL_DIR "/enableconstraints", "user:u"},
+                                                       withConfiguration, itsDirectory + "/stdout",
+                                                       itsDirectory + "/stderr"));
+    };
+    const auto plain = runBoth({});
+    EXPECT_EQ(plain.first.status, 0);
+    EXPECT_EQ(plain.second.status, 2);
+    const auto filesAfterPlain = files();
+    struct Case
+    {
+        const char* name;
+        tooltest::Environment env;
+    };
+    const Case cases[] = {{"error log", {{"WQOUTPUT", "LCD"}, {"WQDEBUGOUTPUT", "1"}}},
+                          {"leak listing", {{"WQDUMPLEAKS", listing}}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto targeted = runBoth(c.env);
+        for (const auto& pair :
+             {std::make_pair(plain.first, targeted.first), std::make_pair(plain.second, targeted.second)})
+        {
+            EXPECT_EQ(pair.first.status, pair.second.status);
+            EXPECT_EQ(pair.first.out, pair.second.out);
+            EXPECT_EQ(pair.first.err, pair.second.err);
+        }
+        EXPECT_EQ(files(), filesAfterPlain);
+    }
+    EXPECT_FALSE(std::filesystem::exists(listing)) << tooltest::ReadWholeFile(listing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ToolRunSuite, ::testing::ValuesIn(tooltest::ToolSources()),

@@ -3,6 +3,8 @@
 // failures it meets there.
 #include "toolsources.h"
 
+#include <fstream>
+
 namespace tooltest
 {
 namespace
@@ -725,6 +727,20 @@ void CreateStandin(const ToolSource& prmSource, const std::string& prmPath, bool
     wqstandin::Product product = wqstandin::Product::SqlServer;
     ASSERT_TRUE(wqstandin::ParseProduct(prmSource.standinProduct, product)) << prmSource.standinProduct;
     wqstandin::CreateDatabase(prmPath, product, prmLogged);
+}
+
+std::string DamagedMessageConfiguration(const std::string& prmDirectory)
+{
+    const std::string messageFile = prmDirectory + "/damaged.bin";
+    {
+        std::ofstream out(messageFile, std::ios::binary);
+        const unsigned char bytes[] = {0, 0, 0, 1, 0, 3, 0x72, 0x31, 0, 0, 0x08, 0, 'a', 'b', 'c'};
+        out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    const std::string configuration = prmDirectory + "/msgfile.ini";
+    std::ofstream(configuration) << "[Language Files]\nENU=" << messageFile
+                                 << "\n[Language Fonts]\nENU=Monospace\n";
+    return configuration;
 }
 
 std::vector<ToolSource> ToolSources()

@@ -239,6 +239,10 @@ Environment ClientEnvironment(const Environment& prmEnv = {});
 // A new stand-in database of the source's product at prmPath (logged unless prmLogged is false).
 void CreateStandin(const ToolSource& prmSource, const std::string& prmPath, bool prmLogged = true);
 
+// A message configuration in prmDirectory whose file has a record with a text length (2048) the
+// reader cannot take: a run with it ends with a report. Answers the configuration's path.
+std::string DamagedMessageConfiguration(const std::string& prmDirectory);
+
 // The sources of the suite, and each alone for the cases of one product.
 std::vector<ToolSource> ToolSources();
 ToolSource SqlServerSource();
