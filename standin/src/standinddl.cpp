@@ -451,7 +451,19 @@ size_t Schema::ColumnDefault(size_t i, size_t prmEnd, ColumnDef& prmDef) const
         throw UnexpectedWord(i, prmEnd);
     }
     const Tokens expr(T().begin() + static_cast<long>(start), T().begin() + static_cast<long>(i));
-    prmDef.sqlite += " DEFAULT (" + TranslateExpression(expr, product_) + ")";
+    try
+    {
+        prmDef.sqlite += " DEFAULT (" + TranslateExpression(expr, product_) + ")";
+    }
+    catch (const Error& e)
+    {
+        // Oracle reads text after the default's expression as the column list left open.
+        if (product_ == Product::Oracle && e.native == 933)
+        {
+            throw UnexpectedWord(i, prmEnd);
+        }
+        throw;
+    }
     return i;
 }
 

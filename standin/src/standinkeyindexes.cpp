@@ -46,10 +46,61 @@ size_t Schema::UsingIndex(size_t i, size_t prmEnd, Constraint& c) const
         c.usingIndex = NameAt(k);
         return k;
     }
-    // Storage options of the index the key makes: TABLESPACE name, STORAGE (...), PCTFREE n ...
-    while (i < prmEnd && !Is(i, "ENABLE") && !Is(i, "DISABLE") && !Is(i, "CONSTRAINT") && !Is(i, ","))
+    // Storage options of the index the key makes, taken without effect: TABLESPACE name, STORAGE (...),
+    // PCTFREE n ... The first other word ends them.
+    while (i < prmEnd)
     {
-        i = Is(i, "(") ? CloseParen(i) + 1 : i + 1;
+        const size_t next = IndexStorageOption(i);
+        if (next == i)
+        {
+            break;
+        }
+        i = next;
+    }
+    return i;
+}
+
+// One storage option of an Oracle index at i, answering where it ends (i when there is none there).
+size_t Schema::IndexStorageOption(size_t i) const
+{
+    const auto number = [&](size_t k)
+    {
+        if (k >= T().size() || T()[k].kind != TokenKind::Number)
+        {
+            throw SyntaxError(product_, "", SyntaxFault::MissingParenthesis);
+        }
+        return k + 1;
+    };
+    if (Is(i, "TABLESPACE"))
+    {
+        if (!IsName(i + 1))
+        {
+            throw TablespaceNameExpected();
+        }
+        return i + 2;
+    }
+    if (Is(i, "PCTFREE") || Is(i, "PCTUSED") || Is(i, "INITRANS") || Is(i, "MAXTRANS"))
+    {
+        return number(i + 1);
+    }
+    if (Is(i, "STORAGE") && Is(i + 1, "("))
+    {
+        return CloseParen(i + 1) + 1;
+    }
+    if (Is(i, "COMPUTE") && Is(i + 1, "STATISTICS"))
+    {
+        return i + 2;
+    }
+    if (Is(i, "COMPRESS") || Is(i, "PARALLEL"))
+    {
+        return i + 1 < T().size() && T()[i + 1].kind == TokenKind::Number ? i + 2 : i + 1;
+    }
+    for (const char* w : {"LOGGING", "NOLOGGING", "NOCOMPRESS", "NOPARALLEL", "SORT", "NOSORT", "REVERSE"})
+    {
+        if (Is(i, w))
+        {
+            return i + 1;
+        }
     }
     return i;
 }

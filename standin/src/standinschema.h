@@ -247,6 +247,7 @@ private:
     void CreateIndex();
     // Oracle's USING INDEX clause of a key at i (after USING INDEX): read into c, answering where it ends.
     size_t UsingIndex(size_t i, size_t prmEnd, Constraint& c) const;
+    size_t IndexStorageOption(size_t i) const;
     // Oracle: a new key takes as its index an index of the table on its columns (or the one its
     // USING INDEX names or makes). False when it needs an index of its own.
     bool AdoptIndex(const Constraint& c);
@@ -313,6 +314,7 @@ private:
     void CreateTable(size_t i);
     // The storage clauses after a table's column list, from i to the end (standintableoptions.cpp).
     void TableOptions(size_t i) const;
+    size_t TableOption(size_t i) const;
     void DropTable();
     void AlterTable();
     size_t StatementEnd() const;

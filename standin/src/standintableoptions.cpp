@@ -28,71 +28,109 @@ bool IsLoneOption(Product prmProduct, const Token& prmToken)
     return false;
 }
 
-// Words of a storage clause followed by one value (a name or a number).
-bool IsValuedOption(Product prmProduct, const Token& prmToken)
+// A number at k, as a storage clause's size or percent.
+size_t NumberAt(Product prmProduct, const std::vector<Token>& t, size_t k)
 {
-    switch (prmProduct)
+    if (k >= t.size() || t[k].kind != TokenKind::Number)
     {
-    case Product::SqlServer:
-        return prmToken.Is("ON") || prmToken.Is("TEXTIMAGE_ON");
-    case Product::Informix:
-        return prmToken.Is("IN");
-    case Product::Oracle:
-        break;
-    }
-    for (const char* w : {"TABLESPACE", "PCTFREE", "PCTUSED", "INITRANS", "MAXTRANS", "ORGANIZATION"})
-    {
-        if (prmToken.Is(w))
+        if (prmProduct == Product::Oracle)
         {
-            return true;
+            throw IntegerValueRequired();
+        }
+        throw SyntaxError(prmProduct, k < t.size() ? t[k].text : "");
+    }
+    return k + 1;
+}
+
+// One of the words at k, each a value of the clause before it.
+size_t OneOf(Product prmProduct, const std::vector<Token>& t, size_t k,
+             std::initializer_list<const char*> prmWords)
+{
+    for (const char* w : prmWords)
+    {
+        if (k < t.size() && t[k].Is(w))
+        {
+            return k + 1;
         }
     }
-    return false;
+    if (prmProduct == Product::Oracle)
+    {
+        throw Error(922, "42000", "ORA-00922: missing or invalid option");
+    }
+    throw SyntaxError(prmProduct, k < t.size() ? t[k].text : "");
 }
 
 } // namespace
 
+// One storage clause of the product at i, answering where it ends (i when there is none there).
+size_t Schema::TableOption(size_t i) const
+{
+    const Token& t = T()[i];
+    if (IsLoneOption(product_, t))
+    {
+        return i + 1;
+    }
+    switch (product_)
+    {
+    case Product::SqlServer:
+        if (t.Is("ON") || t.Is("TEXTIMAGE_ON"))
+        {
+            // The one filegroup; a partition scheme is not there either.
+            if (!IsName(i + 1) || ToUpper(T()[i + 1].text) != "PRIMARY" || Is(i + 2, "("))
+            {
+                throw InvalidFilegroup(i + 1 < T().size() ? T()[i + 1].text : "");
+            }
+            return i + 2;
+        }
+        return t.Is("WITH") && Is(i + 1, "(") ? CloseParen(i + 1) + 1 : i;
+    case Product::Informix:
+        if (t.Is("IN") && IsName(i + 1))
+        {
+            return i + 2;
+        }
+        if ((t.Is("EXTENT") || t.Is("NEXT")) && Is(i + 1, "SIZE"))
+        {
+            return NumberAt(product_, T(), i + 2);
+        }
+        return t.Is("LOCK") && Is(i + 1, "MODE") ? OneOf(product_, T(), i + 2, {"ROW", "PAGE", "TABLE"}) : i;
+    case Product::Oracle:
+        break;
+    }
+    if (t.Is("TABLESPACE"))
+    {
+        if (!IsName(i + 1))
+        {
+            throw TablespaceNameExpected();
+        }
+        return i + 2;
+    }
+    if (t.Is("PCTFREE") || t.Is("PCTUSED") || t.Is("INITRANS") || t.Is("MAXTRANS"))
+    {
+        return NumberAt(product_, T(), i + 1);
+    }
+    if (t.Is("STORAGE") && Is(i + 1, "("))
+    {
+        return CloseParen(i + 1) + 1;
+    }
+    if (t.Is("ORGANIZATION"))
+    {
+        return OneOf(product_, T(), i + 1, {"HEAP", "INDEX"});
+    }
+    return t.Is("SEGMENT") && Is(i + 1, "CREATION") ? OneOf(product_, T(), i + 2, {"IMMEDIATE", "DEFERRED"})
+                                                    : i;
+}
+
 void Schema::TableOptions(size_t i) const
 {
     const size_t n = T().size();
-    auto value = [&](size_t k)
-    {
-        if (k >= n || T()[k].kind == TokenKind::Punct || T()[k].kind == TokenKind::String)
-        {
-            throw SyntaxError(product_, k < n ? T()[k].text : "");
-        }
-        return k + 1;
-    };
     while (i < n)
     {
-        const Token& t = T()[i];
-        if (IsLoneOption(product_, t))
+        const size_t next = TableOption(i);
+        if (next != i)
         {
-            ++i;
+            i = next;
         }
-        else if (IsValuedOption(product_, t))
-        {
-            i = value(i + 1);
-        }
-        else if (product_ == Product::Informix && (t.Is("EXTENT") || t.Is("NEXT")) && Is(i + 1, "SIZE"))
-        {
-            i = value(i + 2);
-        }
-        else if (product_ == Product::Informix && t.Is("LOCK") && Is(i + 1, "MODE"))
-        {
-            i = value(i + 2);
-        }
-        else if (((product_ == Product::Oracle && t.Is("STORAGE")) ||
-                  (product_ == Product::SqlServer && t.Is("WITH"))) &&
-                 Is(i + 1, "("))
-        {
-            i = CloseParen(i + 1) + 1;
-        }
-        else if (product_ == Product::Oracle && t.Is("SEGMENT") && Is(i + 1, "CREATION"))
-        {
-            i = value(i + 2);
-        }
-        else if (t.Is(";") && i + 1 == n && product_ != Product::Oracle)
+        else if (T()[i].Is(";") && i + 1 == n && product_ != Product::Oracle)
         {
             ++i;
         }
@@ -102,7 +140,7 @@ void Schema::TableOptions(size_t i) const
         }
         else
         {
-            throw SyntaxError(product_, t.text, SyntaxFault::NotEnded);
+            throw SyntaxError(product_, T()[i].text, SyntaxFault::NotEnded);
         }
     }
 }
