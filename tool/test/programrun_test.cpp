@@ -1,8 +1,9 @@
 // The tool run end to end: the real executable, started as a new user would start it from its build
 // directory, against stand-in databases behind the real driver manager, in the cases that are the
 // command line's, the installation's and the console's, or one product's; the runs every product
-// shares are in toolrun_test.cpp. The file stays whole past 800 lines: nearly all its cases share one
-// fixture that builds those databases and starts the program under a terminal.
+// shares are in the suites run on every product source (toolrun_test.cpp, toollocks_test.cpp,
+// toolcommit_test.cpp, faultsweep_test.cpp). The file stays whole past 800 lines: nearly all its cases
+// share one fixture that builds those databases and starts the program under a terminal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
