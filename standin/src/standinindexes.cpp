@@ -454,6 +454,11 @@ Schema::IndexClauses Schema::SqlServerIndexClauses(size_t i, const std::string& 
     }
     if (Is(i, "ON") && IsName(i + 1))
     {
+        // PRIMARY is a reserved word: the default filegroup is named between brackets.
+        if (T()[i + 1].kind == TokenKind::Word && T()[i + 1].Is("PRIMARY"))
+        {
+            throw SyntaxError(product_, T()[i + 1].text);
+        }
         if (ToUpper(T()[i + 1].text) != "PRIMARY" || Is(i + 2, "("))
         {
             throw InvalidFilegroup(T()[i + 1].text);

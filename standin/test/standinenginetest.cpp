@@ -592,9 +592,9 @@ TEST_P(EngineTest, IndexesCanBeTakenOutAndPutBack)
                         ->Run("SELECT sysindexes.indid FROM sysindexes WHERE sysindexes.status & 2048=0 AND "
                               "sysindexes.status & 2=0 AND name <> 'ix_qty'")
                         .empty());
-        EXPECT_EQ(FailureCode(*session_, "create index ix_qty on orders(qty) on PRIMARY"), 1913);
+        EXPECT_EQ(FailureCode(*session_, "create index ix_qty on orders(qty) on [PRIMARY]"), 1913);
         session_->Run("drop index orders.ix_qty");
-        session_->Run("create index ix_qty on orders(qty,cust_id) on PRIMARY");
+        session_->Run("create index ix_qty on orders(qty,cust_id) on [PRIMARY]");
         break;
     }
     case Product::Informix:

@@ -272,7 +272,12 @@ bool SqlServerReadIndex(DatabaseConnection* prmConnectionP, const WQString& prmI
         }
         prmIndex.clustered = type == SQLSERVER_CLUSTERED;
         prmIndex.filter = filterText.text;
+        // Always between brackets: the default filegroup's name PRIMARY is a reserved word of the product.
         prmIndex.filegroup = WrittenOrRaised(query.DDLName(9, OdbcSqlServerCatalogueName));
+        if (prmIndex.filegroup[0] != '[')
+        {
+            prmIndex.filegroup = "[" + prmIndex.filegroup + "]";
+        }
         // The options that differ from the product's defaults.
         if (fillFactor != 0)
         {

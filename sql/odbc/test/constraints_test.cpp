@@ -317,7 +317,7 @@ TEST_F(ConstraintsTest, SqlServerTablesOfOneNameInTwoSchemasAreEachEnabledAndThe
     EXPECT_TRUE(Statement().EnableTableForeignKeys(WQString("sales.orders")));
     EXPECT_TRUE(Statement().LockTable(WQString("sales.orders")));
     const WQString definition = Statement().DropIndex(WQString("ix_qty"), WQString("sales.orders"));
-    EXPECT_EQ(definition, "create index ix_qty on sales.orders(qty) on PRIMARY");
+    EXPECT_EQ(definition, "create index ix_qty on sales.orders(qty) on [PRIMARY]");
     EXPECT_EQ(Column("select count(*) from sysindexes where name = 'ix_qty'"), Texts{"0"});
     Statement().RecreateIndex(WQString("ix_qty"), definition);
     EXPECT_EQ(Column("select index_col('sales.orders', indid, 1) from sysindexes where name = 'ix_qty'"),

@@ -171,7 +171,7 @@ TEST_F(IndexesTest, SqlServerDropReturnsTheDefinitionThatRecreatesTheIndex)
 
     SQLStatement statement(itsConnectionP.get());
     WQString definition = statement.DropIndex("IX_NAME", "CUSTOMER");
-    EXPECT_EQ(definition, "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on PRIMARY");
+    EXPECT_EQ(definition, "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on [PRIMARY]");
     // The index's kind, options and filegroup, then its columns in key order.
     EXPECT_EQ(Journal(),
               (std::vector<std::string>{
@@ -215,29 +215,28 @@ TEST_F(IndexesTest, SqlServerIndexComesBackAsItWas)
     };
     const Case cases[] = {
         {"IX_DESC", "create index IX_DESC on ORDERS (CUST_ID DESC, QTY ASC)",
-         "create index IX_DESC on ORDERS(CUST_ID DESC,QTY) on PRIMARY"},
+         "create index IX_DESC on ORDERS(CUST_ID DESC,QTY) on [PRIMARY]"},
         {"IX_COVER", "create nonclustered index IX_COVER on ORDERS (CUST_ID) include (QTY, NOTE)",
-         "create index IX_COVER on ORDERS(CUST_ID) include (QTY,NOTE) on PRIMARY"},
+         "create index IX_COVER on ORDERS(CUST_ID) include (QTY,NOTE) on [PRIMARY]"},
         {"IX_OPEN", "create index IX_OPEN on ORDERS (CUST_ID) where QTY > 10 and NOTE is not null",
-         "create index IX_OPEN on ORDERS(CUST_ID) where ([QTY]>(10) AND [NOTE] IS NOT NULL) on PRIMARY"},
+         "create index IX_OPEN on ORDERS(CUST_ID) where ([QTY]>(10) AND [NOTE] IS NOT NULL) on [PRIMARY]"},
         {"IX_SOME",
          "create index IX_SOME on ORDERS (QTY DESC, CUST_ID) include (NOTE) where CUST_ID in (1, 2) "
          "on [PRIMARY]",
          "create index IX_SOME on ORDERS(QTY DESC,CUST_ID) include (NOTE) where ([CUST_ID]=(1) OR "
-         "[CUST_ID]=(2)) on PRIMARY"},
+         "[CUST_ID]=(2)) on [PRIMARY]"},
         {"CX_ORDERS", "create clustered index CX_ORDERS on ORDERS (CUST_ID, ID DESC)",
-         "create clustered index CX_ORDERS on ORDERS(CUST_ID,ID DESC) on PRIMARY"},
+         "create clustered index CX_ORDERS on ORDERS(CUST_ID,ID DESC) on [PRIMARY]"},
         {"IX_FILL",
          "create index IX_FILL on ORDERS (QTY) with (fillfactor = 80, pad_index = on, "
          "allow_row_locks = off, allow_page_locks = off)",
          "create index IX_FILL on ORDERS(QTY) with (FILLFACTOR = 80,PAD_INDEX = ON,ALLOW_ROW_LOCKS = "
-         "OFF,ALLOW_PAGE_LOCKS = OFF) on PRIMARY"},
+         "OFF,ALLOW_PAGE_LOCKS = OFF) on [PRIMARY]"},
         {"IX_PACKED",
          "create index IX_PACKED on ORDERS (NOTE) with (data_compression = page, "
          "statistics_norecompute = on)",
          "create index IX_PACKED on ORDERS(NOTE) with (STATISTICS_NORECOMPUTE = ON,DATA_COMPRESSION = PAGE) "
-         "on "
-         "PRIMARY"},
+         "on [PRIMARY]"},
     };
     for (const Case& c : cases)
     {
@@ -327,6 +326,8 @@ TEST_F(IndexesTest, SqlServerStandinRefusesTheIndexesTheProductRefuses)
         {"create index IX_F on ORDERS (QTY) with (ignore_dup_key = on)", 155},
         {"create index IX_F on ORDERS (QTY) with (fillfactor = 101)", 1985},
         {"create index IX_F on ORDERS (QTY) on SECONDARY", 1921},
+        // PRIMARY is a reserved word: the filegroup goes between brackets.
+        {"create index IX_F on ORDERS (QTY) on PRIMARY", 156},
     };
     for (const auto& statement : refused)
     {
@@ -365,9 +366,9 @@ TEST_F(IndexesTest, SqlServerFindsTheIndexOfTheGivenTableWhenAnotherHasTheSameNa
 
     SQLStatement statement(itsConnectionP.get());
     EXPECT_EQ(statement.DropIndex("IX_NAME", "SUPPLIER"),
-              "create index IX_NAME on SUPPLIER(CITY) on PRIMARY");
+              "create index IX_NAME on SUPPLIER(CITY) on [PRIMARY]");
     EXPECT_EQ(statement.DropIndex("IX_NAME", "CUSTOMER"),
-              "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on PRIMARY");
+              "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on [PRIMARY]");
 }
 
 TEST_F(IndexesTest, SqlServerNeverDropsUniqueOrPrimaryKeyIndexes)
@@ -406,7 +407,7 @@ TEST_F(IndexesTest, SqlServerLockTimeOutEndsTheCallWithTheDefinitionSoFar)
     // At the drop: the definition is complete, the index stays, and recreating it ends quietly.
     Fault("statement", "drop index", 1222);
     WQString definition = statement.DropIndex("IX_NAME", "CUSTOMER");
-    EXPECT_EQ(definition, "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on PRIMARY");
+    EXPECT_EQ(definition, "create index IX_NAME on CUSTOMER(LASTNAME,FIRSTNAME) on [PRIMARY]");
     EXPECT_GT(SqlServerIndexId("IX_NAME"), 0);
     EXPECT_NO_THROW(statement.RecreateIndex("IX_NAME", definition));
 
@@ -454,7 +455,7 @@ TEST_F(IndexesTest, SqlServerKeyColumnNamesArriveWholeOrNothingIsDropped)
     SQLStatement statement(itsConnectionP.get());
 
     WQString definition = statement.DropIndex("IX_LONG", "CUSTOMER");
-    EXPECT_EQ(std::string(definition), "create index IX_LONG on CUSTOMER(" + longest + ",ID) on PRIMARY");
+    EXPECT_EQ(std::string(definition), "create index IX_LONG on CUSTOMER(" + longest + ",ID) on [PRIMARY]");
     statement.RecreateIndex("IX_LONG", definition);
     int id = SqlServerIndexId("IX_LONG");
     EXPECT_EQ(SqlServerKeyColumn(id, 1), longest);
