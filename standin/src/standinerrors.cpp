@@ -331,18 +331,18 @@ Error ViewNotWritable(Product prmProduct, const std::string& prmView)
     return Error(1732, "HY000", "ORA-01732: data manipulation operation not legal on this view");
 }
 
-Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMessage)
+namespace
+{
+
+// SQLite's texts of a missing table or column, or of a name in use: the product's error for that name,
+// answering whether the text was one of them.
+bool MapNameError(Product prmProduct, const std::string& prmMessage, Error& prmOut)
 {
     auto after = [&](const char* prmPrefix) -> std::string
     {
         const size_t at = prmMessage.find(prmPrefix);
         return at == std::string::npos ? std::string() : prmMessage.substr(at + std::strlen(prmPrefix));
     };
-    Error carried(0, "", "");
-    if (ReadCarriedError(prmMessage, carried))
-    {
-        return carried;
-    }
     if (prmMessage.rfind("no such table: ", 0) == 0)
     {
         std::string name = after("no such table: ");
@@ -353,7 +353,8 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         {
             name = name.substr(dot + 1);
         }
-        return NoSuchTable(prmProduct, name);
+        prmOut = NoSuchTable(prmProduct, name);
+        return true;
     }
     if (prmMessage.rfind("no such column: ", 0) == 0)
     {
@@ -361,14 +362,18 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         switch (prmProduct)
         {
         case Product::SqlServer:
-            return Error(207, "42S22", "Invalid column name '" + name + "'.");
+            prmOut = Error(207, "42S22", "Invalid column name '" + name + "'.");
+            break;
         case Product::Informix:
-            return Error(-217, "42S22",
-                         "Column (" + ToLower(name) +
-                             ") not found in any table in the query (or SLV is undefined).");
+            prmOut = Error(-217, "42S22",
+                           "Column (" + ToLower(name) +
+                               ") not found in any table in the query (or SLV is undefined).");
+            break;
         case Product::Oracle:
-            return Error(904, "42S22", "ORA-00904: \"" + ToUpper(name) + "\": invalid identifier");
+            prmOut = Error(904, "42S22", "ORA-00904: \"" + ToUpper(name) + "\": invalid identifier");
+            break;
         }
+        return true;
     }
     if (prmMessage.find("already exists") != std::string::npos)
     {
@@ -379,7 +384,20 @@ Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMess
         {
             name = name.substr(sp + 1, end - sp - 1);
         }
-        return NameInUse(prmProduct, name);
+        prmOut = NameInUse(prmProduct, name);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Error MapSqliteError(Product prmProduct, int prmCode, const std::string& prmMessage)
+{
+    Error carried(0, "", "");
+    if (ReadCarriedError(prmMessage, carried) || MapNameError(prmProduct, prmMessage, carried))
+    {
+        return carried;
     }
     if (prmMessage.find("syntax error") != std::string::npos ||
         prmMessage.find("incomplete input") != std::string::npos)

@@ -544,40 +544,46 @@ void Schema::EnableDisable(const std::string& prmTable, bool prmEnable, size_t i
     }
 }
 
+// The constraints SET CONSTRAINTS names from i on: FOR table, ALL (prmAll) or a list of names.
+std::vector<Constraint> Schema::SetConstraintTargets(size_t& i, bool& prmAll) const
+{
+    std::vector<Constraint> targets;
+    prmAll = false;
+    if (Is(i, "FOR"))
+    {
+        ++i;
+        return Constraints("WHERE table_name = ?1", {RequireTable(TableNameAt(i).key)});
+    }
+    if (Is(i, "ALL"))
+    {
+        prmAll = true;
+        ++i;
+        return targets;
+    }
+    while (IsName(i) && !Is(i, "ENABLED") && !Is(i, "DISABLED") && !Is(i, "FILTERING"))
+    {
+        const std::string name = NameAt(i);
+        Constraint c;
+        if (!FindConstraint(name, c))
+        {
+            throw NoSuchConstraint(product_, name);
+        }
+        targets.push_back(c);
+        if (Is(i, ","))
+        {
+            ++i;
+        }
+    }
+    return targets;
+}
+
 // Informix: SET CONSTRAINTS names | ALL | FOR table ENABLED | DISABLED | FILTERING | IMMEDIATE |
 // DEFERRED.
 void Schema::SetConstraints()
 {
     size_t i = 2;
-    std::vector<Constraint> targets;
     bool all = false;
-    if (Is(i, "FOR"))
-    {
-        ++i;
-        targets = Constraints("WHERE table_name = ?1", {RequireTable(TableNameAt(i).key)});
-    }
-    else if (Is(i, "ALL"))
-    {
-        all = true;
-        ++i;
-    }
-    else
-    {
-        while (IsName(i) && !Is(i, "ENABLED") && !Is(i, "DISABLED") && !Is(i, "FILTERING"))
-        {
-            const std::string name = NameAt(i);
-            Constraint c;
-            if (!FindConstraint(name, c))
-            {
-                throw NoSuchConstraint(product_, name);
-            }
-            targets.push_back(c);
-            if (Is(i, ","))
-            {
-                ++i;
-            }
-        }
-    }
+    std::vector<Constraint> targets = SetConstraintTargets(i, all);
     if (Is(i, "IMMEDIATE") || Is(i, "DEFERRED"))
     {
         return; // constraint checking is always immediate here
@@ -592,43 +598,52 @@ void Schema::SetConstraints()
     }
     if (Is(i, "ENABLED") || Is(i, "FILTERING"))
     {
-        const bool filtering = Is(i, "FILTERING");
-        // Keys go before the foreign keys that refer to them.
-        std::stable_partition(targets.begin(), targets.end(),
-                              [](const Constraint& c) { return c.type == 'P' || c.type == 'U'; });
-        for (const Constraint& c : targets)
-        {
-            Enable(c, true);
-            // Enabled and filtering are two modes of an enabled constraint: the statement sets one.
-            Query(db_, "UPDATE _wq_constraints SET filtering = ?2 WHERE constrid = ?1",
-                  {std::to_string(c.id), filtering ? "1" : "0"});
-        }
+        EnableAll(targets, Is(i, "FILTERING"));
     }
     else if (Is(i, "DISABLED"))
     {
-        // Keys go after the constraints that refer to them.
-        for (const Constraint& c : targets)
-        {
-            if (c.type != 'P' && c.type != 'U')
-            {
-                Disable(c, true);
-            }
-        }
-        for (const Constraint& c : targets)
-        {
-            if (c.type == 'P' || c.type == 'U')
-            {
-                Constraint fresh;
-                if (FindConstraint(c.name, fresh))
-                {
-                    Disable(fresh, true);
-                }
-            }
-        }
+        DisableAll(targets);
     }
     else
     {
         throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+    }
+}
+
+// Enabled and filtering are two modes of an enabled constraint: the statement sets one. Keys go before
+// the foreign keys that refer to them.
+void Schema::EnableAll(std::vector<Constraint> prmTargets, bool prmFiltering)
+{
+    std::stable_partition(prmTargets.begin(), prmTargets.end(),
+                          [](const Constraint& c) { return c.type == 'P' || c.type == 'U'; });
+    for (const Constraint& c : prmTargets)
+    {
+        Enable(c, true);
+        Query(db_, "UPDATE _wq_constraints SET filtering = ?2 WHERE constrid = ?1",
+              {std::to_string(c.id), prmFiltering ? "1" : "0"});
+    }
+}
+
+// Keys go after the constraints that refer to them, read again as those left them.
+void Schema::DisableAll(const std::vector<Constraint>& prmTargets)
+{
+    for (const Constraint& c : prmTargets)
+    {
+        if (c.type != 'P' && c.type != 'U')
+        {
+            Disable(c, true);
+        }
+    }
+    for (const Constraint& c : prmTargets)
+    {
+        if (c.type == 'P' || c.type == 'U')
+        {
+            Constraint fresh;
+            if (FindConstraint(c.name, fresh))
+            {
+                Disable(fresh, true);
+            }
+        }
     }
 }
 

@@ -327,6 +327,9 @@ private:
     // Informix: SET CONSTRAINTS names | ALL | FOR table ENABLED | DISABLED | FILTERING | IMMEDIATE |
     // DEFERRED.
     void SetConstraints();
+    std::vector<Constraint> SetConstraintTargets(size_t& i, bool& prmAll) const;
+    void EnableAll(std::vector<Constraint> prmTargets, bool prmFiltering);
+    void DisableAll(const std::vector<Constraint>& prmTargets);
 
 public:
     Error Failure(const std::string& prmMessage, const std::string& prmVerb);
