@@ -291,10 +291,17 @@ TEST_F(IndexesTest, SqlServerIndexesItCannotWriteExactlyAreNotDropped)
     // Recreated, a disabled index would come back built and in use.
     Run("create index IX_QTY on ORDERS (QTY)");
     Run("alter index IX_QTY on ORDERS disable");
+    // A filter longer than the library reads would come back cut, or fail to create the index.
+    std::string values;
+    for (int i = 1; i <= 400; ++i)
+    {
+        values += (i == 1 ? "" : ", ") + std::to_string(i);
+    }
+    Run("create index IX_FEW on ORDERS (QTY) where CUST_ID in (" + values + ")");
     SQLStatement statement(itsConnectionP.get());
     for (const auto& index :
          {std::make_pair("ORDERS", "CS_ORDERS"), std::make_pair("ORDER_HISTORY", "CCS_HISTORY"),
-          std::make_pair("ORDERS", "IX_QTY")})
+          std::make_pair("ORDERS", "IX_QTY"), std::make_pair("ORDERS", "IX_FEW")})
     {
         SCOPED_TRACE(index.second);
         const std::string before = SqlServerIndex(index.first, index.second);
