@@ -1,6 +1,6 @@
 // The real tool on the private PostgreSQL server through its ODBC driver, in the cases of this product
-// (inherited, partitioned and deferrable constraints, the superuser rule, the database a run works
-// on, a trace on a full disk); the runs every product shares are in toolrun_test.cpp.
+// (inherited, partitioned and deferrable constraints, the superuser rule); the runs every product
+// shares, the database a run works on among them, are in toolrun_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -185,38 +185,6 @@ TEST_F(PostgreSqlToolTest, ValidateGivesTheServersVerdictOncePerConstraintOfInhe
         (Texts{"fk_account_region O", "fk_branch_region D", "fk_invoice_account O", "fk_invoice_region D",
                "fk_line_orders O", "fk_orders_customer O", "fk_tracking_shipment D"}));
     EXPECT_EQ(Column("SELECT DISTINCT conname FROM pg_constraint WHERE NOT convalidated"), Texts{});
-}
-
-TEST_F(PostgreSqlToolTest, WorksOnTheDatabaseThatDbNamesOrElseOnTheDataSourcesOwn)
-{
-    // wq_pg_dsndb names the database wq_dsndb; the superuser's name is also a database's, the one a
-    // driver takes for an empty database. Both hold disabled keys of their own.
-    const std::string superuser = std::getenv("WQ_PG_SUPERUSER");
-    pgtest::Database dsnDatabase("wq_dsndb");
-    pgtest::Database namesake(superuser);
-    for (const pgtest::Database* databaseP : {&dsnDatabase, &namesake})
-    {
-        databaseP->Run(false,
-                       {"DROP TABLE IF EXISTS line, orders, customer", "DROP FUNCTION IF EXISTS touch()"});
-        databaseP->Run(false, kSchema);
-        databaseP->Run(true, {"ALTER TABLE orders DISABLE TRIGGER ALL"});
-    }
-    SwitchTriggersOff();
-    const Texts disabled{"fk_line_orders", "fk_orders_customer"};
-
-    const ToolRun named = RunTool(
-        {"user:" + superuser, "psw:p", "dsn:wq_pg_dsndb", "db:" + itsDatabaseP->Name(), "dbtype:postgresql"});
-    EXPECT_EQ(named.status, 0) << named.out << named.err;
-    EXPECT_EQ(Column(kDisabledConstraintTriggers), Texts{});
-    EXPECT_EQ(dsnDatabase.Column(kDisabledConstraintTriggers), disabled);
-    EXPECT_EQ(namesake.Column(kDisabledConstraintTriggers), disabled);
-
-    const ToolRun own = RunTool({"user:" + superuser, "psw:p", "dsn:wq_pg_dsndb", "dbtype:postgresql"});
-    EXPECT_EQ(own.status, 0) << own.out << own.err;
-    EXPECT_EQ(dsnDatabase.Column(kDisabledConstraintTriggers), Texts{});
-    EXPECT_EQ(dsnDatabase.Column(kUnvalidated), Texts{});
-    EXPECT_EQ(namesake.Column(kDisabledConstraintTriggers), disabled);
-    EXPECT_EQ(namesake.Column(kUnvalidated), Texts{"ck_orders_qty"});
 }
 
 TEST_F(PostgreSqlToolTest, CheckOfAPartitionedTableThatItsRowsViolateIsReportedOnceOnThatTable)

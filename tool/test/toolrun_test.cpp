@@ -8,15 +8,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "pgtestsupport.h"
 #include "toolsources.h"
+#include "wqstandin.h"
 #include "wqstandintest.h"
 
 using tooltest::Texts;
@@ -61,6 +65,73 @@ std::string FailedStatement(const tooltest::FailingRun& prmRun)
     }
     return "no failed line";
 }
+
+// A database besides the test's, with the source's schema: a stand-in's file, made anew and removed
+// at the end, or a database of the server that outlives the test.
+class OtherDatabase
+{
+public:
+    OtherDatabase(const tooltest::ToolSource& prmSource, const std::string& prmName) : source_(prmSource)
+    {
+        if (prmSource.server)
+        {
+            serverP_ = std::make_unique<pgtest::Database>(prmName);
+            serverP_->Run(false, prmSource.dropSchema);
+            serverP_->Run(false, prmSource.schema);
+            serverP_->Run(true, prmSource.superuserSchema);
+            return;
+        }
+        path_ = prmName;
+        const char* sysIniP = std::getenv("ODBCSYSINI");
+        path_.replace(path_.find("%sys%"), 5, sysIniP != nullptr ? sysIniP : ".");
+        RemoveFiles();
+        tooltest::CreateStandin(prmSource, path_);
+        auto sessionP = wqstandin::Session::Open(path_, "u", "p");
+        for (const std::string& text : prmSource.schema)
+        {
+            sessionP->Run(text);
+        }
+    }
+    ~OtherDatabase() { RemoveFiles(); }
+    OtherDatabase(const OtherDatabase&) = delete;
+    OtherDatabase& operator=(const OtherDatabase&) = delete;
+
+    Texts Column(const std::string& prmQuery) const
+    {
+        if (serverP_ != nullptr)
+        {
+            return serverP_->Column(prmQuery);
+        }
+        Texts cells;
+        for (const auto& row : wqstandin::Session::Open(path_, "u", "p")->Run(prmQuery))
+        {
+            cells.push_back(row.at(0).AsText());
+        }
+        return cells;
+    }
+    Texts Disabled() const { return Column(source_.disabledQuery); }
+    void ExpectReadings(const std::vector<tooltest::Reading>& prmReadings) const
+    {
+        for (const tooltest::Reading& reading : prmReadings)
+        {
+            EXPECT_EQ(Column(reading.query), reading.rows) << reading.query;
+        }
+    }
+
+private:
+    void RemoveFiles() const
+    {
+        for (const std::string& file : path_.empty() ? Texts() : wqstandin::DatabaseFiles(path_))
+        {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        }
+    }
+
+    const tooltest::ToolSource& source_;
+    std::string path_;
+    std::unique_ptr<pgtest::Database> serverP_;
+};
 
 class ToolRunSuite : public ToolSourceTest
 {
@@ -479,6 +550,45 @@ TEST_P(ToolRunSuite, EveryLineTheToolWritesOnStandardErrorBeginsWithItsName)
             EXPECT_EQ(lines[i].rfind("enableconstraints: ", 0), 0u) << lines[i];
             EXPECT_NE(lines[i].find(c.contains[i]), std::string::npos) << lines[i];
         }
+    }
+}
+
+TEST_P(ToolRunSuite, WorksOnTheDatabaseThatDbNamesOrElseOnTheDataSourcesOwn)
+{
+    if (Source().ownDsn.empty())
+    {
+        GTEST_SKIP() << "the call interface names its database in dsn: itself";
+    }
+    // Both hold disabled constraints of their own.
+    const OtherDatabase own(Source(), Source().ownDatabase);
+    const char* superuserP = std::getenv("WQ_PG_SUPERUSER");
+    std::unique_ptr<OtherDatabase> namesakeP;
+    if (Source().namesake && superuserP != nullptr)
+    {
+        namesakeP = std::make_unique<OtherDatabase>(Source(), superuserP);
+    }
+    Texts named = Arguments({});
+    for (std::string& argument : named)
+    {
+        argument = argument.rfind("dsn:", 0) == 0 ? "dsn:" + Source().ownDsn : argument;
+    }
+    const ToolProcess namedRun = tooltest::RunToolProgram(named, tooltest::ClientEnvironment(),
+                                                          itsDirectory + "/stdout", itsDirectory + "/stderr");
+    EXPECT_EQ(namedRun.status, 0) << namedRun.out << namedRun.err;
+    EXPECT_EQ(Disabled(), Texts{});
+    EXPECT_EQ(own.Disabled(), Source().disabledBefore);
+
+    Texts withoutDb = named;
+    withoutDb.erase(std::find(withoutDb.begin(), withoutDb.end(), "db:" + itsDatabase));
+    const ToolProcess ownRun = tooltest::RunToolProgram(withoutDb, tooltest::ClientEnvironment(),
+                                                        itsDirectory + "/stdout", itsDirectory + "/stderr");
+    EXPECT_EQ(ownRun.status, 0) << ownRun.out << ownRun.err;
+    EXPECT_EQ(own.Disabled(), Texts{}) << ownRun.out;
+    own.ExpectReadings(Source().afterRun);
+    if (namesakeP != nullptr)
+    {
+        EXPECT_EQ(namesakeP->Disabled(), Source().disabledBefore);
+        namesakeP->ExpectReadings(Source().afterList);
     }
 }
 

@@ -88,6 +88,8 @@ ToolSource StandinOdbcSource(const std::string& prmLabel, const std::string& prm
     source.dsn = "wq_" + prmProduct;
     source.dbtype = prmProduct;
     source.connectLine = OdbcConnectLine(source.dsn);
+    source.ownDsn = source.dsn;
+    source.ownDatabase = "%sys%/standin-" + prmProduct + ".db";
     source.journal = true;
     source.faults = true;
     return source;
@@ -686,6 +688,10 @@ ToolSource PostgresqlSource()
     source.sweep = PostgresqlSweep();
     source.silentError = "timeout expired";
     source.noPassword = NoPasswordLines(true, "password authentication failed for user");
+    source.ownDsn = "wq_pg_dsndb";
+    source.ownDatabase = "wq_dsndb";
+    source.namesake = true;
+    source.dropSchema = {"DROP TABLE IF EXISTS line, orders, customer", "DROP FUNCTION IF EXISTS touch()"};
     return source;
 }
 

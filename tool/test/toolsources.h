@@ -214,6 +214,15 @@ struct ToolSource
     LockRuns locking;
     LostTransaction lost;
     FaultSweep sweep;
+    // A data source that names a database of its own, and that database: a stand-in's file, %sys%
+    // standing for the folder of the test's ODBC configuration, or the name of a server database that
+    // outlives the test (none: the call interface names its database in dsn: itself). A run with db:
+    // works on the database db: names, a run without on the data source's. On the server the
+    // database named as the user, which a driver takes for an empty name, is left alone too.
+    std::string ownDsn;
+    std::string ownDatabase;
+    bool namesake = false;
+    Texts dropSchema; // what takes the schema away from a database that outlives the test
     // A run without a password, which logs on with the user name as the password and is refused: a
     // part of each line on standard error, in order.
     Texts noPassword;
