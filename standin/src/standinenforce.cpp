@@ -461,14 +461,14 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
     }
 }
 
-void Schema::DropConstraint(const Constraint& c)
+void Schema::DropConstraint(const Constraint& c, bool prmCascade)
 {
     if (c.type == 'P' || c.type == 'U')
     {
         const auto dependents = Constraints("WHERE type = 'R' AND ref_constraint = ?1", {c.name});
         if (!dependents.empty())
         {
-            if (!Rules(product_).dropCascadesToForeignKeys)
+            if (!Rules(product_).dropCascadesToForeignKeys && !prmCascade)
             {
                 throw KeyReferenced(product_, c, dependents[0]);
             }

@@ -314,10 +314,38 @@ void Schema::CreateTable(size_t i)
     }
 }
 
+// What may follow DROP TABLE's name at i: Oracle CASCADE CONSTRAINTS [PURGE] (the stand-in has no
+// recycle bin: a table goes at once), Informix CASCADE. Answers whether the table's foreign keys go
+// with it; any other word is the product's syntax error.
+bool Schema::DropTableCascade(size_t i) const
+{
+    bool cascade = false;
+    if (product_ == Product::Oracle && Is(i, "CASCADE") && Is(i + 1, "CONSTRAINTS"))
+    {
+        cascade = true;
+        i += 2;
+    }
+    else if (product_ == Product::Informix && Is(i, "CASCADE"))
+    {
+        cascade = true;
+        ++i;
+    }
+    if (product_ == Product::Oracle && Is(i, "PURGE"))
+    {
+        ++i;
+    }
+    if (i < StatementEnd())
+    {
+        throw SyntaxError(product_, T()[i].text, SyntaxFault::NotEnded);
+    }
+    return cascade;
+}
+
 void Schema::DropTable()
 {
     size_t i = 2;
     const TableRef ref = TableNameAt(i);
+    const bool cascade = DropTableCascade(i);
     const std::string table = TableName(ref.key);
     if (table.empty() && product_ == Product::SqlServer)
     {
@@ -330,7 +358,6 @@ void Schema::DropTable()
         throw NoSuchTable(product_, ref.written);
     }
     Touch(table);
-    const bool cascade = Is(i, "CASCADE");
     const auto referencing = Constraints("WHERE type = 'R' AND ref_table = ?1 AND table_name <> ?1", {table});
     if (!referencing.empty() && !cascade && !Rules(product_).dropCascadesToForeignKeys)
     {
@@ -400,12 +427,13 @@ void Schema::AlterTable()
     {
         i += 2;
         const std::string name = NameAt(i);
+        const bool cascade = ConstraintCascade(i);
         Constraint c;
         if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(table))
         {
             throw NoSuchConstraint(product_, name);
         }
-        DropConstraint(c);
+        DropConstraint(c, cascade);
         return;
     }
     throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
@@ -482,9 +510,11 @@ void Schema::Add(const std::string& prmTable, size_t i, bool prmValidate)
 void Schema::CheckConstraints(const std::string& prmTable, bool prmEnable, bool prmValidate, size_t i)
 {
     std::vector<Constraint> targets;
-    if (Is(i, "ALL"))
+    const bool all = Is(i, "ALL");
+    if (all)
     {
         targets = Constraints("WHERE table_name = ?1 AND type IN ('R','C')", {prmTable});
+        ++i;
     }
     else
     {
@@ -504,6 +534,10 @@ void Schema::CheckConstraints(const std::string& prmTable, bool prmEnable, bool 
             }
         }
     }
+    if (i < StatementEnd() || (!all && targets.empty()))
+    {
+        throw UnexpectedWord(i, T().size());
+    }
     for (const Constraint& c : targets)
     {
         if (prmEnable)
@@ -517,6 +551,28 @@ void Schema::CheckConstraints(const std::string& prmTable, bool prmEnable, bool 
     }
 }
 
+// What may follow the constraint's name of ALTER TABLE ... DROP | ENABLE | DISABLE CONSTRAINT at i, to
+// the end: Oracle [CASCADE] [DROP INDEX]. Answers whether CASCADE was there. KEEP INDEX is not taken:
+// the stand-in drops the SQLite index of a key that goes or is disabled.
+bool Schema::ConstraintCascade(size_t i) const
+{
+    bool cascade = false;
+    if (product_ == Product::Oracle && Is(i, "CASCADE"))
+    {
+        cascade = true;
+        ++i;
+    }
+    if (product_ == Product::Oracle && Is(i, "DROP") && Is(i + 1, "INDEX"))
+    {
+        i += 2;
+    }
+    if (i < StatementEnd())
+    {
+        throw UnexpectedWord(i, T().size());
+    }
+    return cascade;
+}
+
 // Oracle: ENABLE | DISABLE [VALIDATE | NOVALIDATE] CONSTRAINT name [CASCADE] [KEEP INDEX | DROP INDEX].
 void Schema::EnableDisable(const std::string& prmTable, bool prmEnable, size_t i)
 {
@@ -528,7 +584,7 @@ void Schema::EnableDisable(const std::string& prmTable, bool prmEnable, size_t i
     }
     Expect(i, "CONSTRAINT");
     const std::string name = NameAt(i);
-    const bool cascade = Is(i, "CASCADE");
+    const bool cascade = ConstraintCascade(i);
     Constraint c;
     if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(prmTable))
     {

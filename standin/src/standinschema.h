@@ -216,7 +216,9 @@ private:
     long TabId(const std::string& prmTable) const;
     // Records a new constraint and, when it is enabled, validates and enforces it.
     void AddConstraint(Constraint c, bool prmValidate);
-    void DropConstraint(const Constraint& c);
+    // Dropping a key drops the foreign keys that refer to it where the product does so, or asked to
+    // with CASCADE; else they keep it.
+    void DropConstraint(const Constraint& c, bool prmCascade = false);
     // ---- indexes -----------------------------------------------------------------------------------
     long RecordIndex(const std::string& prmName, const std::string& prmTable,
                      const std::vector<std::string>& prmColumns, const std::vector<bool>& prmDescending,
@@ -315,6 +317,8 @@ private:
     // The storage clauses after a table's column list, from i to the end (standintableoptions.cpp).
     void TableOptions(size_t i) const;
     size_t TableOption(size_t i) const;
+    bool DropTableCascade(size_t i) const;
+    bool ConstraintCascade(size_t i) const;
     void DropTable();
     void AlterTable();
     size_t StatementEnd() const;
