@@ -589,37 +589,6 @@ TEST_F(ToolRunTest, HelpVersionAndUnknownOptionsNeverConnect)
     EXPECT_EQ(SqlServerDisabled().size(), 3u);
 }
 
-TEST_F(ToolRunTest, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
-{
-    WQ_REQUIRE_TOOL_ODBC();
-    Create(tooltest::SqlServerSource(), kSqlServerSchema);
-    AddLogin("S3cret");
-    struct Case
-    {
-        std::string password; // psw: ("" for none)
-        const char* variable; // ENABLECONSTRAINTS_PASSWORD (null for unset)
-        int status;
-    };
-    const Case cases[] = {
-        {"", "S3cret", 0},      // the variable
-        {"wrong", "S3cret", 1}, // psw: wins
-        {"S3cret", "wrong", 0}, // psw: wins
-        {"", nullptr, 1},       // the user name
-        {"", "", 1},            // an empty variable counts as none
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<std::pair<std::string, std::string>> env;
-        if (c.variable != nullptr)
-        {
-            env.push_back({"ENABLECONSTRAINTS_PASSWORD", c.variable});
-        }
-        RunResult run = RunTool(ConnectionArguments(c.password), env, itsDirectory.Path());
-        EXPECT_EQ(run.status, c.status)
-            << c.password << "/" << (c.variable ? c.variable : "unset") << run.err;
-    }
-}
-
 TEST_F(ToolRunTest, DatabaseTypeThatSelectsNothingWarnsAndKeepsTheDefault)
 {
     WQ_REQUIRE_TOOL_ODBC();

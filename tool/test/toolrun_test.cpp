@@ -592,6 +592,47 @@ TEST_P(ToolRunSuite, WorksOnTheDatabaseThatDbNamesOrElseOnTheDataSourcesOwn)
     }
 }
 
+TEST_P(ToolRunSuite, PasswordComesFromTheVariableWhenTheCommandLineGivesNone)
+{
+    // A stand-in's login u is given a password; the server's logins are the test services'.
+    std::string password = "p";
+    if (!Source().server)
+    {
+        password = "S3cret";
+        wqstandin::AddLogin(itsDatabase, "u", password);
+    }
+    const char* superuserP = std::getenv("WQ_PG_SUPERUSER");
+    const std::string user = Source().server && superuserP != nullptr ? superuserP : "u";
+    struct Case
+    {
+        std::string password; // psw: ("" for none)
+        const char* variable; // ENABLECONSTRAINTS_PASSWORD (null for unset)
+        int status;
+    };
+    const Case cases[] = {
+        {"", password.c_str(), 0},      // the variable
+        {"wrong", password.c_str(), 1}, // psw: wins
+        {password, "wrong", 0},         // psw: wins
+        {"", nullptr, 1},               // the user name
+        {"", "", 1},                    // an empty variable counts as none
+    };
+    for (const Case& c : cases)
+    {
+        tooltest::Environment env;
+        if (c.variable != nullptr)
+        {
+            env.push_back({"ENABLECONSTRAINTS_PASSWORD", c.variable});
+        }
+        Texts arguments{WQ_TOOL_DIR "/enableconstraints"};
+        const Texts logOn = tooltest::LogOnArguments(Source(), itsDatabase, user, c.password);
+        arguments.insert(arguments.end(), logOn.begin(), logOn.end());
+        const ToolProcess run = tooltest::RunToolProgram(arguments, tooltest::ClientEnvironment(env),
+                                                         itsDirectory + "/stdout", itsDirectory + "/stderr");
+        EXPECT_EQ(run.status, c.status)
+            << c.password << "/" << (c.variable ? c.variable : "unset") << run.err;
+    }
+}
+
 // The tool never enables the error log: WQOUTPUT changes nothing it prints and no log file appears,
 // whether the run succeeds or ends with a report. Asked for the leak listing, a run prints the same and
 // creates no listing file: the tool releases everything it allocates.
