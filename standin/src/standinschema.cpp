@@ -640,6 +640,15 @@ void Schema::SetConstraints()
     size_t i = 2;
     bool all = false;
     std::vector<Constraint> targets = SetConstraintTargets(i, all);
+    // FILTERING [WITH ERROR | WITHOUT ERROR]: a filtering constraint is kept as such in the catalogue
+    // and enforced as an enabled one.
+    const bool errorMode =
+        Is(i, "FILTERING") && (Is(i + 1, "WITH") || Is(i + 1, "WITHOUT")) && Is(i + 2, "ERROR");
+    const size_t end = errorMode ? i + 3 : i + 1;
+    if (end < StatementEnd())
+    {
+        throw SyntaxError(product_, T()[end].text);
+    }
     if (Is(i, "IMMEDIATE") || Is(i, "DEFERRED"))
     {
         return; // constraint checking is always immediate here
