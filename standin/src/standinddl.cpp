@@ -179,16 +179,6 @@ size_t Schema::ReferentialAction(size_t i, size_t prmEnd) const
     return next;
 }
 
-// SQL Server: ON filegroup after a key, where the key's index goes. The stand-in has one filegroup.
-size_t Schema::KeyFilegroup(size_t i) const
-{
-    if (!IsName(i + 1) || ToUpper(T()[i + 1].text) != "PRIMARY")
-    {
-        throw InvalidFilegroup(i + 1 < T().size() ? T()[i + 1].text : "");
-    }
-    return i + 2;
-}
-
 // What may follow a constraint: Informix's CONSTRAINT name, the state words, a foreign key's actions
 // and NOT FOR REPLICATION, a key's filegroup (SQL Server) or USING INDEX (Oracle). Stops at the first
 // other word, which the caller refuses unless its own clause goes on there.
@@ -211,7 +201,7 @@ void Schema::ConstraintTail(size_t& i, size_t prmEnd, Constraint& c) const
         }
         else if (Is(i, "ON") && key && product_ == Product::SqlServer && !c.columns.empty())
         {
-            i = KeyFilegroup(i);
+            i = Filegroup(i + 1);
         }
         else if (Is(i, "USING") && Is(i + 1, "INDEX") && key)
         {

@@ -274,7 +274,6 @@ private:
     Error UnexpectedWord(size_t i, size_t prmEnd) const;
     bool ConstraintState(size_t& i, Constraint& c) const;
     size_t ReferentialAction(size_t i, size_t prmEnd) const;
-    size_t KeyFilegroup(size_t i) const;
     void KeyKind(size_t& i, Constraint& c) const;
     void References(size_t& i, Constraint& c) const;
     // What may follow a constraint (Informix names a constraint after it), up to the first other word.
@@ -317,6 +316,7 @@ private:
     // The storage clauses after a table's column list, from i to the end (standintableoptions.cpp).
     void TableOptions(size_t i) const;
     size_t TableOption(size_t i) const;
+    size_t Filegroup(size_t i) const;
     bool DropTableCascade(size_t i) const;
     bool ConstraintCascade(size_t i) const;
     void DropTable();

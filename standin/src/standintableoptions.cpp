@@ -62,6 +62,21 @@ size_t OneOf(Product prmProduct, const std::vector<Token>& t, size_t k,
 
 } // namespace
 
+// SQL Server: the filegroup named at i, answering where it ends. The stand-in has the one filegroup
+// [PRIMARY] (a reserved word, so named between brackets), and no partition schemes.
+size_t Schema::Filegroup(size_t i) const
+{
+    if (i < T().size() && T()[i].kind == TokenKind::Word && T()[i].Is("PRIMARY"))
+    {
+        throw SyntaxError(product_, T()[i].text);
+    }
+    if (!IsName(i) || ToUpper(T()[i].text) != "PRIMARY" || Is(i + 1, "("))
+    {
+        throw InvalidFilegroup(i < T().size() ? T()[i].text : "");
+    }
+    return i + 1;
+}
+
 // One storage clause of the product at i, answering where it ends (i when there is none there).
 size_t Schema::TableOption(size_t i) const
 {
@@ -75,12 +90,7 @@ size_t Schema::TableOption(size_t i) const
     case Product::SqlServer:
         if (t.Is("ON") || t.Is("TEXTIMAGE_ON"))
         {
-            // The one filegroup; a partition scheme is not there either.
-            if (!IsName(i + 1) || ToUpper(T()[i + 1].text) != "PRIMARY" || Is(i + 2, "("))
-            {
-                throw InvalidFilegroup(i + 1 < T().size() ? T()[i + 1].text : "");
-            }
-            return i + 2;
+            return Filegroup(i + 1);
         }
         return t.Is("WITH") && Is(i + 1, "(") ? CloseParen(i + 1) + 1 : i;
     case Product::Informix:

@@ -302,6 +302,8 @@ const StatementCase kSqlServerCases[] = {
     {"WordAfterADroppedConstraintIsRefused", Product::SqlServer, kSqlServerTable,
      "alter table t drop constraint ck_t sparkle", 102},
     {"WordAfterADroppedTableIsRefused", Product::SqlServer, kSqlServerTable, "drop table t sparkle", 102},
+    {"UnbracketedPrimaryFilegroupIsRefused", Product::SqlServer, kSqlServerTable,
+     "create table u (a int constraint pk_u primary key on PRIMARY)", 156},
     {"TextAfterTheAddedListIsRefused", Product::SqlServer, kSqlServerTable,
      "alter table t add (d int) sparkle", 102},
 };
