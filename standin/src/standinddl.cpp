@@ -50,7 +50,7 @@ size_t Schema::CloseParen(size_t prmOpen) const
     throw SyntaxError(product_, "(");
 }
 
-// (a, b DESC, c): names, with the DESC flag when asked for.
+// (a, b DESC, c): names, with the DESC flag where the list takes one (else ASC and DESC are refused).
 std::vector<std::string> Schema::ColumnList(size_t& i, std::vector<bool>* prmDescending) const
 {
     Expect(i, "(");
@@ -59,6 +59,10 @@ std::vector<std::string> Schema::ColumnList(size_t& i, std::vector<bool>* prmDes
     {
         cols.push_back(NameAt(i));
         bool desc = false;
+        if ((Is(i, "ASC") || Is(i, "DESC")) && !prmDescending)
+        {
+            throw UnexpectedWord(i, T().size());
+        }
         if (Is(i, "ASC"))
         {
             ++i;
@@ -279,7 +283,8 @@ Constraint Schema::TableConstraint(size_t& i, size_t prmEnd, const std::string& 
             Expect(i, "KEY");
         }
         KeyKind(i, c);
-        c.columns = ColumnList(i);
+        // SQL Server orders a key's index by its columns' directions.
+        c.columns = ColumnList(i, product_ == Product::SqlServer ? &c.descending : nullptr);
     }
     else if (Is(i, "CHECK"))
     {

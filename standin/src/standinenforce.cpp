@@ -444,7 +444,8 @@ void Schema::AddConstraint(Constraint c, bool prmValidate)
                                           : c.name;
         const bool clustered =
             Rules(product_).clusteredIndexes && (c.clustered || (c.type == 'P' && !c.nonclustered));
-        const long idx = RecordIndex(indexName, c.table, c.columns, {}, true, clustered, c.name, "", "");
+        const long idx =
+            RecordIndex(indexName, c.table, c.columns, c.descending, true, clustered, c.name, "", "");
         (void)idx;
     }
     const bool enable = c.enabled;

@@ -35,6 +35,7 @@ struct Constraint
     bool notForReplication = false; // SQL Server: enforced but for replication agents, so never trusted
     bool clustered = false;
     bool nonclustered = false;
+    std::vector<bool> descending;      // SQL Server: the directions of a key's columns
     std::string usingIndex;            // Oracle: USING INDEX name, the index the key is to use
     std::vector<Token> indexStatement; // Oracle: USING INDEX (CREATE INDEX ...), made before the key
 };

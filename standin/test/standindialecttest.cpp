@@ -304,6 +304,14 @@ const StatementCase kSqlServerCases[] = {
     {"WordAfterADroppedTableIsRefused", Product::SqlServer, kSqlServerTable, "drop table t sparkle", 102},
     {"UnbracketedPrimaryFilegroupIsRefused", Product::SqlServer, kSqlServerTable,
      "create table u (a int constraint pk_u primary key on PRIMARY)", 156},
+    {"DescendingKeyColumnOrdersTheKeysIndex", Product::SqlServer, kSqlServerTable,
+     "create table u (a int, b int, constraint pk_u primary key (a, b desc))", 0,
+     "select ic.is_descending_key from sys.index_columns ic join sys.indexes x on x.object_id = ic.object_id "
+     "and x.index_id = ic.index_id join sys.columns c on c.object_id = ic.object_id and c.column_id = "
+     "ic.column_id where x.name = 'pk_u' and c.name = 'b'",
+     "1"},
+    {"DirectionInAForeignKeyIsRefused", Product::SqlServer, kSqlServerTable,
+     "create table u (a int primary key, b int, constraint fk_u foreign key (b desc) references u (a))", 156},
     {"TextAfterTheAddedListIsRefused", Product::SqlServer, kSqlServerTable,
      "alter table t add (d int) sparkle", 102},
 };
@@ -349,6 +357,8 @@ const StatementCase kInformixCases[] = {
      0,
      "select o.state from sysobjstate o where o.name = 'ck_u'",
      "F"},
+    {"DirectionInAKeyIsRefused", Product::Informix, kInformixTable,
+     "create table u (a integer, primary key (a desc) constraint pk_u)", -201},
     {"RestrictOfADroppedTableIsRefused", Product::Informix, kInformixTable, "drop table t restrict", -201},
     {"DisabledConstraintIsCreatedDisabled", Product::Informix, kInformixTable,
      "create table u (a integer, check (a > 0) constraint ck_u disabled)", 0,
@@ -437,6 +447,8 @@ const StatementCase kOracleCases[] = {
      0,
      "select count(*) from user_constraints where constraint_name = 'FK_C'",
      "0"},
+    {"DirectionInAKeyIsRefused", Product::Oracle, kOracleTable,
+     "create table u (id number(10), constraint pk_u primary key (id desc))", 907},
     {"IdentityWordIsRefused", Product::Oracle, kOracleTable, "create table u (id number(10) identity)", 907},
     {"NoValidateLeavesTheRowsUnchecked", Product::Oracle, OracleRow("insert into t (id) values (-1)"),
      "alter table t add constraint ck_t check (id > 0) enable novalidate", 0,
