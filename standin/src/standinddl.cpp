@@ -563,9 +563,13 @@ size_t Schema::GeneratedClause(size_t i, ColumnDef& prmDef) const
             throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
         }
         numbers.push_back((negative ? -1 : 1) * std::atoll(T()[i++].text.c_str()));
-        if (Is(i, ","))
+        if (Is(i, ",") && !Is(i + 1, ")"))
         {
             ++i;
+        }
+        else if (!Is(i, ")"))
+        {
+            throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
         }
     }
     if (numbers.size() > (identity ? 2u : 1u) || (identity && numbers.size() == 1))

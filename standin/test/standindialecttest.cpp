@@ -312,6 +312,8 @@ const StatementCase kSqlServerCases[] = {
      "1"},
     {"DirectionInAForeignKeyIsRefused", Product::SqlServer, kSqlServerTable,
      "create table u (a int primary key, b int, constraint fk_u foreign key (b desc) references u (a))", 156},
+    {"IdentityWithoutACommaIsRefused", Product::SqlServer, kSqlServerTable,
+     "create table u (a int identity (1 1))", 102},
     {"TextAfterTheAddedListIsRefused", Product::SqlServer, kSqlServerTable,
      "alter table t add (d int) sparkle", 102},
 };
