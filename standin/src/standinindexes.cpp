@@ -372,6 +372,64 @@ bool Schema::IsStorageWord(size_t i) const
     return false;
 }
 
+// One option of an index's WITH list, from prmAt to prmEnd, into prmOut.
+void Schema::SqlServerIndexOption(size_t prmAt, size_t prmEnd, const std::string& prmIndex,
+                                  const std::string& prmTable, IndexClauses& prmOut) const
+{
+    const size_t k = prmAt;
+    const std::string name = k < prmEnd ? T()[k].Upper() : std::string();
+    const bool valued = prmEnd == k + 3 && T()[k + 1].Is("=");
+    const Token* value = valued ? &T()[k + 2] : nullptr;
+    const bool onOff = value && (value->Is("ON") || value->Is("OFF"));
+    if (name == "FILLFACTOR" && value && value->kind == TokenKind::Number)
+    {
+        prmOut.fillFactor = std::atoi(value->text.c_str());
+        if (prmOut.fillFactor < 1 || prmOut.fillFactor > 100)
+        {
+            throw Error(1985, "HY000",
+                        "Cannot create index '" + prmIndex + "' on table '" + SqlServerObjectName(prmTable) +
+                            "'. Invalid fill factor " + value->text +
+                            " specified. The fill factor must be between 1 and 100.");
+        }
+    }
+    else if (name == "PAD_INDEX" && onOff)
+    {
+        prmOut.padded = value->Is("ON");
+    }
+    else if (name == "ALLOW_ROW_LOCKS" && onOff)
+    {
+        prmOut.rowLocks = value->Is("ON");
+    }
+    else if (name == "ALLOW_PAGE_LOCKS" && onOff)
+    {
+        prmOut.pageLocks = value->Is("ON");
+    }
+    else if (name == "STATISTICS_NORECOMPUTE" && onOff)
+    {
+        prmOut.noRecompute = value->Is("ON");
+    }
+    else if (name == "DATA_COMPRESSION" && value &&
+             (value->Is("NONE") || value->Is("ROW") || value->Is("PAGE")))
+    {
+        prmOut.compression = value->Is("PAGE") ? 2 : value->Is("ROW") ? 1 : 0;
+    }
+    else if ((name == "SORT_IN_TEMPDB" || name == "ONLINE") && onOff)
+    {
+        // How the index is built, not what it is: nothing to keep.
+    }
+    else if (name == "MAXDOP" && value && value->kind == TokenKind::Number)
+    {
+        // The same: how many threads build it.
+    }
+    else
+    {
+        // The options the stand-in does not keep are refused, not taken without effect.
+        throw Error(155, "42000",
+                    "'" + (name.empty() ? std::string("(") : T()[k].text) +
+                        "' is not a recognized CREATE INDEX option.");
+    }
+}
+
 Schema::IndexClauses Schema::SqlServerIndexClauses(size_t i, const std::string& prmIndex,
                                                    const std::string& prmTable) const
 {
@@ -397,58 +455,7 @@ Schema::IndexClauses Schema::SqlServerIndexClauses(size_t i, const std::string& 
         const size_t close = CloseParen(i + 1);
         for (const auto& option : Elements(i + 1, close))
         {
-            const size_t k = option.first;
-            const std::string name = k < option.second ? T()[k].Upper() : std::string();
-            const bool valued = option.second == k + 3 && T()[k + 1].Is("=");
-            const Token* value = valued ? &T()[k + 2] : nullptr;
-            const bool onOff = value && (value->Is("ON") || value->Is("OFF"));
-            if (name == "FILLFACTOR" && value && value->kind == TokenKind::Number)
-            {
-                clauses.fillFactor = std::atoi(value->text.c_str());
-                if (clauses.fillFactor < 1 || clauses.fillFactor > 100)
-                {
-                    throw Error(1985, "HY000",
-                                "Cannot create index '" + prmIndex + "' on table '" +
-                                    SqlServerObjectName(prmTable) + "'. Invalid fill factor " + value->text +
-                                    " specified. The fill factor must be between 1 and 100.");
-                }
-            }
-            else if (name == "PAD_INDEX" && onOff)
-            {
-                clauses.padded = value->Is("ON");
-            }
-            else if (name == "ALLOW_ROW_LOCKS" && onOff)
-            {
-                clauses.rowLocks = value->Is("ON");
-            }
-            else if (name == "ALLOW_PAGE_LOCKS" && onOff)
-            {
-                clauses.pageLocks = value->Is("ON");
-            }
-            else if (name == "STATISTICS_NORECOMPUTE" && onOff)
-            {
-                clauses.noRecompute = value->Is("ON");
-            }
-            else if (name == "DATA_COMPRESSION" && value &&
-                     (value->Is("NONE") || value->Is("ROW") || value->Is("PAGE")))
-            {
-                clauses.compression = value->Is("PAGE") ? 2 : value->Is("ROW") ? 1 : 0;
-            }
-            else if ((name == "SORT_IN_TEMPDB" || name == "ONLINE") && onOff)
-            {
-                // How the index is built, not what it is: nothing to keep.
-            }
-            else if (name == "MAXDOP" && value && value->kind == TokenKind::Number)
-            {
-                // The same: how many threads build it.
-            }
-            else
-            {
-                // The options the stand-in does not keep are refused, not taken without effect.
-                throw Error(155, "42000",
-                            "'" + (name.empty() ? std::string("(") : T()[k].text) +
-                                "' is not a recognized CREATE INDEX option.");
-            }
+            SqlServerIndexOption(option.first, option.second, prmIndex, prmTable, clauses);
         }
         i = close + 1;
     }
@@ -488,63 +495,62 @@ void Schema::IndexFilter(size_t i, size_t prmEnd, const std::string& prmIndex, c
     prmOut.sqliteFilter = filter.sqlite;
 }
 
-void Schema::CreateIndex()
+Schema::IndexKind Schema::IndexKindAt(size_t& i) const
 {
-    size_t i = 1;
-    bool unique = false, clustered = false, nonclustered = false, columnstore = false;
-    const bool bitmap = product_ == Product::Oracle && Is(i, "BITMAP");
-    i += bitmap ? 1 : 0;
+    IndexKind kind;
+    kind.bitmap = product_ == Product::Oracle && Is(i, "BITMAP");
+    i += kind.bitmap ? 1 : 0;
     while (Is(i, "UNIQUE") || Is(i, "CLUSTERED") || Is(i, "NONCLUSTERED") || Is(i, "DISTINCT") ||
            (Is(i, "COLUMNSTORE") && Rules(product_).clusteredIndexes))
     {
-        unique = unique || Is(i, "UNIQUE") || Is(i, "DISTINCT");
-        clustered = clustered || Is(i, "CLUSTERED");
-        nonclustered = nonclustered || Is(i, "NONCLUSTERED");
-        columnstore = columnstore || Is(i, "COLUMNSTORE");
+        kind.unique = kind.unique || Is(i, "UNIQUE") || Is(i, "DISTINCT");
+        kind.clustered = kind.clustered || Is(i, "CLUSTERED");
+        kind.nonclustered = kind.nonclustered || Is(i, "NONCLUSTERED");
+        kind.columnstore = kind.columnstore || Is(i, "COLUMNSTORE");
         ++i;
     }
-    if ((clustered && nonclustered) || (columnstore && unique) ||
-        (columnstore && !clustered && !nonclustered))
+    if ((kind.clustered && kind.nonclustered) || (kind.columnstore && kind.unique) ||
+        (kind.columnstore && !kind.clustered && !kind.nonclustered))
     {
         throw SyntaxError(product_, T()[i - 1].text);
     }
-    Expect(i, "INDEX");
-    const std::string name = NameAt(i);
-    Expect(i, "ON");
-    const std::string table = RequireTable(TableNameAt(i).key);
-    Touch(table);
-    std::vector<bool> desc;
-    // A clustered columnstore index holds every column and names none.
-    const std::vector<std::string> cols =
-        columnstore && clustered && !Is(i, "(") ? std::vector<std::string>() : ColumnList(i, &desc);
-    RequireColumns(table, cols);
-    std::string tablespace, pct;
-    IndexClauses clauses;
-    if (Rules(product_).clusteredIndexes)
+    return kind;
+}
+
+// SQL Server: the clauses after the column list, checked against the index's kind and columns.
+Schema::IndexClauses Schema::SqlServerIndexChecked(size_t i, const std::string& prmIndex,
+                                                   const std::string& prmTable, const IndexKind& prmKind,
+                                                   const std::vector<std::string>& prmColumns) const
+{
+    IndexClauses clauses = SqlServerIndexClauses(i, prmIndex, prmTable);
+    if (!clauses.filter.empty() && (prmKind.clustered || prmKind.columnstore))
     {
-        clauses = SqlServerIndexClauses(i, name, table);
-        if (!clauses.filter.empty() && (clustered || columnstore))
+        throw Error(10735, "42000",
+                    "Incorrect WHERE clause for filtered index '" + prmIndex + "' on table '" +
+                        SqlServerObjectName(prmTable) + "'.");
+    }
+    std::vector<std::string> all = prmColumns;
+    all.insert(all.end(), clauses.included.begin(), clauses.included.end());
+    for (size_t k = 0; k < all.size(); ++k)
+    {
+        for (size_t m = 0; m < k; ++m)
         {
-            throw Error(10735, "42000",
-                        "Incorrect WHERE clause for filtered index '" + name + "' on table '" +
-                            SqlServerObjectName(table) + "'.");
-        }
-        std::vector<std::string> all = cols;
-        all.insert(all.end(), clauses.included.begin(), clauses.included.end());
-        for (size_t k = 0; k < all.size(); ++k)
-        {
-            for (size_t m = 0; m < k; ++m)
+            if (ToUpper(all[k]) == ToUpper(all[m]))
             {
-                if (ToUpper(all[k]) == ToUpper(all[m]))
-                {
-                    throw Error(1909, "42000",
-                                "Cannot use duplicate column names in index. Column name '" + all[k] +
-                                    "' listed more than once.");
-                }
+                throw Error(1909, "42000",
+                            "Cannot use duplicate column names in index. Column name '" + all[k] +
+                                "' listed more than once.");
             }
         }
     }
-    while (!Rules(product_).clusteredIndexes && i < T().size())
+    return clauses;
+}
+
+// Informix and Oracle: the storage clauses after the column list; only the tablespace and Oracle's
+// PCTINCREASE are kept.
+void Schema::IndexStorage(size_t i, std::string& prmTablespace, std::string& prmPct) const
+{
+    while (i < T().size())
     {
         if (Is(i, "TABLESPACE"))
         {
@@ -553,7 +559,7 @@ void Schema::CreateIndex()
             {
                 throw TablespaceNameExpected();
             }
-            tablespace = T()[i + 1].text;
+            prmTablespace = T()[i + 1].text;
             i += 2;
         }
         else if (Is(i, "STORAGE") && Is(i + 1, "("))
@@ -567,7 +573,7 @@ void Schema::CreateIndex()
                     {
                         throw IntegerValueRequired();
                     }
-                    pct = T()[k + 1].text;
+                    prmPct = T()[k + 1].text;
                 }
             }
             i = end + 1;
@@ -577,41 +583,80 @@ void Schema::CreateIndex()
             ++i; // other storage options play no part here
         }
     }
+}
+
+void Schema::RequireNewIndexName(const std::string& prmIndex, const std::string& prmTable) const
+{
     const bool perTable = Rules(product_).indexNamesPerTable;
     const auto existing =
         Query(db_,
               std::string("SELECT table_name FROM _wq_indexes WHERE name = ?1") +
                   (perTable ? " AND table_name = ?2" : ""),
-              perTable ? std::vector<std::string>{name, table} : std::vector<std::string>{name});
-    if (!existing.empty() || (!perTable && !TableName(name).empty()))
+              perTable ? std::vector<std::string>{prmIndex, prmTable} : std::vector<std::string>{prmIndex});
+    if (!existing.empty() || (!perTable && !TableName(prmIndex).empty()))
     {
-        throw IndexExists(product_, name, table);
+        throw IndexExists(product_, prmIndex, prmTable);
     }
+}
+
+// SQL Server: what an index record keeps beyond its key columns.
+void Schema::RecordSqlServerIndex(long prmIdxId, const IndexKind& prmKind,
+                                  const std::vector<std::string>& prmColumns, const IndexClauses& prmClauses)
+{
+    const std::vector<std::string>& included = prmKind.columnstore ? prmColumns : prmClauses.included;
+    for (size_t k = 0; k < included.size(); ++k)
+    {
+        Query(db_,
+              "INSERT INTO _wq_index_columns(idxid, position, column_name, descending, included) "
+              "VALUES(?1, ?2, ?3, 0, 1)",
+              {std::to_string(prmIdxId),
+               std::to_string((prmKind.columnstore ? 0 : prmColumns.size()) + k + 1), included[k]});
+    }
+    Query(db_,
+          "UPDATE _wq_indexes SET index_type = NULLIF(?2, ''), filter_definition = NULLIF(?3, ''), "
+          "sqlite_filter = NULLIF(?4, ''), fill_factor = ?5, is_padded = ?6, allow_row_locks = ?7, "
+          "allow_page_locks = ?8, data_compression = ?9, no_recompute = ?10 WHERE idxid = ?1",
+          {std::to_string(prmIdxId), prmKind.columnstore ? (prmKind.clustered ? "5" : "6") : "",
+           prmClauses.filter, prmClauses.sqliteFilter, std::to_string(prmClauses.fillFactor),
+           prmClauses.padded ? "1" : "0", prmClauses.rowLocks ? "1" : "0", prmClauses.pageLocks ? "1" : "0",
+           std::to_string(prmClauses.compression), prmClauses.noRecompute ? "1" : "0"});
+}
+
+void Schema::CreateIndex()
+{
+    size_t i = 1;
+    const IndexKind kind = IndexKindAt(i);
+    Expect(i, "INDEX");
+    const std::string name = NameAt(i);
+    Expect(i, "ON");
+    const std::string table = RequireTable(TableNameAt(i).key);
+    Touch(table);
+    std::vector<bool> desc;
+    // A clustered columnstore index holds every column and names none.
+    const std::vector<std::string> cols =
+        kind.columnstore && kind.clustered && !Is(i, "(") ? std::vector<std::string>() : ColumnList(i, &desc);
+    RequireColumns(table, cols);
+    std::string tablespace, pct;
+    IndexClauses clauses;
+    if (Rules(product_).clusteredIndexes)
+    {
+        clauses = SqlServerIndexChecked(i, name, table, kind, cols);
+    }
+    else
+    {
+        IndexStorage(i, tablespace, pct);
+    }
+    RequireNewIndexName(name, table);
     // A columnstore index has no key: its columns are kept as the included ones.
-    const long id = RecordIndex(name, table, columnstore ? std::vector<std::string>() : cols, desc, unique,
-                                clustered, "", tablespace, pct);
-    if (bitmap)
+    const long id = RecordIndex(name, table, kind.columnstore ? std::vector<std::string>() : cols, desc,
+                                kind.unique, kind.clustered, "", tablespace, pct);
+    if (kind.bitmap)
     {
         Query(db_, "UPDATE _wq_indexes SET index_type = 'BITMAP' WHERE idxid = ?1", {std::to_string(id)});
     }
     if (Rules(product_).clusteredIndexes)
     {
-        std::vector<std::string> included = columnstore ? cols : clauses.included;
-        for (size_t k = 0; k < included.size(); ++k)
-        {
-            Query(db_,
-                  "INSERT INTO _wq_index_columns(idxid, position, column_name, descending, included) "
-                  "VALUES(?1, ?2, ?3, 0, 1)",
-                  {std::to_string(id), std::to_string((columnstore ? 0 : cols.size()) + k + 1), included[k]});
-        }
-        Query(db_,
-              "UPDATE _wq_indexes SET index_type = NULLIF(?2, ''), filter_definition = NULLIF(?3, ''), "
-              "sqlite_filter = NULLIF(?4, ''), fill_factor = ?5, is_padded = ?6, allow_row_locks = ?7, "
-              "allow_page_locks = ?8, data_compression = ?9, no_recompute = ?10 WHERE idxid = ?1",
-              {std::to_string(id), columnstore ? (clustered ? "5" : "6") : "", clauses.filter,
-               clauses.sqliteFilter, std::to_string(clauses.fillFactor), clauses.padded ? "1" : "0",
-               clauses.rowLocks ? "1" : "0", clauses.pageLocks ? "1" : "0",
-               std::to_string(clauses.compression), clauses.noRecompute ? "1" : "0"});
+        RecordSqlServerIndex(id, kind, cols, clauses);
     }
     BuildIndex(id);
 }

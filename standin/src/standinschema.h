@@ -244,6 +244,26 @@ private:
     };
     IndexClauses SqlServerIndexClauses(size_t i, const std::string& prmIndex,
                                        const std::string& prmTable) const;
+    void SqlServerIndexOption(size_t prmAt, size_t prmEnd, const std::string& prmIndex,
+                              const std::string& prmTable, IndexClauses& prmOut) const;
+    // The words before INDEX: UNIQUE, CLUSTERED, NONCLUSTERED, COLUMNSTORE, Oracle's BITMAP.
+    struct IndexKind
+    {
+        bool unique = false;
+        bool clustered = false;
+        bool nonclustered = false;
+        bool columnstore = false;
+        bool bitmap = false;
+    };
+    IndexKind IndexKindAt(size_t& i) const;
+    IndexClauses SqlServerIndexChecked(size_t i, const std::string& prmIndex, const std::string& prmTable,
+                                       const IndexKind& prmKind,
+                                       const std::vector<std::string>& prmColumns) const;
+    void IndexStorage(size_t i, std::string& prmTablespace, std::string& prmPct) const;
+    // An index of that name (on that table, where names are per table) is refused.
+    void RequireNewIndexName(const std::string& prmIndex, const std::string& prmTable) const;
+    void RecordSqlServerIndex(long prmIdxId, const IndexKind& prmKind,
+                              const std::vector<std::string>& prmColumns, const IndexClauses& prmClauses);
     // The filter of WHERE, from i to prmEnd, as the product takes it.
     void IndexFilter(size_t i, size_t prmEnd, const std::string& prmIndex, const std::string& prmTable,
                      IndexClauses& prmOut) const;
