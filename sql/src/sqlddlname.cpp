@@ -77,6 +77,55 @@ bool IsPostgreSqlReservedWord(const WQString& prmName)
                               prmName.c_str(), IsBefore);
 }
 
+// SQL Server's reserved keywords, which it never reads as a name unless between brackets or quotes;
+// upper case, in byte order, for the binary search below.
+// clang-format off
+constexpr const char* gblSqlServerReservedWords[] = {
+    "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN", "BETWEEN",
+    "BREAK", "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED",
+    "COALESCE", "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE",
+    "CONTINUE", "CONVERT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE",
+    "DEFAULT", "DELETE", "DENY", "DESC", "DISK", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "DUMP",
+    "ELSE", "END", "ERRLVL", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL",
+    "FETCH", "FILE", "FILLFACTOR", "FOR", "FOREIGN", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL",
+    "FUNCTION", "GOTO", "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY", "IDENTITYCOL",
+    "IDENTITY_INSERT", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY",
+    "KILL", "LEFT", "LIKE", "LINENO", "LOAD", "MERGE", "NATIONAL", "NOCHECK", "NONCLUSTERED", "NOT",
+    "NULL", "NULLIF", "OF", "OFF", "OFFSETS", "ON", "OPEN", "OPENDATASOURCE", "OPENQUERY", "OPENROWSET",
+    "OPENXML", "OPTION", "OR", "ORDER", "OUTER", "OVER", "PERCENT", "PIVOT", "PLAN", "PRECISION",
+    "PRIMARY", "PRINT", "PROC", "PROCEDURE", "PUBLIC", "RAISERROR", "READ", "READTEXT", "RECONFIGURE",
+    "REFERENCES", "REPLICATION", "RESTORE", "RESTRICT", "RETURN", "REVERT", "REVOKE", "RIGHT",
+    "ROLLBACK", "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE", "SCHEMA", "SECURITYAUDIT", "SELECT",
+    "SEMANTICKEYPHRASETABLE", "SEMANTICSIMILARITYDETAILSTABLE", "SEMANTICSIMILARITYTABLE",
+    "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS", "SYSTEM_USER", "TABLE",
+    "TABLESAMPLE", "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE",
+    "TRY_CONVERT", "TSEQUAL", "UNION", "UNIQUE", "UNPIVOT", "UPDATE", "UPDATETEXT", "USE", "USER",
+    "VALUES", "VARYING", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WITHIN", "WRITETEXT"};
+// clang-format on
+
+constexpr bool IsSortedSqlServerList()
+{
+    for (std::size_t i = 1; i < std::size(gblSqlServerReservedWords); ++i)
+    {
+        if (!IsInByteOrder(gblSqlServerReservedWords[i - 1], gblSqlServerReservedWords[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(IsSortedSqlServerList(), "the reserved words must stay in byte order for the binary search");
+
+// The product reads its keywords in any case.
+bool IsSqlServerReservedWord(const WQString& prmName)
+{
+    WQString upper(prmName);
+    upper.ToUpper();
+    return std::binary_search(std::begin(gblSqlServerReservedWords), std::end(gblSqlServerReservedWords),
+                              upper.c_str(), IsBefore);
+}
+
 // PostgreSQL reads an unquoted name back as this very name only when it is lower case throughout and
 // no reserved word.
 bool IsPostgreSqlLowerCaseName(const WQString& prmName)
@@ -240,7 +289,8 @@ bool IsOneOrdinaryName(const WQString& prmName, SQLDDLDialect prmDialect)
     {
         return IsPostgreSqlLowerCaseName(prmName);
     }
-    return OrdinaryEnd(prmName, 0, prmDialect) == prmName.size();
+    return OrdinaryEnd(prmName, 0, prmDialect) == prmName.size() &&
+           !(prmDialect == SQLDDLDialect::SqlServer && IsSqlServerReservedWord(prmName));
 }
 } // namespace
 

@@ -117,10 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"orders", "orders", "orders", "\"orders\"", "orders"},
         NameCase{"fk_a$1", "fk_a$1", "fk_a$1", "\"fk_a$1\"", "fk_a$1"},
         NameCase{"Orders", "Orders", "Orders", "\"Orders\"", "\"Orders\""},
-        // A reserved word is never read as a name unquoted.
-        NameCase{"order", "order", "order", "\"order\"", "\"order\""},
-        NameCase{"all", "all", "all", "\"all\"", "\"all\""},
-        NameCase{"with", "with", "with", "\"with\"", "\"with\""},
+        // A reserved word is never read as a name unquoted (Informix reads its keywords as names).
+        NameCase{"order", "[order]", "order", "\"order\"", "\"order\""},
+        NameCase{"all", "[all]", "all", "\"all\"", "\"all\""},
+        NameCase{"with", "[with]", "with", "\"with\"", "\"with\""},
+        NameCase{"Key", "[Key]", "Key", "\"Key\"", "\"Key\""},
         NameCase{"isnull", "isnull", "isnull", "\"isnull\"", "\"isnull\""},
         NameCase{"withx", "withx", "withx", "\"withx\"", "withx"}, NameCase{"a", "a", "a", "\"a\"", "a"},
         NameCase{"A.B", "[A.B]", nullptr, "\"A.B\"", "\"A.B\""},

@@ -1,5 +1,6 @@
 // Reading table and constraint definitions: column lists, column and table constraints with the names
 // and options each product writes around them.
+#include "standindialect.h"
 #include "standinschema.h"
 #include "standinscripts.h"
 
@@ -10,7 +11,11 @@ namespace wqstandin
 
 std::string Schema::NameAt(size_t& i) const
 {
-    if (!IsName(i))
+    // SQL Server and Oracle take a reserved word as a name only between quotes; Informix reads many of
+    // its keywords as names, so the stand-in takes them there.
+    const bool reserved = IsName(i) && T()[i].kind == TokenKind::Word && product_ != Product::Informix &&
+                          dialect::IsReserved(T()[i], product_);
+    if (!IsName(i) || reserved)
     {
         throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
     }

@@ -257,6 +257,26 @@ TEST_F(IndexesTest, SqlServerIndexComesBackAsItWas)
     }
 }
 
+TEST_F(IndexesTest, SqlServerColumnsNamedByReservedWordsComeBackBracketed)
+{
+    WQ_REQUIRE_ODBC();
+    Open("sqlserver");
+    Run("create table ORDER_LINE (ID int not null, [ORDER] int not null, [Group] int, QTY int, "
+        "constraint PK_ORDER_LINE primary key (ID))");
+    Run("create index IX_LINE_ORDER on ORDER_LINE ([ORDER] desc, QTY) include ([Group])");
+    const std::string before = SqlServerIndex("ORDER_LINE", "IX_LINE_ORDER");
+    ASSERT_NE(before, "");
+
+    // Bare, ORDER and GROUP would end the column list: the definition would fail once the index is gone.
+    SQLStatement statement(itsConnectionP.get());
+    const WQString definition = statement.DropIndex("IX_LINE_ORDER", "ORDER_LINE");
+    EXPECT_EQ(std::string(definition),
+              "create index IX_LINE_ORDER on ORDER_LINE([ORDER] DESC,QTY) include ([Group]) on [PRIMARY]");
+    statement.RecreateIndex("IX_LINE_ORDER", definition);
+    itsConnectionP.reset();
+    EXPECT_EQ(SqlServerIndex("ORDER_LINE", "IX_LINE_ORDER"), before);
+}
+
 TEST_F(IndexesTest, SqlServerClusteredIndexComesBackClustered)
 {
     WQ_REQUIRE_ODBC();
