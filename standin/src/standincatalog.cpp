@@ -433,10 +433,10 @@ CREATE VIEW sys_objects AS
          'U' AS type, 'USER_TABLE' AS type_desc FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id
   UNION ALL SELECT name COLLATE NOCASE, 1000000000 + rowid, 1, 0, 'V', 'VIEW' FROM _wq_views
   UNION ALL SELECT c.name COLLATE NOCASE, 2000000000 + c.constrid, pt.schema_id, pt.tabid,
-         CASE c.type WHEN 'P' THEN 'PK' WHEN 'U' THEN 'UQ' WHEN 'R' THEN 'F' ELSE 'C' END,
+         CASE c.type WHEN 'P' THEN 'PK' WHEN 'U' THEN 'UQ' WHEN 'R' THEN 'F' WHEN 'D' THEN 'D' ELSE 'C' END,
          CASE c.type WHEN 'P' THEN 'PRIMARY_KEY_CONSTRAINT' WHEN 'U' THEN 'UNIQUE_CONSTRAINT'
-           WHEN 'R' THEN 'FOREIGN_KEY_CONSTRAINT' ELSE 'CHECK_CONSTRAINT' END
-  FROM _wq_constraints c JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type IN ('P', 'U', 'R', 'C');
+           WHEN 'R' THEN 'FOREIGN_KEY_CONSTRAINT' WHEN 'D' THEN 'DEFAULT_CONSTRAINT' ELSE 'CHECK_CONSTRAINT' END
+  FROM _wq_constraints c JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type IN ('P', 'U', 'R', 'C', 'D');
 CREATE VIEW sysobjects AS SELECT name, object_id AS id, type AS xtype, type, schema_id AS uid,
          parent_object_id AS parent_obj FROM sys_objects;
 CREATE VIEW sys_foreign_keys AS
@@ -452,11 +452,18 @@ CREATE VIEW sys_check_constraints AS
          '(' || c.check_expr || ')' AS definition, 1 - c.enabled AS is_disabled, 1 - c.trusted AS is_not_trusted,
          c.not_for_replication AS is_not_for_replication, c.table_name COLLATE NOCASE AS parent_table
   FROM _wq_constraints c LEFT JOIN _wq_tables pt ON pt.name = c.table_name WHERE c.type = 'C';
+CREATE VIEW sys_default_constraints AS
+  SELECT c.name COLLATE NOCASE AS name, 2000000000 + c.constrid AS object_id, pt.schema_id AS schema_id,
+         pt.tabid AS parent_object_id, p.cid + 1 AS parent_column_id, 'D' AS type,
+         'DEFAULT_CONSTRAINT' AS type_desc, c.check_expr AS definition
+  FROM _wq_constraints c JOIN _wq_tables pt ON pt.name = c.table_name
+  JOIN pragma_table_info(pt.name) p ON p.name = c.columns WHERE c.type = 'D';
 CREATE VIEW sys_tables AS SELECT WQ_SHORT COLLATE NOCASE AS name, t.tabid AS object_id, t.schema_id AS schema_id,
          'U' AS type, 'USER_TABLE' AS type_desc FROM _wq_tables t JOIN _wq_schemas s ON s.schema_id = t.schema_id;
 CREATE VIEW sys_schemas AS SELECT name COLLATE NOCASE AS name, schema_id, principal_id FROM _wq_schemas;
 INSERT OR IGNORE INTO _wq_catalog VALUES ('INFORMATION_SCHEMA_TABLES'), ('INFORMATION_SCHEMA_COLUMNS'), ('sysindexes'),
-  ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'), ('sys_tables'),
+  ('sysfilegroups'), ('sysusers'), ('sysobjects'), ('sys_foreign_keys'), ('sys_check_constraints'),
+  ('sys_default_constraints'), ('sys_tables'),
   ('sys_schemas'), ('sys_objects'), ('sys_indexes'), ('sys_index_columns'), ('sys_columns'), ('sys_data_spaces'),
   ('sys_filegroups'), ('sys_partitions'), ('sys_stats');
 )SQL";
@@ -471,6 +478,7 @@ const char* const kSqlServerViewNames[] = {"INFORMATION_SCHEMA_TABLES",
                                            "sys_objects",
                                            "sys_foreign_keys",
                                            "sys_check_constraints",
+                                           "sys_default_constraints",
                                            "sys_tables",
                                            "sys_schemas",
                                            "sys_indexes",

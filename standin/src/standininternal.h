@@ -288,8 +288,9 @@ void UpgradeIndexCatalogue(sqlite3* prmDb, Product prmProduct);
 // and keeps user views in _wq_views; format 4 the schemas (_wq_schemas, _wq_tables.schema_id); format
 // 5 _wq_constraints.not_for_replication; format 6 SQL Server's index options and included columns;
 // format 7 Oracle's function-based view of descending key columns; format 8 SQL Server's index
-// compression and STATISTICS_NORECOMPUTE. A file of an earlier format gets them when a session opens it.
-constexpr int kDatabaseFormat = 8;
+// compression and STATISTICS_NORECOMPUTE; format 9 SQL Server's default constraints (type D,
+// sys.default_constraints). A file of an earlier format gets them when a session opens it.
+constexpr int kDatabaseFormat = 9;
 
 // Engine tables, catalogue views and one-row tables of a new database.
 void CreateSchema(sqlite3* prmDb, Product prmProduct);

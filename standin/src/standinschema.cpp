@@ -419,9 +419,17 @@ void Schema::AlterTable()
     {
         return EnableDisable(table, Is(i, "ENABLE"), i + 1);
     }
+    if (Is(i, "ADD") && IsAddedDefault(i + 1))
+    {
+        return AddDefault(table, i + 1);
+    }
     if (Is(i, "ADD"))
     {
         return Add(table, i + 1, withCheck != 0);
+    }
+    if (Is(i, "DROP") && Is(i + 1, "CONSTRAINT") && product_ == Product::Informix && Is(i + 2, "("))
+    {
+        return DropConstraintList(table, i + 2);
     }
     if (Is(i, "DROP") && Is(i + 1, "CONSTRAINT"))
     {
@@ -433,10 +441,56 @@ void Schema::AlterTable()
         {
             throw NoSuchConstraint(product_, name);
         }
+        if (c.type == 'D')
+        {
+            return DropDefault(c);
+        }
         DropConstraint(c, cascade);
         return;
     }
     throw SyntaxError(product_, i < T().size() ? T()[i].text : "");
+}
+
+// Informix: DROP CONSTRAINT (c1, c2, ...) from the parenthesis at i: every name is found before any
+// constraint goes, so that an unknown one drops none. One that an earlier one took with it (a foreign
+// key of a dropped key, or a name given twice) is not dropped again.
+void Schema::DropConstraintList(const std::string& prmTable, size_t i)
+{
+    const size_t close = CloseParen(i);
+    if (close + 1 < StatementEnd())
+    {
+        throw UnexpectedWord(close + 1, T().size());
+    }
+    std::vector<std::string> names;
+    for (const auto& el : Elements(i, close))
+    {
+        size_t k = el.first;
+        names.push_back(NameAt(k));
+        if (k < el.second)
+        {
+            throw UnexpectedWord(k, T().size());
+        }
+    }
+    if (names.empty() || T()[close - 1].Is(","))
+    {
+        throw SyntaxError(product_, ")");
+    }
+    for (const std::string& name : names)
+    {
+        Constraint c;
+        if (!FindConstraint(name, c) || ToUpper(c.table) != ToUpper(prmTable))
+        {
+            throw NoSuchConstraint(product_, name);
+        }
+    }
+    for (const std::string& name : names)
+    {
+        Constraint c;
+        if (FindConstraint(name, c))
+        {
+            DropConstraint(c);
+        }
+    }
 }
 
 // Where a statement ends: its last token, or a closing ';' where the product takes one.

@@ -342,9 +342,16 @@ private:
     bool ConstraintCascade(size_t i) const;
     void DropTable();
     void AlterTable();
+    void DropConstraintList(const std::string& prmTable, size_t i);
     size_t StatementEnd() const;
     std::vector<std::pair<size_t, size_t>> AddedElements(size_t i) const;
     void Add(const std::string& prmTable, size_t i, bool prmValidate);
+    // SQL Server defaults kept as constraints of their own (standindefaults.cpp).
+    bool IsAddedDefault(size_t i) const;
+    void AddDefault(const std::string& prmTable, size_t i);
+    void DropDefault(const Constraint& c);
+    void SetColumnDefault(const std::string& prmTable, const std::string& prmColumn,
+                          const std::string& prmOld, const std::string& prmNew);
     // SQL Server: [WITH CHECK] CHECK CONSTRAINT ALL | names, NOCHECK CONSTRAINT ALL | names.
     void CheckConstraints(const std::string& prmTable, bool prmEnable, bool prmValidate, size_t i);
     // Oracle: ENABLE | DISABLE [VALIDATE | NOVALIDATE] CONSTRAINT name [CASCADE] [KEEP INDEX | DROP INDEX].

@@ -316,6 +316,56 @@ const StatementCase kSqlServerCases[] = {
      "create table u (a int identity (1 1))", 102},
     {"TextAfterTheAddedListIsRefused", Product::SqlServer, kSqlServerTable,
      "alter table t add (d int) sparkle", 102},
+    {"DefaultAddedToAColumnFillsLaterRows",
+     Product::SqlServer,
+     {"create table [dbo].[t] (a int, b varchar(10))", "insert into t values (1, 'x')",
+      "ALTER TABLE [dbo].[t] ADD CONSTRAINT [DF_t_a] DEFAULT ((7)) FOR [a]"},
+     "insert into t (b) values ('n')",
+     0,
+     "select a from t where b = 'n'",
+     "7"},
+    {"AddedDefaultIsShownInTheCatalogue", Product::SqlServer, kSqlServerTable,
+     "alter table t add constraint DF_t_a default 7 for a", 0,
+     "select d.definition from sys.default_constraints d join sys.columns c on c.object_id = "
+     "d.parent_object_id and c.column_id = d.parent_column_id join sys.objects o on o.object_id = "
+     "d.object_id "
+     "where d.name = 'DF_t_a' and c.name = 'a' and o.type = 'D'",
+     "((7))"},
+    {"UnnamedAddedDefaultIsNamedByTheTableAndColumn", Product::SqlServer, kSqlServerTable,
+     "alter table t add default upper('q') for b", 0,
+     "select count(*) from sys.default_constraints where name like 'DF__t__b__%' and "
+     "definition = '(upper(''q''))'",
+     "1"},
+    {"SecondDefaultOfAColumnIsRefused",
+     Product::SqlServer,
+     {"create table t (a int, b int)", "alter table t add constraint df_a default 1 for a"},
+     "alter table t add constraint df_a2 default 2 for a",
+     1781},
+    {"DefaultOfAColumnCreatedWithOneIsRefused",
+     Product::SqlServer,
+     {"create table t (a int default 1)"},
+     "alter table t add constraint df_a default 2 for a",
+     1781},
+    {"DefaultForAnUnknownColumnIsRefused", Product::SqlServer, kSqlServerTable,
+     "alter table t add constraint df_z default 2 for z", 1752},
+    {"DefaultNamedLikeAConstraintIsRefused",
+     Product::SqlServer,
+     {"create table t (a int constraint ck_a check (a > 0))"},
+     "alter table t add constraint ck_a default 2 for a",
+     2714},
+    {"WordAfterTheDefaultsColumnIsRefused", Product::SqlServer, kSqlServerTable,
+     "alter table t add constraint df_a default 2 for a sparkle", 102},
+    {"DefaultWithoutItsColumnIsRefused", Product::SqlServer, kSqlServerTable,
+     "alter table t add constraint df_a default 2", 102},
+    {"DroppedDefaultLeavesLaterRowsNull",
+     Product::SqlServer,
+     {"create table t (a int, b varchar(10), c int not null default 3)",
+      "alter table t add constraint df_a default 7 for a", "alter table t drop constraint DF_A"},
+     "insert into t (b) values ('n')",
+     0,
+     "select count(*) from t where a is null and c = 3 and not exists (select 1 from "
+     "sys.default_constraints)",
+     "1"},
 };
 
 const std::vector<const char*> kInformixTable = {"create table t (a integer, b char(10))",
@@ -362,6 +412,27 @@ const StatementCase kInformixCases[] = {
     {"DirectionInAKeyIsRefused", Product::Informix, kInformixTable,
      "create table u (a integer, primary key (a desc) constraint pk_u)", -201},
     {"RestrictOfADroppedTableIsRefused", Product::Informix, kInformixTable, "drop table t restrict", -201},
+    {"ListOfConstraintsIsDropped",
+     Product::Informix,
+     {"create table u (a integer, b integer, primary key (a) constraint pk_u, check (b > 0) constraint ck_b, "
+      "unique (b) constraint uq_b)"},
+     "alter table u drop constraint (ck_b, uq_b)",
+     0,
+     "select count(*) || ' ' || max(constrname) from sysconstraints c, systables t where c.tabid = t.tabid "
+     "and t.tabname = 'u'",
+     "1 pk_u"},
+    {"ListWithAnUnknownConstraintDropsNone",
+     Product::Informix,
+     {"create table u (a integer, b integer, check (b > 0) constraint ck_b)"},
+     "alter table u drop constraint (ck_b, nosuch)",
+     -623,
+     "select count(*) from sysconstraints where constrname = 'ck_b'",
+     "1"},
+    {"ListEndingInACommaIsRefused",
+     Product::Informix,
+     {"create table u (a integer, b integer, check (b > 0) constraint ck_b)"},
+     "alter table u drop constraint (ck_b,)",
+     -201},
     {"DisabledConstraintIsCreatedDisabled", Product::Informix, kInformixTable,
      "create table u (a integer, check (a > 0) constraint ck_u disabled)", 0,
      "select o.state from sysobjstate o, sysconstraints c where o.name = c.constrname and c.constrname = "
@@ -521,6 +592,36 @@ TEST(StatementTranslation, LongChainsRunAndDeepNestingIsRefused)
     {
         EXPECT_EQ(e.native, 191) << e.what();
     }
+}
+
+// An added default belongs to the transaction, and a session that was open before it takes it once it
+// is committed.
+TEST(StatementTranslation, SqlServerAddedDefaultIsUndoneByRollback)
+{
+    TempDir dir;
+    const std::string path = dir.File("sqlserver.db");
+    wqstandin::CreateDatabase(path, Product::SqlServer);
+    std::unique_ptr<Session> session = Session::Open(path, "scott", "tiger");
+    session->Run("create table t (id int primary key, a int, b varchar(10))");
+    std::unique_ptr<Session> other = Session::Open(path, "scott", "tiger");
+    other->Run("insert into t (id) values (1)");
+    session->SetAutoCommit(false);
+    session->Run("alter table t add constraint df_t_a default 7 for a");
+    session->Rollback();
+    session->Run("insert into t (id) values (2)");
+    session->Commit();
+    EXPECT_EQ(session->Run("select count(*) from sys.default_constraints")[0][0].AsText(), "0");
+    EXPECT_TRUE(session->Run("select a from t where id = 2")[0][0].IsNull());
+    session->Run("alter table t add constraint df_t_a default 7 for a");
+    session->Commit();
+    other->Run("insert into t (id) values (3)");
+    EXPECT_EQ(other->Run("select a from t where id = 3")[0][0].AsText(), "7");
+    session->Run("alter table t drop constraint df_t_a");
+    session->Rollback();
+    std::unique_ptr<Session> fresh = Session::Open(path, "scott", "tiger");
+    fresh->Run("insert into t (id) values (4)");
+    EXPECT_EQ(fresh->Run("select a from t where id = 4")[0][0].AsText(), "7");
+    EXPECT_EQ(fresh->Run("select name from sys.default_constraints")[0][0].AsText(), "df_t_a");
 }
 
 // A view is DDL: on Oracle it commits the session's work before itself, as every DDL statement does.

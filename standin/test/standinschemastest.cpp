@@ -243,7 +243,8 @@ TEST(StandinSqlServerSchemas, FileOfTheFormatBeforeSchemasGetsThemWhenOpened)
     // views that know neither.
     RewriteFile(path, "DROP VIEW INFORMATION_SCHEMA_TABLES; DROP VIEW INFORMATION_SCHEMA_COLUMNS; "
                       "DROP VIEW sysobjects; DROP VIEW sys_foreign_keys; DROP VIEW sys_check_constraints; "
-                      "DROP VIEW sys_tables; DROP VIEW sys_schemas; DROP VIEW IF EXISTS sys_objects; DROP "
+                      "DROP VIEW sys_tables; DROP VIEW sys_schemas; DROP VIEW IF EXISTS sys_objects; "
+                      "DROP VIEW sys_default_constraints; DROP "
                       "TABLE _wq_schemas; "
                       "ALTER TABLE _wq_tables DROP COLUMN schema_id; "
                       "CREATE VIEW sys_tables AS SELECT name, tabid AS object_id FROM _wq_tables; "
