@@ -126,6 +126,41 @@ bool IsSqlServerReservedWord(const WQString& prmName)
                               upper.c_str(), IsBefore);
 }
 
+// Oracle's reserved words, which it never reads as a name unquoted; upper case, in byte order.
+// clang-format off
+constexpr const char* gblOracleReservedWords[] = {
+    "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY", "CHAR",
+    "CHECK", "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CONNECT", "CREATE", "CURRENT", "DATE",
+    "DECIMAL", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "EXCLUSIVE", "EXISTS", "FILE",
+    "FLOAT", "FOR", "FROM", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT",
+    "INDEX", "INITIAL", "INSERT", "INTEGER", "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG",
+    "MAXEXTENTS", "MINUS", "MLSLABEL", "MODE", "MODIFY", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT",
+    "NULL", "NUMBER", "OF", "OFFLINE", "ON", "ONLINE", "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR",
+    "PUBLIC", "RAW", "RENAME", "RESOURCE", "REVOKE", "ROW", "ROWID", "ROWNUM", "ROWS", "SELECT",
+    "SESSION", "SET", "SHARE", "SIZE", "SMALLINT", "START", "SUCCESSFUL", "SYNONYM", "SYSDATE", "TABLE",
+    "THEN", "TO", "TRIGGER", "UID", "UNION", "UNIQUE", "UPDATE", "USER", "VALIDATE", "VALUES",
+    "VARCHAR", "VARCHAR2", "VIEW", "WHENEVER", "WHERE", "WITH"};
+// clang-format on
+
+constexpr bool IsSortedOracleList()
+{
+    for (std::size_t i = 1; i < std::size(gblOracleReservedWords); ++i)
+    {
+        if (!IsInByteOrder(gblOracleReservedWords[i - 1], gblOracleReservedWords[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(IsSortedOracleList(), "the reserved words must stay in byte order for the binary search");
+
+bool IsOracleReservedWord(const WQString& prmName)
+{
+    return std::binary_search(std::begin(gblOracleReservedWords), std::end(gblOracleReservedWords),
+                              prmName.c_str(), IsBefore);
+}
+
 // PostgreSQL reads an unquoted name back as this very name only when it is lower case throughout and
 // no reserved word.
 bool IsPostgreSqlLowerCaseName(const WQString& prmName)
@@ -261,7 +296,8 @@ const char* WriteCallerName(const WQString& prmName, SQLDDLDialect prmDialect, W
     return WriteQuoted(prmName, prmDialect, prmWritten);
 }
 
-// Oracle reads an unquoted name back as this very name only when it is upper case throughout.
+// Oracle reads an unquoted name back as this very name only when it is upper case throughout (and no
+// reserved word, see IsOneOrdinaryName).
 bool IsOracleUpperCaseName(const WQString& prmName)
 {
     if (!std::isupper(static_cast<unsigned char>(prmName[0])))
@@ -283,7 +319,7 @@ bool IsOneOrdinaryName(const WQString& prmName, SQLDDLDialect prmDialect)
 {
     if (prmDialect == SQLDDLDialect::Oracle)
     {
-        return IsOracleUpperCaseName(prmName);
+        return IsOracleUpperCaseName(prmName) && !IsOracleReservedWord(prmName);
     }
     if (prmDialect == SQLDDLDialect::PostgreSql)
     {

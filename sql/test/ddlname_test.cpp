@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"all", "[all]", "all", "\"all\"", "\"all\""},
         NameCase{"with", "[with]", "with", "\"with\"", "\"with\""},
         NameCase{"Key", "[Key]", "Key", "\"Key\"", "\"Key\""},
+        NameCase{"LEVEL", "LEVEL", "LEVEL", "\"LEVEL\"", "\"LEVEL\""},
         NameCase{"isnull", "isnull", "isnull", "\"isnull\"", "\"isnull\""},
         NameCase{"withx", "withx", "withx", "\"withx\"", "withx"}, NameCase{"a", "a", "a", "\"a\"", "a"},
         NameCase{"A.B", "[A.B]", nullptr, "\"A.B\"", "\"A.B\""},

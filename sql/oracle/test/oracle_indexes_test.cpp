@@ -115,6 +115,20 @@ TEST_F(OracleIndexesTest, CatalogueNamesThatAreNotOrdinaryUpperCaseNamesAreQuote
               (std::vector<std::string>{"A.B"}));
 }
 
+TEST_F(OracleIndexesTest, ColumnsNamedByReservedWordsAreQuotedInTheDefinition)
+{
+    // Upper case, yet never read as names unquoted: bare, the definition would fail once the index is gone.
+    Setup({"CREATE TABLE order_line (id NUMBER(10), \"ORDER\" NUMBER(10), \"GROUP\" NUMBER(4))",
+           "CREATE INDEX ix_line_order ON order_line (\"ORDER\", \"GROUP\")"});
+    SQLStatement statement(&Connect());
+    WQString definition = statement.DropIndex("ix_line_order", "order_line");
+    EXPECT_EQ(std::string(definition),
+              "CREATE INDEX IX_LINE_ORDER ON ORDER_LINE (\"ORDER\" ASC, \"GROUP\" ASC) "
+              "TABLESPACE USERS STORAGE (PCTINCREASE 50)");
+    statement.RecreateIndex("ix_line_order", definition);
+    EXPECT_EQ(Columns("IX_LINE_ORDER"), (std::vector<std::string>{"ORDER|ASC", "GROUP|ASC"}));
+}
+
 TEST_F(OracleIndexesTest, ABitmapIndexIsNotDropped)
 {
     // Its definition would create a plain B-tree index in its place.
