@@ -392,7 +392,11 @@ void SQLStatement::OdbcRecreateIndex(const WQString& prmIndexName, const WQStrin
 
     if (dbmsName == SQL_PRODUCT_SQLSERVER)
     {
-        // The definition is the text that DropIndex built.
+        // The definition is the text that DropIndex built; an empty one says that nothing was dropped.
+        if (prmDefinition.empty())
+        {
+            return;
+        }
         try
         {
             SQLStatement ddl(databaseConnectionP);

@@ -327,11 +327,16 @@ TEST_F(IndexesTest, SqlServerIndexesItCannotWriteExactlyAreNotDropped)
         const std::string before = SqlServerIndex(index.first, index.second);
         ASSERT_NE(before, "");
         ClearJournal();
-        EXPECT_EQ(statement.DropIndex(index.second, index.first), "");
+        const WQString definition = statement.DropIndex(index.second, index.first);
+        EXPECT_EQ(definition, "");
         for (const std::string& text : Journal())
         {
             EXPECT_EQ(text.find("drop index"), std::string::npos) << text;
         }
+        // The caller hands the empty definition back: nothing was dropped, so nothing is to be done.
+        ClearJournal();
+        EXPECT_NO_THROW(statement.RecreateIndex(index.second, definition));
+        EXPECT_TRUE(Journal().empty());
         EXPECT_EQ(SqlServerIndex(index.first, index.second), before);
     }
 }
@@ -446,7 +451,8 @@ TEST_F(IndexesTest, SqlServerLockTimeOutEndsTheCallWithTheDefinitionSoFar)
     // Any other failure reaches the caller.
     Fault("statement", "drop index", 3701);
     EXPECT_THROW(statement.DropIndex("IX_NAME", "CUSTOMER"), SQLException);
-    EXPECT_THROW(statement.RecreateIndex("IX_NAME", ""), SQLException);
+    Fault("statement", "create index", 1105);
+    EXPECT_THROW(statement.RecreateIndex("IX_NAME", definition), SQLException);
 }
 
 TEST_F(IndexesTest, SqlServerNamesThatAreNotOrdinaryGoInBracketed)
