@@ -77,7 +77,8 @@ void InformixSetIndex(DatabaseConnection* prmConnectionP, const WQString& prmInd
 
 // PostgreSQL: the index of that name on that table (both names read as a statement reads them), unless
 // a primary key, unique or exclusion constraint stands behind it. Its whole definition comes from
-// pg_indexes, which leaves out the tablespace: a tablespace other than the database's default is added.
+// pg_indexes, which leaves out the tablespace: a tablespace other than the database's default is added,
+// before the predicate of a partial index.
 // The index is dropped only once that definition was read whole. The index of a partitioned table is
 // not dropped: its definition creates it ON ONLY that table, without the partitions' indexes that the
 // drop takes with it.
@@ -95,6 +96,7 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
     WQString drop;
     {
         std::vector<char> indexDef(POSTGRESQL_INDEX_DEFINITION_BYTES);
+        std::vector<char> predicate(POSTGRESQL_INDEX_DEFINITION_BYTES);
         char schema[SQL_CATALOGUE_NAME_BYTES] = {};
         char name[SQL_CATALOGUE_NAME_BYTES] = {};
         char tablespace[SQL_CATALOGUE_NAME_BYTES] = {};
@@ -103,11 +105,15 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
         query.BindColumn("x.schemaname", schema, sizeof(schema));
         query.BindColumn("x.indexname", name, sizeof(name));
         query.BindColumn("x.tablespace", tablespace, sizeof(tablespace));
+        query.BindColumn("pg_get_expr(ix.indpred, ix.indrelid)", predicate.data(),
+                         POSTGRESQL_INDEX_DEFINITION_BYTES);
         query.AddTable("pg_indexes x");
         query.AddTable("pg_class i");
         query.AddTable("pg_namespace n");
+        query.AddTable("pg_index ix");
         query.WhereClause()
             << "i.relname = x.indexname AND i.relnamespace = n.oid AND n.nspname = x.schemaname"
+            << " AND ix.indexrelid = i.oid"
             << " AND i.relkind = 'i'"
             << " AND i.oid = to_regclass(" << OdbcPostgreSqlLiteral(index) << ")"
             << " AND to_regclass(quote_ident(x.schemaname) || '.' || quote_ident(x.tablename)) = "
@@ -129,7 +135,20 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
         definition = indexDef.data();
         if (tablespace[0] != '\0')
         {
-            definition << " TABLESPACE " << WrittenOrRaised(query.DDLName(4, OdbcPostgreSqlCatalogueName));
+            // The server takes the tablespace before a partial index's predicate, which ends the text.
+            if (query.DDLName(5, [](const WQString& prmText) { return prmText; }).refusal)
+            {
+                return WQString();
+            }
+            const WQString where = predicate[0] != '\0' ? " WHERE " + WQString(predicate.data()) : WQString();
+            if (definition.size() < where.size() ||
+                definition.compare(definition.size() - where.size(), where.size(), where) != 0)
+            {
+                return WQString();
+            }
+            definition.insert(definition.size() - where.size(),
+                              " TABLESPACE " +
+                                  WrittenOrRaised(query.DDLName(4, OdbcPostgreSqlCatalogueName)));
         }
     }
     SQLStatement ddl(prmConnectionP);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -496,6 +499,60 @@ TEST_F(PostgreSqlTest, DropIndexHandsBackTheWholeDefinitionAndKeepsConstraintInd
     Commit();
     EXPECT_EQ(Column("SELECT indexdef FROM pg_indexes WHERE indexname = 'ix_orders_qty'"),
               Texts{definition.c_str()});
+}
+
+TEST_F(PostgreSqlTest, DropIndexWritesTheTablespaceWhereTheServerTakesIt)
+{
+    // A tablespace of the test's own (tablespaces are the server's, not the database's).
+    char directory[] = "/tmp/wqts-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    // The server's own user owns it, as the server wants (its log lies in its own directory).
+    const char* logP = std::getenv("WQ_PG_LOG");
+    struct stat server = {};
+    ASSERT_TRUE(logP != nullptr && stat(logP, &server) == 0);
+    ASSERT_EQ(chown(directory, server.st_uid, server.st_gid), 0);
+    const std::string tablespace = itsDatabaseP->Name() + "_ts";
+    std::unique_ptr<DatabaseConnection> superP = itsDatabaseP->Connect(true);
+    superP->SetAutoCommit(true); // CREATE TABLESPACE runs outside a transaction only
+    try
+    {
+        sqltest::Run(*superP, "CREATE TABLESPACE " + tablespace + " LOCATION '" + directory + "'");
+    }
+    catch (const SQLException& prmException)
+    {
+        FAIL() << prmException.GetMessage();
+    }
+    // A partial index with a storage parameter: the tablespace goes between WITH and WHERE.
+    itsDatabaseP->Run(true,
+                      {"CREATE INDEX ix_orders_open ON orders (qty) WITH (fillfactor = 70) TABLESPACE " +
+                       tablespace + " WHERE qty > 0"});
+    const char* const described =
+        "SELECT indexdef || ' / ' || tablespace FROM pg_indexes WHERE indexname = 'ix_orders_open'";
+    const Texts before = Column(described);
+    ASSERT_EQ(before.size(), 1u);
+
+    SQLStatement& statement = Open(true);
+    const WQString definition = statement.DropIndex("ix_orders_open", "orders");
+    EXPECT_EQ(std::string(definition), "CREATE INDEX ix_orders_open ON public.orders USING btree (qty) WITH "
+                                       "(fillfactor='70') TABLESPACE " +
+                                           tablespace + " WHERE (qty > 0)");
+    Commit();
+    EXPECT_TRUE(Column(described).empty());
+    try
+    {
+        statement.RecreateIndex("ix_orders_open", definition);
+        Commit();
+    }
+    catch (const SQLException& prmException)
+    {
+        ADD_FAILURE() << "the index is lost: " << prmException.GetMessage();
+        (void)itsConnectionP->Rollback();
+    }
+    EXPECT_EQ(Column(described), before);
+
+    itsDatabaseP->Run(true, {"DROP INDEX IF EXISTS ix_orders_open"});
+    sqltest::Run(*superP, "DROP TABLESPACE " + tablespace);
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(PostgreSqlTest, DropIndexLeavesTheIndexOfAPartitionedTable)
