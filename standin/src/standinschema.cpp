@@ -551,6 +551,13 @@ void Schema::Add(const std::string& prmTable, size_t i, bool prmValidate)
             {
                 throw MapSqliteError(product_, e.native, e.what());
             }
+            // Inside a transaction the column goes again on rollback, with its values; its
+            // constraints' catalogue rows are undone before it, and the objects that enforce them
+            // are put aside while the log replays.
+            if (ctx_.log)
+            {
+                ctx_.log('u', "ALTER TABLE " + QuoteIdent(prmTable) + " DROP COLUMN " + QuoteIdent(def.name));
+            }
             ConstraintsChanged(); // a check's triggers read every column of the row
             for (const Constraint& c : def.constraints)
             {

@@ -316,6 +316,9 @@ void SessionImpl::RunUndoSteps(const std::string& prmSession)
     }
     SchemaContext context = Context();
     DropEnforcement(context, tables);
+    // The undo triggers read every column of their table, and SQLite drops no column that a trigger
+    // names; nothing logs while the log replays.
+    DropUndoTriggers();
     for (const auto& step :
          Query(db_, "SELECT sql FROM _wq_undo WHERE session = ?1 AND kind = 'u' ORDER BY seq DESC",
                {prmSession}))

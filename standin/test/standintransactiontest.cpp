@@ -42,7 +42,9 @@ const ProductSchema kSqlServer = {
     {"select name, is_disabled, is_not_trusted from sys.foreign_keys union all select name, is_disabled, "
      "is_not_trusted from sys.check_constraints order by 1",
      "select table_name from INFORMATION_SCHEMA.TABLES order by 1", "select name from sysindexes order by 1",
-     "select count(*) from orders"},
+     "select column_name, column_default, is_nullable from INFORMATION_SCHEMA.COLUMNS where table_name = "
+     "'orders' order by ordinal_position",
+     "select name from sys.default_constraints order by 1", "select * from orders order by id"},
     {"insert into orders values (99, 999, 1)", "insert into orders values (98, 1, -1)",
      "insert into orders values (10, 1, 1)"}};
 
@@ -55,7 +57,9 @@ const ProductSchema kInformix = {
      "qty integer, check (qty > 0) constraint ck_qty)",
      "insert into customer values (1, 'Ann')", "insert into orders values (10, 1, 5)"},
     {"select name, objtype, state from sysobjstate order by 1, 2", "select tabname from systables order by 1",
-     "select count(*) from orders"},
+     "select c.colname from syscolumns c, systables t where c.tabid = t.tabid and t.tabname = 'orders' order "
+     "by c.colno",
+     "select * from orders order by id"},
     {"insert into orders values (99, 999, 1)", "insert into orders values (98, 1, -1)",
      "insert into orders values (10, 1, 1)"}};
 
@@ -68,7 +72,8 @@ const ProductSchema kOracle = {
      "insert into customer values (1, 'Ann')", "insert into orders values (10, 1, 5)"},
     {"select constraint_name, status from user_constraints order by 1",
      "select index_name from user_indexes order by 1", "select table_name from user_tables order by 1",
-     "select count(*) from orders"},
+     "select column_name, nullable from user_tab_columns where table_name = 'ORDERS' order by column_id",
+     "select * from orders order by id"},
     {"insert into orders values (99, 999, 1)", "insert into orders values (98, 1, -1)",
      "insert into orders values (10, 1, 1)"}};
 
@@ -100,6 +105,14 @@ const SchemaChange kChanges[] = {
      {"create table extra (id int primary key)", "insert into extra values (1)"}},
     {&kSqlServer, "table dropped", {}, {"drop table orders"}},
     {&kSqlServer, "table truncated", {}, {"truncate table orders"}},
+    {&kSqlServer,
+     "columns added",
+     {},
+     {"alter table orders add note varchar(20) not null constraint df_note default 'x' "
+      "constraint ck_note check (note <> '')",
+      "alter table orders add code int constraint uq_code unique", "alter table orders add shipped int",
+      "insert into orders values (11, 1, 2, 'y', 7, 3)",
+      "update orders set shipped = 1, note = 'z' where id = 10"}},
     {&kInformix, "constraints disabled", {}, {"set constraints fk_cust, ck_qty disabled"}},
     {&kInformix,
      "constraints enabled",
@@ -116,10 +129,21 @@ const SchemaChange kChanges[] = {
     {&kInformix, "table created", {}, {"create table extra (id integer primary key)"}},
     {&kInformix, "table dropped", {}, {"drop table orders"}},
     {&kInformix, "table truncated", {}, {"truncate table orders"}},
+    {&kInformix,
+     "columns added",
+     {},
+     {"alter table orders add (note char(20) default 'x' not null, code integer unique constraint uq_code, "
+      "shipped integer check (shipped >= 0) constraint ck_shipped)",
+      "insert into orders values (11, 1, 2, 'y', 7, 3)", "update orders set shipped = 1 where id = 10"}},
     {&kOracle, "constraint disabled", {}, {"alter table orders disable constraint fk_cust"}},
     {&kOracle, "index created", {}, {"create index ix_qty on orders(qty)"}},
     {&kOracle, "table dropped", {}, {"drop table orders"}},
     {&kOracle, "table truncated", {}, {"truncate table orders"}},
+    {&kOracle,
+     "columns added",
+     {},
+     {"alter table orders add (note varchar2(20) default 'x' not null, code number(10) constraint uq_code "
+      "unique)"}},
 };
 
 enum class Ending
