@@ -821,4 +821,29 @@ void Schema::AlterIndex()
     }
 }
 
+// Oracle: ALTER INDEX name UNUSABLE | REBUILD. An unusable index keeps its definition but no entries
+// (user_indexes shows STATUS UNUSABLE); a rebuild makes it valid again.
+void Schema::OracleAlterIndex()
+{
+    size_t i = 2;
+    const std::string name = NameAt(i);
+    const bool unusable = Is(i, "UNUSABLE");
+    if ((!unusable && !Is(i, "REBUILD")) || i + 1 != T().size())
+    {
+        throw Error(940, "42000", "ORA-00940: invalid ALTER command");
+    }
+    const auto rows = Query(db_, "SELECT idxid, table_name FROM _wq_indexes WHERE name = ?1", {name});
+    if (rows.empty())
+    {
+        throw Error(1418, "42000", "ORA-01418: specified index does not exist");
+    }
+    Touch(rows[0][1]);
+    Query(db_, "UPDATE _wq_indexes SET enabled = ?1 WHERE idxid = ?2", {unusable ? "0" : "1", rows[0][0]});
+    Exec(db_, "DROP INDEX IF EXISTS " + QuoteIdent("_wq_ix" + rows[0][0]));
+    if (!unusable)
+    {
+        BuildIndex(std::stol(rows[0][0]));
+    }
+}
+
 } // namespace wqstandin

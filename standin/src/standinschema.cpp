@@ -98,6 +98,10 @@ bool Schema::Run(const Tokens& t)
     {
         return AlterIndex(), true;
     }
+    if (product_ == Product::Oracle && Is(0, "ALTER") && Is(1, "INDEX"))
+    {
+        return OracleAlterIndex(), true;
+    }
     if (product_ == Product::SqlServer && Is(1, "SCHEMA") && (Is(0, "CREATE") || Is(0, "DROP")))
     {
         return (Is(0, "CREATE") ? CreateSchemaStatement() : DropSchemaStatement()), true;

@@ -288,6 +288,7 @@ private:
     void SetIndexes();
     // SQL Server: ALTER INDEX name ON table DISABLE | REBUILD.
     void AlterIndex();
+    void OracleAlterIndex();
     // ---- tables ------------------------------------------------------------------------------------
     bool IsConstraintStart(size_t i) const;
     bool IsDistinct(size_t i) const;

@@ -162,7 +162,8 @@ void StatementImpl::Classify()
              (is(0, "DROP") && (is(1, "TABLE") || is(1, "INDEX"))) || (is(0, "ALTER") && is(1, "TABLE")) ||
              (session_.GetProduct() == Product::SqlServer && (is(0, "CREATE") || is(0, "DROP")) &&
               is(1, "SCHEMA")) ||
-             (session_.GetProduct() == Product::SqlServer && is(0, "ALTER") && is(1, "INDEX")) ||
+             ((session_.GetProduct() == Product::SqlServer || session_.GetProduct() == Product::Oracle) &&
+              is(0, "ALTER") && is(1, "INDEX")) ||
              (is(0, "SET") && (is(1, "CONSTRAINTS") || is(1, "INDEXES"))) ||
              IsScriptSchemaStatement(session_.GetProduct(), t))
     {

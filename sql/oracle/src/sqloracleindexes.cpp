@@ -87,6 +87,7 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
     char descend[SQL_CATALOGUE_NAME_BYTES] = {};
     char indexType[SQL_CATALOGUE_NAME_BYTES] = {};
     char partitioned[SQL_CATALOGUE_NAME_BYTES] = {};
+    char status[SQL_CATALOGUE_NAME_BYTES] = {};
     SQLSelect query(databaseConnectionP);
     query.BindColumn("i.INDEX_NAME", fetchedIndex, sizeof(fetchedIndex));
     query.BindColumn("i.TABLE_NAME", fetchedTable, sizeof(fetchedTable));
@@ -97,6 +98,7 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
     query.BindColumn("c.DESCEND", descend, sizeof(descend));
     query.BindColumn("i.INDEX_TYPE", indexType, sizeof(indexType));
     query.BindColumn("i.PARTITIONED", partitioned, sizeof(partitioned));
+    query.BindColumn("i.STATUS", status, sizeof(status));
     query.AddTable("user_indexes i, user_ind_columns c");
     query.WhereClause() << "i.INDEX_NAME"
                         << "=" << SQLCatalogueLiteral(indexName) << " AND "
@@ -107,7 +109,8 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
 
     // The index's own values repeat on every row; the end of the rows empties the buffers. The kinds
     // whose definition this does not write (bitmap, domain, index-organised, reverse key, partitioned)
-    // are not dropped: the definition would create a plain index in their place.
+    // are not dropped: the definition would create a plain index in their place. Nor is an unusable
+    // one, which would come back built and in use.
     WQString index, table, head, columns, storage;
     bool functionBased = false;
     std::vector<WQString> expressionsV;
@@ -119,7 +122,8 @@ WQString SQLStatement::OracleDropIndex(const WQString& prmIndexName, const WQStr
         {
             const WQString type(indexType);
             functionBased = type.IsEqual("FUNCTION-BASED NORMAL");
-            if ((!type.IsEqual("NORMAL") && !functionBased) || !WQString(partitioned).IsEqual("NO"))
+            if ((!type.IsEqual("NORMAL") && !functionBased) || !WQString(partitioned).IsEqual("NO") ||
+                !WQString(status).IsEqual("VALID"))
             {
                 return WQString();
             }

@@ -22,7 +22,7 @@ const std::vector<std::string> CUSTOMERS = {
 std::string DefinitionQuery(const std::string& prmIndex)
 {
     return "SELECT i.INDEX_NAME,i.TABLE_NAME,i.UNIQUENESS,i.TABLESPACE_NAME,i.PCT_INCREASE,c.COLUMN_NAME,"
-           "c.DESCEND,i.INDEX_TYPE,i.PARTITIONED FROM user_indexes i, user_ind_columns c WHERE "
+           "c.DESCEND,i.INDEX_TYPE,i.PARTITIONED,i.STATUS FROM user_indexes i, user_ind_columns c WHERE "
            "i.INDEX_NAME='" +
            prmIndex + "' AND i.INDEX_NAME = c.INDEX_NAME ORDER BY c.COLUMN_POSITION";
 }
@@ -127,6 +127,26 @@ TEST_F(OracleIndexesTest, ColumnsNamedByReservedWordsAreQuotedInTheDefinition)
               "TABLESPACE USERS STORAGE (PCTINCREASE 50)");
     statement.RecreateIndex("ix_line_order", definition);
     EXPECT_EQ(Columns("IX_LINE_ORDER"), (std::vector<std::string>{"ORDER|ASC", "GROUP|ASC"}));
+}
+
+TEST_F(OracleIndexesTest, AnUnusableIndexIsNotDropped)
+{
+    // Recreated, it would come back built and in use.
+    Setup({"CREATE TABLE orders (id NUMBER(10), qty NUMBER(6))", "CREATE INDEX ix_qty ON orders (qty)",
+           "ALTER INDEX ix_qty UNUSABLE"});
+    SQLStatement statement(&Connect());
+    ASSERT_EQ(Query("SELECT status FROM user_indexes WHERE index_name = 'IX_QTY'"),
+              (std::vector<std::string>{"UNUSABLE"}));
+    ClearJournal();
+    const WQString definition = statement.DropIndex("ix_qty", "orders");
+    EXPECT_EQ(std::string(definition), "");
+    for (const std::string& text : Journal())
+    {
+        EXPECT_EQ(text.find("DROP INDEX"), std::string::npos) << text;
+    }
+    statement.RecreateIndex("ix_qty", definition);
+    EXPECT_EQ(Query("SELECT status FROM user_indexes WHERE index_name = 'IX_QTY'"),
+              (std::vector<std::string>{"UNUSABLE"}));
 }
 
 TEST_F(OracleIndexesTest, ABitmapIndexIsNotDropped)
