@@ -81,7 +81,8 @@ void InformixSetIndex(DatabaseConnection* prmConnectionP, const WQString& prmInd
 // before the predicate of a partial index.
 // The index is dropped only once that definition was read whole. The index of a partitioned table is
 // not dropped: its definition creates it ON ONLY that table, without the partitions' indexes that the
-// drop takes with it.
+// drop takes with it. Nor is an invalid index (a concurrent build that failed), which would come back
+// built and in use or not at all, nor the one its table is clustered on, a mark the definition lacks.
 WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString& prmIndexName,
                              const WQString& prmTableName)
 {
@@ -113,7 +114,7 @@ WQString PostgreSqlDropIndex(DatabaseConnection* prmConnectionP, const WQString&
         query.AddTable("pg_index ix");
         query.WhereClause()
             << "i.relname = x.indexname AND i.relnamespace = n.oid AND n.nspname = x.schemaname"
-            << " AND ix.indexrelid = i.oid"
+            << " AND ix.indexrelid = i.oid AND ix.indisvalid AND NOT ix.indisclustered"
             << " AND i.relkind = 'i'"
             << " AND i.oid = to_regclass(" << OdbcPostgreSqlLiteral(index) << ")"
             << " AND to_regclass(quote_ident(x.schemaname) || '.' || quote_ident(x.tablename)) = "

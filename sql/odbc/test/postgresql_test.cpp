@@ -555,6 +555,33 @@ TEST_F(PostgreSqlTest, DropIndexWritesTheTablespaceWhereTheServerTakesIt)
     std::filesystem::remove_all(directory);
 }
 
+TEST_F(PostgreSqlTest, DropIndexLeavesAnInvalidIndexAndTheIndexATableIsClusteredOn)
+{
+    // A concurrent build that failed on duplicates leaves its index invalid: recreated, it would come
+    // back built and in use. The mark of CLUSTER ... USING is not in the definition: it would be lost.
+    itsDatabaseP->Run(false,
+                      {"INSERT INTO orders VALUES (11, 1, 5)", "CREATE INDEX ix_orders_qty ON orders (qty)",
+                       "CLUSTER orders USING ix_orders_qty"});
+    std::unique_ptr<DatabaseConnection> ownerP = itsDatabaseP->Connect(false);
+    ownerP->SetAutoCommit(true); // CREATE INDEX CONCURRENTLY runs outside a transaction only
+    EXPECT_THROW(sqltest::Run(*ownerP, "CREATE UNIQUE INDEX CONCURRENTLY ix_orders_cust ON orders (cust_id)"),
+                 SQLException);
+    const char* const indexes = "SELECT c.relname || ' ' || x.indisvalid || ' ' || x.indisclustered FROM "
+                                "pg_index x JOIN pg_class c ON "
+                                "c.oid = x.indexrelid WHERE c.relname LIKE 'ix_%' ORDER BY 1";
+    const Texts before = Column(indexes);
+    ASSERT_EQ(before, (Texts{"ix_orders_cust false false", "ix_orders_qty true true"}));
+    SQLStatement& statement = Open(false);
+    const WQString invalid = statement.DropIndex("ix_orders_cust", "orders");
+    const WQString clustered = statement.DropIndex("ix_orders_qty", "orders");
+    EXPECT_EQ(std::string(invalid), "");
+    EXPECT_EQ(std::string(clustered), "");
+    statement.RecreateIndex("ix_orders_cust", invalid);
+    statement.RecreateIndex("ix_orders_qty", clustered);
+    Commit();
+    EXPECT_EQ(Column(indexes), before);
+}
+
 TEST_F(PostgreSqlTest, DropIndexLeavesTheIndexOfAPartitionedTable)
 {
     // Its definition would create it on the partitioned table only, without the partitions' indexes.
