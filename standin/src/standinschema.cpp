@@ -504,11 +504,41 @@ size_t Schema::StatementEnd() const
     return n > 0 && product_ != Product::Oracle && T()[n - 1].Is(";") ? n - 1 : n;
 }
 
-// What ALTER TABLE ... ADD adds, from i on: a parenthesised list of columns and constraints (Informix:
-// CONSTRAINT (...)), or one of them up to the end of the statement.
+// What ALTER TABLE ... ADD adds, from i on. SQL Server: columns and constraints separated by commas,
+// without parentheses. Informix and Oracle: a parenthesised list of them (Informix: CONSTRAINT (...)),
+// or one of them up to the end of the statement.
 std::vector<std::pair<size_t, size_t>> Schema::AddedElements(size_t i) const
 {
     const size_t end = StatementEnd();
+    if (product_ == Product::SqlServer)
+    {
+        if (Is(i, "("))
+        {
+            throw SyntaxError(product_, "(");
+        }
+        if (Is(i, "CONSTRAINT") && Is(i + 1, "("))
+        {
+            throw SyntaxError(product_, "(");
+        }
+        // Elements reads the tokens after its opening position, up to the closing one.
+        std::vector<std::pair<size_t, size_t>> parts = Elements(i - 1, end);
+        if (parts.empty() || T()[end - 1].Is(","))
+        {
+            throw SyntaxError(product_, T()[end - 1].text);
+        }
+        for (const auto& p : parts)
+        {
+            if (p.first == p.second)
+            {
+                throw SyntaxError(product_, ",");
+            }
+            if (Is(p.first, "COLUMN"))
+            {
+                throw UnexpectedWord(p.first, T().size());
+            }
+        }
+        return parts;
+    }
     const size_t open = Is(i, "CONSTRAINT") && Is(i + 1, "(") ? i + 1 : i;
     if (Is(open, "("))
     {

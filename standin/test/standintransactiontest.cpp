@@ -109,9 +109,8 @@ const SchemaChange kChanges[] = {
      "columns added",
      {},
      {"alter table orders add note varchar(20) not null constraint df_note default 'x' "
-      "constraint ck_note check (note <> '')",
-      "alter table orders add code int constraint uq_code unique", "alter table orders add shipped int",
-      "insert into orders values (11, 1, 2, 'y', 7, 3)",
+      "constraint ck_note check (note <> ''), code int constraint uq_code unique",
+      "alter table orders add shipped int", "insert into orders values (11, 1, 2, 'y', 7, 3)",
       "update orders set shipped = 1, note = 'z' where id = 10"}},
     {&kInformix, "constraints disabled", {}, {"set constraints fk_cust, ck_qty disabled"}},
     {&kInformix,
