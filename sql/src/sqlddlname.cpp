@@ -57,24 +57,30 @@ constexpr bool IsInByteOrder(const char* prmLeftP, const char* prmRightP)
     return static_cast<unsigned char>(*prmLeftP) < static_cast<unsigned char>(*prmRightP);
 }
 
-constexpr bool IsSortedList()
+// A list of words is kept in byte order, so that a look-up is a binary search.
+template <std::size_t N> constexpr bool IsSortedList(const char* const (&prmWords)[N])
 {
-    for (std::size_t i = 1; i < std::size(gblPostgreSqlReservedWords); ++i)
+    for (std::size_t i = 1; i < N; ++i)
     {
-        if (!IsInByteOrder(gblPostgreSqlReservedWords[i - 1], gblPostgreSqlReservedWords[i]))
+        if (!IsInByteOrder(prmWords[i - 1], prmWords[i]))
         {
             return false;
         }
     }
     return true;
 }
-static_assert(IsSortedList(), "the reserved words must stay in byte order for the binary search");
+
+template <std::size_t N> bool IsInSortedList(const char* const (&prmWords)[N], const char* prmWordP)
+{
+    return std::binary_search(std::begin(prmWords), std::end(prmWords), prmWordP, IsBefore);
+}
+static_assert(IsSortedList(gblPostgreSqlReservedWords),
+              "the reserved words must stay in byte order for the binary search");
 
 // Every catalogue name passes here, so the look-up is a binary search of the sorted list.
 bool IsPostgreSqlReservedWord(const WQString& prmName)
 {
-    return std::binary_search(std::begin(gblPostgreSqlReservedWords), std::end(gblPostgreSqlReservedWords),
-                              prmName.c_str(), IsBefore);
+    return IsInSortedList(gblPostgreSqlReservedWords, prmName.c_str());
 }
 
 // SQL Server's reserved keywords, which it never reads as a name unless between brackets or quotes;
@@ -104,26 +110,15 @@ constexpr const char* gblSqlServerReservedWords[] = {
     "VALUES", "VARYING", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WITHIN", "WRITETEXT"};
 // clang-format on
 
-constexpr bool IsSortedSqlServerList()
-{
-    for (std::size_t i = 1; i < std::size(gblSqlServerReservedWords); ++i)
-    {
-        if (!IsInByteOrder(gblSqlServerReservedWords[i - 1], gblSqlServerReservedWords[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(IsSortedSqlServerList(), "the reserved words must stay in byte order for the binary search");
+static_assert(IsSortedList(gblSqlServerReservedWords),
+              "the reserved words must stay in byte order for the binary search");
 
 // The product reads its keywords in any case.
 bool IsSqlServerReservedWord(const WQString& prmName)
 {
     WQString upper(prmName);
     upper.ToUpper();
-    return std::binary_search(std::begin(gblSqlServerReservedWords), std::end(gblSqlServerReservedWords),
-                              upper.c_str(), IsBefore);
+    return IsInSortedList(gblSqlServerReservedWords, upper.c_str());
 }
 
 // Oracle's reserved words, which it never reads as a name unquoted; upper case, in byte order.
@@ -142,23 +137,12 @@ constexpr const char* gblOracleReservedWords[] = {
     "VARCHAR", "VARCHAR2", "VIEW", "WHENEVER", "WHERE", "WITH"};
 // clang-format on
 
-constexpr bool IsSortedOracleList()
-{
-    for (std::size_t i = 1; i < std::size(gblOracleReservedWords); ++i)
-    {
-        if (!IsInByteOrder(gblOracleReservedWords[i - 1], gblOracleReservedWords[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(IsSortedOracleList(), "the reserved words must stay in byte order for the binary search");
+static_assert(IsSortedList(gblOracleReservedWords),
+              "the reserved words must stay in byte order for the binary search");
 
 bool IsOracleReservedWord(const WQString& prmName)
 {
-    return std::binary_search(std::begin(gblOracleReservedWords), std::end(gblOracleReservedWords),
-                              prmName.c_str(), IsBefore);
+    return IsInSortedList(gblOracleReservedWords, prmName.c_str());
 }
 
 // PostgreSQL reads an unquoted name back as this very name only when it is lower case throughout and
